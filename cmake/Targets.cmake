@@ -1,0 +1,61 @@
+# The vocabulary of the folders' CMakeLists.txt files. A folder takes in the sources that lie in it and
+# every sub-folder that has a CMakeLists.txt, so adding a file touches no list.
+
+function(vantrel_subfolders)
+    file(GLOB listFiles CONFIGURE_DEPENDS */CMakeLists.txt)
+    foreach(listFile IN LISTS listFiles)
+        get_filename_component(folder ${listFile} DIRECTORY)
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+# Starts a static library to which this folder and those below it add their sources.
+macro(vantrel_layer name)
+    set(VANTREL_LAYER ${name})
+    # CMake wants a source in every library, also in one that is all headers.
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/Empty.cpp CONTENT "")
+    add_library(${name} STATIC ${PROJECT_BINARY_DIR}/Empty.cpp)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC Threads::Threads ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY VANTREL_LAYERS ${name})
+endmacro()
+
+# Adds this folder to the enclosing layer. HOT marks loops over samples or pixels, which are vectorised
+# in every build type.
+function(vantrel_sources)
+    file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+    target_sources(${VANTREL_LAYER} PRIVATE ${sources})
+    if(sources AND "HOT" IN_LIST ARGN)
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${VANTREL_LAYER} PROPERTIES COMPILE_OPTIONS -O3)
+    endif()
+    vantrel_subfolders()
+endfunction()
+
+# Links every layer into the one library that hosts load.
+function(vantrel_shared_library name)
+    get_property(layers GLOBAL PROPERTY VANTREL_LAYERS)
+    add_library(${name} SHARED)
+    add_library(Vantrel::Vantrel ALIAS ${name})
+    foreach(layer IN LISTS layers)
+        target_sources(${name} PRIVATE $<TARGET_OBJECTS:${layer}>)
+    endforeach()
+    target_link_libraries(${name} PRIVATE ${layers})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
+# Declares the executable <group>_tests, linked with the given libraries.
+function(vantrel_test_group group)
+    add_executable(${group}_tests ${PROJECT_BINARY_DIR}/Empty.cpp)
+    target_link_libraries(${group}_tests PRIVATE ${ARGN} test_support)
+    gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Adds this folder's tests to a group.
+function(vantrel_tests group)
+    file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+    target_sources(${group}_tests PRIVATE ${sources})
+    vantrel_subfolders()
+endfunction()
