@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/MXF/Types/WideTextException.h"
+
+namespace Moravel14::Zuvo::Generic::Exceptions {
+
+/// The root of the AAF layer's failures.
+MXF_DECLARE_EXCEPTION(BaseException, MXF::SDK::Templates::WideTextException);
+
+MXF_DECLARE_EXCEPTION(IndexOutOfBounds, BaseException);
+MXF_DECLARE_EXCEPTION(InvalidFile, BaseException);
+MXF_DECLARE_EXCEPTION(NotEnoughMemory, BaseException);
+MXF_DECLARE_EXCEPTION(OperationNotAllowed, BaseException);
+
+} // namespace Moravel14::Zuvo::Generic::Exceptions
