@@ -1,0 +1,16 @@
+#include "Kiv/Utilities/System.h"
+
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace Kiv::Utilities {
+
+std::wstring System::lastErrorMessage()
+{
+    const int error = errno;
+    return StringHelper::fromUTF8Lossy(std::generic_category().message(error));
+}
+
+} // namespace Kiv::Utilities

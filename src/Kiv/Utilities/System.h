@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace Kiv::Utilities {
+
+/// Facts from the operating system.
+struct System {
+    /// The system's text for this thread's `errno`. Call it before anything else can change that.
+    static std::wstring lastErrorMessage();
+};
+
+} // namespace Kiv::Utilities

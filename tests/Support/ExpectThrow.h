@@ -1,0 +1,14 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+/// Expects the statement to throw the library exception `Exception`, with `text` somewhere in its `message()`.
+#define EXPECT_THROW_MESSAGE(statement, Exception, text)                                                               \
+    EXPECT_THROW(                                                                                                      \
+        try { statement; } catch (const Exception& thrown) {                                                           \
+            EXPECT_PRED_FORMAT2(::testing::IsSubstring, std::wstring(text), std::wstring(thrown.message()));           \
+            throw;                                                                                                     \
+        },                                                                                                             \
+        Exception)
