@@ -2,7 +2,7 @@
 
 #include <memory>
 
-// The information types hold an optional value as an owned pointer (unique or shared) whose null means absent.
+// For values held as an owned pointer (unique or shared) whose null means absent.
 
 namespace Kiv::Basic {
 
