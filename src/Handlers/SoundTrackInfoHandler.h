@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Model/SoundTrackInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Vantrel {
+
+enum SoundEssenceEncodingFamily : std::int32_t {
+    SOUNDESSENCEENCODINGFAMILY_UNKNOWN = 0,
+    SOUNDESSENCEENCODINGFAMILY_UNCOMPRESSED = 1,
+    SOUNDESSENCEENCODINGFAMILY_MPEG1 = 2,
+    SOUNDESSENCEENCODINGFAMILY_AAC = 3,
+    SOUNDESSENCEENCODINGFAMILY_DOLBY_E = 4,
+};
+
+/// The rules about sound tracks. They hold no state and touch only the tracks passed in.
+class SoundTrackInfoHandler {
+public:
+    SoundTrackInfoHandler() = delete;
+
+    static SoundEssenceEncodingFamily essenceEncodingFamily(const SoundTrackInfo& track);
+    static bool isPCMAudio(const SoundTrackInfo& track);
+    static bool isMPEG1Audio(const SoundTrackInfo& track);
+    static bool isMPEGAACAudio(const SoundTrackInfo& track);
+    static bool isDolbyEAudio(const SoundTrackInfo& track);
+    /// True for all but PCM, so also for an unknown encoding.
+    static bool isCompressed(const SoundTrackInfo& track);
+    static bool isAES3_331(const SoundTrackInfo& track);
+
+    static WaveData constructWaveData(const MXF::SDK::Templates::Rational32& audioSamplingRate,
+                                      std::uint32_t channelsCount, std::uint32_t quantizationBits);
+    /// The bytes of one PCM sample of all channels, or of one MPEG-1 frame; 0 when they cannot be given.
+    static std::uint32_t bytesPerSample(const SoundTrackInfo& track);
+    /// The bytes of the largest edit unit; 0 when they cannot be given.
+    static std::uint32_t boundedEditUnitSize(const SoundTrackInfo& track);
+
+    /// The cost of a conversion; what `to` leaves unset costs nothing.
+    static std::uint32_t computeUncompressedDistance(const SoundTrackInfo& from, const SoundTrackInfo& to);
+    /// One line for logs and messages.
+    static std::wstring formatDescription(const SoundTrackInfo& track, const wchar_t* separator = L", ");
+
+    /// Runs the five rules below. With `checkOnly`, the first wrong value throws `InvalidFormat` instead of being
+    /// replaced.
+    static void fix(SoundTrackInfo& track, bool checkOnly);
+    static void fixSampleRate(SoundTrackInfo& track, bool checkOnly);
+    static void fixWaveData(SoundTrackInfo& track, bool checkOnly);
+    static void fixAES3ChannelStatusModeVector(SoundTrackInfo& track, bool checkOnly);
+    static void fixAES3FixedChannelStatusDataVector(SoundTrackInfo& track, bool checkOnly);
+    static void fixMPEGAudio(SoundTrackInfo& track, bool checkOnly);
+
+    /// Brings the channel-status blocks into the configured bit order and into agreement with the track, and gives
+    /// an AES3-wrapped track without any the minimum ones. A block that cannot be understood stays as it is.
+    static void sanitizeAES3Data(SoundTrackInfo& track);
+};
+
+} // namespace Vantrel
