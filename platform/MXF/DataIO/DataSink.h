@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/MXF/DataIO/RandomAccessible.h"
+#include "platform/MXF/DataIO/Slice.h"
+#include "platform/MXF/Types/SharedPtr.h"
+
+#include <cstdint>
+
+namespace MXF::SDK::DataIO {
+
+/// Takes a stream of bytes.
+class DataSink {
+public:
+    virtual ~DataSink() = default;
+
+    /// Writes all the bytes or throws.
+    virtual void write(const void* data, std::uint64_t size) = 0;
+
+    /// The same for bytes that will not change, which a sink that writes later can therefore keep without a copy.
+    virtual void writeSlice(const Slice& slice) { write(slice.data(), slice.size()); }
+
+    /// Where the next byte goes.
+    virtual std::uint64_t absoluteOffset() const = 0;
+
+    /// Called after the last write: delivers all that is pending and throws if any of it failed, which a destructor
+    /// could not. A sink in front of another passes the call on.
+    virtual void finish() {}
+};
+
+class RandomAccessDataSink : public DataSink, public virtual RandomAccessible {};
+
+using DataSink_ptr = Templates::SharedPtr<DataSink>;
+using RandomAccessDataSink_ptr = Templates::SharedPtr<RandomAccessDataSink>;
+
+} // namespace MXF::SDK::DataIO

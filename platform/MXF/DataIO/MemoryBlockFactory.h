@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/MXF/DataIO/Block.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace MXF::SDK::DataIO::Memory {
+
+/// Heap blocks of exactly the size asked for, recycled through one process-wide pool, so that a running job neither
+/// calls the allocator nor touches fresh pages for each frame. Any thread may use it.
+class MemoryBlockFactory final : public BlockFactory {
+public:
+    /// Every block starts at a multiple of this; one of a page or more starts on a page.
+    static constexpr std::size_t alignment = 64;
+
+    /// This many zero bytes follow every block, for decoders that read beyond the end of their input.
+    static constexpr std::size_t tailPadding = 64;
+
+    static MemoryBlockFactory& instance();
+
+    /// Gives the pool's idle memory back to the system. Blocks in use, and the factory, stay valid.
+    static void destroy();
+
+    /// Throws `BadAlloc`.
+    BlockHolder create(std::uint64_t size) override;
+};
+
+} // namespace MXF::SDK::DataIO::Memory

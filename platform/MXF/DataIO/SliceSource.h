@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/MXF/DataIO/Slice.h"
+#include "platform/MXF/Types/SharedPtr.h"
+
+#include <cstdint>
+
+namespace MXF::SDK::DataIO {
+
+/// A stream of bytes that is handed out in slices, without copying. One thread uses it at a time.
+class SliceSource {
+public:
+    /// For `read`: a slice of whatever size is at hand.
+    static constexpr std::uint64_t anySize = 0;
+
+    virtual ~SliceSource() = default;
+
+    /// The next bytes; it may block. `size` is a wish: the slice can be smaller and, from some sources, larger.
+    /// A null slice means that there is nothing now; `endOfStream` tells whether more can come.
+    virtual Slice read(std::uint64_t size) = 0;
+
+    virtual std::uint64_t absoluteOffset() const = 0;
+    virtual bool endOfStream() const = 0;
+
+    /// Gives the number of bytes skipped.
+    virtual std::uint64_t skip(std::uint64_t size) = 0;
+};
+
+using SliceSource_ptr = Templates::SharedPtr<SliceSource>;
+
+} // namespace MXF::SDK::DataIO

@@ -1,0 +1,108 @@
+#include "platform/MXF/DataIO/SyncWordFinder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace MXF::SDK::DataIO {
+namespace {
+
+constexpr std::size_t wordSize = 4;
+
+std::size_t significantBytes(std::uint32_t mask)
+{
+    return (std::bit_width(mask) + 7) / 8;
+}
+
+std::uint32_t wordAt(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < std::min(bytes.size(), wordSize); ++i)
+        word |= std::uint32_t{bytes[i]} << 8 * i;
+    return word;
+}
+
+/// How far the search may jump, in whole vectors, because the first three bytes match nowhere before that.
+std::size_t skipMismatches(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
+{
+    using Vector = std::uint8_t __attribute__((vector_size(16)));
+    const auto differs = [&](std::size_t position, int index) {
+        Vector loaded;
+        std::memcpy(&loaded, bytes.data() + position + index, sizeof loaded);
+        return (loaded ^ std::uint8_t(word >> 8 * index)) & std::uint8_t(mask >> 8 * index);
+    };
+
+    std::size_t position = 0;
+    for (; position + sizeof(Vector) + wordSize <= bytes.size(); position += sizeof(Vector)) {
+        const auto hits = (differs(position, 0) | differs(position, 1) | differs(position, 2)) == 0;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if (halves[0] | halves[1])
+            break;
+    }
+    return position;
+}
+
+} // namespace
+
+SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uint32_t mask)
+    : m_reader(reader), m_word(word), m_mask(mask)
+{
+}
+
+std::size_t SyncWordFinder::search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
+{
+    constexpr std::size_t candidatesPerRound = 16;
+    const std::size_t length = significantBytes(mask);
+    for (std::size_t position = 0; position + length <= bytes.size();) {
+        position += skipMismatches(bytes.subspan(position), word, mask);
+        for (std::size_t i = 0; i < candidatesPerRound && position + length <= bytes.size(); ++i, ++position) {
+            if (((wordAt(bytes.subspan(position)) ^ word) & mask) == 0)
+                return position;
+        }
+    }
+    return bytes.size();
+}
+
+SyncResult SyncWordFinder::find(std::uint64_t limit)
+{
+    SyncResult result;
+    const std::size_t length = significantBytes(m_mask);
+    const auto pass = [&](std::uint64_t count) {
+        Chain passed = m_reader.readChain(std::min(count, limit));
+        limit -= passed.size();
+        while (!passed.empty())
+            result.skipped.extend(passed.pop_front());
+    };
+
+    while (m_reader.cachedSize() >= wordSize || m_reader.fillMore() || m_reader.sourceEnded()) {
+        if (m_reader.cachedSize() < wordSize && !m_reader.sourceEnded())
+            continue;
+        if (m_reader.cachedSize() < length) {
+            pass(m_reader.cachedSize());
+            break;
+        }
+
+        // The word's place is judged only where all four of its bytes are known, or never will be.
+        std::uint8_t edge[wordSize];
+        std::span<const std::uint8_t> window = m_reader.cache().front().bytes();
+        if (window.size() < wordSize) {
+            const std::span<std::uint8_t> joined(edge, std::min<std::uint64_t>(wordSize, m_reader.cachedSize()));
+            m_reader.cache().copyTo(0, joined);
+            window = joined;
+        }
+        const std::uint64_t starts = std::min<std::uint64_t>(std::max(window.size(), wordSize) - wordSize, limit) + 1;
+        const std::size_t position = std::min(search(window.first(starts + length - 1), m_word, m_mask), starts);
+        if (position < starts) {
+            result.found = true;
+            result.word = wordAt(window.subspan(position));
+        }
+        const bool beyondLimit = position > limit;
+        pass(position);
+        if (result.found || beyondLimit)
+            break;
+    }
+    return result;
+}
+
+} // namespace MXF::SDK::DataIO

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/MXF/Types/UniversalLabel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace MXF::SDK::KLV {
+
+using Key = Types::UniversalLabel;
+
+inline constexpr std::size_t keySize = Key::size();
+
+/// Whether the key starts with 06 0E 2B 34.
+bool isSMPTEKey(const Key& key);
+
+/// Whether this is the fill key, of any registry version.
+bool isFillItem(const Key& key);
+
+/// The fill key that this process writes.
+Key fillItemKey();
+
+/// Chooses its registry version: 2, the default, as in ST 377-1, or 1 as in early files.
+void fillItemKey(std::uint8_t version);
+
+} // namespace MXF::SDK::KLV

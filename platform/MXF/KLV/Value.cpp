@@ -1,0 +1,59 @@
+#include "platform/MXF/KLV/Value.h"
+
+#include "platform/MXF/Types/Enforce.h"
+
+#include <string>
+
+namespace MXF::SDK::KLV {
+namespace {
+
+[[noreturn]] void throwIncomplete(const Value& value)
+{
+    throw Exceptions::NotEnoughData("The data ends inside the KLV value of " + std::to_string(value.totalLength()) +
+                                    " bytes at offset " + std::to_string(value.absoluteOffset()) + ".");
+}
+
+bool mayHold(const DataIO::DataSource& source, std::uint64_t offset, std::uint64_t length)
+{
+    const auto* bounded = dynamic_cast<const DataIO::BoundedDataSource*>(&source);
+    if (!bounded)
+        return true;
+    std::uint64_t size = bounded->absoluteOffset() + bounded->remaining();
+    const auto holds = [&] { return offset <= size && length <= size - offset; };
+    if (holds())
+        return true;
+    const auto* growing = dynamic_cast<const DataIO::StreamingDataSource*>(&source);
+    return growing && (!growing->expectedTotalSize(size) || holds());
+}
+
+} // namespace
+
+void Value::readPart(std::uint64_t offset, void* buffer, std::uint64_t size) const
+{
+    MXF_ENFORCE(offset <= m_length && size <= m_length - offset, Exceptions::IndexOutOfBounds,
+                "The range lies beyond the KLV value.");
+    if (size > 0 && (!moveTo(*m_source, m_offset + offset) || m_source->read(buffer, size) != size))
+        throwIncomplete(*this);
+}
+
+DataIO::Slice Value::readSlice(DataIO::BlockFactory& factory) const
+{
+    if (!mayHold(*m_source, m_offset, m_length))
+        throwIncomplete(*this);
+    DataIO::Slice slice(factory.create(m_length), 0, m_length);
+    readValue(slice.data());
+    return slice;
+}
+
+bool moveTo(DataIO::DataSource& source, std::uint64_t offset)
+{
+    const std::uint64_t current = source.absoluteOffset();
+    if (current == offset)
+        return true;
+    if (auto* seekable = dynamic_cast<DataIO::RandomAccessible*>(&source))
+        return seekable->seek(offset) == offset;
+    MXF_ENFORCE(offset > current, Exceptions::OperationNotAllowed, "A sequential source cannot go back.");
+    return source.skip(offset - current) == offset - current;
+}
+
+} // namespace MXF::SDK::KLV
