@@ -1,0 +1,138 @@
+#include "Kiv/DataIO/FileHandler.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Kiv/Utilities/System.h"
+
+#include <utility>
+
+namespace Kiv::DataIO {
+
+using Utilities::System;
+
+FileHandler::FileHandler(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
+{
+    open(path, mode, flags);
+}
+
+FileHandler::~FileHandler()
+{
+    close();
+}
+
+bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
+{
+    close();
+    m_accessFlags = flags;
+    m_position = 0;
+    if (!FileIO::fopen(m_handle, path, mode, flags)) {
+        const std::wstring reason = System::lastErrorMessage();
+        KIV_THROW(IOError, L"Error happened while opening a file '" << path << L"' (access flags: '" << flags
+                                                                    << L"', open mode: '" << mode
+                                                                    << L"'). Last system error: " << reason << L".");
+    }
+    return true;
+}
+
+bool FileHandler::close()
+{
+    return !m_handle || FileIO::fclose(*std::exchange(m_handle, nullptr));
+}
+
+void FileHandler::checkState() const
+{
+    KIV_ENFORCE(m_handle != nullptr, InvalidState, L"File is not opened.");
+}
+
+bool FileHandler::flush()
+{
+    checkState();
+    if (!FileIO::fflush(*m_handle)) {
+        const std::wstring reason = System::lastErrorMessage();
+        KIV_THROW(IOError, L"Error happened while flushing file buffers: " << reason << L".");
+    }
+    return true;
+}
+
+std::uint64_t FileHandler::seek(std::int64_t offset, FileIO::SeekOrigin origin)
+{
+    checkState();
+    const std::int64_t reached = FileIO::fseek(*m_handle, offset, origin);
+    if (reached < 0) {
+        const std::wstring reason = System::lastErrorMessage();
+        KIV_THROW(IOError, L"Error happened while doing seek to a position "
+                               << offset << L" from previous position: " << m_position << L". File access flags: "
+                               << m_accessFlags << L". Last system error: " << reason << L".");
+    }
+    return m_position = reached;
+}
+
+std::uint64_t FileHandler::position() const
+{
+    checkState();
+    return m_position;
+}
+
+std::uint64_t FileHandler::size()
+{
+    const std::uint64_t previous = position();
+    const std::uint64_t end = seek(0, FileIO::End);
+    seek(previous);
+    return end;
+}
+
+std::size_t FileHandler::write(const void* data, std::size_t count)
+{
+    checkState();
+    const std::int64_t written = FileIO::fwrite(*m_handle, data, count);
+    if (written == 0 || std::cmp_not_equal(written, count)) {
+        const std::wstring reason = System::lastErrorMessage();
+        if (written == 0)
+            failTransfer(L"write", count, L"", reason);
+        // This message has no place for the reason, which is usually a full disk.
+        VANTREL_LOG_WARN(L"Writing to a file failed. Last system error: " << reason << L".");
+        failTransfer(L"write", count, L"", L"");
+    }
+    m_position += count;
+    return count;
+}
+
+std::size_t FileHandler::read(void* data, std::size_t count)
+{
+    checkState();
+    const std::size_t got = FileIO::fread(*m_handle, data, count);
+    if (got == 0)
+        failTransfer(L"read", count, L"", System::lastErrorMessage());
+    if (got != count)
+        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), L"");
+    m_position += count;
+    return count;
+}
+
+std::basic_string<unsigned char> FileHandler::readAll(const std::wstring& path, FileIO::FileAccessFlags flags)
+{
+    FileHandler file(path, FileIO::OpenForRead, flags);
+    std::basic_string<unsigned char> bytes(file.size(), 0);
+    file.read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool FileHandler::writeAll(const std::wstring& path, const void* data, std::size_t count, FileIO::FileAccessFlags flags)
+{
+    FileHandler file(path, FileIO::CreateAlways, flags);
+    file.write(data, count);
+    return file.close();
+}
+
+void FileHandler::failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall,
+                               const std::wstring& reason)
+{
+    // A caller that tries again, as the reader of a growing file does, must find the file where `position` says.
+    FileIO::fseek(*m_handle, m_position, FileIO::Begin);
+    KIV_THROW(IOError, L"Error happened requesting to "
+                           << verb << L" at the position " << m_position << L" a buffer of " << count << L" bytes"
+                           << shortfall << L". File access flags: " << m_accessFlags
+                           << (reason.empty() ? L"" : L". Last system error: ") << reason << L".");
+}
+
+} // namespace Kiv::DataIO

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Kiv/DataIO/FileIO.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Kiv::DataIO {
+
+/// Owns an open file and keeps its position. It does no buffering and asks no alignment of any request.
+/// A failure throws `IOError`, and an operation on a closed handler `InvalidState`. For one thread at a time.
+class FileHandler {
+public:
+    FileHandler() = default;
+    FileHandler(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags = FileIO::NoFlags);
+    ~FileHandler();
+    FileHandler(const FileHandler&) = delete;
+    FileHandler& operator=(const FileHandler&) = delete;
+
+    /// Closes any open file first and starts at position 0.
+    bool open(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags = FileIO::NoFlags);
+    /// Does not throw. False, with `errno` set, when the system's close failed: what was written may be lost.
+    bool close();
+
+    bool valid() const { return m_handle != nullptr; }
+    FileIO::fhandle* native_handle() { return m_handle; }
+    void checkState() const;
+
+    /// Forces what was written to the device.
+    bool flush();
+    std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
+    std::uint64_t position() const;
+    std::uint64_t size();
+
+    /// These move exactly `count` bytes or throw and leave the position as it was. A count of 0 fails.
+    std::size_t write(const void* data, std::size_t count);
+    std::size_t read(void* data, std::size_t count);
+    std::size_t read_unaligned(void* data, std::size_t count) { return read(data, count); }
+
+    /// Fails for an empty file.
+    static std::basic_string<unsigned char> readAll(const std::wstring& path,
+                                                    FileIO::FileAccessFlags flags = FileIO::NoFlags);
+    /// Creates or replaces the file, and returns the result of `close`.
+    static bool writeAll(const std::wstring& path, const void* data, std::size_t count,
+                         FileIO::FileAccessFlags flags = FileIO::NoFlags);
+
+private:
+    [[noreturn]] void failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall,
+                                   const std::wstring& reason);
+
+    FileIO::fhandle* m_handle = nullptr;
+    FileIO::FileAccessFlags m_accessFlags = FileIO::NoFlags;
+    std::uint64_t m_position = 0;
+};
+
+} // namespace Kiv::DataIO

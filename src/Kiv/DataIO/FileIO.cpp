@@ -1,0 +1,149 @@
+// The operations of FileIO on open files.
+
+#include "Kiv/DataIO/FileIO.h"
+
+#include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <cerrno>
+#include <memory>
+#include <ostream>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Kiv::DataIO::FileIO {
+
+struct fhandle {
+    int descriptor = -1;
+    bool mayBypassCache = false;
+    bool bypassesCache = false; ///< Whether O_DIRECT is set at present.
+};
+
+namespace {
+
+constexpr mode_t newFilePermissions = 0777;
+
+/// No device does direct I/O in smaller pieces. One that needs larger ones refuses the request.
+constexpr std::size_t smallestSector = 512;
+
+constexpr std::pair<FileAccessFlags, const wchar_t*> flagNames[] = {
+    {NoBuffering, L"NoBuffering"},
+    {SequentialScan, L"SequentialScan"},
+    {ExclusiveRead, L"ExclusiveRead"},
+    {ExclusiveWrite, L"ExclusiveWrite"},
+};
+
+int openFlags(FileOpenMode mode)
+{
+    switch (mode) {
+    case CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case CreateAlways: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenForReadWrite: return O_RDWR;
+    default: return O_RDONLY;
+    }
+}
+
+/// False when the file system has no direct I/O.
+bool bypassCache(fhandle& handle, bool bypass)
+{
+    if (handle.bypassesCache != bypass && ::fcntl(handle.descriptor, F_SETFL, bypass ? O_DIRECT : 0) != 0)
+        return false;
+    handle.bypassesCache = bypass;
+    return true;
+}
+
+/// One `read` or `write`: direct if it can be, through the cache if it is not aligned or is refused.
+template <class SystemCall, class Byte>
+ssize_t transferOnce(fhandle& handle, SystemCall call, Byte* data, std::size_t count)
+{
+    const bool isAligned = (reinterpret_cast<std::uintptr_t>(data) | count) % smallestSector == 0;
+    bypassCache(handle, handle.mayBypassCache && isAligned);
+    ssize_t result = TEMP_FAILURE_RETRY(call(handle.descriptor, data, count));
+    if (result < 0 && errno == EINVAL && handle.bypassesCache && bypassCache(handle, false))
+        result = TEMP_FAILURE_RETRY(call(handle.descriptor, data, count));
+    return result;
+}
+
+/// The number of bytes moved, or -1 after an error before the first. `errno` tells why it is not `count`.
+template <class SystemCall, class Byte>
+std::int64_t transferAll(fhandle& handle, SystemCall call, Byte* data, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t result = transferOnce(handle, call, data + done, count - done);
+        if (result < 0)
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        if (result == 0)
+            break;
+        done += result;
+    }
+    if (done == 0)
+        errno = ENODATA;
+    return done;
+}
+
+} // namespace
+
+std::wostream& operator<<(std::wostream& stream, FileAccessFlags flags)
+{
+    const wchar_t* separator = L"";
+    for (const auto& [flag, name] : flagNames) {
+        if (flags & flag)
+            stream << std::exchange(separator, L"|") << name;
+    }
+    return stream;
+}
+
+bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags)
+{
+    const std::string name = Utilities::StringHelper::wcstringToUTF8(path.c_str());
+    auto file = std::make_unique<fhandle>();
+    file->descriptor = TEMP_FAILURE_RETRY(::open(name.c_str(), openFlags(mode) | O_CLOEXEC, newFilePermissions));
+    if (file->descriptor < 0)
+        return false;
+
+    // O_DIRECT is set afterwards: an open that is refused for it may already have created the file.
+    if (flags & NoBuffering) {
+        file->mayBypassCache = bypassCache(*file, true);
+        if (const int error = errno; !file->mayBypassCache)
+            VANTREL_LOG_INFO(L"Failed to set F_NOCACHE flag opening a file. errno: " << error << L".");
+    }
+    handle = file.release();
+    return true;
+}
+
+bool fclose(fhandle& handle)
+{
+    const std::unique_ptr<fhandle> file(&handle);
+    return ::close(file->descriptor) == 0;
+}
+
+bool fflush(fhandle& handle)
+{
+    return TEMP_FAILURE_RETRY(::fsync(handle.descriptor)) == 0;
+}
+
+std::int64_t ftell(fhandle& handle)
+{
+    return fseek(handle, 0, Current);
+}
+
+std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin)
+{
+    return ::lseek(handle.descriptor, offset, origin == Current ? SEEK_CUR : origin == End ? SEEK_END : SEEK_SET);
+}
+
+std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count)
+{
+    return transferAll(handle, ::write, static_cast<const char*>(data), count);
+}
+
+std::size_t fread(fhandle& handle, void* data, std::size_t count)
+{
+    const std::int64_t done = transferAll(handle, ::read, static_cast<char*>(data), count);
+    return done < 0 ? 0 : done;
+}
+
+} // namespace Kiv::DataIO::FileIO

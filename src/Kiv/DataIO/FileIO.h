@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+/// The file system, by wide paths that become UTF-8 names whatever the process's locale.
+namespace Kiv::DataIO::FileIO {
+
+enum FileOpenMode : std::uint32_t {
+    OpenForRead = 0,
+    CreateNew = 1,    ///< For reading and writing; fails if the file exists.
+    CreateAlways = 2, ///< For reading and writing; empties a file that exists.
+    OpenForReadWrite = 3,
+};
+
+/// A bit set. Only `NoBuffering` has an effect on POSIX; the others are shown in messages.
+enum FileAccessFlags : std::uint32_t {
+    NoFlags = 0,
+    NoBuffering = 1, ///< Aligned requests bypass the system's cache where the file system allows; none fails for it.
+    SequentialScan = 2,
+    ExclusiveRead = 4,
+    ExclusiveWrite = 8,
+};
+
+enum SeekOrigin : std::uint32_t { Begin = 0, Current = 1, End = 2 };
+
+constexpr FileAccessFlags operator~(FileAccessFlags flags)
+{
+    return FileAccessFlags{~std::uint32_t{flags}};
+}
+
+constexpr FileAccessFlags operator&(FileAccessFlags a, FileAccessFlags b)
+{
+    return FileAccessFlags{std::uint32_t{a} & std::uint32_t{b}};
+}
+
+constexpr FileAccessFlags operator|(FileAccessFlags a, FileAccessFlags b)
+{
+    return FileAccessFlags{std::uint32_t{a} | std::uint32_t{b}};
+}
+
+constexpr FileAccessFlags& operator&=(FileAccessFlags& a, FileAccessFlags b)
+{
+    return a = a & b;
+}
+
+constexpr FileAccessFlags& operator|=(FileAccessFlags& a, FileAccessFlags b)
+{
+    return a = a | b;
+}
+
+/// The names of the set bits, joined by "|".
+std::wostream& operator<<(std::wostream& stream, FileAccessFlags flags);
+
+// An empty path makes these do nothing and answer false or 0. They pass on the errors of boost.filesystem.
+bool exists(const std::wstring& path);
+bool is_directory(const std::wstring& path);
+bool is_regular_file(const std::wstring& path);
+/// False when the directory was there already.
+bool create_directory(const std::wstring& path);
+/// Removes a file or an empty directory; false when there was none.
+bool remove(const std::wstring& path);
+/// Copies a file, a symbolic link, or a directory without its contents.
+void copy(const std::wstring& from, const std::wstring& to);
+void permissions(const std::wstring& path, unsigned permissionBits);
+
+// An empty path makes these do nothing as well. They throw `IOError`.
+bool is_empty(const std::wstring& path);
+/// False when the directory was there already.
+bool create_directories(const std::wstring& path);
+/// Returns the number of entries removed.
+std::uint64_t remove_all(const std::wstring& path);
+void copy_file(const std::wstring& from, const std::wstring& to, bool overwrite);
+void rename(const std::wstring& from, const std::wstring& to);
+/// What offsets, sizes and buffers of unbuffered transfers are to be multiples of on the volume that holds, or would
+/// hold, the path; 0 when that cannot be told.
+std::size_t fioalignment(const std::wstring& path);
+
+/// Throws `IOError` when the file cannot be opened.
+std::uint64_t file_size(const std::wstring& path);
+
+/// An open file of the layer beneath `FileHandler`, whose functions report a failure by their result and `errno`.
+struct fhandle;
+
+bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags);
+/// Frees the handle whatever the result.
+bool fclose(fhandle& handle);
+/// Forces what was written to the device.
+bool fflush(fhandle& handle);
+/// These give the offset reached, or -1.
+std::int64_t ftell(fhandle& handle);
+std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);
+/// Fewer than `count` only after an error; -1 when that came before the first byte.
+std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count);
+/// Fewer than `count` only at the end of the file or after an error.
+std::size_t fread(fhandle& handle, void* data, std::size_t count);
+
+} // namespace Kiv::DataIO::FileIO

@@ -1,0 +1,175 @@
+// The operations of FileIO on names in the file system.
+
+#include "Kiv/DataIO/FileIO.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileHandler.h"
+#include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/Utilities/System.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/vfs.h>
+
+namespace Kiv::DataIO::FileIO {
+
+namespace fs = boost::filesystem;
+using boost::system::error_code;
+
+namespace {
+
+/// Boost would convert a wide path by the process's locale, which in most hosts knows only ASCII.
+fs::path native(const std::wstring& path)
+{
+    return Utilities::StringHelper::wcstringToUTF8(path.c_str());
+}
+
+std::wstring inQuotes(const std::wstring& path)
+{
+    return L'"' + path + L'"';
+}
+
+void throwIfFailed(const error_code& error, const std::wstring& failure)
+{
+    if (error)
+        KIV_THROW(IOError,
+                  failure << L". Error code: " << error.value() << L". Error message: " << error.message() << L".");
+}
+
+/// The path itself or its nearest ancestor that exists; empty when there is none.
+fs::path nearestExisting(fs::path path)
+{
+    for (; !path.empty(); path = path.parent_path()) {
+        error_code error;
+        if (fs::status(path, error).type() == fs::file_not_found)
+            continue;
+        if (error)
+            KIV_THROW(IOError,
+                      L"Failed to determine physical sector size. Last system error: " << error.message() << L".");
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
+bool exists(const std::wstring& path)
+{
+    return !path.empty() && fs::exists(native(path));
+}
+
+bool is_directory(const std::wstring& path)
+{
+    return !path.empty() && fs::is_directory(native(path));
+}
+
+bool is_regular_file(const std::wstring& path)
+{
+    return !path.empty() && fs::is_regular_file(native(path));
+}
+
+bool create_directory(const std::wstring& path)
+{
+    return !path.empty() && fs::create_directory(native(path));
+}
+
+bool remove(const std::wstring& path)
+{
+    return !path.empty() && fs::remove(native(path));
+}
+
+void copy(const std::wstring& from, const std::wstring& to)
+{
+    if (from.empty() || to.empty())
+        return;
+    const fs::path source = native(from);
+    if (fs::is_symlink(source))
+        fs::copy_symlink(source, native(to));
+    else if (fs::is_directory(source))
+        fs::create_directory(native(to), source);
+    else
+        fs::copy_file(source, native(to));
+}
+
+void permissions(const std::wstring& path, unsigned permissionBits)
+{
+    if (!path.empty())
+        fs::permissions(native(path), static_cast<fs::perms>(permissionBits));
+}
+
+bool is_empty(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    error_code error;
+    const bool isEmpty = fs::is_empty(native(path), error);
+    throwIfFailed(error, L"Folder or file " + inQuotes(path) + L" is not accessible");
+    return isEmpty;
+}
+
+bool create_directories(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    // Boost answers for the last component alone, which after a trailing slash is one that always exists.
+    error_code error;
+    const bool existed = fs::is_directory(native(path), error);
+    fs::create_directories(native(path), error);
+    throwIfFailed(error, L"Couldn't create " + inQuotes(path) + L" directory");
+    return !existed;
+}
+
+std::uint64_t remove_all(const std::wstring& path)
+{
+    if (path.empty())
+        return 0;
+    error_code error;
+    const std::uint64_t removed = fs::remove_all(native(path), error);
+    throwIfFailed(error, L"Couldn't remove " + inQuotes(path));
+    return removed;
+}
+
+void copy_file(const std::wstring& from, const std::wstring& to, bool overwrite)
+{
+    if (from.empty() || to.empty())
+        return;
+    // A file that is its own target must not be opened for overwriting, which empties it.
+    error_code error;
+    const bool replaces = overwrite && !fs::equivalent(native(from), native(to), error);
+    fs::copy_file(native(from), native(to), replaces ? fs::copy_options::overwrite_existing : fs::copy_options::none,
+                  error);
+    throwIfFailed(error, L"Couldn't copy file from " + inQuotes(from) + L" to  " + inQuotes(to));
+}
+
+void rename(const std::wstring& from, const std::wstring& to)
+{
+    if (from.empty() || to.empty())
+        return;
+    error_code error;
+    fs::rename(native(from), native(to), error);
+    throwIfFailed(error, L"Couldn't rename " + inQuotes(from) + L" to " + inQuotes(to));
+}
+
+std::size_t fioalignment(const std::wstring& path)
+{
+    const fs::path existing = nearestExisting(native(path));
+    if (existing.empty())
+        return 0;
+
+    struct statfs volume;
+    if (::statfs(existing.c_str(), &volume) != 0) {
+        const std::wstring reason = Utilities::System::lastErrorMessage();
+        VANTREL_LOG_WARN(L"Failed to determine physical sector size using statfs. Last system error: " << reason
+                                                                                                       << L".");
+        return 0;
+    }
+    return volume.f_bsize;
+}
+
+std::uint64_t file_size(const std::wstring& path)
+{
+    return FileHandler(path, OpenForRead).size();
+}
+
+} // namespace Kiv::DataIO::FileIO

@@ -1,0 +1,70 @@
+#include "Kiv/Exceptions.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
+#include "platform/AAF/Types/Exceptions.h"
+#include "platform/IMF/Exceptions.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <iostream>
+#include <typeinfo>
+
+namespace Kiv::Exceptions {
+
+namespace {
+
+template <class Exception, class Text>
+std::wstring describe(const Exception& exception, const Text& text)
+{
+    return KIV_TEXT(typeid(exception).name() << L": " << text);
+}
+
+} // namespace
+
+void normalizeAndRethrowCurrentException()
+{
+    try {
+        throw;
+    } catch (const Vantrel::Exceptions::BaseException&) {
+        throw;
+    } catch (const MXF::SDK::Exceptions::BaseException& exception) {
+        KIV_THROW(MXFException, exception.what());
+    } catch (const Moravel14::Zuvo::Generic::Exceptions::BaseException& exception) {
+        KIV_THROW(MoravelException, exception.what());
+    } catch (const IMF::SDK::Exceptions::IMFSDKException& exception) {
+        KIV_THROW(IMFException, exception.what());
+    } catch (...) {
+        KIV_THROW(InvalidState, describeCurrentException());
+    }
+}
+
+std::wstring describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const Vantrel::Exceptions::BaseException& exception) {
+        return describe(exception, exception.what());
+    } catch (const MXF::SDK::Templates::WideTextException& exception) {
+        return describe(exception, exception.what());
+    } catch (const std::exception& exception) {
+        return describe(exception, exception.what());
+    } catch (const boost::exception& exception) {
+        return describe(exception, boost::diagnostic_information(exception, true));
+    } catch (...) {
+        return L"Unknown exception";
+    }
+}
+
+void warnAboutCurrentException(const std::wstring& prefix, bool alsoToStandardError)
+{
+    const std::wstring line = prefix + describeCurrentException();
+    VANTREL_LOG_WARN(line);
+    // Written as UTF-8 bytes: one wide write would orient stderr and silence every later narrow write of the host.
+    if (alsoToStandardError)
+        std::cerr << Utilities::StringHelper::toUTF8Lossy(line + L'\n') << std::flush;
+}
+
+} // namespace Kiv::Exceptions

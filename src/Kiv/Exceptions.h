@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// These must be called while an exception is being handled.
+
+namespace Kiv::Exceptions {
+
+/// Rethrows the current exception as one of <Vantrel/Exceptions.h>: the library's own unchanged, those of the MXF, AAF
+/// and IMF layers as `MXFException`, `MoravelException` and `IMFException`, and any other as `InvalidState`.
+[[noreturn]] void normalizeAndRethrowCurrentException();
+
+/// The type and the text of the current exception, in one line.
+std::wstring describeCurrentException();
+
+/// Logs `prefix` and that line as a warning.
+void warnAboutCurrentException(const std::wstring& prefix, bool alsoToStandardError = false);
+
+} // namespace Kiv::Exceptions
