@@ -1,0 +1,63 @@
+#include <Vantrel/Library.h>
+
+#include "Kiv/Assert.h"
+
+#include <Vantrel/KivInitializer.h>
+
+#include <log4cplus/nullappender.h>
+
+#include <atomic>
+
+namespace Vantrel {
+namespace {
+
+using Utilities::KivInitializer;
+using Utilities::Logger;
+
+/// Whether the host is between `initialize` and `uninitialize`, even if the start-up failed.
+class VantrelInstance {
+public:
+    bool isInitialized() const { return m_initialized; }
+    void setInitialized(bool initialized) { m_initialized = initialized; }
+
+private:
+    std::atomic<bool> m_initialized{false};
+} g_vantrelInstance;
+
+} // namespace
+
+void initialize(IUzoUnknown* hostObject)
+{
+    g_vantrelInstance.setInitialized(true);
+    Logger& logger = Logger::getInstance();
+    KivInitializer::getInstance().initialize(hostObject);
+    logger.plugAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+}
+
+void initializeWithLogger(const log4cplus::SharedAppenderPtr& appender, IUzoUnknown* hostObject)
+{
+    // Without an appender, the start-up cache would grow for as long as the library runs.
+    if (!appender)
+        return initialize(hostObject);
+
+    g_vantrelInstance.setInitialized(true);
+    Logger::getInstance().plugAppender(appender);
+    KivInitializer::getInstance().initialize(hostObject);
+}
+
+void setInstanceName(const wchar_t* instanceName)
+{
+    KIV_ENFORCE(g_vantrelInstance.isInitialized(), OperationNotAllowed,
+                L"Vantrel instance has to be initialized before setting InstanceName.");
+    KIV_ENFORCE(instanceName != nullptr, OperationNotAllowed, L"Correct instance name should be provided.");
+    KivInitializer::getInstance().setInstanceName(instanceName);
+}
+
+void uninitialize()
+{
+    g_vantrelInstance.setInitialized(false);
+    KivInitializer::destroyInstance();
+    Logger::destroyInstance();
+}
+
+} // namespace Vantrel

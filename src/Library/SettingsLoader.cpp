@@ -1,0 +1,107 @@
+#include "Library/SettingsLoader.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileIO.h"
+#include "Kiv/Log.h"
+#include "Kiv/XML/XMLManager.h"
+#include "Kiv/XML/XMLUtils.h"
+#include "Library/TolqFeatureRegistry.h"
+#include "Utilities/Config.h"
+#include "Utilities/FeatureRegistry.h"
+#include "Utilities/GlobalUtils.h"
+#include "Utilities/SchemaHelper.h"
+#include "Utilities/Version.h"
+
+namespace Vantrel::Utilities {
+namespace {
+
+using Kiv::XML::DOMDocument_ptr;
+using Kiv::XML::XMLManager;
+
+DOMDocument_ptr parseDocument(const void* document, std::size_t size)
+{
+    return XMLManager::loadFromMemory(static_cast<const unsigned char*>(document), size,
+                                      SchemaHelper::kivConfigurationSchemaDescriptors());
+}
+
+DOMDocument_ptr parseFile(const std::wstring& path)
+{
+    return XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors());
+}
+
+} // namespace
+
+SettingsLoader::SettingsLoader(std::wstring globalSettingsFolder)
+    : m_globalSettingsFolder(std::move(globalSettingsFolder))
+{
+}
+
+void SettingsLoader::applyGlobalFile() const
+{
+    restoreDefaults();
+    loadGlobalSettings();
+}
+
+void SettingsLoader::applyClientDocument(const void* document, std::size_t size) const
+{
+    restoreDefaults();
+    loadSettings(parseDocument(document, size), L"client settings");
+}
+
+void SettingsLoader::applyClientFile(const std::wstring& path) const
+{
+    restoreDefaults();
+    loadSettings(parseFile(path), L"client settings");
+}
+
+void SettingsLoader::restoreDefaults() const
+{
+    Config::instance().clear();
+    FeatureRegistry::instance().clear();
+    TolqFeatureRegistry::reset();
+    loadDefaultSettings();
+}
+
+void SettingsLoader::loadDefaultSettings() const
+{
+    const unsigned char* document = nullptr;
+    std::size_t size = 0;
+    const bool defaultConfigLoaded = GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", document, size);
+    KIV_ENFORCE(defaultConfigLoaded, ParseError, L"Failed to extract default config.");
+    loadSettings(parseDocument(document, size), L"default settings");
+}
+
+void SettingsLoader::loadGlobalSettings() const
+{
+    const std::wstring path = m_globalSettingsFolder + L"VantrelConfig.xml";
+    if (!Kiv::DataIO::FileIO::exists(path)) {
+        VANTREL_LOG_INFO(L"Not loading feature toggles. Vantrel config file was not found at: " << path << L".");
+        return;
+    }
+    try {
+        loadSettings(parseFile(path), L"global settings");
+    } catch (const Exceptions::BaseException& exception) {
+        VANTREL_LOG_ERROR(L"Caught Vantrel exception on initializing from global config file: "
+                          << path << L": " << exception.what() << L".");
+    }
+}
+
+void SettingsLoader::loadSettings(const DOMDocument_ptr& iniDocument, const wchar_t* sourceName) const
+{
+    using namespace Kiv::XML::XMLUtils;
+    KIV_ENFORCE(iniDocument.get() != nullptr, ParseError, L"Failed to load initialization XML.");
+    const xercesc::DOMElement* root = documentElement(*iniDocument);
+    if (!root)
+        return;
+
+    VANTREL_LOG_INFO(L"Starting Vantrel, version: " << libraryVersion());
+    VANTREL_LOG_INFO(L"Vantrel starting initialize settings from " << sourceName << L".");
+    Config::instance().load(*root);
+    if (const xercesc::DOMElement* toggles = findFirstElement(*root, L"FeatureToggles"))
+        FeatureRegistry::instance().load(*toggles);
+    if (const xercesc::DOMElement* toggles = findFirstElement(*root, L"TolqFeatureToggles"))
+        TolqFeatureRegistry::load(*toggles, !m_hostOwnsFrameworkToggles);
+    VANTREL_LOG_INFO(L"Vantrel initialize settings finished.");
+}
+
+} // namespace Vantrel::Utilities
