@@ -7,6 +7,12 @@
 
 namespace MXF::SDK::DataIO {
 
+/// A four-character code as `ByteReader::u32` reads it.
+constexpr std::uint32_t fourCC(const char (&code)[5])
+{
+    return std::uint32_t(code[0]) << 24 | code[1] << 16 | code[2] << 8 | code[3];
+}
+
 /// The one way in which bytes from outside are parsed: a cursor over memory that throws `InvalidLength`, and stays
 /// where it is, when asked for more than is left. Numbers are big-endian unless the name says otherwise.
 class ByteReader {

@@ -33,16 +33,4 @@ Slice RecordableSliceSource::read(std::uint64_t size)
     return slice;
 }
 
-std::uint64_t RecordableSliceSource::skip(std::uint64_t size)
-{
-    std::uint64_t skipped = 0;
-    while (skipped < size && !endOfStream()) {
-        const Slice slice = read(size - skipped);
-        if (!slice)
-            break;
-        skipped += slice.size();
-    }
-    return skipped;
-}
-
 } // namespace MXF::SDK::DataIO

@@ -23,7 +23,7 @@ public:
     Slice read(std::uint64_t size) override;
     std::uint64_t absoluteOffset() const override { return m_source->absoluteOffset() - m_replay.size(); }
     bool endOfStream() const override { return m_replay.empty() && m_source->endOfStream(); }
-    std::uint64_t skip(std::uint64_t size) override;
+    std::uint64_t skip(std::uint64_t size) override { return skipByReading(size); }
 
 private:
     SliceSource_ptr m_source;

@@ -24,6 +24,10 @@ public:
 
     /// Gives the number of bytes skipped.
     virtual std::uint64_t skip(std::uint64_t size) = 0;
+
+protected:
+    /// A `skip` for sources whose `read` never gives more than it is asked for.
+    std::uint64_t skipByReading(std::uint64_t size);
 };
 
 using SliceSource_ptr = Templates::SharedPtr<SliceSource>;
