@@ -1,0 +1,217 @@
+#include "platform/MXF/Metadata/Dictionary/Dictionary.h"
+
+#include "platform/MXF/Metadata/Dictionary/Rows.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace MXF::SDK::MetaMetadata {
+
+using Types::UniversalLabel;
+
+namespace {
+
+UniversalLabel withoutVersion(UniversalLabel label)
+{
+    label[UniversalLabel::versionByte] = 0;
+    return label;
+}
+
+UniversalLabel withoutVersionAndCoding(UniversalLabel key)
+{
+    constexpr std::size_t codingByte = 5;
+    key[codingByte] = 0;
+    return withoutVersion(key);
+}
+
+template <class Map>
+typename Map::mapped_type find(const Map& map, const typename Map::key_type& key)
+{
+    const auto entry = map.find(key);
+    return entry == map.end() ? nullptr : entry->second;
+}
+
+template <class Definition>
+Definition& named(const std::unordered_map<std::string_view, Definition*>& map, std::string_view symbol)
+{
+    if (Definition* definition = find(map, symbol))
+        return *definition;
+    throw Exceptions::NotFound("The dictionary does not define '" + std::string(symbol) + "'.");
+}
+
+std::string_view aafName(std::string_view name, std::string_view symbol)
+{
+    return name == Rows::sameName || name == Rows::extension ? symbol : name;
+}
+
+} // namespace
+
+struct Dictionary::Lookup {
+    std::map<UniversalLabel, const ClassDefinition*> classesByKey;
+    std::map<UniversalLabel, const PropertyDefinition*> propertiesByLabel;
+    std::map<UniversalLabel, const TypeDefinition*> typesByLabel;
+    std::unordered_map<std::uint16_t, const PropertyDefinition*> propertiesByTag;
+    std::unordered_map<std::string_view, ClassDefinition*> classesBySymbol;
+    std::unordered_map<std::string_view, PropertyDefinition*> propertiesBySymbol;
+    std::unordered_map<std::string_view, TypeDefinition*> typesByName;
+};
+
+/// Turns the rows into definitions that point to each other.
+class Dictionary::Builder {
+public:
+    explicit Builder(Dictionary& dictionary) : m_dictionary(dictionary), m_lookup(*dictionary.m_lookup)
+    {
+        for (const auto rows : {Rows::structureClasses(), Rows::descriptorClasses(), Rows::subDescriptorClasses(),
+                                Rows::definitionClasses()})
+            m_classRows.insert(m_classRows.end(), rows.begin(), rows.end());
+    }
+
+    void build()
+    {
+        reserve();
+        for (const Rows::Type& row : Rows::types())
+            declare(row);
+        for (const Rows::Class& row : m_classRows)
+            declare(row);
+        for (const Rows::Type& row : Rows::types())
+            link(row);
+        for (const Rows::Class& row : m_classRows)
+            link(row);
+    }
+
+private:
+    /// The definitions must never move.
+    void reserve()
+    {
+        std::size_t properties = 0;
+        for (const Rows::Class& row : m_classRows)
+            properties += row.properties.size();
+        m_dictionary.m_properties.reserve(properties);
+        m_dictionary.m_classes.reserve(m_classRows.size());
+        m_dictionary.m_types.reserve(Rows::types().size());
+    }
+
+    void declare(const Rows::Type& row)
+    {
+        TypeDefinition& type =
+            m_dictionary.m_types.emplace_back(TypeDefinition{row.label, row.name, row.kind, row.size});
+        m_lookup.typesByName.emplace(row.name, &type);
+        m_lookup.typesByLabel.emplace(withoutVersion(row.label), &type);
+    }
+
+    void declare(const Rows::Class& row)
+    {
+        ClassDefinition& definition = m_dictionary.m_classes.emplace_back(ClassDefinition{
+            .key = row.key,
+            .symbol = row.symbol,
+            .aafName = aafName(row.aafName, row.symbol),
+            .isConcrete = row.isConcrete,
+            .isAAFBaseline = row.aafName != Rows::extension,
+        });
+        m_lookup.classesBySymbol.emplace(row.symbol, &definition);
+        m_lookup.classesByKey.emplace(withoutVersionAndCoding(row.key), &definition);
+        for (const Rows::Property& property : row.properties)
+            definition.properties.push_back(&declare(property, definition));
+    }
+
+    const PropertyDefinition& declare(const Rows::Property& row, const ClassDefinition& owner)
+    {
+        PropertyDefinition& property = m_dictionary.m_properties.emplace_back(PropertyDefinition{
+            .label = row.label,
+            .symbol = row.symbol,
+            .aafName = aafName(row.aafName, row.symbol),
+            .localTag = row.localTag,
+            .type = &m_dictionary.typeNamed(row.type),
+            .owner = &owner,
+            .isRequiredInMXF = (row.flags & Rows::requiredInMXF) != 0,
+            .isRequiredInAAF = (row.flags & Rows::requiredInAAF) != 0,
+            .isUniqueIdentifier = (row.flags & Rows::unique) != 0,
+            .isAAFBaseline = row.aafName != Rows::extension,
+        });
+        m_lookup.propertiesBySymbol.emplace(row.symbol, &property);
+        m_lookup.propertiesByLabel.emplace(withoutVersion(row.label), &property);
+        if (row.localTag != Rows::dynamic)
+            m_lookup.propertiesByTag.emplace(row.localTag, &property);
+        return property;
+    }
+
+    void link(const Rows::Type& row)
+    {
+        TypeDefinition& type = named(m_lookup.typesByName, row.name);
+        if (row.kind == TypeKind::StrongReference || row.kind == TypeKind::WeakReference)
+            type.referencedClass = &m_dictionary.classNamed(row.base);
+        else if (!row.base.empty())
+            type.base = &m_dictionary.typeNamed(row.base);
+        for (const Rows::Member& member : row.members) {
+            const TypeDefinition* fieldType = member.type.empty() ? nullptr : &m_dictionary.typeNamed(member.type);
+            type.members.push_back({member.name, fieldType, member.value, member.label});
+        }
+    }
+
+    void link(const Rows::Class& row)
+    {
+        if (!row.parent.empty())
+            named(m_lookup.classesBySymbol, row.symbol).parent = &m_dictionary.classNamed(row.parent);
+    }
+
+    Dictionary& m_dictionary;
+    Lookup& m_lookup;
+    std::vector<Rows::Class> m_classRows;
+};
+
+bool ClassDefinition::isA(const ClassDefinition& ancestor) const
+{
+    return this == &ancestor || (parent && parent->isA(ancestor));
+}
+
+const std::shared_ptr<const Dictionary>& Dictionary::standard()
+{
+    static const std::shared_ptr<const Dictionary> dictionary(new Dictionary);
+    return dictionary;
+}
+
+Dictionary::Dictionary() : m_lookup(std::make_unique<Lookup>())
+{
+    Builder(*this).build();
+}
+
+Dictionary::~Dictionary() = default;
+
+const ClassDefinition* Dictionary::findClass(const UniversalLabel& key) const
+{
+    return find(m_lookup->classesByKey, withoutVersionAndCoding(key));
+}
+
+const PropertyDefinition* Dictionary::findProperty(const UniversalLabel& label) const
+{
+    return find(m_lookup->propertiesByLabel, withoutVersion(label));
+}
+
+const PropertyDefinition* Dictionary::findProperty(std::uint16_t staticLocalTag) const
+{
+    return find(m_lookup->propertiesByTag, staticLocalTag);
+}
+
+const TypeDefinition* Dictionary::findType(const UniversalLabel& label) const
+{
+    return find(m_lookup->typesByLabel, withoutVersion(label));
+}
+
+const ClassDefinition& Dictionary::classNamed(std::string_view symbol) const
+{
+    return named(m_lookup->classesBySymbol, symbol);
+}
+
+const PropertyDefinition& Dictionary::propertyNamed(std::string_view symbol) const
+{
+    return named(m_lookup->propertiesBySymbol, symbol);
+}
+
+const TypeDefinition& Dictionary::typeNamed(std::string_view name) const
+{
+    return named(m_lookup->typesByName, name);
+}
+
+} // namespace MXF::SDK::MetaMetadata
