@@ -2,6 +2,9 @@
 
 namespace Kiv::XML {
 
+class SchemaValidator;
+class XSLTProcessor;
+
 /// Keeps the XML and XSLT libraries running. The first object starts them; the last one drops the compiled
 /// schemas and stylesheets and stops them. Objects may come and go on any thread.
 ///
@@ -13,6 +16,10 @@ public:
     XMLRuntime(const XMLRuntime&) : XMLRuntime() {}
     XMLRuntime& operator=(const XMLRuntime&) = default;
     ~XMLRuntime();
+
+    /// The holders of what has been compiled since the libraries started.
+    SchemaValidator& validator() const;
+    XSLTProcessor& xsltProcessor() const;
 };
 
 } // namespace Kiv::XML

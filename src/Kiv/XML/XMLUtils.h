@@ -2,6 +2,7 @@
 
 #include "Kiv/ISerializer.h"
 #include "Kiv/XML/XMLForward.h"
+#include "Kiv/XML/XMLString.h"
 #include "platform/MXF/Types/Rational.h"
 #include "platform/MXF/Types/TimeCode.h"
 

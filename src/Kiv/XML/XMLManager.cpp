@@ -1,0 +1,179 @@
+#include "Kiv/XML/XMLManager.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileHandler.h"
+#include "Kiv/ISerializable.h"
+#include "Kiv/Log.h"
+#include "Kiv/XML/ConfinedParsers.h"
+#include "Kiv/XML/ParserErrorHandler.h"
+#include "Kiv/XML/SchemaValidator.h"
+#include "Kiv/XML/XMLRuntime.h"
+#include "Kiv/XML/XMLString.h"
+#include "Kiv/XML/XSLTProcessor.h"
+#include "Kiv/XML/XercesXMLSerializer.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+
+#include <ostream>
+
+namespace Kiv::XML {
+namespace {
+
+struct Release {
+    void operator()(auto* object) const { object->release(); }
+};
+
+DOMDocument_ptr own(xercesc::DOMDocument* document, const XMLRuntime& runtime)
+{
+    return {document, [runtime](xercesc::DOMDocument* owned) { owned->release(); }};
+}
+
+std::string_view asText(const unsigned char* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+void logSerializationFailure(const XMLCh* message)
+{
+    VANTREL_LOG_ERROR(L"XMLException happened while serializing xml: " << XMLUtils::fromXMLString(message));
+}
+
+bool storeAndSave(const ISerializable& object, XercesXMLSerializer&& serializer, std::ostream& stream)
+{
+    object.store(serializer);
+    return XMLManager::saveToStream(*serializer.document(), stream, /*prettyPrint*/ true);
+}
+
+} // namespace
+
+DOMDocument_ptr XMLManager::createDocument()
+{
+    const XMLRuntime runtime;
+    return own(xercesc::DOMImplementation::getImplementation()->createDocument(), runtime);
+}
+
+DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate)
+{
+    const XMLRuntime runtime;
+    ParserErrorHandler handler;
+    if (validate && !schemas.empty()) {
+        runtime.validator().validate(source, schemas, handler);
+        if (handler.errorsCount() > 0)
+            return nullptr;
+    }
+
+    ConfinedDOMParser parser;
+    parser.setErrorHandler(&handler);
+    parser.parse(source);
+    return handler.errorsCount() == 0 ? own(parser.adoptDocument(), runtime) : nullptr;
+}
+
+DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_t size,
+                                           const XMLSchemaDescriptors& schemas)
+{
+    const XMLRuntime runtime;
+    xercesc::MemBufInputSource source(data, size, "XMLManager::loadFromMemory::buffer");
+    source.setCopyBufToStream(false);
+    return load(source, schemas, /*validate*/ true);
+}
+
+DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas)
+{
+    if (!path || !DataIO::FileIO::exists(path)) {
+        VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: " << path);
+        return nullptr;
+    }
+    const XMLRuntime runtime;
+    return load(xercesc::LocalFileInputSource(XMLUtils::requireXMLString(path).get()), schemas, /*validate*/ true);
+}
+
+void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas,
+                          xercesc::ErrorHandler* handler)
+{
+    const XMLRuntime runtime;
+    ParserErrorHandler localErrorHandler;
+    runtime.validator().validate(source, schemas, handler ? *handler : localErrorHandler);
+    KIV_ENFORCE(localErrorHandler.errorsCount() == 0, ParseError,
+                L"Errors occurred while validating XML. Check log for details.");
+}
+
+void XMLManager::validate(const xercesc::DOMDocument& document, const XMLSchemaDescriptors& schemas)
+{
+    xercesc::MemBufFormatTarget text;
+    if (!saveImpl(document, text, /*prettyPrint*/ false))
+        KIV_THROW(Assertion, L"Failed to store DOMDocument to memory.");
+    validate(xercesc::MemBufInputSource(text.getRawBuffer(), text.getLen(), "validate_bufferFormatTarget"), schemas,
+             nullptr);
+}
+
+bool XMLManager::saveImpl(const xercesc::DOMDocument& document, xercesc::XMLFormatTarget& target, bool prettyPrint)
+{
+    xercesc::DOMImplementation* loadSaveImpl = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+    KIV_ENFORCE(loadSaveImpl != nullptr, InvalidFormat, L"Could not retrieve xerces LoadSave DOM implementation.");
+
+    const std::unique_ptr<xercesc::DOMLSSerializer, Release> serializer(loadSaveImpl->createLSSerializer());
+    serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
+    const std::unique_ptr<xercesc::DOMLSOutput, Release> output(loadSaveImpl->createLSOutput());
+    output->setByteStream(&target);
+    try {
+        return serializer->write(&document, output.get());
+    } catch (const xercesc::XMLException& exception) {
+        logSerializationFailure(exception.getMessage());
+    } catch (const xercesc::DOMException& exception) {
+        logSerializationFailure(exception.getMessage());
+    } catch (...) {
+        VANTREL_LOG_ERROR(L"Unexpected exception happened while serializing xml");
+    }
+    return false;
+}
+
+bool XMLManager::saveToFile(const xercesc::DOMDocument& document, const wchar_t* path, bool prettyPrint)
+{
+    // Xerces' own file target hides a failure to write the last bytes, as on a full disk.
+    const DataIO::BufferHolder bytes = saveToBuffer(document, prettyPrint);
+    if (bytes.empty())
+        return false;
+    const bool written = DataIO::FileHandler::writeAll(path, bytes.ptr(), bytes.size());
+    KIV_ENFORCE(written, IOError, L"Failed to write the XML file '" << path << L"'.");
+    return true;
+}
+
+bool XMLManager::saveToStream(const xercesc::DOMDocument& document, std::ostream& stream, bool prettyPrint)
+{
+    const DataIO::BufferHolder bytes = saveToBuffer(document, prettyPrint);
+    return !bytes.empty() &&
+           stream.write(reinterpret_cast<const char*>(bytes.ptr()), static_cast<std::streamsize>(bytes.size()));
+}
+
+DataIO::BufferHolder XMLManager::saveToBuffer(const xercesc::DOMDocument& document, bool prettyPrint)
+{
+    xercesc::MemBufFormatTarget text;
+    if (!saveImpl(document, text, prettyPrint))
+        return {};
+    return DataIO::BufferHolder::copyOf(text.getRawBuffer(), text.getLen());
+}
+
+DOMDocument_ptr XMLManager::xsltTransform(const unsigned char* xml, std::size_t xmlSize, const unsigned char* xslt,
+                                          std::size_t xsltSize)
+{
+    const XMLRuntime runtime;
+    DOMDocument_ptr result = createDocument();
+    runtime.xsltProcessor().transform(asText(xml, xmlSize), asText(xslt, xsltSize), *result);
+    return result;
+}
+
+bool XMLManager::serialize(const ISerializable& object, const wchar_t* rootName, std::ostream& stream)
+{
+    return storeAndSave(object, XercesXMLSerializer(rootName), stream);
+}
+
+bool XMLManager::serialize(const ISerializable& object, const XMLSchemaDescriptors& schemas, const wchar_t* rootName,
+                           std::ostream& stream)
+{
+    return storeAndSave(object, XercesXMLSerializer(rootName, schemas), stream);
+}
+
+} // namespace Kiv::XML

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Kiv/XML/XMLForward.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Kiv::XML {
+
+/// Applies stylesheets, on any thread, and keeps each one that it has compiled for that.
+class XSLTProcessor {
+public:
+    XSLTProcessor();
+    ~XSLTProcessor();
+
+    /// Builds the output in the empty document `result`. Logs every problem, and throws `IOError` after an error.
+    void transform(std::string_view xml, std::string_view xslt, xercesc::DOMDocument& result);
+
+private:
+    class Stylesheet;
+
+    const Stylesheet& stylesheet(std::string_view xslt);
+
+    std::mutex m_mutex;
+    std::map<std::string, std::unique_ptr<Stylesheet>, std::less<>> m_stylesheets; ///< By their text.
+};
+
+} // namespace Kiv::XML
