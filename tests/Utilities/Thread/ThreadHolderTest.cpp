@@ -1,0 +1,189 @@
+#include "Kiv/Assert.h"
+#include "Utilities/Thread/MultiThreadEventListener.h"
+#include "Utilities/Thread/ThreadIteratedHolder.h"
+#include "platform/MXF/Types/Exceptions.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+
+#include <unistd.h>
+
+#include <future>
+#include <stdexcept>
+
+namespace {
+
+using namespace Vantrel::Utilities::Thread;
+using namespace std::chrono_literals;
+using TestSupport::LogCapture;
+
+class Worker final : public ThreadIteratedHolder {
+public:
+    Worker(IEventListener& listener, std::function<bool()> iteration)
+        : ThreadIteratedHolder(listener, L"worker"), m_iteration(std::move(iteration))
+    {
+    }
+    ~Worker() override { cleanUp(); }
+
+    std::atomic<int> loopsFinished{0};
+
+private:
+    bool processIteration() override { return m_iteration(); }
+    void handleProcessingFinished() override { ++loopsFinished; }
+    std::wstring getUnknownExceptionMsg() const override { return L"something unknown"; }
+
+    std::function<bool()> m_iteration;
+};
+
+struct CountingListener : MultiThreadEventListener {
+    std::atomic<int> exits{0};
+    std::function<void()> duringExit = [] {};
+
+    void onExit() override
+    {
+        duringExit();
+        ++exits;
+        MultiThreadEventListener::onExit();
+    }
+
+    void waitFor(const std::function<bool()>& condition)
+    {
+        const auto nothing = [] {};
+        waitUntilFinished(condition, nothing, nothing, std::chrono::milliseconds::max());
+    }
+};
+
+TEST(ThreadHolder, RunsPausesResumesAbortsAndRunsAgain)
+{
+    CountingListener listener;
+    std::atomic<int> iterations{0};
+    Worker worker(listener, [&] { return ++iterations > 0; });
+    worker.abort();
+    EXPECT_FALSE(worker.aborted());
+
+    for (int cycle = 1; cycle <= 20; ++cycle) {
+        worker.run();
+        EXPECT_FALSE(worker.aborted());
+        worker.pause();
+        worker.waitForPause();
+        const int iterationsAtPause = iterations;
+        worker.reset();
+        EXPECT_EQ(worker.getState(), ThreadHolder::TS_PAUSED);
+        EXPECT_EQ(iterations, iterationsAtPause);
+
+        worker.run();
+        listener.waitFor([&] { return iterations > iterationsAtPause; });
+        worker.pause();
+        worker.waitForPause();
+        worker.abort();
+        worker.pause();
+        EXPECT_FALSE(worker.pausingOrPaused());
+        listener.waitFor([&] { return worker.finished(); });
+        worker.run();
+        EXPECT_EQ(worker.getState(), ThreadHolder::TS_FINISHED_ABORT);
+
+        worker.reset();
+        EXPECT_EQ(worker.getState(), ThreadHolder::TS_READY_TO_START);
+        EXPECT_TRUE(worker.aborted());
+        EXPECT_EQ(listener.exits, cycle);
+        EXPECT_EQ(worker.loopsFinished, cycle);
+    }
+    EXPECT_FALSE(listener.errorOccured());
+}
+
+TEST(ThreadHolder, KeepsAndLogsWhatTheWorkThrew)
+{
+    const std::pair<std::function<bool()>, std::wstring> cases[] = {
+        {[]() -> bool { throw MXF::SDK::Exceptions::NotFound(L"no key"); }, L"no key"},
+        {[]() -> bool { throw std::runtime_error("standard"); }, L"standard"},
+        {[]() -> bool { throw 7; }, L"something unknown"},
+        {[]() -> bool { KIV_THROW(IOError, L"disk full"); }, L"disk full"},
+    };
+    std::exception_ptr lastError;
+    for (const auto& [work, message] : cases) {
+        const LogCapture log;
+        CountingListener listener;
+        Worker worker(listener, work);
+        worker.run();
+        listener.waitFor([&] { return listener.errorOccured(); });
+        EXPECT_EQ(worker.getState(), ThreadHolder::TS_FINISHED_FAIL);
+        worker.reset();
+        EXPECT_TRUE(log.contains(LogCapture::Level::Warn, message)) << message;
+        EXPECT_EQ(listener.exits, 0);
+        lastError = worker.getError();
+    }
+    EXPECT_THROW_MESSAGE(std::rethrow_exception(lastError), Vantrel::Exceptions::IOError, L"disk full");
+}
+
+TEST(ThreadHolder, ResetLetsTheListenerQueryTheHolder)
+{
+    CountingListener listener;
+    Worker worker(listener, [] { return false; });
+    listener.duringExit = [&] {
+        // Many queries, so that some meet the join.
+        for (int i = 0; i < 1000; ++i)
+            EXPECT_EQ(worker.getState(), ThreadHolder::TS_FINISHED_SUCCESS);
+    };
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        worker.run();
+        worker.waitForPause();
+        worker.reset();
+    }
+    EXPECT_EQ(listener.exits, 50);
+}
+
+TEST(ThreadHolder, AnAbortThatOvertakesTheStartStillEndsInOneExit)
+{
+    CountingListener listener;
+    Worker worker(listener, [] { return true; });
+    for (int cycle = 1; cycle <= 50; ++cycle) {
+        const std::jthread starter([&] { worker.run(); });
+        while (!worker.finished())
+            worker.abort();
+        while (worker.getState() != ThreadHolder::TS_READY_TO_START)
+            worker.reset();
+        ASSERT_EQ(listener.exits, cycle);
+    }
+}
+
+TEST(ThreadHolder, TerminateEndsABlockedOrPausedWorkerWithoutAReport)
+{
+    CountingListener listener;
+    std::promise<void> entered;
+    Worker blocked(listener, [&] {
+        entered.set_value();
+        return ::pause() != 0;
+    });
+    blocked.run();
+    entered.get_future().wait();
+
+    Worker paused(listener, [] { return true; });
+    paused.run();
+    paused.pause();
+    paused.waitForPause();
+
+    for (Worker* worker : {&blocked, &paused}) {
+        worker->terminate();
+        EXPECT_EQ(worker->getState(), ThreadHolder::TS_FINISHED_TERMINATE);
+        worker->reset();
+    }
+    EXPECT_EQ(listener.exits, 0);
+    EXPECT_FALSE(listener.errorOccured());
+}
+
+TEST(MultiThreadEventListener, ReportsEveryTimeOutOfAHangAndOneWakeUp)
+{
+    MultiThreadEventListener listener;
+    int hangs = 0;
+    int wakeUps = 0;
+    std::jthread reporter;
+    listener.waitUntilFinished([&] { return wakeUps > 0; },
+                               [&] {
+                                   if (++hangs == 3)
+                                       reporter = std::jthread([&] { listener.onProcessing(); });
+                               },
+                               [&] { ++wakeUps; }, 1ms);
+    EXPECT_GE(hangs, 3);
+    EXPECT_EQ(wakeUps, 1);
+}
+
+} // namespace
