@@ -39,7 +39,11 @@ std::string textAt(const std::string& xml, const std::string& path)
     std::istringstream names(path);
     for (std::string name; std::getline(names, name, '/');)
         xpath += "/*[local-name()='" + name + "']";
+    return xpathValue(xml, xpath);
+}
 
+std::string xpathValue(const std::string& xml, const std::string& xpath)
+{
     std::string text = xmllint(TempDirectory(), "--xpath " + shellQuoted("string(" + xpath + ")"), xml).output;
     if (text.ends_with('\n'))
         text.pop_back();

@@ -15,4 +15,7 @@ std::string schemaViolations(const std::string& xml, const Kiv::XML::XMLSchemaDe
 /// Empty if there is none.
 std::string textAt(const std::string& xml, const std::string& path);
 
+/// The string value of an XPath expression.
+std::string xpathValue(const std::string& xml, const std::string& xpath);
+
 } // namespace TestSupport

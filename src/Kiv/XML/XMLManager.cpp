@@ -18,6 +18,7 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 
 #include <ostream>
+#include <stdexcept>
 
 namespace Kiv::XML {
 namespace {
@@ -34,6 +35,16 @@ DOMDocument_ptr own(xercesc::DOMDocument* document, const XMLRuntime& runtime)
 std::string_view asText(const unsigned char* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+bool isFound(const wchar_t* path)
+{
+    try {
+        return path && DataIO::FileIO::exists(path);
+    } catch (const std::runtime_error&) {
+        // The path is too long, or leads through a folder that may not be entered.
+        return false;
+    }
 }
 
 void logSerializationFailure(const XMLCh* message)
@@ -82,7 +93,7 @@ DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_
 
 DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas)
 {
-    if (!path || !DataIO::FileIO::exists(path)) {
+    if (!isFound(path)) {
         VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: " << path);
         return nullptr;
     }

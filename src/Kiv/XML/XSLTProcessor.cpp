@@ -103,7 +103,7 @@ public:
     /// Throws unless the transformer's last operation, which gave this result, went without error.
     void check(int transformationResult)
     {
-        // The parser's complaints about a stylesheet do not pass through the listener.
+        // Not every failure passes through the listener.
         if (transformationResult != 0 && m_problemListener.errorsCount() == 0)
             reportError(XalanDOMString(m_transformer.getLastError()));
         KIV_ENFORCE(transformationResult == 0 && m_problemListener.errorsCount() == 0, IOError, transformFailed);
@@ -127,19 +127,24 @@ private:
     xalanc::XalanTransformer m_transformer;
 };
 
+void parseOrThrow(ConfinedSAXParser& parser, std::string_view xml)
+{
+    ParserErrorHandler handler;
+    parser.setErrorHandler(&handler);
+    parser.parse(xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
+                                            "XMLManager::xsltTransform::buffer"));
+    KIV_ENFORCE(handler.errorsCount() == 0, IOError, transformFailed);
+}
+
 /// The transformer, which owns the result, is not left to parse the document: its parser cannot be confined.
 const xalanc::XalanParsedSource& parseSource(ConfinedTransformer& transformer, std::string_view xml)
 {
     xalanc::XalanDocumentBuilder& builder = *transformer->createDocumentBuilder();
-    ParserErrorHandler handler;
     ConfinedSAXParser parser;
     parser.setFeature(xercesc::XMLUni::fgSAX2CoreNameSpacePrefixes, true);
-    parser.setErrorHandler(&handler);
     parser.setContentHandler(builder.getContentHandler());
     parser.setLexicalHandler(builder.getLexicalHandler());
-    parser.parse(xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
-                                            "XMLManager::xsltTransform::buffer"));
-    KIV_ENFORCE(handler.errorsCount() == 0, IOError, transformFailed);
+    parseOrThrow(parser, xml);
     return builder;
 }
 
@@ -150,6 +155,10 @@ class XSLTProcessor::Stylesheet {
 public:
     explicit Stylesheet(std::string_view xslt)
     {
+        // The compiler would report a malformed stylesheet on the host's standard error.
+        ConfinedSAXParser parser;
+        parseOrThrow(parser, xslt);
+
         std::istringstream text{std::string(xslt)};
         m_compiler.check(m_compiler->compileStylesheet(xalanc::XSLTInputSource(text), m_compiled));
     }

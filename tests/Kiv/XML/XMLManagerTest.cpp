@@ -1,0 +1,231 @@
+#include "Kiv/XML/XMLManager.h"
+
+#include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/XML/XMLRuntime.h"
+#include "Kiv/XML/XMLUtils.h"
+#include "Kiv/XML/XercesXMLSerializer.h"
+#include "Utilities/SchemaHelper.h"
+#include "tests/Kiv/XML/XMLText.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempDirectory.h"
+#include "tests/Support/XmlCheckers.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace {
+
+using namespace Kiv::XML;
+using namespace TestSupport;
+using namespace TestSupport::XMLText;
+using namespace Vantrel::Exceptions;
+using Kiv::Utilities::StringHelper;
+using Level = LogCapture::Level;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const XMLSchemaDescriptors& volumeSchemas()
+{
+    return Vantrel::Utilities::SchemaHelper::volumeInfoSchemaDescriptors();
+}
+
+std::string volume(const std::string& name, const std::string& clips = "<Clips/>")
+{
+    return "<VolumeInfo xmlns='urn:ZUVO:Vantrel:VolumeInfo'><VolumeName>" + name + "</VolumeName>\n" + clips +
+           "</VolumeInfo>";
+}
+
+std::wstring nameOf(const DOMDocument_ptr& volume)
+{
+    return XMLUtils::readNodeValue<std::wstring>(*XMLUtils::documentElement(*volume), L"VolumeName");
+}
+
+std::string stylesheet(const std::string& body)
+{
+    return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>" +
+           body + "</xsl:template></xsl:stylesheet>";
+}
+
+const std::string echoText = stylesheet("<out><xsl:value-of select='/*/*'/></out>");
+constexpr const wchar_t* transformFailed = L"XSLT transform failed. Check log for details.";
+
+class XMLManagerTest : public testing::Test {
+protected:
+    XMLRuntime m_runtime;
+    LogCapture m_log;
+    TempDirectory m_folder;
+};
+
+TEST_F(XMLManagerTest, LoadsOnlyValidDocumentsAndLogsWhereOthersFail)
+{
+    EXPECT_EQ(nameOf(parse(volume(" Card 1 "), volumeSchemas())), L" Card 1 ");
+    EXPECT_TRUE(m_log.lines().empty());
+
+    const std::string invalid = volume("x", "<Other/>");
+    EXPECT_EQ(parse(invalid, volumeSchemas()), nullptr);
+    EXPECT_THAT(m_log.lines(Level::Error), ElementsAre(AllOf(StartsWith(L"Error happened while parsing xml: "),
+                                                             HasSubstr(L"Other"), HasSubstr(L" (line:2, col:9)."))));
+    EXPECT_THROW_MESSAGE(XMLManager::validate(*parse(invalid), volumeSchemas()), ParseError,
+                         L"Errors occurred while validating XML. Check log for details.");
+
+    for (const char* malformed : {"", "<a>", "<a:b/>", "\xff\xfe\x01"}) {
+        m_log.clear();
+        EXPECT_EQ(parse(malformed), nullptr);
+        EXPECT_EQ(parse(malformed, volumeSchemas()), nullptr);
+        EXPECT_TRUE(m_log.contains(Level::Error, L"FatalError happened while parsing xml: "));
+    }
+}
+
+TEST_F(XMLManagerTest, AFaultySchemaFailsEveryValidation)
+{
+    const auto faulty = schemaOf(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:f">
+        <xs:element name="a" type="xs:string"/><xs:element name="b" type="xs:none"/></xs:schema>)",
+                                 L"urn:f", L"F.xsd", L"f");
+    EXPECT_EQ(parse("<a xmlns='urn:f'/>", {faulty}), nullptr);
+    EXPECT_EQ(parse("<a xmlns='urn:f'/>", {faulty}), nullptr);
+}
+
+TEST_F(XMLManagerTest, SchemasOfOneNamespaceIncludeEachOtherFromMemory)
+{
+    const std::string head = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:i'>";
+    const std::string outer = head + "<xs:include schemaLocation='Inner.xsd'/></xs:schema>";
+    const std::string inner = head + "<xs:element name='a' type='xs:int'/></xs:schema>";
+    const XMLSchemaDescriptors schemas{schemaOf(outer, L"urn:i", L"Outer.xsd", L"i"),
+                                       schemaOf(inner, L"urn:i", L"Inner.xsd", L"i")};
+    EXPECT_NE(parse("<a xmlns='urn:i'>1</a>", schemas), nullptr);
+    EXPECT_EQ(parse("<a xmlns='urn:i'>x</a>", schemas), nullptr);
+}
+
+TEST_F(XMLManagerTest, ADocumentCannotBringItsOwnRules)
+{
+    writeFile(m_folder.file("own.xsd"), "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+                                        "targetNamespace='urn:own'><xs:element name='a'/></xs:schema>");
+    const std::string ownSchema = "<a xmlns='urn:own' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                                  "xsi:schemaLocation='urn:own " +
+                                  m_folder.file("own.xsd") + "'/>";
+    EXPECT_EQ(parse(ownSchema, volumeSchemas()), nullptr);
+    EXPECT_EQ(parse("<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", volumeSchemas()), nullptr);
+    EXPECT_NE(parse(volume("still valid"), volumeSchemas()), nullptr);
+}
+
+TEST_F(XMLManagerTest, NothingOutsideTheDocumentIsRead)
+{
+    const std::string secret = m_folder.file("secret.xml");
+    writeFile(secret, "<s>secret</s>");
+    writeFile(m_folder.file("secret.dtd"), "<!ENTITY e 'secret'>");
+    std::string bomb = "<!ENTITY e0 'x'>";
+    for (int i = 1; i <= 30; ++i) {
+        const std::string half = "&e" + std::to_string(i - 1) + ";";
+        bomb += "<!ENTITY e" + (i < 30 ? std::to_string(i) : "") + " '" + half + half + "'>";
+    }
+
+    for (const std::string& doctype : {"[<!ENTITY e SYSTEM 'file://" + secret + "'>]", "[" + bomb + "]",
+                                       "[<!ENTITY % p SYSTEM '" + m_folder.file("secret.dtd") + "'>%p;]"}) {
+        const std::string xml = "<!DOCTYPE VolumeInfo " + doctype + ">" + volume("&e;");
+        EXPECT_EQ(parse(xml), nullptr) << doctype;
+        EXPECT_EQ(parse(xml, volumeSchemas()), nullptr) << doctype;
+        EXPECT_THROW_MESSAGE(transform(xml, echoText), IOError, transformFailed);
+    }
+
+    const std::string outsideDTD = "<!DOCTYPE VolumeInfo SYSTEM '" + m_folder.file("secret.dtd") + "'>" + volume("&e;");
+    EXPECT_EQ(nameOf(parse(outsideDTD)), L"");
+    EXPECT_EQ(bodyOf(transform(outsideDTD, echoText)), "<out/>");
+
+    EXPECT_THROW(transform("<a/>", stylesheet("<o><xsl:value-of select=\"document('" + secret + "')\"/></o>")),
+                 IOError);
+    EXPECT_THROW(transform("<a/>", "<!DOCTYPE x [<!ENTITY e SYSTEM '" + secret + "'>]>" + stylesheet("&e;")), IOError);
+}
+
+TEST_F(XMLManagerTest, AnyCharacterSurvivesAFileOfAnyName)
+{
+    const std::wstring name = L"caf\u00e9 \u65e5 \U0001F3AC <&>";
+    XercesXMLSerializer serializer(L"VolumeInfo", volumeSchemas());
+    serializer.appendNode(L"VolumeName", name.c_str());
+    serializer.appendNode(L"Clips", L"");
+    const std::string path = m_folder.file("\u00e9 %20 \U0001F3AC.xml");
+    const std::wstring widePath = StringHelper::stringToWstring(path);
+
+    ASSERT_TRUE(XMLManager::saveToFile(*serializer.document(), widePath.c_str(), true));
+    EXPECT_EQ(xpathValue(readFile(path), "/*/*[1]"), StringHelper::wstringToString(name));
+    EXPECT_THAT(readFile(path), HasSubstr("\n  <qvvi:Clips/>"));
+    const DOMDocument_ptr loaded = XMLManager::loadFromFile(widePath.c_str(), volumeSchemas());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(nameOf(loaded), name);
+}
+
+TEST_F(XMLManagerTest, FailuresToReadOrWriteAreReported)
+{
+    EXPECT_EQ(XMLManager::loadFromFile(L"/no/such.xml", {}), nullptr);
+    EXPECT_EQ(XMLManager::loadFromFile(nullptr, {}), nullptr);
+    const std::wstring warning = L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: ";
+    EXPECT_THAT(m_log.lines(Level::Warn), ElementsAre(warning + L"/no/such.xml", warning));
+    EXPECT_EQ(XMLManager::loadFromFile(L"/", {}), nullptr);
+    EXPECT_EQ(XMLManager::loadFromFile((L"/" + std::wstring(5000, L'x')).c_str(), {}), nullptr);
+
+    EXPECT_THROW(XMLManager::saveToFile(*parse("<a/>"), L"/no/such.xml", true), IOError);
+    EXPECT_THROW(XMLManager::saveToFile(*parse("<a/>"), L"/dev/full", true), IOError);
+
+    XercesXMLSerializer serializer(L"a");
+    EXPECT_THROW(serializer.appendNode(L"b", L"\xD800"), InvalidValue);
+    serializer.appendNode(L"b", L"\x01");
+    EXPECT_TRUE(XMLManager::saveToBuffer(*serializer.document(), false).empty());
+    EXPECT_THROW_MESSAGE(XMLManager::validate(*serializer.document(), {}), Assertion,
+                         L"Failed to store DOMDocument to memory.");
+}
+
+TEST_F(XMLManagerTest, OnlyErrorsFailATransform)
+{
+    EXPECT_EQ(bodyOf(transform("<a/>", stylesheet("<xsl:message>hello</xsl:message><out/>"))), "<out/>");
+    EXPECT_TRUE(m_log.contains(L"XSLT problem occurred from XSLTProcessor: hello at line: 1, col: "));
+
+    const std::string stops =
+        stylesheet("<xsl:for-each select='a/b'><xsl:message terminate='yes'>stop</xsl:message></xsl:for-each>");
+    const std::pair<std::string, std::string> failures[] = {
+        {"<a><b/></a>", stops}, {"<a/>", stylesheet("<xsl:value-of select='1 +'/>")},
+        {"<a/>", "<xsl"},       {"<a/>", ""},
+        {"<a>", echoText},      {"", echoText},
+    };
+    for (const auto& [xml, xslt] : failures) {
+        m_log.clear();
+        EXPECT_THROW_MESSAGE(transform(xml, xslt), IOError, transformFailed);
+        EXPECT_FALSE(m_log.lines(Level::Error).empty()) << xml << xslt;
+    }
+    EXPECT_THROW(transform("<a><b/></a>", stops), IOError);
+    EXPECT_TRUE(m_log.contains(L" at node: a::b."));
+}
+
+TEST_F(XMLManagerTest, ThreadsShareCompiledSchemasAndStylesheets)
+{
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < 6; ++thread) {
+        threads.emplace_back([name = std::to_string(thread)] {
+            for (int round = 0; round < 20; ++round) {
+                EXPECT_NE(parse(volume(name), volumeSchemas()), nullptr);
+                EXPECT_EQ(parse("<a xmlns='urn:" + name + "'/>", volumeSchemas()), nullptr);
+                EXPECT_EQ(bodyOf(transform(volume(name), echoText)), "<out>" + name + "</out>");
+            }
+        });
+    }
+}
+
+TEST(XMLRuntime, RestartsAndWaitsForTheLastDocument)
+{
+    for (int start = 0; start < 3; ++start) {
+        DOMDocument_ptr survivor;
+        {
+            const XMLRuntime runtime;
+            EXPECT_EQ(parse("<a/>", volumeSchemas()), nullptr);
+            EXPECT_EQ(bodyOf(transform(volume("x"), echoText)), "<out>x</out>");
+            survivor = parse(volume("x"), volumeSchemas());
+        }
+        EXPECT_NO_THROW(XMLManager::validate(*survivor, volumeSchemas()));
+    }
+}
+
+} // namespace
