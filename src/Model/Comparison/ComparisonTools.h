@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/BoundsBox.h"
 #include "Model/Forward.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 namespace Vantrel {
 
 struct AES3Data;
-struct BoundsBox;
 class IPAMInfo;
 class MCAAudioChannel;
 class MCALabelInfo;
