@@ -48,7 +48,9 @@ endfunction()
 # Declares the executable <group>_tests, linked with the given libraries.
 function(vantrel_test_group group)
     add_executable(${group}_tests ${PROJECT_BINARY_DIR}/Empty.cpp)
-    target_link_libraries(${group}_tests PRIVATE ${ARGN} test_support)
+    # The standard library comes first. Otherwise GoogleTest takes a standard template from any helper that happens
+    # to instantiate it, and so drags in that helper with needs that this group does not link.
+    target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
     gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)
 endfunction()
