@@ -141,6 +141,9 @@ protected:
     virtual Templates::Rational32 streamEditRate() const { return {}; }
     virtual std::uint32_t streamEditUnitSize() const { return 0; }
 
+    /// Whether so many bytes are at hand; throws `InvalidFormat` if the stream ends before.
+    bool hasRestOfUnit(std::uint64_t size);
+
     bool validates() const { return m_validate; }
     Types::UniversalLabel codingOr(const Types::UniversalLabel& found) const { return m_essenceCoding.value_or(found); }
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/MXF/Essence/Picture/PictureAnalyzer.h"
+#include "platform/MXF/Essence/Picture/PictureSequence.h"
+
+#include <cstdint>
+#include <span>
+
+namespace MXF::SDK::Metadata::Structural {
+class MPEG2VideoDescriptor;
+}
+
+namespace MXF::SDK::GenericContainer::MPEG {
+
+/// The analyser of a stream of segments that each begin with 00 00 01. A frame ends only where the next begins, so
+/// it reads one frame ahead, and further by as many as are reordered. Stuffing stays with the frame before it.
+class StartCodeAnalyzer : public PictureAnalyzer {
+public:
+    /// How many bytes that belong to no segment may come before the first; they are dropped. None by default.
+    void maximumToSkip(std::uint64_t bytes) { m_maximumToSkip = bytes; }
+
+    Utils::TimeCode currentTimeCode() const override;
+
+protected:
+    static constexpr std::uint64_t prefixSize = 3;
+
+    /// The prefix, the code and the byte after it, which is 0 at the end of the stream.
+    using SegmentStart = std::span<const std::uint8_t, prefixSize + 2>;
+
+    using PictureAnalyzer::PictureAnalyzer;
+
+    /// Whether the frame in hand is complete and this segment opens the next.
+    virtual bool startsFrame(SegmentStart start) const = 0;
+
+    /// Given each whole segment, its prefix included.
+    virtual void parseSegment(std::uint8_t code, const DataIO::Chain& segment) = 0;
+
+    /// Describes the frame whose segments have been parsed and readies the parser for the next. Nothing if they held
+    /// no picture.
+    virtual std::optional<PictureSequence::Picture> finishFrame(EditUnit& unit) = 0;
+
+    /// Whether a zero in front of a frame's first prefix is part of that frame.
+    virtual bool hasFourByteStartCodes() const { return false; }
+
+    const PictureSequence::Statistics& statistics() const { return m_sequence.statistics(); }
+    void describeGroups(Metadata::Structural::MPEG2VideoDescriptor& descriptor) const;
+
+    bool analyzeStart() override;
+    bool readUnit(EditUnit& unit) override;
+    bool exhausted() const override { return m_ended && m_sequence.empty(); }
+
+private:
+    bool readFrame();
+    void closeSegment();
+    void dropLeadingBytes();
+    void closeFrame();
+    void closeStream();
+
+    PictureSequence m_sequence;
+    DataIO::Chain m_frame;
+    DataIO::Chain m_segment;
+    std::optional<std::uint8_t> m_segmentCode; ///< None for the bytes in front of a frame's first segment.
+    std::uint64_t m_maximumToSkip = 0;
+    Utils::TimeCode m_nextTimeCode;
+    bool m_ended = false;
+};
+
+} // namespace MXF::SDK::GenericContainer::MPEG
