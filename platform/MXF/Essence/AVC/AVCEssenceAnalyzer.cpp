@@ -147,8 +147,8 @@ std::optional<PictureSequence::Picture> AVCEssenceAnalyzer::finishFrame(EditUnit
 
     PictureSequence::Picture picture;
     picture.type = frame.type;
-    picture.isKeyFrame = frame.type == Type::I && opensGroup &&
-                         (hasSets || !m_keyFramesNeedSets || !containsTemporalDependencies());
+    picture.isKeyFrame =
+        frame.type == Type::I && opensGroup && (hasSets || !m_keyFramesNeedSets || !containsTemporalDependencies());
     picture.isClosed = standsAlone;
     picture.hasSequenceHeader = frame.hasSequenceSet;
     picture.isIDR = slice.nal.isIDR();
@@ -249,7 +249,8 @@ void AVCEssenceAnalyzer::SetUsage::noteContent(std::uint8_t id, const DataIO::Ch
     std::vector<std::uint8_t>& known = m_contents[id];
     if (known.empty())
         known.assign(static_cast<const std::uint8_t*>(bytes.begin()), end);
-    m_constant = m_constant && std::equal(known.begin(), known.end(), static_cast<const std::uint8_t*>(bytes.begin()), end);
+    m_constant =
+        m_constant && std::equal(known.begin(), known.end(), static_cast<const std::uint8_t*>(bytes.begin()), end);
 }
 
 void AVCEssenceAnalyzer::SetUsage::noteFrame(bool hasSet, bool isKeyFrame)

@@ -18,7 +18,8 @@ class AVCEssenceAnalyzer : public StartCodeAnalyzer {
 public:
     /// `cdciDescriptor` chooses a CDCI descriptor whose first sub-descriptor is an `AVCSubDescriptor`; false gives the
     /// `MPEG2VideoDescriptor` that older decoders of RP 2027 expect.
-    explicit AVCEssenceAnalyzer(DataIO::SliceSource_ptr source, std::uint8_t streamID = 0xE0, bool cdciDescriptor = true);
+    explicit AVCEssenceAnalyzer(DataIO::SliceSource_ptr source, std::uint8_t streamID = 0xE0,
+                                bool cdciDescriptor = true);
 
     /// `constrained` labels a stream of class 50 or 100 as such; `constantSize` also bounds its units to that class's
     /// frame size.

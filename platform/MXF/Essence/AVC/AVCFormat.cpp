@@ -96,12 +96,13 @@ PictureFormat pictureFormatOf(const SequenceParameterSet& sps)
     if (!sps.frame_mbs_only_flag)
         format.scan = PictureFormat::Scan::Interlaced;
     format.frameRate = ratio(vui.time_scale, 2 * std::int64_t{vui.num_units_in_tick});
-    format.aspectRatio =
-        ratio(std::int64_t{vui.sar_width} * format.display->width, std::int64_t{vui.sar_height} * format.display->height);
+    format.aspectRatio = ratio(std::int64_t{vui.sar_width} * format.display->width,
+                               std::int64_t{vui.sar_height} * format.display->height);
     format.depth = 8 + sps.bit_depth_luma_minus8;
     format.setChromaFormat(sps.chroma_format_idc);
     if (const auto location = vui.chroma_sample_loc_type_top_field; location && sps.chroma_format_idc == 1)
-        format.siting = *location < std::size(sitings420) ? sitings420[*location] : std::uint8_t{PictureFormat::Unknown};
+        format.siting =
+            *location < std::size(sitings420) ? sitings420[*location] : std::uint8_t{PictureFormat::Unknown};
     format.fullRange = vui.video_full_range_flag;
     format.color = {vui.colour_primaries, vui.transfer_characteristics, vui.matrix_coefficients};
     format.coding = codingLabel(sps);

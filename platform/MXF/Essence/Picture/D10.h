@@ -12,7 +12,7 @@ enum class BitRateClass : std::uint8_t { None = 0, Rate50 = 1, Rate40 = 3, Rate3
 
 constexpr BitRateClass classOf(std::uint64_t bitRate)
 {
-    return bitRate <= 30'000'000 ? BitRateClass::Rate30
+    return bitRate <= 30'000'000   ? BitRateClass::Rate30
            : bitRate <= 40'000'000 ? BitRateClass::Rate40
                                    : BitRateClass::Rate50;
 }

@@ -67,7 +67,8 @@ void FramedAnalyzer::skipPadding()
 {
     while (m_reader.cachedSize() > 0 || m_reader.fillMore()) {
         const DataIO::Slice& next = m_reader.cache().front();
-        const std::uint64_t zeros = std::find_if(next.begin(), next.end(), [](auto byte) { return byte; }) - next.begin();
+        const std::uint64_t zeros =
+            std::find_if(next.begin(), next.end(), [](auto byte) { return byte; }) - next.begin();
         if (m_reader.skip(zeros) == 0)
             return;
     }

@@ -80,10 +80,10 @@ struct Raster {
 };
 
 constexpr Raster rasters[] = {
-    {480, true, BT601, {23, 285}},  {486, true, BT601, {20, 283}}, {512, true, BT601, {7, 270}},
-    {576, true, BT601, {23, 336}},  {608, true, BT601, {7, 320}},  {480, false, BT1358, {45, 0}},
-    {576, false, BT1358, {45, 0}},  {720, false, ST296, {26, 0}},  {1080, true, ST274, {21, 584}},
-    {1080, false, ST274, {42, 0}},  {2160, false, None, {42, 0}},  {4320, false, None, {42, 0}},
+    {480, true, BT601, {23, 285}}, {486, true, BT601, {20, 283}}, {512, true, BT601, {7, 270}},
+    {576, true, BT601, {23, 336}}, {608, true, BT601, {7, 320}},  {480, false, BT1358, {45, 0}},
+    {576, false, BT1358, {45, 0}}, {720, false, ST296, {26, 0}},  {1080, true, ST274, {21, 584}},
+    {1080, false, ST274, {42, 0}}, {2160, false, None, {42, 0}},  {4320, false, None, {42, 0}},
 };
 
 void describeSignal(const PictureFormat& format, GenericPictureEssenceDescriptor& descriptor)

@@ -12,8 +12,8 @@ using Scan = PictureFormat::Scan;
 constexpr std::uint64_t parsedSize = 28;
 
 /// By the codes of the frame header (RDD 36, 6.1.1).
-constexpr Templates::Rational32 frameRates[16] = {
-    0, {24000, 1001}, 24, 25, {30000, 1001}, 30, 50, {60000, 1001}, 60, 100, {120000, 1001}, 120};
+constexpr Templates::Rational32 frameRates[16] = {0,  {24000, 1001}, 24, 25,  {30000, 1001},  30,
+                                                  50, {60000, 1001}, 60, 100, {120000, 1001}, 120};
 constexpr Templates::Rational32 aspectRatios[16] = {0, 0, {4, 3}, {16, 9}};
 constexpr Scan scans[4] = {Scan::Progressive, Scan::TopFieldFirst, Scan::BottomFieldFirst, Scan::Progressive};
 constexpr std::uint8_t alphaDepths[16] = {0, 8, 16};

@@ -14,6 +14,8 @@ namespace {
 using DataIO::Chain;
 using DataIO::SyncWordFinder;
 
+constexpr std::uint64_t maxLeadingZeros = 1 << 20;
+
 void append(Chain& chain, Chain&& more)
 {
     while (!more.empty())
@@ -67,10 +69,11 @@ bool StartCodeAnalyzer::readFrame()
     SyncWordFinder finder(m_reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
     std::array<std::uint8_t, SegmentStart::extent> start;
     while (!m_ended) {
-        DataIO::SyncResult result = finder.find(maxUnitSize);
+        const std::uint64_t limit = m_segmentCode ? maxUnitSize : m_maximumToSkip + maxLeadingZeros;
+        DataIO::SyncResult result = finder.find(limit);
         append(m_segment, std::move(result.skipped));
-        if (m_frame.size() + m_segment.size() >= maxUnitSize)
-            reject("a frame has no end");
+        if (m_frame.size() + m_segment.size() >= limit)
+            reject("the next start code is missing");
         if (!result.found && m_reader.endOfStream()) {
             closeStream();
             return true;

@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::uint32_t syncWord = 0xFFF;
 constexpr int samplesPerBlock = 1024;
-constexpr int samplingRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+constexpr int samplingRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                   22050, 16000, 12000, 11025, 8000,  7350};
 
 /// By channel_configuration; with 0 the layout is in the coded data.
 constexpr std::uint32_t channelCounts[8] = {0, 1, 2, 3, 4, 5, 6, 8};
@@ -26,7 +27,8 @@ Mapping AACEssenceAnalyzer::mapping() const
     return {containerLabel(0x0D, 0x17, 0x01), ItemType::Sound, 0x05};
 }
 
-std::optional<AudioFrameAnalyzer::FrameHeader> AACEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
+std::optional<AudioFrameAnalyzer::FrameHeader>
+AACEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
 {
     DataIO::MemoryBitReader reader(bytes);
     const bool hasSync = reader.readBits(12) == syncWord;

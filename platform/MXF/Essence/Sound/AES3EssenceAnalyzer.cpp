@@ -59,7 +59,8 @@ bool AES3EssenceAnalyzer::readUnit(EditUnit& unit)
         return false;
     std::uint64_t size = peekHeader(0)->elementSize();
     const std::uint64_t fullSize = streamEditUnitSize();
-    MXF_ENFORCE(size > Header::size && size <= fullSize && (!validates() || size + 2 * Header::bytesPerSample >= fullSize),
+    MXF_ENFORCE(size > Header::size && size <= fullSize &&
+                    (!validates() || size + 2 * Header::bytesPerSample >= fullSize),
                 Exceptions::InvalidFormat, "The sample count of an AES3 element does not match the edit rate.");
     if (!hasRestOfUnit(size))
         return false;

@@ -50,7 +50,8 @@ Mapping ESAudioEssenceAnalyzer::mapping() const
             static_cast<std::uint8_t>(m_clipWrapped ? 0x06 : 0x05)};
 }
 
-std::optional<AudioFrameAnalyzer::FrameHeader> ESAudioEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
+std::optional<AudioFrameAnalyzer::FrameHeader>
+ESAudioEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
 {
     DataIO::MemoryBitReader reader(bytes);
     const bool hasSync = reader.readBits(11) == syncWord;

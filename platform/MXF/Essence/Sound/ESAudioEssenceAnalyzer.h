@@ -9,7 +9,8 @@ namespace MXF::SDK::GenericContainer::MPEG::ESAudio {
 /// An MPEG audio elementary stream of layer I, II or III (ISO/IEC 11172-3, 13818-3) as ST 381-2 wraps it.
 class ESAudioEssenceAnalyzer : public AudioFrameAnalyzer {
 public:
-    explicit ESAudioEssenceAnalyzer(DataIO::SliceSource_ptr source, bool clipWrapped = false, std::uint8_t streamID = 0xC0);
+    explicit ESAudioEssenceAnalyzer(DataIO::SliceSource_ptr source, bool clipWrapped = false,
+                                    std::uint8_t streamID = 0xC0);
 
     Mapping mapping() const override;
 
