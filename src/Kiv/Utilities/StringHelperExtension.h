@@ -64,7 +64,7 @@ struct StringHelper::impl::toStringImpl<wchar_t, T> {
     static std::wstring convert(const T& version)
     {
         return KIV_TEXT(version.major() << L'.' << version.minor() << L'.' << version.patch() << L'.' << version.build()
-                                        << L'.' << toString(version.releaseVersion()));
+                                        << L'.' << StringHelper::toString(version.releaseVersion()));
     }
 };
 
@@ -73,7 +73,8 @@ struct StringHelper::impl::toStringImpl<wchar_t, T> {
     static std::wstring convert(const T& version)
     {
         const auto& [major, minor, patch, build, release] = version;
-        return KIV_TEXT(major << L'.' << minor << L'.' << patch << L'.' << build << L'.' << toString(release));
+        return KIV_TEXT(major << L'.' << minor << L'.' << patch << L'.' << build << L'.'
+                              << StringHelper::toString(release));
     }
 };
 

@@ -1,0 +1,137 @@
+#include "Kiv/DataIO/FileHandler.h"
+
+#include "Kiv/DataIO/BufferHolder.h"
+#include "Kiv/Utilities/StringHelper.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <vector>
+
+namespace {
+
+using namespace Kiv::DataIO;
+using namespace Vantrel::Exceptions;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+class FileIOTest : public testing::Test {
+protected:
+    std::wstring path(const std::string& name) const
+    {
+        return Kiv::Utilities::StringHelper::stringToWstring(m_folder.file(name));
+    }
+
+    TestSupport::TempDirectory m_folder;
+};
+
+TEST(BufferHolder, IsAlignedZeroedAndSplitsWithoutCopying)
+{
+    BufferHolder middle(10, 4096);
+    const unsigned char* start = middle.ptr();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % 4096, 0u);
+    EXPECT_EQ(std::string(start, start + 10), std::string(10, 0));
+
+    BufferHolder head = middle.cropBegin(4);
+    BufferHolder tail = middle.cropEnd(1);
+    EXPECT_EQ(std::vector({head.size(), middle.size(), tail.size()}), std::vector<std::size_t>({4, 1, 5}));
+    EXPECT_EQ(std::vector<const unsigned char*>({head.ptr(), middle.ptr(), tail.ptr()}),
+              std::vector({start, start + 4, start + 5}));
+    EXPECT_THROW(tail.cropBegin(6), InvalidValue);
+    EXPECT_EQ(tail.size(), 5u);
+
+    // A window of no bytes does not keep the memory alive.
+    const BufferHolder nothing = tail.cropBegin(0);
+    head.reset();
+    EXPECT_FALSE(tail.unique());
+    middle.cropEnd(0);
+    EXPECT_TRUE(tail.unique());
+    EXPECT_THROW(BufferHolder(1, 12), InvalidValue);
+}
+
+TEST_F(FileIOTest, UnbufferedTransfersOfAnyAlignmentReachAFileWithAUTF8Name)
+{
+    const std::string name = "cl\xc3\xa9-\xe6\x97\xa5.bin";
+    // Aligned; an odd size; an aligned buffer at an odd offset; and so on back to alignment.
+    const std::size_t pieces[] = {8192, 777, 4096, 3319, 4096, 1};
+    BufferHolder buffer(8192, 4096);
+    std::string expected;
+
+    FileHandler file(path(name), FileIO::CreateNew, FileIO::NoBuffering);
+    for (const std::size_t size : pieces) {
+        for (std::size_t i = 0; i < size; ++i)
+            expected += buffer[i] = expected.size() % 251;
+        file.write(buffer.ptr(), size);
+    }
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(readFile(m_folder.file(name)), expected);
+
+    file.open(path(name), FileIO::OpenForRead, FileIO::NoBuffering);
+    std::string got;
+    for (const std::size_t size : pieces)
+        got.append(buffer.ptr(), buffer.ptr() + file.read(buffer.ptr(), size));
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(FileIOTest, AShortReadNamesBothCountsAndCanBeRepeated)
+{
+    writeFile(m_folder.file("a"), "0123456789");
+    FileHandler file(path("a"), FileIO::OpenForRead, FileIO::SequentialScan | FileIO::ExclusiveWrite);
+    char bytes[17] = {};
+    EXPECT_THROW_MESSAGE(file.read(bytes, 16), IOError,
+                         L"Error happened requesting to read at the position 0 a buffer of 16 bytes to a file as were "
+                         L"read 10 bytes. File access flags: SequentialScan|ExclusiveWrite.");
+    EXPECT_EQ(file.position(), 0u);
+
+    writeFile(m_folder.file("a"), "0123456789abcdef");
+    file.read(bytes, 16);
+    EXPECT_STREQ(bytes, "0123456789abcdef");
+    EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. File access flags");
+    EXPECT_THROW_MESSAGE(file.seek(-1), IOError, L"position -1 from previous position: 16.");
+}
+
+TEST_F(FileIOTest, OpeningAnotherFileStartsAtItsBeginning)
+{
+    FileHandler file(path("a"), FileIO::CreateAlways);
+    file.write("12345", 5);
+    file.open(path("b"), FileIO::CreateAlways);
+    EXPECT_EQ(file.size(), 0u);
+    file.write("xy", 2);
+    EXPECT_EQ(readFile(m_folder.file("b")), "xy");
+
+    EXPECT_THROW_MESSAGE(file.open(path("a"), FileIO::CreateNew), IOError,
+                         L"(access flags: '', open mode: '1'). Last system error: File exists.");
+    EXPECT_THROW_MESSAGE(file.flush(), InvalidState, L"File is not opened.");
+    EXPECT_THROW(FileHandler::writeAll(L"/dev/full", "x", 1), IOError);
+}
+
+TEST_F(FileIOTest, CopiesWithoutLosingAFile)
+{
+    writeFile(m_folder.file("a"), "master");
+    writeFile(m_folder.file("b"), "other");
+    EXPECT_THROW_MESSAGE(FileIO::copy_file(path("a"), path("b"), false), IOError, L"\" to  \"");
+    EXPECT_EQ(readFile(m_folder.file("b")), "other");
+    EXPECT_THROW(FileIO::copy_file(path("a"), path("./a"), true), IOError);
+    FileIO::copy_file(path("a"), path("b"), true);
+    EXPECT_EQ(readFile(m_folder.file("b")), "master");
+}
+
+TEST_F(FileIOTest, ManagesFolders)
+{
+    EXPECT_EQ(FileIO::fioalignment(path("x/y/file")), FileIO::fioalignment(path("")));
+    EXPECT_GE(FileIO::fioalignment(path("")), 512u);
+    EXPECT_TRUE(FileIO::create_directories(path("x/y/")));
+    EXPECT_FALSE(FileIO::create_directories(path("x/y")));
+    writeFile(m_folder.file("x/file"), "1");
+    EXPECT_THROW_MESSAGE(FileIO::create_directories(path("x/file/z")), IOError, L"Couldn't create \"");
+    EXPECT_THROW(FileIO::create_directories(path("x/file")), IOError);
+
+    FileIO::copy(path("x"), path("bare"));
+    EXPECT_TRUE(FileIO::is_empty(path("bare")));
+    EXPECT_THROW_MESSAGE(FileIO::rename(path("none"), path("z")), IOError, L"Error code: 2.");
+    EXPECT_EQ(FileIO::remove_all(path("x")), 3u);
+    EXPECT_FALSE(FileIO::exists(path("x")));
+}
+
+} // namespace
