@@ -3,69 +3,50 @@
 #include "Kiv/Assert.h"
 #include "Utilities/Media/ChromaSubsampling.h"
 #include "Utilities/Media/EssenceUtilities.h"
-
-#include <algorithm>
+#include "platform/MXF/Essence/Picture/VC3Compression.h"
 
 namespace Vantrel::Utilities {
 
 namespace {
 
+using MXF::SDK::GenericContainer::VC3::findCompression;
 using enum PictureTrackInfo::PictureEssenceEncoding;
-
-enum class Raster { Fixed, Any };
 
 struct CompressionClass {
     PictureTrackInfo::PictureEssenceEncoding encoding;
-    Raster raster;
-    std::uint32_t frameBytes; ///< For a class of any raster, those of 1920 by 1080.
+    std::uint32_t compressionID;
 };
 
 constexpr CompressionClass compressionClasses[] = {
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1235, Raster::Fixed, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1237, Raster::Fixed, 606'208},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1238, Raster::Fixed, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1241, Raster::Fixed, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1242, Raster::Fixed, 606'208},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1243, Raster::Fixed, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1244, Raster::Fixed, 606'208},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1250, Raster::Fixed, 458'752},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1251, Raster::Fixed, 458'752},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1252, Raster::Fixed, 303'104},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1253, Raster::Fixed, 188'416},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1256, Raster::Fixed, 1'835'008},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1258, Raster::Fixed, 212'992},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1259, Raster::Fixed, 417'792},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1260, Raster::Fixed, 417'792},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1270, Raster::Any, 1'835'008},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1271, Raster::Any, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1272, Raster::Any, 917'504},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1273, Raster::Any, 606'208},
-    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1274, Raster::Any, 188'416},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1235, 1235},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1237, 1237},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1238, 1238},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1241, 1241},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1242, 1242},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1243, 1243},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1244, 1244},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1250, 1250},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1251, 1251},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1252, 1252},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1253, 1253},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1256, 1256},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1258, 1258},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1259, 1259},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1260, 1260},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1270, 1270},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1271, 1271},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1272, 1272},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1273, 1273},
+    {ASSETINFO_PICTUREESSENCEENCODING_VC3_1274, 1274},
 };
-
-std::uint64_t macroblocks(std::uint64_t width, std::uint64_t height)
-{
-    return ((width + 15) / 16) * ((height + 15) / 16);
-}
-
-std::uint64_t scaledFrameSize(std::uint32_t referenceBytes, const PictureTrackInfo& track)
-{
-    constexpr std::uint64_t granularity = 4096;
-    constexpr std::uint64_t smallestFrame = 8192;
-
-    const std::uint64_t referenceMacroblocks = macroblocks(1920, 1080);
-    const __int128 product = __int128{macroblocks(track.m_storedWidth, track.m_storedHeight)} * referenceBytes;
-    const auto bytes = static_cast<std::uint64_t>((product + referenceMacroblocks / 2) / referenceMacroblocks);
-    return std::max((bytes + granularity / 2) / granularity * granularity, smallestFrame);
-}
 
 } // namespace
 
 std::uint64_t computeFrameSizeQVX(const PictureTrackInfo& track)
 {
-    for (const auto& [encoding, raster, frameBytes] : compressionClasses) {
+    for (const auto& [encoding, compressionID] : compressionClasses) {
         if (encoding == track.m_pictureEssenceEncoding)
-            return raster == Raster::Fixed ? frameBytes : scaledFrameSize(frameBytes, track);
+            return findCompression(compressionID)->frameSize(track.m_storedWidth, track.m_storedHeight);
     }
     KIV_THROW(InvalidFormat, L"Unsupported picture essence encoding.");
 }

@@ -22,7 +22,7 @@ struct Compression {
         constexpr std::uint64_t granule = 4096;
         if (!isResolutionIndependent())
             return hdFrameSize;
-        const std::uint64_t macroblocks = std::uint64_t{(frameWidth + 15) / 16} * ((frameHeight + 15) / 16);
+        const std::uint64_t macroblocks = ((frameWidth + 15ull) / 16) * ((frameHeight + 15ull) / 16);
         const std::uint64_t exact = macroblocks * hdFrameSize / hdMacroblocks;
         return std::max((exact + granule / 2) / granule * granule, 2 * granule);
     }

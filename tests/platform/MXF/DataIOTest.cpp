@@ -1,0 +1,286 @@
+#include "platform/MXF/DataIO/BitReader.h"
+#include "platform/MXF/DataIO/BufferAlignDataSource.h"
+#include "platform/MXF/DataIO/MemoryDataSource.h"
+#include "platform/MXF/DataIO/RecordableSliceSource.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
+#include "platform/MXF/KLV/Reader.h"
+#include "platform/MXF/Types/Exceptions.h"
+#include "tests/platform/MXF/SliceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace MXF::SDK::DataIO {
+namespace {
+
+using namespace std::string_literals;
+using namespace TestSupport;
+
+/// A file of which only the start has been written so far.
+class GrowingSource final : public RandomAccessDataSource {
+public:
+    explicit GrowingSource(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    std::uint64_t absoluteOffset() const override { return m_offset; }
+    bool endOfStream() const override { return remaining() == 0; }
+    std::uint64_t remaining() const override { return written - m_offset; }
+    std::uint64_t seek(std::uint64_t offset) override { return m_offset = std::min(offset, written); }
+
+    std::uint64_t skip(std::uint64_t size) override
+    {
+        const std::uint64_t start = m_offset;
+        return seek(start + size) - start;
+    }
+
+    std::uint64_t read(void* buffer, std::uint64_t size) override
+    {
+        ++reads;
+        readsBeyondTheEnd += size > remaining();
+        return skip(m_bytes.copy(static_cast<char*>(buffer), std::min(size, remaining()), m_offset));
+    }
+
+    std::uint64_t written = 0;
+    int reads = 0;
+    int readsBeyondTheEnd = 0;
+
+private:
+    std::string m_bytes;
+    std::uint64_t m_offset = 0;
+};
+
+TEST(MemoryBlocks, AreAlignedPaddedAndNeverSharedWhileInUse)
+{
+    const auto work = [](std::uint8_t mark) {
+        for (std::uint64_t size = 0; size < 3'000'000; size = size * 5 / 4 + 1) {
+            const Slice slice = Slice::allocate(size);
+            std::memset(slice.data(), mark, size);
+            ASSERT_EQ(slice.block()->size(), size);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(slice.data()) % (size >= 4096 ? 4096 : 64), 0u);
+            ASSERT_EQ(std::count(slice.end(), slice.end() + 64, 0), 64);
+            ASSERT_EQ(std::uint64_t(std::count(slice.begin(), slice.end(), mark)), size);
+        }
+    };
+    const std::jthread other(work, 1);
+    work(2);
+    EXPECT_THROW(Slice::allocate(UINT64_MAX), Exceptions::BadAlloc);
+}
+
+TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
+{
+    std::mt19937 random(1);
+    Chain chain;
+    std::string model;
+    for (int step = 0; step < 5000; ++step) {
+        const std::string piece(random() % 9, static_cast<char>(step));
+        const std::size_t count = std::min<std::size_t>(random() % 10, model.size());
+        Chain cut;
+        switch (random() % 5) {
+        case 0: chain.push_back(sliceOf(piece)), model += piece; break;
+        case 1: chain.push_front(sliceOf(piece)), model.insert(0, piece); break;
+        case 2:
+            chain.chopBegin(count, cut);
+            ASSERT_EQ(textOf(cut), model.substr(0, count));
+            model.erase(0, count);
+            break;
+        case 3:
+            chain.chopEnd(count, cut);
+            ASSERT_EQ(textOf(cut), model.substr(model.size() - count));
+            model.resize(model.size() - count);
+            break;
+        default: cut = std::move(chain), chain = cut;
+        }
+        ASSERT_EQ(textOf(chain), model);
+    }
+}
+
+TEST(SliceChain, SharesBytesThatLieTogetherAndKeepsTheirBlockAlive)
+{
+    Slice rest = sliceOf("abcdef");
+    Block* const block = rest.block();
+    Chain chain(rest.takePrefix(2));
+    chain.push_back(std::move(rest));
+    const Slice middle = chain.makeSlice(1, 3);
+    EXPECT_THROW(chain.makeSlice(4, 3), Exceptions::IndexOutOfBounds);
+    chain.clear();
+    EXPECT_EQ(middle.block(), block);
+    EXPECT_EQ(textOf(middle), "bcd");
+    EXPECT_EQ(block->addRef(), 2);
+    block->removeRef();
+}
+
+TEST(SliceReader, TakesOnlyWhatItNeedsAndLosesNothingWhenThatIsTooMuch)
+{
+    auto source = std::make_shared<BufferSliceSource>();
+    SliceReader reader(source);
+    source->write(sliceOf("abc"));
+    source->write(sliceOf("defg"));
+    EXPECT_EQ(textOf(reader.readAligned(0)), "");
+    const Slice head = reader.readAligned(4);
+    EXPECT_EQ(textOf(head), "abcd");
+    EXPECT_EQ(source->accessible(), 3u);
+
+    EXPECT_THROW(reader.readAligned(4), Exceptions::NotEnoughData);
+    reader.unget(head.subSlice(2, 2));
+    EXPECT_EQ(reader.absoluteOffset(), 2u);
+    EXPECT_EQ(textOf(reader.readChain(5)), "cdefg");
+    EXPECT_FALSE(reader.endOfStream());
+    source->close();
+    EXPECT_TRUE(reader.endOfStream());
+}
+
+TEST(RecordableSliceSource, ReplaysAlsoAfterRecordingHasStopped)
+{
+    auto source = std::make_shared<RecordableSliceSource>(sourceOf("abcdefgh", 3));
+    source->skip(1);
+    source->record();
+    SliceReader(source).readAligned(4);
+    source->rewind();
+    source->stop();
+    EXPECT_EQ(source->absoluteOffset(), 1u);
+    EXPECT_EQ(textOf(SliceReader(source).readAligned(7)), "bcdefgh");
+    EXPECT_TRUE(source->endOfStream());
+}
+
+TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
+{
+    std::mt19937 random(2);
+    std::string stream;
+    for (int i = 0; i < 3000; ++i)
+        stream += "\0\0\1\7\7"[i % 400 < 100 ? 3 : random() % 5];
+    stream += "\0\0\1"s;
+    std::vector<std::uint64_t> expected;
+    for (auto at = stream.find("\0\0\1"s); at != stream.npos; at = stream.find("\0\0\1"s, at + 1))
+        expected.push_back(at);
+
+    for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000}) {
+        for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{50}, UINT64_MAX - 4}) {
+            SliceReader reader(sourceOf(stream, pieceSize));
+            SyncWordFinder finder(reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
+            std::vector<std::uint64_t> found;
+            std::string passed;
+            while (!reader.endOfStream()) {
+                const SyncResult result = finder.find(limit);
+                ASSERT_LE(result.skipped.size(), limit);
+                passed += textOf(result.skipped);
+                if (result.found) {
+                    found.push_back(reader.absoluteOffset());
+                    ASSERT_EQ(result.code(), stream[found.back() + 3]);
+                    passed += textOf(reader.readAligned(1));
+                }
+            }
+            EXPECT_EQ(found, expected) << pieceSize << " " << limit;
+            EXPECT_EQ(passed, stream);
+        }
+    }
+}
+
+TEST(SyncWordFinder, HoldsBackWhatMayStartAWordWhileTheSourceIsOpen)
+{
+    auto source = std::make_shared<BufferSliceSource>();
+    SliceReader reader(source);
+    SyncWordFinder finder(reader, 0x10000, 0xFFFFFFFF);
+    source->write(sliceOf("\0\0\1\7xy\0\0\1"s));
+    EXPECT_EQ(finder.find().skipped.size(), 6u);
+    source->write(sliceOf("\0"s));
+    EXPECT_TRUE(finder.find().found);
+    EXPECT_EQ(reader.absoluteOffset(), 6u);
+}
+
+TEST(Bits, ExpGolombCodesAreWrittenAmongTheirNeighboursAndReadBack)
+{
+    std::uint8_t bytes[] = {0xFF, 0xFF};
+    ByteCoders::encodeExpGolomb(bytes, 2, 4, 6); // 00101
+    EXPECT_EQ(bytes[0], 0b111111'00);
+    EXPECT_EQ(bytes[1], 0b101'11111);
+    MemoryBitReader reader(bytes);
+    reader.skipBits(6);
+    EXPECT_EQ(reader.readSignedExpGolomb(), -2);
+    EXPECT_EQ(reader.bitOffset(), 3u);
+    EXPECT_THROW(reader.readBits(6), Exceptions::InvalidLength);
+
+    EXPECT_THROW(ByteCoders::encodeExpGolomb(bytes, 2, 0, 8), Exceptions::IndexOutOfBounds);
+    EXPECT_THROW(ByteCoders::encodeExpGolomb(bytes, 1, 4, 4), Exceptions::InvalidLength);
+    const std::uint8_t zeros[8] = {};
+    EXPECT_THROW(MemoryBitReader(zeros).readExpGolomb(), Exceptions::InvalidFormat);
+}
+
+TEST(ByteReader, RefusesCountsThatWouldOverflow)
+{
+    const std::uint8_t bytes[] = {1, 2, 3};
+    ByteReader reader(bytes);
+    EXPECT_THROW(reader.u32(), Exceptions::InvalidLength);
+    EXPECT_EQ(reader.readLittleEndian<std::uint16_t>(), 0x0201);
+    EXPECT_THROW(reader.skip(UINT64_MAX), Exceptions::InvalidLength);
+    EXPECT_THROW(reader.require(1ull << 62, 4), Exceptions::InvalidLength);
+}
+
+TEST(BufferAlignDataSource, GathersSmallReadsAndNeverReadsAheadOfAGrowingFile)
+{
+    std::string bytes;
+    for (int i = 0; i < 250; ++i)
+        bytes += static_cast<char>(i);
+    GrowingSource file(bytes);
+    BufferAlignDataSource buffered(file, 64, 64);
+    std::string copy(250, '\0');
+    for (std::size_t offset = 0; offset < 250; offset += 5) {
+        file.written = offset < 100 ? 100 : 250;
+        ASSERT_EQ(buffered.read(&copy[offset], 5), 5u);
+    }
+    EXPECT_EQ(copy, bytes);
+    EXPECT_EQ(file.reads, 5);
+    EXPECT_EQ(file.readsBeyondTheEnd, 0);
+    EXPECT_TRUE(buffered.endOfStream());
+    EXPECT_EQ(buffered.seek(3), 3u);
+    EXPECT_EQ(buffered.skip(UINT64_MAX), 247u);
+}
+
+const std::string fillKey = "\x06\x0E\x2B\x34\x01\x01\x01\x01\x03\x01\x02\x10\x01\0\0\0"s;
+
+TEST(KlvReader, ResumesWhereverAGrowingFileWasCut)
+{
+    const std::string bytes = fillKey + "\x83\0\0\3abc"s + fillKey + "\0"s + fillKey + "\2de";
+    GrowingSource file(bytes);
+    KLV::Reader reader(file);
+    std::string seen;
+    for (file.written = 0; file.written <= bytes.size(); ++file.written) {
+        try {
+            while (const std::optional<KLV::Packet> packet = reader.peekNextKLV()) {
+                ASSERT_TRUE(KLV::isFillItem(packet->key()));
+                const std::string value = textOf(packet->value().readSlice());
+                seen += value + "@" + std::to_string(packet->keyAbsoluteOffset()) + " ";
+                reader.nextKLV();
+            }
+            EXPECT_EQ(file.written, reader.absoluteOffset()) << "no packet, but not between two";
+        } catch (const Exceptions::NotEnoughData&) {
+            EXPECT_NE(file.written, reader.absoluteOffset());
+        }
+    }
+    EXPECT_EQ(seen, "abc@0 @23 de@40 ");
+}
+
+TEST(KlvReader, TellsBadKeysAndLengthsApart)
+{
+    const auto readValue = [](const std::string& bytes) {
+        Memory::MemoryDataSource source(bytes.data(), bytes.size());
+        KLV::Reader(source).nextKLV()->value().readSlice();
+    };
+    EXPECT_THROW(readValue(std::string(20, '\1')), Exceptions::KeyNotFound);
+    EXPECT_THROW(readValue(fillKey + "\x80"), Exceptions::InvalidLength);
+    EXPECT_THROW(readValue(fillKey + "\x89"), Exceptions::InvalidLength);
+    EXPECT_THROW(readValue(fillKey + "\x88" + std::string(8, '\xFF')), Exceptions::InvalidLength);
+    EXPECT_THROW(readValue(fillKey + "\x87" + std::string(7, '\xFF')), Exceptions::NotEnoughData);
+
+    std::uint8_t field[4];
+    ByteCoders::codeBER(0x1234, 4, field);
+    EXPECT_EQ(ByteReader(field).u32(), 0x83001234);
+    EXPECT_THROW(ByteCoders::codeBER(128, 1, field), Exceptions::InvalidLength);
+}
+
+} // namespace
+} // namespace MXF::SDK::DataIO

@@ -1,0 +1,230 @@
+#include "platform/MXF/DataIO/MemoryDataSource.h"
+#include "platform/MXF/Essence/Data/S436MAnalyzers.h"
+#include "platform/MXF/Essence/Sound/AACEssenceAnalyzer.h"
+#include "platform/MXF/Essence/Sound/AES3EssenceAnalyzer.h"
+#include "platform/MXF/Essence/Sound/ESAudioEssenceAnalyzer.h"
+#include "platform/MXF/Essence/Sound/PCMToWave.h"
+#include "platform/MXF/Essence/Sound/S331MDemux.h"
+#include "platform/MXF/Essence/Sound/S331MMux.h"
+#include "platform/MXF/Essence/Sound/WaveEssenceAnalyzer.h"
+#include "platform/MXF/KLV/Reader.h"
+#include "platform/MXF/Metadata/PartitionMetadata.h"
+#include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
+#include "platform/MXF/Types/Exceptions.h"
+#include "tests/platform/MXF/Essence/EncodedStream.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace MXF::SDK::GenericContainer {
+namespace {
+
+using namespace Essence::Converters;
+using namespace Metadata::Structural;
+using namespace TestSupport;
+using namespace std::string_literals;
+using Templates::Rational32;
+using Templates::Rational64;
+using Sizes = std::vector<std::string>;
+
+constexpr Rational32 rate525(30000, 1001);
+
+/// Five frames at 30000/1001 are 8008 samples.
+std::string tones(int samplingRate, int samples)
+{
+    return "-f lavfi -i 'aevalsrc=sin(t*2500)/2|sin(t*4100)/3:s=" + std::to_string(samplingRate) +
+           ",atrim=end_sample=" + std::to_string(samples) + "' ";
+}
+
+TEST(WaveAnalyzer, CutsAnExtensibleFileInTheFiveFrameCadence)
+{
+    const std::string file = readFile(cachedFixture("analyser-24.wav", "ffmpeg -v error -y " + tones(48000, 8108) +
+                                                                           "-c:a pcm_s24le -write_bext 1 \"$OUT\""));
+    Wave::WaveEssenceAnalyzer analyzer(sourceOf(file + "LIST\0\0\0\0"s, 1000));
+    analyzer.wrapInAES3(true);
+    analyzer.editRate(rate525);
+    Metadata::PartitionMetadata metadata;
+    const auto& descriptor = dynamic_cast<AES3AudioEssenceDescriptor&>(*analyzer.setMetadata(metadata, nullptr, 0, 1));
+    const std::vector<EditUnit> units = allUnits(analyzer);
+    analyzer.updateDescriptor();
+
+    EXPECT_EQ(sizesOf(units), (Sizes{"9612", "9606", "9612", "9606", "9612", "600"}));
+    EXPECT_TRUE(bytesOf(units) == file.substr(file.size() - 8108 * 6));
+    EXPECT_EQ(analyzer.deliveredDuration(), Rational64(8108, 48000));
+    EXPECT_FALSE(analyzer.isCBE());
+    EXPECT_EQ(analyzer.elementKey(4, 2), "060e2b34.01020101.0d010301.16040302"_ul);
+    EXPECT_EQ(descriptor.containerDuration(), 6);
+    EXPECT_EQ(descriptor.quantizationBits(), 24u);
+    EXPECT_EQ(descriptor.avgBps(), 288000u);
+}
+
+TEST(WaveAnalyzer, GroupsSamplesForClipWrapping)
+{
+    const PCMToWave::WaveHeaderStructure header{.bitsPerSample = 16, .numberOfChannels = 1, .samplesPerSecond = 48000};
+    Wave::WaveEssenceAnalyzer analyzer(std::make_shared<PCMToWave>(sourceOf(std::string(4000, 'x')), header));
+    analyzer.wrappingScheme(Wrapping::Clip);
+    analyzer.editRate(48000);
+    analyzer.groupEditUnits(1920);
+    EXPECT_EQ(sizesOf(allUnits(analyzer)), (Sizes{"3840", "160"}));
+    EXPECT_EQ(analyzer.duration(), Rational32(2000, 48000));
+    EXPECT_EQ(analyzer.universalLabel(), "060e2b34.04010101.0d010301.02060200"_ul);
+}
+
+TEST(WaveHeader, IsReadByFfmpegAndByTheReaderWithoutTouchingTheSamples)
+{
+    const EncodedStream pcm("stereo.wav", tones(48000, 8008) + "-c:a pcm_s16le");
+    const auto samples = sourceOf(pcm.bytes);
+    const std::string header = textOf(PCMToWave(samples, {16, 2, 4, 48000, 192000}).read(0));
+    EXPECT_EQ(samples->absoluteOffset(), 0u);
+
+    const TempDirectory folder;
+    writeFile(folder.file("made.wav"), header + pcm.bytes);
+    EXPECT_TRUE(outputOf("ffmpeg -v error -i " + folder.file("made.wav") + " -ar 48000 -ac 2 -f s16le -") == pcm.bytes);
+
+    const std::string oddChunk = "JUNK\3\0\0\0abc\0"s;
+    const auto file = sourceOf(header.substr(0, 36) + oddChunk + header.substr(36) + pcm.bytes);
+    Essence::Wave::WaveReader reader(file);
+    ASSERT_EQ(reader.nextChunk(), Essence::Wave::WaveReader::ChunkKind::Data);
+    EXPECT_EQ(file->absoluteOffset(), header.size() + oddChunk.size());
+    EXPECT_EQ(reader.remainingData(), 0xFFFFFFFF);
+
+    std::string floats = header;
+    floats[20] = 3;
+    EXPECT_FALSE(Essence::Wave::WaveReader(sourceOf(floats)).preload());
+    EXPECT_FALSE(Essence::Wave::WaveReader(sourceOf(header.substr(0, 30))).preload());
+}
+
+/// The sound elements of a D-10 file that ffmpeg has written.
+std::vector<std::string> d10SoundElements(const std::string& codec)
+{
+    const std::string file = readFile(cachedFixture(
+        "analyser-d10-" + codec + ".mxf",
+        "ffmpeg -v error -y -f lavfi -i color=s=720x512:r=30000/1001:d=0.16 " + tones(48000, 8008) + "-c:a " + codec +
+            " -c:v mpeg2video -pix_fmt yuv422p -g 1 -flags +ildct+low_delay -b:v 30M -minrate 30M -maxrate 30M "
+            "-bufsize 1001000 -rc_init_occupancy 1001000 -f mxf_d10 \"$OUT\""));
+    DataIO::Memory::MemoryDataSource source(file.data(), file.size());
+    KLV::Reader reader(source);
+    std::vector<std::string> elements;
+    while (const std::optional<KLV::Packet> packet = reader.nextKLV()) {
+        if (packet->key() == "060e2b34.01020101.0d010301.06011000"_ul)
+            elements.push_back(textOf(packet->value().readSlice()));
+    }
+    return elements;
+}
+
+struct Demultiplexer : S331MDemux {
+    void handleSamples(std::uint8_t channel, DataIO::Slice samples) override { channels[channel] += textOf(samples); }
+    std::map<int, std::string> channels;
+};
+
+TEST(AES3Elements, AreMadeAndSplitAsByFfmpeg)
+{
+    for (const std::uint16_t bits : {16, 24}) {
+        const std::string codec = "pcm_s" + std::to_string(bits) + "le";
+        const std::vector<std::string> elements = d10SoundElements(codec);
+        ASSERT_EQ(elements.size(), 5u);
+        const auto channel = [&](const std::string& index) {
+            return EncodedStream(codec + index + ".wav", tones(48000, 8008) + "-af 'pan=mono|c0=c" + index + "' -c:a " + codec).bytes;
+        };
+
+        Demultiplexer demultiplexer;
+        demultiplexer.forceBitsPerSample(bits);
+        for (const std::string& element : elements)
+            demultiplexer.handleData(sliceOf(element).bytes());
+        EXPECT_TRUE(demultiplexer.channels == (std::map<int, std::string>{{0, channel("0")}, {1, channel("1")}}));
+
+        auto multiplexer = std::make_shared<S331MMux>(rate525);
+        AES3::AES3EssenceAnalyzer analyzer(multiplexer, AES3::AES3EssenceAnalyzer::S356MConstraints::Rate30);
+        for (const char* index : {"0", "1"})
+            multiplexer->addPCMStream(sourceOf(channel(index), 999), bits, bits, 1, 48000, bits / 8);
+        const std::vector<EditUnit> units = allUnits(analyzer);
+        ASSERT_EQ(units.size(), 5u);
+        for (std::size_t i = 0; i < units.size(); ++i)
+            EXPECT_TRUE(textOf(units[i].chain) == elements[i]) << bits << " bits, element " << i;
+        EXPECT_EQ(analyzer.universalLabel(), "060e2b34.04010101.0d010301.02010601"_ul);
+    }
+}
+
+TEST(AES3Elements, ShortStreamsArePaddedAndBadElementsRefused)
+{
+    S331MMux multiplexer(25);
+    multiplexer.addPCMStream(sourceOf("\1\2\3"), 24, 24, 1, 48000, 3);
+    EXPECT_THROW(multiplexer.addPCMStream(sourceOf(""), 16, 16, 8, 48000, 16), Exceptions::InvalidFormat);
+    EXPECT_THROW(multiplexer.addPCMStream(sourceOf(""), 16, 16, 1, 44100, 2), Exceptions::InvalidFormat);
+    const DataIO::Slice element = multiplexer.read(0);
+    EXPECT_TRUE(multiplexer.endOfStream());
+
+    Demultiplexer demultiplexer;
+    demultiplexer.ignoreValidChannelFlag(true);
+    demultiplexer.forceBitsPerSample(16);
+    EXPECT_THROW(demultiplexer.handleData(element.bytes()), Exceptions::InvalidFormat);
+    demultiplexer.downQuantize(true);
+    demultiplexer.handleData(element.bytes());
+    EXPECT_EQ(demultiplexer.channels.size(), 8u);
+    EXPECT_TRUE(demultiplexer.channels[0] == "\2\3" + std::string(1919 * 2, '\0'));
+    EXPECT_THROW(demultiplexer.handleData(element.bytes().first(100)), Exceptions::InvalidLength);
+}
+
+TEST(AES3Elements, PaddingOfTheShorterElementsStaysWithThem)
+{
+    std::string padded;
+    for (std::string element : d10SoundElements("pcm_s16le"))
+        padded += element.append(4 + 1602 * 32 - element.size(), '\0');
+    AES3::AES3EssenceAnalyzer analyzer(sourceOf(padded), AES3::AES3EssenceAnalyzer::S356MConstraints::None);
+    EXPECT_EQ(sizesOf(allUnits(analyzer)), Sizes(5, "51268"));
+}
+
+template <class Analyzer>
+void expectFramesAsFfmpegFindsThem(const EncodedStream& stream, Rational32 frameDuration)
+{
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    Analyzer analyzer(source);
+    analyzer.editRate(25);
+    const std::string tagged = "ID3\4\0\0\0\0\0\2\xFF\xFF"s + stream.bytes + "\0\0"s + stream.bytes.substr(0, 20);
+    std::vector<EditUnit> units;
+    for (std::size_t offset = 0; !source->closed(); offset += 5) {
+        offset < tagged.size() ? source->write(sliceOf(tagged.substr(offset, 5))) : source->close();
+        ASSERT_TRUE(analyzer.preload());
+        for (const EditUnit& unit : allUnits(analyzer))
+            units.push_back(unit);
+        ASSERT_EQ(analyzer.done(), source->closed());
+    }
+    EXPECT_EQ(sizesOf(units), stream.probe("packet=size"));
+    EXPECT_EQ(units.at(0).duration, frameDuration);
+
+    Metadata::PartitionMetadata metadata;
+    const auto& descriptor = dynamic_cast<MPEGAudioDescriptor&>(*analyzer.setMetadata(metadata, nullptr, 0, 1));
+    EXPECT_EQ(std::to_string(*descriptor.channelCount()), stream.probe("stream=channels").at(0));
+
+    Analyzer joinedLate(sourceOf(stream.bytes.substr(9)));
+    EXPECT_EQ(allUnits(joinedLate).size(), units.size() - 1);
+    Analyzer damaged(sourceOf(stream.bytes + "stray bytes" + stream.bytes));
+    EXPECT_THROW(allUnits(damaged), Exceptions::InvalidFormat);
+    EXPECT_THROW(Analyzer(sourceOf(std::string(10000, 'x'))).preload(), Exceptions::InvalidFormat);
+}
+
+TEST(CompressedSoundAnalyzers, FindEveryFrameInASourceThatIsStillBeingFilled)
+{
+    using MPEG::ESAudio::ESAudioEssenceAnalyzer;
+    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer2.mp2", tones(44100, 9000) + "-b:a 192k"}, {1152, 44100});
+    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer3.mp3", tones(24000, 5000) + "-ac 1 -q:a 4"}, {576, 24000});
+    expectFramesAsFfmpegFindsThem<MPEG::AAC::AACEssenceAnalyzer>({"lc.aac", tones(48000, 9000)}, {1024, 48000});
+}
+
+TEST(S436MAnalyzer, ChecksOnlyTheStructureOfAFrame)
+{
+    const std::string packet = "\0\x09\x01\x04\0\3"s + "\0\0\0\4\0\0\0\1"s + "abc\0"s;
+    const std::string frame = "\0\2"s + packet + packet;
+    S436M::ANCPacketsAnalyzer analyzer(sourceOf(frame + "\0\0"s + frame, 7), 25);
+    EXPECT_EQ(sizesOf(allUnits(analyzer)), (Sizes{"38", "2", "38"}));
+
+    for (const std::string& bad : {"\0"s, frame.substr(0, 37), "\0\3"s + packet + packet,
+                                   "\0\1"s + std::string(30, '\xFF')}) {
+        S436M::VBIDataAnalyzer refusing(sourceOf(bad), 25);
+        EXPECT_THROW(allUnits(refusing), Exceptions::InvalidFormat);
+    }
+}
+
+} // namespace
+} // namespace MXF::SDK::GenericContainer
