@@ -6,5 +6,6 @@
 namespace TestSupport::Ffmpeg {
 
 inline const std::string vc3 = "dnxhd";
+inline const std::string vc3Profile1271 = "dnxhr_hqx";
 
 } // namespace TestSupport::Ffmpeg

@@ -29,11 +29,11 @@ TEST(MxfRational, StaysInLowestTermsAndCarriesZeroDenominators)
 {
     using R = Rational32;
     const std::pair<R, std::pair<long long, long long>> cases[] = {
-        {R(0, 5), {0, 1}},           {R(4, -6), {-2, 3}},          {R(-6, 0), {-1, 0}},
-        {R(1, 2) + R(1, 3), {5, 6}}, {R(1, 2) - R(1, 2), {0, 1}},  {R(1, 6) - R(1, 2), {-1, 3}},
+        {R(0, 5), {0, 1}},           {R(4, -6), {-2, 3}},           {R(-6, 0), {-1, 0}},
+        {R(1, 2) + R(1, 3), {5, 6}}, {R(1, 2) - R(1, 2), {0, 1}},   {R(1, 6) - R(1, 2), {-1, 3}},
         {R(2, 3) * R(3, 4), {1, 2}}, {R(1, 2) / R(-1, 4), {-2, 1}}, {R(1, 2) / 0, {1, 0}},
-        {R(-7, 2) % 1, {-1, 2}},     {R(5) % R(5, 2), {0, 1}},     {R(5) % 0, {5, 1}},
-        {R(1, 0) + R(1, 0), {0, 0}}, {R(0) * R(1, 0), {0, 0}},     {R(INT_MIN, 2), {INT_MIN / 2, 1}},
+        {R(-7, 2) % 1, {-1, 2}},     {R(5) % R(5, 2), {0, 1}},      {R(5) % 0, {5, 1}},
+        {R(1, 0) + R(1, 0), {0, 0}}, {R(0) * R(1, 0), {0, 0}},      {R(INT_MIN, 2), {INT_MIN / 2, 1}},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(terms(value), expected);
@@ -41,8 +41,8 @@ TEST(MxfRational, StaysInLowestTermsAndCarriesZeroDenominators)
 
 TEST(MxfRational, ComparesExactlyAtTheEndsOfTheRange)
 {
-    const Rational64 rising[] = {{-1, 0},    LLONG_MIN, {LLONG_MIN + 1, 2}, {-1, 2},       {-1, 3},   0,
-                                 {24000, 1001}, 24,     {LLONG_MAX, 2},     LLONG_MAX - 1, LLONG_MAX, {1, 0}};
+    const Rational64 rising[] = {{-1, 0},       LLONG_MIN, {LLONG_MIN + 1, 2}, {-1, 2},       {-1, 3},   0,
+                                 {24000, 1001}, 24,        {LLONG_MAX, 2},     LLONG_MAX - 1, LLONG_MAX, {1, 0}};
     for (const Rational64& a : rising) {
         for (const Rational64& b : rising)
             EXPECT_EQ(a < b, &a < &b) << a.numerator() << " against " << b.numerator();
@@ -81,7 +81,8 @@ TEST(MxfFactories, MakeDistinctWellFormedValues)
     for (int i = 0; i < 1000; ++i)
         seen.insert(Types::Factories::UID::generateBasicUMID());
     EXPECT_EQ(seen.size(), 1000u);
-    EXPECT_TRUE(seen.begin()->toString(StringRepresentation::PlainHex).starts_with(L"060a2b340101010501010d1213000000"));
+    EXPECT_TRUE(
+        seen.begin()->toString(StringRepresentation::PlainHex).starts_with(L"060a2b340101010501010d1213000000"));
 
     const auto clock = [] { return std::stoll(TestSupport::outputOf("date -u +%Y%m%d%H%M%S")); };
     const long long before = clock();
@@ -121,7 +122,8 @@ TEST(MxfPlatform, ConvertsUtf8AndReplacesWhatIsMalformed)
     const std::string narrow = "a\u00e9\u6f22\U0001F3AC";
     EXPECT_EQ(Platform::stringToWstring(narrow), L"a\u00e9\u6f22\U0001F3AC");
     EXPECT_EQ(Platform::wstringToString(Platform::stringToWstring(narrow)), narrow);
-    EXPECT_EQ(Platform::stringToWstring("\xC0\x80|\xED\xA0\x80|\xE6\xBC"), L"\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD");
+    EXPECT_EQ(Platform::stringToWstring("\xC0\x80|\xED\xA0\x80|\xE6\xBC"),
+              L"\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD");
 }
 
 TEST(MxfEnforce, NamesTheConditionAndThePlace)

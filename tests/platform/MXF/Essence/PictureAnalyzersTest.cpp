@@ -94,7 +94,8 @@ const auto progressive = JPEG2000EssenceAnalyzer::WrappingScheme::ProgressiveFra
 const Case cases[] = {
     {"mpeg2.m2v", openMpeg2, make<MPEG2VideoEssenceAnalyzer>(),
      "320x192 320x180p? 16:9 25 8/2/2 02046001 01011100 15010501 0"},
-    {"mpeg2hd.m2v", pictures("s=1920x1080:r=30000/1001", 3) + "-pix_fmt yuv422p -c:v mpeg2video -flags +ildct+ilme -top 1",
+    {"mpeg2hd.m2v",
+     pictures("s=1920x1080:r=30000/1001", 3) + "-pix_fmt yuv422p -c:v mpeg2video -flags +ildct+ilme -top 1",
      make<MPEG2VideoEssenceAnalyzer>(), "1920x544 1920x540it 16:9 30000 8/2/1 02046001 01040300 15010501 0"},
     {"d10.m2v",
      pictures("s=720x608:r=25", 2) + "-aspect 4:3 -pix_fmt yuv422p -c:v mpeg2video -g 1 -flags +ildct+low_delay -top 1 "
@@ -137,7 +138,8 @@ const Case cases[] = {
 
 EncodedStream streamNamed(const std::string& name)
 {
-    const Case& found = *std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.name == name; });
+    const Case& found =
+        *std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.name == name; });
     return {found.name, found.options};
 }
 
@@ -292,7 +294,8 @@ TEST(MPEG2Analyzer, EnforcesItsSettings)
 
 TEST(MPEG2Analyzer, KeepsTwoFieldPicturesInOneUnit)
 {
-    const std::string frame = textOf(allUnits(*make<MPEG2VideoEssenceAnalyzer>()(sourceOf(streamNamed("mpeg2hd.m2v").bytes)))[0].chain);
+    const std::string frame =
+        textOf(allUnits(*make<MPEG2VideoEssenceAnalyzer>()(sourceOf(streamNamed("mpeg2hd.m2v").bytes)))[0].chain);
     const std::size_t picture = frame.find("\0\0\1\0"s);
     const auto field = [&](char structure) {
         std::string bytes = frame.substr(picture);
@@ -302,7 +305,8 @@ TEST(MPEG2Analyzer, KeepsTwoFieldPicturesInOneUnit)
     };
     const std::string pair = field(1) + field(2);
     MPEG2VideoEssenceAnalyzer analyzer(sourceOf(frame.substr(0, picture) + pair + pair));
-    EXPECT_EQ(sizesOf(allUnits(analyzer)), (std::vector{std::to_string(picture + pair.size()), std::to_string(pair.size())}));
+    EXPECT_EQ(sizesOf(allUnits(analyzer)),
+              (std::vector{std::to_string(picture + pair.size()), std::to_string(pair.size())}));
 }
 
 TEST(AVCAnalyzer, RefusesAnotherEditRateAndFillsItsSubDescriptor)

@@ -125,7 +125,9 @@ TEST(AES3Elements, AreMadeAndSplitAsByFfmpeg)
         const std::vector<std::string> elements = d10SoundElements(codec);
         ASSERT_EQ(elements.size(), 5u);
         const auto channel = [&](const std::string& index) {
-            return EncodedStream(codec + index + ".wav", tones(48000, 8008) + "-af 'pan=mono|c0=c" + index + "' -c:a " + codec).bytes;
+            return EncodedStream(codec + index + ".wav",
+                                 tones(48000, 8008) + "-af 'pan=mono|c0=c" + index + "' -c:a " + codec)
+                .bytes;
         };
 
         Demultiplexer demultiplexer;
@@ -207,8 +209,10 @@ void expectFramesAsFfmpegFindsThem(const EncodedStream& stream, Rational32 frame
 TEST(CompressedSoundAnalyzers, FindEveryFrameInASourceThatIsStillBeingFilled)
 {
     using MPEG::ESAudio::ESAudioEssenceAnalyzer;
-    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer2.mp2", tones(44100, 9000) + "-b:a 192k"}, {1152, 44100});
-    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer3.mp3", tones(24000, 5000) + "-ac 1 -q:a 4"}, {576, 24000});
+    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer2.mp2", tones(44100, 9000) + "-b:a 192k"},
+                                                          {1152, 44100});
+    expectFramesAsFfmpegFindsThem<ESAudioEssenceAnalyzer>({"layer3.mp3", tones(24000, 5000) + "-ac 1 -q:a 4"},
+                                                          {576, 24000});
     expectFramesAsFfmpegFindsThem<MPEG::AAC::AACEssenceAnalyzer>({"lc.aac", tones(48000, 9000)}, {1024, 48000});
 }
 
@@ -219,8 +223,8 @@ TEST(S436MAnalyzer, ChecksOnlyTheStructureOfAFrame)
     S436M::ANCPacketsAnalyzer analyzer(sourceOf(frame + "\0\0"s + frame, 7), 25);
     EXPECT_EQ(sizesOf(allUnits(analyzer)), (Sizes{"38", "2", "38"}));
 
-    for (const std::string& bad : {"\0"s, frame.substr(0, 37), "\0\3"s + packet + packet,
-                                   "\0\1"s + std::string(30, '\xFF')}) {
+    for (const std::string& bad :
+         {"\0"s, frame.substr(0, 37), "\0\3"s + packet + packet, "\0\1"s + std::string(30, '\xFF')}) {
         S436M::VBIDataAnalyzer refusing(sourceOf(bad), 25);
         EXPECT_THROW(allUnits(refusing), Exceptions::InvalidFormat);
     }
