@@ -201,8 +201,11 @@ FileDescriptor* AVCEssenceAnalyzer::createDescriptor(Metadata::PartitionMetadata
     CDCIEssenceDescriptor& descriptor =
         m_cdciDescriptor ? metadata.create<CDCIEssenceDescriptor>() : metadata.create<MPEG2VideoDescriptor>();
     describe(descriptor);
-    if (const std::optional<RP2027Class> constrained = rp2027Class())
+    if (const std::optional<RP2027Class> constrained = rp2027Class()) {
         descriptor.pictureEssenceCoding(codingOr(constrained->coding));
+        // The parameter sets of class 50 state the sample aspect ratio upside down, as 3:4.
+        descriptor.aspectRatio(Templates::Rational32(16, 9));
+    }
     if (m_cdciDescriptor) {
         auto& avc = metadata.create<AVCSubDescriptor>();
         descriptor.linkedSubDescriptors.append(avc);
