@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/MXF/Index/IndexTable.h"
+
+#include <set>
+
+namespace MXF::SDK::MXFIO {
+
+class Partition;
+class Reader2;
+
+/// The index of one essence container in a file. Its segments are read as far as the questions need them, and it
+/// follows a file that grows. Edit units count from the start of the container, origin included.
+class ContainerIndex {
+public:
+    /// An IndexSID of 0 means that there is no index.
+    ContainerIndex(Reader2& reader, std::uint32_t indexSID) : m_reader(reader), m_indexSID(indexSID) {}
+
+    /// The table with the segment of this edit unit, if the file has one. What it gives out holds until the next call.
+    const IndexTables::IndexTable& around(std::int64_t editUnit);
+
+    /// The table with the last segment that the file has.
+    const IndexTables::IndexTable& withEnd();
+
+    /// Null where the edit unit is not indexed, or all have one size.
+    const IndexTables::IndexEntry* entry(std::int64_t editUnit) { return around(editUnit).entry(editUnit); }
+
+    /// Where the picture that is displayed at a position is stored, and the reverse.
+    std::int64_t storedPosition(std::int64_t displayPosition);
+    std::int64_t displayPosition(std::int64_t storedPosition);
+
+    /// Whether decoding can start at this stored picture, though pictures displayed before it may then be lost.
+    bool isKeyFrame(std::int64_t editUnit);
+
+    /// The stored picture from which to decode so as to display everything from a position on. Where that is not
+    /// indexed the answer is the last key frame that is, or else the first picture.
+    std::int64_t decodingStart(std::int64_t displayPosition, bool needsRandomAccessPoint);
+
+    /// How many edit units from this one on are needed to display all positions before it.
+    std::int64_t rollOut(std::int64_t editUnit);
+
+private:
+    bool loadNextPartition();
+    bool load(const Partition& partition);
+
+    Reader2& m_reader;
+    std::uint32_t m_indexSID;
+    IndexTables::IndexTable m_table;
+    std::set<const Partition*> m_loaded;       ///< Those that held segments of this index.
+    const Partition* m_searchedUpTo = nullptr; ///< No segment is missing from here back to the header.
+    std::uint64_t m_exhaustedAtSize = 0;
+    std::uint64_t m_endLoadedAtSize = 0;
+};
+
+} // namespace MXF::SDK::MXFIO

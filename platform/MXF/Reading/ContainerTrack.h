@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/MXF/KLV/Keys.h"
+#include "platform/MXF/Metadata/EssenceContainerLabels.h"
+#include "platform/MXF/Types/Rational.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace MXF::SDK::Metadata::Structural {
+class SourcePackage;
+}
+
+namespace MXF::SDK::MXFIO {
+
+/// What reading needs to know of one essence track of a file package.
+struct ContainerTrack {
+    using Wrapping = GenericContainer::RP224UniversalLabels::Wrapping;
+
+    std::uint32_t trackID = 0;
+    std::uint32_t trackNumber = 0;
+    Templates::Rational32 editRate;
+    Templates::Rational64 origin;        ///< In seconds.
+    Templates::Rational64 duration = -1; ///< Of all that is stored, in seconds; negative if unknown.
+    Wrapping wrapping = Wrapping::Unknown;
+    bool isPicture = false;
+    bool mayBeLongGOP = false;
+    Templates::Rational32 samplingRate; ///< Of sound.
+    std::uint32_t bytesPerSample = 0;   ///< Of all channels; 0 unless the elements are bare PCM.
+
+    bool isPCM() const { return bytesPerSample != 0; }
+};
+
+/// Throws `InvalidValue` for a track without a usable edit rate.
+std::vector<ContainerTrack> describeTracks(const Metadata::Structural::SourcePackage& package);
+
+/// The last four bytes of an element's key.
+std::uint32_t trackNumberOf(const KLV::Key& key);
+
+/// The whole edit units in a time, rounded down; and the nearest number of them. Both saturate far beyond any file.
+std::int64_t unitsWithin(const Templates::Rational64& seconds, const Templates::Rational32& rate);
+std::int64_t nearestUnits(const Templates::Rational64& seconds, const Templates::Rational32& rate);
+
+Templates::Rational64 secondsOf(std::int64_t units, const Templates::Rational32& rate);
+
+bool isUsableRate(const Templates::Rational32& rate);
+
+} // namespace MXF::SDK::MXFIO

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/MXF/KLV/Packet.h"
+#include "platform/MXF/Reading/ContainerTrack.h"
+
+#include <memory>
+#include <optional>
+
+namespace MXF::SDK::MXFIO {
+
+class ContentStorageReader;
+
+/// The essence of one or more tracks that keep one pace, element by element, however it is wrapped.
+/// Its units count from the start of the container. The element and essence readers are built on it.
+class ElementCursor {
+public:
+    struct Element {
+        const ContainerTrack* track;
+        KLV::Packet packet;
+        std::int64_t unit;
+        std::int64_t units = 1;
+        std::uint64_t streamOffset = 0; ///< Of the key; 0 for a piece of a clip.
+    };
+
+    enum class Kind {
+        ContentPackages, ///< All tracks that are frame-wrapped at the container's edit rate.
+        FreeRunning,     ///< One track whose units are its elements or, for PCM, its samples.
+        Clip,
+    };
+
+    static Kind kindFor(ContentStorageReader& container, const ContainerTrack& track);
+
+    /// The cursor that serves a track. A clip of PCM is cut at `editRate`, with one cut `start` seconds into it.
+    static std::unique_ptr<ElementCursor> create(ContentStorageReader& container, const ContainerTrack& track,
+                                                 const Templates::Rational64& start,
+                                                 const Templates::Rational32& editRate);
+
+    virtual ~ElementCursor() = default;
+
+    virtual Kind kind() const = 0;
+    virtual Templates::Rational32 unitRate() const = 0;
+
+    /// Moves to the first element that holds the unit. False, without moving, if that is not there, or not yet.
+    virtual bool seek(std::int64_t unit) = 0;
+    virtual bool canSeek(std::int64_t unit) = 0;
+
+    /// Nothing at the end. Throws `NotEnoughData`, without moving, unless the whole element is there.
+    virtual std::optional<Element> next() = 0;
+};
+
+/// A run of bytes of an element's value as a packet of its own, whose offsets place its value where those bytes lie.
+KLV::Packet partOf(const KLV::Packet& element, DataIO::DataSource& source, std::uint64_t start, std::uint64_t length);
+
+} // namespace MXF::SDK::MXFIO

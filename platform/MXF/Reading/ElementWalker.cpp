@@ -1,0 +1,45 @@
+#include "platform/MXF/Reading/ElementWalker.h"
+
+namespace MXF::SDK::MXFIO {
+
+std::optional<KLV::Packet> ElementWalker::peek()
+{
+    Reader2& reader = m_container->reader();
+    if (!m_partition)
+        enter(*reader.headerPartition());
+    while (!m_partition->partitionPack().isFooter()) {
+        const bool isOwnPartition = m_partition->partitionPack().bodySID == m_container->bodySID();
+        if (const Partition* next = isOwnPartition ? nullptr : reader.nextPartition(*m_partition)) {
+            enter(*next);
+            continue;
+        }
+        // In another stream's partition with none after it, this goes on to where the data ends or is damaged.
+        const KLV::Packet packet = reader.klvAt(m_offset);
+        if (Packs::isPartitionPack(packet.key()))
+            enter(reader.partitionOf(packet));
+        else if (isOwnPartition && m_container->trackOfElement(packet.key()))
+            return packet;
+        else if (Types::equalIgnoringVersion(packet.key(), Packs::RandomIndexPack::key))
+            break;
+        else
+            advance(packet);
+    }
+    return std::nullopt;
+}
+
+void ElementWalker::enter(const Partition& partition)
+{
+    const Packs::PartitionPack& pack = partition.partitionPack();
+    if (pack.bodySID == m_container->bodySID() && !pack.isFooter())
+        m_offset = partition.essenceStart();
+    else
+        m_offset = m_container->reader().klvAt(partition.offset()).endAbsoluteOffset();
+    m_partition = &partition;
+}
+
+std::uint64_t ElementWalker::streamOffset() const
+{
+    return m_partition->partitionPack().bodyOffset + m_offset - m_partition->essenceStart();
+}
+
+} // namespace MXF::SDK::MXFIO

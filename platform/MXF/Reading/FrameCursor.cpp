@@ -1,0 +1,132 @@
+#include "platform/MXF/Reading/FrameCursor.h"
+
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <algorithm>
+
+namespace MXF::SDK::MXFIO {
+namespace {
+
+constexpr int unitsStartedPerBookmark = 64;
+
+} // namespace
+
+FrameCursor::FrameCursor(ContentStorageReader& container, const ContainerTrack* freeRunningTrack)
+    : m_container(container), m_freeRunningTrack(freeRunningTrack),
+      m_unitRate(container.editRate()), m_place{ElementWalker(container)}
+{
+    if (freeRunningTrack)
+        m_unitRate = freeRunningTrack->isPCM() ? freeRunningTrack->samplingRate : freeRunningTrack->editRate;
+    for (const ContainerTrack& track : container.tracks()) {
+        if (freeRunningTrack ? &track != freeRunningTrack : kindFor(container, track) != Kind::ContentPackages)
+            m_roles.push_back(Role::Ignored);
+        else
+            m_roles.push_back(track.isPicture || !container.isCustomWrapped(track) ? Role::Paces : Role::Follows);
+    }
+    if (std::find(m_roles.begin(), m_roles.end(), Role::Paces) == m_roles.end())
+        std::replace(m_roles.begin(), m_roles.end(), Role::Follows, Role::Paces);
+}
+
+FrameCursor::Role FrameCursor::roleOf(const ContainerTrack& track) const
+{
+    return m_roles[&track - m_container.tracks().data()];
+}
+
+std::optional<ElementCursor::Element> FrameCursor::step(Place& place) const
+{
+    Reader2& reader = m_container.reader();
+    while (const std::optional<KLV::Packet> packet = place.walker.peek()) {
+        const ContainerTrack& track = *m_container.trackOfElement(packet->key());
+        if (roleOf(track) == Role::Ignored) {
+            place.walker.advance(*packet);
+            continue;
+        }
+        reader.requireValue(*packet);
+        const Element element = count(place, track, *packet);
+        place.walker.advance(*packet);
+        reader.klvReader().seek(packet->endAbsoluteOffset());
+        return element;
+    }
+    return std::nullopt;
+}
+
+ElementCursor::Element FrameCursor::count(Place& place, const ContainerTrack& track, const KLV::Packet& packet) const
+{
+    Element element{&track, packet, place.unit, 1, place.walker.streamOffset()};
+    if (m_freeRunningTrack) {
+        if (track.isPCM())
+            element.units = static_cast<std::int64_t>(packet.length() / track.bytesPerSample);
+        place.unit += element.units;
+    } else if (roleOf(track) == Role::Paces) {
+        if (std::find(place.inPackage.begin(), place.inPackage.end(), &track) != place.inPackage.end()) {
+            place.inPackage.clear();
+            element.unit = ++place.unit;
+        }
+        place.inPackage.push_back(&track);
+    }
+    return element;
+}
+
+bool FrameCursor::seek(std::int64_t unit)
+{
+    const std::optional<Place> place = find(unit);
+    if (place)
+        m_place = *place;
+    return place.has_value();
+}
+
+std::optional<FrameCursor::Place> FrameCursor::find(std::int64_t unit)
+{
+    if (unit < 0)
+        return std::nullopt;
+    try {
+        Place place = nearestKnownPlace(unit);
+        std::int64_t lastUnit = place.unit;
+        for (int unitsStarted = 0;;) {
+            Place before = place;
+            const std::optional<Element> element = step(place);
+            if (!element)
+                return std::nullopt;
+            if (element->unit + element->units > unit)
+                return before;
+            if (element->unit != lastUnit && ++unitsStarted % unitsStartedPerBookmark == 0)
+                m_bookmarks.emplace(element->unit, std::move(before));
+            lastUnit = element->unit;
+        }
+    } catch (const Exceptions::NotEnoughData&) {
+        return std::nullopt;
+    }
+}
+
+FrameCursor::Place FrameCursor::nearestKnownPlace(std::int64_t unit) const
+{
+    std::optional<Place> nearest = indexedPlace(unit);
+    if (nearest)
+        return *nearest;
+    if (unit > 0 && !m_freeRunningTrack)
+        nearest = indexedPlace(std::min(unit, m_container.indexedDuration()) - 1);
+    if (auto bookmark = m_bookmarks.upper_bound(unit); bookmark != m_bookmarks.begin()) {
+        if (!nearest || std::prev(bookmark)->first > nearest->unit)
+            nearest = std::prev(bookmark)->second;
+    }
+    return nearest.value_or(Place{ElementWalker(m_container)});
+}
+
+std::optional<FrameCursor::Place> FrameCursor::indexedPlace(std::int64_t unit) const
+{
+    if (unit <= 0 || m_freeRunningTrack)
+        return std::nullopt;
+    const std::optional<std::uint64_t> streamOffset = m_container.index().around(unit).streamOffset(unit);
+    Reader2& reader = m_container.reader();
+    const Partition* partition = streamOffset ? reader.partitionHolding(m_container.bodySID(), *streamOffset) : nullptr;
+    if (!partition)
+        return std::nullopt;
+    const std::uint64_t offset = partition->essenceStart() + *streamOffset - partition->partitionPack().bodyOffset;
+
+    // An index that points between the packets is wrong, but the essence can still be found without it.
+    if (!reader.probeKLVAt(offset))
+        return std::nullopt;
+    return Place{ElementWalker(m_container, *partition, offset), unit};
+}
+
+} // namespace MXF::SDK::MXFIO
