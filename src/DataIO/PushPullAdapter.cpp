@@ -1,0 +1,155 @@
+#include "DataIO/PushPullAdapter.h"
+
+#include "Kiv/Log.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Vantrel::DataIO {
+
+PushPullAdapter::PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id)
+    : m_maxBufferSize(std::min(maxBufferSize, largestBufferSize)), m_id(id)
+{
+    if (maxBufferSize > largestBufferSize)
+        VANTREL_LOG_WARN(L"PPA created with a size of '"
+                         << maxBufferSize << L"' which is bigger than the maximum allowed. Setting it back to '"
+                         << largestBufferSize << L"'.");
+}
+
+bool PushPullAdapter::writerMustWait() const
+{
+    return !m_aborted && (m_elementUnitLimit == 0 ? m_queuedBytes >= m_maxBufferSize : atUnitLimit());
+}
+
+bool PushPullAdapter::readerMustWait() const
+{
+    // A queue that is full of units without bytes would otherwise hold up both sides for ever.
+    return !m_closed && m_queuedBytes == 0 && !atUnitLimit();
+}
+
+void PushPullAdapter::write(ElementUnit&& elementUnit)
+{
+    std::unique_lock lock(m_mutex);
+    m_notFull.wait(lock, [this] { return !writerMustWait(); });
+    if (m_closed)
+        return;
+
+    if (m_spareNodes.empty())
+        m_spareNodes.emplace_back();
+    m_queue.splice(m_queue.end(), m_spareNodes, m_spareNodes.begin());
+    m_queuedBytes += elementUnit.size();
+    m_queue.back() = std::move(elementUnit);
+
+    // Unlocked first, so that the woken thread does not run straight into the mutex.
+    lock.unlock();
+    m_notEmpty.notify_all();
+}
+
+std::optional<ElementUnit> PushPullAdapter::read()
+{
+    std::unique_lock lock(m_mutex);
+    m_notEmpty.wait(lock, [this] { return !readerMustWait(); });
+    if (m_queue.empty())
+        return ElementUnit();
+
+    std::optional<ElementUnit> unit = std::move(m_queue.front());
+    m_queuedBytes -= unit->size();
+    m_spareNodes.splice(m_spareNodes.begin(), m_queue, m_queue.begin());
+
+    lock.unlock();
+    m_notFull.notify_all();
+    return unit;
+}
+
+bool PushPullAdapter::endOfStream() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_closed && m_queue.empty();
+}
+
+void PushPullAdapter::close()
+{
+    const std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_notEmpty.notify_all();
+}
+
+bool PushPullAdapter::closed() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+void PushPullAdapter::abort() noexcept
+{
+    const std::lock_guard lock(m_mutex);
+    m_aborted = m_closed = true;
+    m_notEmpty.notify_all();
+    m_notFull.notify_all();
+}
+
+void PushPullAdapter::reopen()
+{
+    const std::lock_guard lock(m_mutex);
+    m_aborted = m_closed = false;
+}
+
+void PushPullAdapter::clear()
+{
+    // Outlives the lock: releasing a host's buffer runs the host's code.
+    std::list<ElementUnit> discarded;
+
+    const std::lock_guard lock(m_mutex);
+    discarded.swap(m_queue);
+    m_queuedBytes = 0;
+    m_notFull.notify_all();
+}
+
+void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)
+{
+    const std::lock_guard lock(m_mutex);
+    m_elementUnitLimit = limit;
+    if (atUnitLimit())
+        m_notEmpty.notify_all();
+}
+
+std::uint64_t PushPullAdapter::elementUnitLimit() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_elementUnitLimit;
+}
+
+bool PushPullAdapter::isFull() const
+{
+    const std::lock_guard lock(m_mutex);
+    return writerMustWait();
+}
+
+std::uint64_t PushPullAdapter::accessible() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_queuedBytes;
+}
+
+std::uint64_t PushPullAdapter::unitCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+std::uint64_t PushPullAdapter::blockedMemory() const
+{
+    std::unordered_set<const MXF::SDK::DataIO::Block*> counted;
+    std::uint64_t total = 0;
+
+    const std::lock_guard lock(m_mutex);
+    for (const ElementUnit& unit : m_queue) {
+        for (const Slice& slice : unit.chainData()) {
+            if (slice && counted.insert(slice.block()).second)
+                total += slice.block()->size();
+        }
+    }
+    return total;
+}
+
+} // namespace Vantrel::DataIO

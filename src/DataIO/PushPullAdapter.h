@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DataIO/ElementUnitSink.h"
+#include "DataIO/ElementUnitSource.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+
+namespace Vantrel::DataIO {
+
+/// Bounded queue of element units between a writing and a reading thread; any thread may call anything.
+///
+///     open --close--> closed: writes are dropped, what is queued can still be read
+///     any  --abort--> closed, and no call blocks any more
+///     any  --reopen-> open, with the queue as it was
+///
+/// The bound is tested before a unit is added, so a unit of any size passes and the queue can exceed it by one unit.
+class PushPullAdapter final : public ElementUnitSource, public ElementUnitSink {
+public:
+    static constexpr std::uint64_t largestBufferSize = 128 << 20;
+
+    /// `maxBufferSize` is in bytes and cut down to the largest. `id` is that of the track, or -1.
+    PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id);
+
+    /// Blocks while the queue is full, even if it has been closed. A unit that is dropped stays with the caller.
+    void write(ElementUnit&& elementUnit) override;
+    /// Blocks while the open queue holds no bytes. Always gives a unit: an empty one when nothing is left.
+    std::optional<ElementUnit> read() override;
+    bool endOfStream() const override;
+
+    void close() override;
+    bool closed() const override;
+    void abort() noexcept;
+    void reopen();
+    /// Discards the queued units.
+    void clear();
+
+    /// A limit other than 0 takes the place of the limit in bytes.
+    void setElementUnitLimit(std::uint64_t limit);
+    std::uint64_t elementUnitLimit() const;
+
+    /// Whether a write would block.
+    bool isFull() const;
+    /// Whether no bytes are queued; there may be units without any.
+    bool isEmpty() const { return accessible() == 0; }
+    /// The queued bytes.
+    std::uint64_t accessible() const;
+    std::uint64_t unitCount() const;
+    /// The sizes of the blocks that the queue keeps alive, each counted once.
+    std::uint64_t blockedMemory() const;
+
+    std::int32_t getId() const { return m_id; }
+    std::uint64_t maxBufferSize() const { return m_maxBufferSize; }
+
+private:
+    bool atUnitLimit() const { return m_elementUnitLimit != 0 && m_queue.size() >= m_elementUnitLimit; }
+    bool writerMustWait() const;
+    bool readerMustWait() const;
+
+    const std::uint64_t m_maxBufferSize;
+    const std::int32_t m_id;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_notEmpty;
+    std::condition_variable m_notFull;
+    std::list<ElementUnit> m_queue;
+    std::list<ElementUnit> m_spareNodes; ///< Of units that have been read, so that a running queue never allocates.
+    std::uint64_t m_queuedBytes = 0;
+    std::uint64_t m_elementUnitLimit = 0;
+    bool m_closed = false;
+    bool m_aborted = false;
+};
+
+using PushPullAdapter_ptr = std::shared_ptr<PushPullAdapter>;
+
+} // namespace Vantrel::DataIO

@@ -1,0 +1,106 @@
+#include "DataIO/PushPullAdapterManipulator.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+
+#include <algorithm>
+
+namespace Vantrel::DataIO {
+namespace {
+
+constexpr std::uint64_t elementUnitLimitOf(ChainProcessing::MemoryProfileMode mode)
+{
+    switch (mode) {
+    case ChainProcessing::MEMORY_PROFILE_MINIMAL: return 8;
+    case ChainProcessing::MEMORY_PROFILE_REDUCED: return 12;
+    default: return 0;
+    }
+}
+
+std::uint32_t roundedPercentage(std::uint64_t bytes, std::uint64_t capacity)
+{
+    if (bytes >= capacity)
+        return bytes == 0 ? 0 : 100;
+    return static_cast<std::uint32_t>(static_cast<double>(bytes) / static_cast<double>(capacity) * 100 + 0.5);
+}
+
+} // namespace
+
+void PushPullAdapterManipulator::add(PushPullAdapter_ptr adapter)
+{
+    const std::lock_guard lock(m_mutex);
+    m_adapters.push_back(std::move(adapter));
+}
+
+std::vector<PushPullAdapter_ptr> PushPullAdapterManipulator::adapters() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_adapters;
+}
+
+std::uint32_t PushPullAdapterManipulator::getPushPullAdaptersCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<std::uint32_t>(m_adapters.size());
+}
+
+PushPullAdapter_ptr PushPullAdapterManipulator::getPushPullAdapterByIndex(std::uint32_t index) const
+{
+    const std::lock_guard lock(m_mutex);
+    KIV_ENFORCE(index < m_adapters.size(), IndexOutOfBounds, L"There is no push-pull adapter " << index << L".");
+    return m_adapters[index];
+}
+
+void PushPullAdapterManipulator::closePushPullAdapters()
+{
+    if (m_wereClosed)
+        return;
+    for (const PushPullAdapter_ptr& adapter : adapters())
+        adapter->close();
+    m_wereClosed = true;
+}
+
+void PushPullAdapterManipulator::abortPushPullAdapters()
+{
+    VANTREL_LOG_WARN(L"AbortPushPullAdapters called...");
+    for (const PushPullAdapter_ptr& adapter : adapters())
+        adapter->abort();
+    m_wereClosed = true;
+}
+
+bool PushPullAdapterManipulator::isPushPullAdapterFull() const
+{
+    return std::ranges::any_of(adapters(), &PushPullAdapter::isFull);
+}
+
+bool PushPullAdapterManipulator::isPushPullAdapterEmpty() const
+{
+    return std::ranges::any_of(adapters(), &PushPullAdapter::isEmpty);
+}
+
+bool PushPullAdapterManipulator::isPushPullAdapterClosed() const
+{
+    return std::ranges::all_of(adapters(), &PushPullAdapter::closed);
+}
+
+std::vector<PushPullAdapterManipulator::FillLevelById> PushPullAdapterManipulator::getPushPullAdapterFillLevel() const
+{
+    std::vector<FillLevelById> levels;
+    for (const PushPullAdapter_ptr& adapter : adapters()) {
+        const std::uint64_t bytes = adapter->accessible();
+        levels.push_back({.id = static_cast<std::uint32_t>(adapter->getId()),
+                          .fillLevel = roundedPercentage(bytes, adapter->maxBufferSize()),
+                          .accessible = bytes,
+                          .blockedMemory = adapter->blockedMemory(),
+                          .unitCount = adapter->unitCount()});
+    }
+    return levels;
+}
+
+void PushPullAdapterManipulator::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+{
+    for (const PushPullAdapter_ptr& adapter : adapters())
+        adapter->setElementUnitLimit(elementUnitLimitOf(mode));
+}
+
+} // namespace Vantrel::DataIO

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DataIO/PushPullAdapter.h"
+
+#include <Vantrel/MemoryProfileMode.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Vantrel::DataIO {
+
+/// Acts on a group of adapters at once, and keeps them alive. Any thread may call; no adapter is ever called with
+/// the group's own lock held.
+class PushPullAdapterManipulator {
+public:
+    struct FillLevelById {
+        std::uint32_t id;
+        std::uint32_t fillLevel; ///< Of the capacity in bytes, from 0 to 100.
+        std::uint64_t accessible;
+        std::uint64_t blockedMemory;
+        std::uint64_t unitCount;
+    };
+
+    void add(PushPullAdapter_ptr adapter);
+    std::uint32_t getPushPullAdaptersCount() const;
+    PushPullAdapter_ptr getPushPullAdapterByIndex(std::uint32_t index) const;
+
+    /// Does nothing once the group has been closed or aborted.
+    void closePushPullAdapters();
+    void abortPushPullAdapters();
+    bool pushPullAdaptersWereClosed() const { return m_wereClosed; }
+
+    /// Whether this holds for any adapter.
+    bool isPushPullAdapterFull() const;
+    bool isPushPullAdapterEmpty() const;
+
+    /// Whether this holds for all of them, which it does when there is none.
+    bool allPushPullAdaptersHaveData() const { return !isPushPullAdapterEmpty(); }
+    bool isPushPullAdapterClosed() const;
+
+    std::vector<FillLevelById> getPushPullAdapterFillLevel() const;
+
+    /// Sets the unit limit of the adapters that have been added so far.
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode);
+
+private:
+    std::vector<PushPullAdapter_ptr> adapters() const;
+
+    mutable std::mutex m_mutex;
+    std::vector<PushPullAdapter_ptr> m_adapters;
+    std::atomic<bool> m_wereClosed{false};
+};
+
+} // namespace Vantrel::DataIO

@@ -1,0 +1,83 @@
+#include "DataIO/QVMemoryBlockFactory.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "platform/MXF/DataIO/MemoryBlockFactory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace Vantrel::DataIO {
+namespace {
+
+using MXF::SDK::DataIO::BlockHolder;
+using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
+
+constexpr std::uint64_t processWideAlignment = 16;
+constexpr std::uint64_t largestUsualSize = 70'778'880;
+
+/// The aligned part of a larger block.
+class AlignedBlock final : public MXF::SDK::DataIO::CountedBlock {
+public:
+    AlignedBlock(BlockHolder block, std::uint64_t size, std::uint64_t alignment)
+        : m_inner(std::move(block)), m_size(size), m_alignment(alignment)
+    {
+        KIV_ENFORCE(m_inner->size() > size, InvalidValue,
+                    L"Allocated buffer size is expected to be greater than required to support alignment");
+        const std::uint64_t offset = -reinterpret_cast<std::uintptr_t>(m_inner->buffer()) % alignment;
+        m_start = m_inner->buffer() + offset;
+        // Decoders rely on the zeros that follow every pooled block.
+        std::memset(m_start + size, 0, std::min(alignment - offset, MemoryBlockFactory::tailPadding));
+    }
+
+    std::uint8_t* buffer() override { return m_start; }
+    const std::uint8_t* buffer() const override { return m_start; }
+    std::uint64_t size() const override { return m_size; }
+
+    BlockHolder clone(std::uint64_t size) const override
+    {
+        return BlockHolder(new AlignedBlock(m_inner->clone(m_alignment + size), size, m_alignment));
+    }
+
+private:
+    const BlockHolder m_inner;
+    const std::uint64_t m_size;
+    const std::uint64_t m_alignment;
+    std::uint8_t* m_start;
+};
+
+void checkRequest(std::uint64_t size, std::uint64_t alignment)
+{
+    if (alignment > QVMemoryBlockFactory::maxAlignment)
+        KIV_THROW(BadAlloc, L"Buffer alignment of " << alignment << L" bytes is beyond the limit of "
+                                                    << QVMemoryBlockFactory::maxAlignment << L" bytes.");
+    if (alignment != 0 && !std::has_single_bit(alignment))
+        KIV_THROW(BadAlloc, L"Buffer alignment is expected to be the power of 2, received: " << alignment << L".");
+    if (size > QVMemoryBlockFactory::maxBlockSize)
+        KIV_THROW(BadAlloc, L"A request to allocate "
+                                << size << L" bytes is being rejected as it is beyond the currently set limit of "
+                                << QVMemoryBlockFactory::maxBlockSize << L" bytes.");
+    if (size > largestUsualSize)
+        VANTREL_LOG_WARN(L"An unusually big allocation size has been requested, of " << size + alignment << L" bytes.");
+}
+
+} // namespace
+
+QVMemoryBlockFactory& QVMemoryBlockFactory::instance()
+{
+    static QVMemoryBlockFactory& factory = *new QVMemoryBlockFactory(processWideAlignment);
+    return factory;
+}
+
+BlockHolder QVMemoryBlockFactory::create(std::uint64_t size, std::uint64_t alignment)
+{
+    checkRequest(size, alignment);
+    MemoryBlockFactory& pool = MemoryBlockFactory::instance();
+    if (alignment <= MemoryBlockFactory::alignment)
+        return pool.create(size);
+    return BlockHolder(new AlignedBlock(pool.create(size + alignment), size, alignment));
+}
+
+} // namespace Vantrel::DataIO
