@@ -1,0 +1,63 @@
+#pragma once
+
+#include <Vantrel/Allocation.h>
+#include <Vantrel/Export.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/IMediaAsset.h>
+#include <Vantrel/InputMediaCut.h>
+#include <Vantrel/MediaParameters.h>
+#include <Vantrel/Notifications/INotificationChannel.h>
+#include <Vantrel/SharedPtr.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace Vantrel {
+
+using InputMediaCut_ptr = Core::SharedPtr<InputMediaCut>;
+
+/// What to read, which part of it, what to write and whom to tell.
+///
+/// A copy, such as the one that a media session keeps, shares the assets, the cut and the channels, and has media
+/// parameters of its own. Not synchronised.
+class VANTREL_API JobDefinition : public Core::PublicAllocation {
+public:
+    JobDefinition();
+    JobDefinition(const JobDefinition& other);
+    JobDefinition& operator=(const JobDefinition& other);
+    ~JobDefinition();
+
+    /// Assets, cut and parameters are compared by value, channels by identity.
+    bool operator==(const JobDefinition& other) const;
+
+    /// Null when not set.
+    IMediaAsset* inputAsset() const;
+    IMediaAsset* targetAsset() const;
+    void setInputMediaAsset(const IMediaAsset_ptr& asset);
+    void setTargetMediaAsset(const IMediaAsset_ptr& asset);
+
+    /// Each of these replaces the input or the target by a new asset and returns it, to be filled in.
+    FileBasedAsset& setupFileBasedInput();
+    FileBasedAsset& setupFileBasedTarget();
+    FileBasedAsset& setupFileBasedTarget(const UserProductInfo& product);
+
+    /// Empty for the whole input.
+    InputMediaCut_ptr cutInfo() const;
+    void setCutInfo(const InputMediaCut_ptr& cut);
+
+    MediaParameters& mediaParameters();
+    const MediaParameters& mediaParameters() const;
+
+    std::size_t notificationChannelCount() const;
+    /// Throws `IndexOutOfBounds`.
+    Notifications::INotificationChannel* notificationChannel(std::size_t index) const;
+    /// Throws `InvalidValue` for an empty pointer.
+    void registerNotificationChannel(const Notifications::INotificationChannel_ptr& channel);
+    void clearNotificationChannels();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Handlers/JobInput.h"
+
+#include <Vantrel/JobDefinition.h>
+#include <Vantrel/MediaSession.h>
+
+namespace Vantrel {
+
+/// The base of all sessions: holds the job and leaves the container to the format.
+/// The job does not change while a chain runs, so any thread may read it.
+class MediaSessionInternal : public MediaSession, public IJobInput {
+public:
+    explicit MediaSessionInternal(const JobDefinition& job);
+    MediaSessionInternal(const MediaSessionInternal&) = delete;
+    MediaSessionInternal& operator=(const MediaSessionInternal&) = delete;
+    /// Closes a target that is an `ISessionBoundAsset`; a failure is only logged.
+    ~MediaSessionInternal() override;
+
+    const JobDefinition& jobDefinition() const override { return m_job; }
+    JobDefinition& jobDefinition() override { return m_job; }
+
+    /// Set once a player is made for the session, before any of its threads starts.
+    void setScrubbing(bool scrubbing) { m_scrubbing = scrubbing; }
+    bool isScrubbing() const { return m_scrubbing; }
+
+    std::optional<AssetKind> inputAssetKind() const override;
+    const InputMediaCut* inputCut() const override;
+    IFormatInput* formatInput() const override;
+
+private:
+    JobDefinition m_job;
+    bool m_scrubbing = false;
+};
+
+using MediaSessionInternal_ptr = Core::SharedPtr<MediaSessionInternal>;
+
+/// A target asset that stays open for as long as the session of its job lives: a file that is edited in place.
+class ISessionBoundAsset {
+public:
+    /// Called by the session's destructor, when only its job is left of it.
+    virtual void close(MediaSessionInternal& session) const = 0;
+
+protected:
+    ~ISessionBoundAsset() = default;
+};
+
+} // namespace Vantrel

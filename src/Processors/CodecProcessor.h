@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Processors/PullPushProcessor.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Vantrel::Processors {
+
+/// The shell of a processor that turns one track into another through a codec. It is its own control, and accepts a
+/// refresh that changes nothing but the frame pre-charge.
+class CodecProcessor : public PullPushProcessor, public ProcessorControl {
+public:
+    CodecProcessor(const MediaSessionInternal& session, EssenceTrackInfo_const_ptr inputTrackInfo);
+    ~CodecProcessor() override;
+
+    using PullPushProcessor::processorControl;
+    using PullPushProcessor::pullInput;
+    using PullPushProcessor::pushOutput;
+
+    ProcessorControl& processorControl() override { return *this; }
+    PullInput& pullInput() override { return *m_pullInput; }
+    PushOutput& pushOutput() override { return *m_pushOutput; }
+
+    /// The description of the output track.
+    virtual EssenceTrackInfo_const_ptr trackInfo() const = 0;
+
+    // The threading of the codec.
+    virtual void setMaxThreadsCount(std::uint32_t count) = 0;
+    virtual std::uint32_t maxThreadsCount() const = 0;
+    virtual void setNumWorkers(std::uint32_t count) = 0;
+    virtual std::uint32_t numWorkers() const = 0;
+
+protected:
+    /// The input track has been refreshed. Called while the processor's thread is paused.
+    virtual void notifyRefresh(EssenceTrackInfo_const_ptr /*newInputTrackInfo*/) {}
+
+    /// Replace the input and the output by ones that are not connected.
+    void createPullInput(EssenceTrackInfo_const_ptr inputTrackInfo);
+    void createPushOutput();
+
+    /// The next unit of the input; none at its end. Throws `NotEnoughData` if the input gives nothing before that.
+    std::optional<DataIO::ElementUnit> readInputUnit();
+    /// Throws `InvalidState` while the output is not connected.
+    DataIO::ElementUnitSink& outputSink();
+
+private:
+    class RefreshListener;
+
+    const std::unique_ptr<RefreshListener> m_refreshListener;
+    std::unique_ptr<PullInput> m_pullInput;
+    std::unique_ptr<PushOutput> m_pushOutput;
+};
+
+} // namespace Vantrel::Processors

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Core/VantrelObjectHelper.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Vantrel::Processors {
+
+/// What the thread of an active processor calls, over and over, to make it work.
+class ProcessorControl : public virtual VantrelObject {
+public:
+    /// One bounded step, which may block on a queue; false once the processor has finished.
+    virtual bool nextIteration() = 0;
+
+    /// Makes a blocked or later iteration return promptly. Called on another thread; true once the request is noted.
+    virtual bool attemptToAbort() = 0;
+
+    /// Read after every iteration. That of the target is the job's progress.
+    virtual std::uint64_t processedEditUnitsCount() = 0;
+};
+
+/// Offered by a processor that must work for a while, to learn its output for instance, before the next layer of the
+/// chain can be built. The threads that drive it run until it is preloaded, and then pause.
+class PreloadControl : public virtual VantrelObject {
+public:
+    /// Called on any thread.
+    virtual bool isPreloaded() const = 0;
+
+    /// Whether the preload writes units, so that the outputs must be connected first.
+    virtual bool preloadNeedsOutputTargets() const = 0;
+};
+
+/// A preload control that its processor switches.
+class BasicPreloadControl final : public PreloadControl, public VantrelObjectHelper {
+public:
+    BasicPreloadControl(std::wstring name, bool needsOutputTargets)
+        : VantrelObjectHelper(std::move(name)), m_needsOutputTargets(needsOutputTargets)
+    {
+    }
+
+    bool isPreloaded() const override { return m_preloaded; }
+    bool preloadNeedsOutputTargets() const override { return m_needsOutputTargets; }
+    void setPreloaded(bool preloaded) { m_preloaded = preloaded; }
+
+private:
+    std::atomic<bool> m_preloaded = false;
+    const bool m_needsOutputTargets;
+};
+
+} // namespace Vantrel::Processors
