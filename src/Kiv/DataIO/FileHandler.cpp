@@ -54,6 +54,15 @@ bool FileHandler::flush()
     return true;
 }
 
+void FileHandler::confirmWrites()
+{
+    checkState();
+    if (!FileIO::fconfirm(*m_handle)) {
+        const std::wstring reason = System::lastErrorMessage();
+        KIV_THROW(IOError, L"Error happened while completing the writes to a file: " << reason << L".");
+    }
+}
+
 std::uint64_t FileHandler::seek(std::int64_t offset, FileIO::SeekOrigin origin)
 {
     checkState();

@@ -29,6 +29,10 @@ public:
 
     /// Forces what was written to the device.
     bool flush();
+    /// Throws if closing the file now would report that a write has failed.
+    void confirmWrites();
+    /// Whether `NoBuffering` was asked for and means something on this file system.
+    bool bypassesCache() const { return m_handle && FileIO::fisdirect(*m_handle); }
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();

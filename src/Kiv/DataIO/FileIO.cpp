@@ -11,6 +11,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace Kiv::DataIO::FileIO {
@@ -123,6 +125,19 @@ bool fclose(fhandle& handle)
 bool fflush(fhandle& handle)
 {
     return TEMP_FAILURE_RETRY(::fsync(handle.descriptor)) == 0;
+}
+
+bool fconfirm(fhandle& handle)
+{
+    const int duplicate = ::fcntl(handle.descriptor, F_DUPFD_CLOEXEC, 0);
+    return duplicate >= 0 && ::close(duplicate) == 0;
+}
+
+bool fisdirect(const fhandle& handle)
+{
+    // tmpfs accepts O_DIRECT, but its cache is all there is.
+    struct statfs volume;
+    return handle.mayBypassCache && !(::fstatfs(handle.descriptor, &volume) == 0 && volume.f_type == TMPFS_MAGIC);
 }
 
 std::int64_t ftell(fhandle& handle)

@@ -89,6 +89,10 @@ bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAc
 bool fclose(fhandle& handle);
 /// Forces what was written to the device.
 bool fflush(fhandle& handle);
+/// Reports what `fclose` would: a network file system may say only then that a write has failed.
+bool fconfirm(fhandle& handle);
+/// Whether aligned requests really go past the system's cache.
+bool fisdirect(const fhandle& handle);
 /// These give the offset reached, or -1.
 std::int64_t ftell(fhandle& handle);
 std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);

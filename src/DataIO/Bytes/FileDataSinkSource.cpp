@@ -1,0 +1,125 @@
+#include "DataIO/Bytes/FileDataSinkSource.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+
+#include <algorithm>
+
+namespace Vantrel::DataIO {
+namespace {
+
+namespace FileIO = Kiv::DataIO::FileIO;
+using Kiv::DataIO::FileHandler;
+
+/// The sizes of the three parts of a transfer, of which the middle one can bypass the system's cache.
+struct Split {
+    std::uint64_t head = 0;
+    std::uint64_t middle = 0;
+    std::uint64_t tail = 0;
+};
+
+Split splitTransfer(std::uint64_t position, std::uintptr_t address, std::uint64_t size, std::uint64_t alignment)
+{
+    if (alignment == 0 || position % alignment != address % alignment)
+        return {.head = size};
+    const std::uint64_t head = std::min(size, (alignment - position % alignment) % alignment);
+    const std::uint64_t tail = (size - head) % alignment;
+    return {head, size - head - tail, tail};
+}
+
+} // namespace
+
+FileDataSinkSource::FileDataSinkSource(const std::wstring& path, FileIO::FileOpenMode mode,
+                                       FileIO::FileAccessFlags flags)
+    : m_alignment(flags & FileIO::NoBuffering ? FileIO::fioalignment(path) : 0)
+{
+    if (m_alignment != 0) {
+        m_direct.open(path, mode, flags);
+        if (!m_direct.bypassesCache())
+            m_direct.close();
+        // The file exists now, and must be neither refused for that nor emptied again.
+        if (mode != FileIO::OpenForRead)
+            mode = FileIO::OpenForReadWrite;
+    } else if (flags & FileIO::NoBuffering) {
+        VANTREL_LOG_INFO(L"Failed to determine physical alignment for the file path "
+                         << path
+                         << L". Ignoring the NoBuffering flag and opening the file in buffered system IO mode.");
+    }
+    m_system.open(path, mode, flags & ~FileIO::NoBuffering);
+    m_size = m_system.size();
+}
+
+/// Calls `transfer(file, offsetInBuffer, count)` for each part, with the file at the right position.
+template <class Transfer>
+void FileDataSinkSource::transferInParts(const void* buffer, std::uint64_t size, Transfer transfer)
+{
+    const std::uint64_t start = m_position;
+    const auto transferPart = [&](FileHandler& file, std::uint64_t count) {
+        if (count == 0)
+            return;
+        if (file.position() != m_position)
+            file.seek(m_position);
+        transfer(file, m_position - start, count);
+        m_position += count;
+        m_size = std::max(m_size, m_position);
+    };
+
+    const Split split =
+        splitTransfer(m_position, reinterpret_cast<std::uintptr_t>(buffer), size, optimalBufferAlignment());
+    transferPart(m_system, split.head);
+    transferPart(m_direct, split.middle);
+    transferPart(m_system, split.tail);
+}
+
+void FileDataSinkSource::write(const void* data, std::uint64_t size)
+{
+    const auto notifyListener = [&] {
+        if (m_listener)
+            m_listener->notifyWrite(m_position, size);
+    };
+    try {
+        transferInParts(data, size, [data](FileHandler& file, std::uint64_t offset, std::uint64_t count) {
+            file.write(static_cast<const std::uint8_t*>(data) + offset, count);
+        });
+    } catch (...) {
+        notifyListener();
+        throw;
+    }
+    notifyListener();
+}
+
+std::uint64_t FileDataSinkSource::read(void* buffer, std::uint64_t size)
+{
+    size = std::min(size, remaining());
+    transferInParts(buffer, size, [buffer](FileHandler& file, std::uint64_t offset, std::uint64_t count) {
+        file.read(static_cast<std::uint8_t*>(buffer) + offset, count);
+    });
+    return size;
+}
+
+std::uint64_t FileDataSinkSource::seek(std::uint64_t offset)
+{
+    if (offset > m_size)
+        KIV_THROW(IOError, L"Failed to seek to position " << offset << L" while written file size is " << m_size
+                                                          << L" as FileDataSinkSource doesn't allow leaving gaps.");
+    return m_position = offset;
+}
+
+std::uint64_t FileDataSinkSource::skip(std::uint64_t size)
+{
+    size = std::min(size, remaining());
+    m_position += size;
+    return size;
+}
+
+void FileDataSinkSource::flush()
+{
+    m_system.flush();
+}
+
+void FileDataSinkSource::finish()
+{
+    m_system.confirmWrites();
+}
+
+} // namespace Vantrel::DataIO

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "DataIO/Bytes/IDataSinkListener.h"
+#include "DataIO/Bytes/IFlushable.h"
+#include "DataIO/Bytes/ILocalSource.h"
+#include "Kiv/DataIO/FileHandler.h"
+#include "platform/MXF/DataIO/DataSink.h"
+#include "platform/MXF/DataIO/DataSource.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Vantrel::DataIO {
+
+/// One local file, to be written and read at one position, by one thread at a time. Every failure is an `IOError`.
+///
+/// With `NoBuffering`, the part of each transfer that is aligned both in the file and in memory bypasses the system's
+/// cache, and the rest goes through it.
+class FileDataSinkSource final : public MXF::SDK::DataIO::RandomAccessDataSink,
+                                 public MXF::SDK::DataIO::RandomAccessDataSource,
+                                 public IFlushable,
+                                 public ILocalSource {
+public:
+    FileDataSinkSource(const std::wstring& path, Kiv::DataIO::FileIO::FileOpenMode mode,
+                       Kiv::DataIO::FileIO::FileAccessFlags flags = Kiv::DataIO::FileIO::NoFlags);
+
+    /// Not owned; may be null.
+    void setListener(IDataSinkListener* listener) { m_listener = listener; }
+
+    /// What to align buffers to so that they can bypass the system's cache; 0 when nothing does.
+    std::uint64_t optimalBufferAlignment() const { return m_direct.valid() ? m_alignment : 0; }
+
+    void write(const void* data, std::uint64_t size) override;
+    std::uint64_t read(void* buffer, std::uint64_t size) override;
+
+    /// Throws beyond the end, so that a file never has gaps.
+    std::uint64_t seek(std::uint64_t offset) override;
+    std::uint64_t skip(std::uint64_t size) override;
+    std::uint64_t absoluteOffset() const override { return m_position; }
+    std::uint64_t remaining() const override { return m_size - m_position; }
+    bool endOfStream() const override { return m_position == m_size; }
+
+    /// Waits until the data is on the device.
+    void flush() override;
+    /// Reports the failures that otherwise only closing would, without waiting for the device. The file stays open.
+    void finish() override;
+
+private:
+    template <class Transfer>
+    void transferInParts(const void* buffer, std::uint64_t size, Transfer transfer);
+
+    Kiv::DataIO::FileHandler m_direct;
+    Kiv::DataIO::FileHandler m_system;
+    const std::uint64_t m_alignment;
+    std::uint64_t m_position = 0;
+    std::uint64_t m_size = 0;
+    IDataSinkListener* m_listener = nullptr;
+};
+
+} // namespace Vantrel::DataIO

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DataIO/Bytes/CacheBuffer.h"
+#include "DataIO/Bytes/IFlushable.h"
+#include "platform/MXF/DataIO/DataSource.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace Vantrel::DataIO {
+
+/// A page cache over a random-access source and, optionally, a sink on the same bytes. For one thread at a time.
+///
+/// Over a source that is still growing it never waits: a read gives what is there, perhaps nothing, and `seek` may go
+/// beyond it. Without a sink and over an `ILocalSource`, large reads go straight into the caller's memory.
+///
+/// The destructor writes what is left but can only log a failure: call `flush` or `finish` before. A failed write-back
+/// drops all pages, and both of these fail from then on.
+class RandomAccessBufferedProxyDataSinkSource : public MXF::SDK::DataIO::RandomAccessDataSink,
+                                                public MXF::SDK::DataIO::RandomAccessDataSource,
+                                                public IFlushable {
+public:
+    /// The sink may be null. Pages are allocated when they are needed.
+    RandomAccessBufferedProxyDataSinkSource(MXF::SDK::DataIO::RandomAccessDataSource_ptr source,
+                                            MXF::SDK::DataIO::RandomAccessDataSink_ptr sink, std::uint64_t bufferSize,
+                                            std::uint64_t alignment, std::uint64_t buffersCount);
+    ~RandomAccessBufferedProxyDataSinkSource() override;
+
+    std::uint64_t read(void* buffer, std::uint64_t size) override;
+    /// Throws `OperationNotAllowed` without a sink.
+    void write(const void* data, std::uint64_t size) override;
+
+    std::uint64_t seek(std::uint64_t offset) override;
+    std::uint64_t skip(std::uint64_t size) override;
+    std::uint64_t absoluteOffset() const override { return m_position; }
+    std::uint64_t remaining() const override;
+    bool endOfStream() const override;
+
+    void flush() override;
+    void finish() override;
+
+private:
+    std::uint64_t dataEnd() const;
+    std::uint64_t readSource(std::uint64_t offset, std::uint8_t* buffer, std::uint64_t size);
+
+    /// Each gives some of the bytes at the position, and their number.
+    std::uint64_t readSome(std::uint8_t* buffer, std::uint64_t size, bool isLargeRead);
+    std::uint64_t readFromPage(std::uint8_t* buffer, std::uint64_t size);
+    std::uint64_t readFromWindow(std::uint8_t* buffer, std::uint64_t size);
+
+    bool windowHoldsPosition() const { return m_window && m_position - m_windowStart < m_window->validSize(); }
+    bool followsUncachedRead() const { return m_uncachedEnd && m_position - *m_uncachedEnd < m_pageSize; }
+    void loadWindow();
+
+    CacheBuffer& pageAt(std::uint64_t start);
+    void load(std::uint64_t start, CacheBuffer& page);
+    void writeBack(std::uint64_t start, CacheBuffer& page);
+    void writeBackAll();
+    void deliverEverything();
+
+    const MXF::SDK::DataIO::RandomAccessDataSource_ptr m_source;
+    const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
+    const std::uint64_t m_pageSize;
+    const std::uint64_t m_alignment;
+    const std::uint64_t m_pageCount;
+    const bool m_allowsUncachedReads;
+
+    mutable const MXF::SDK::DataIO::StreamingDataSource* m_streaming; ///< Null once the size is final.
+    mutable std::uint64_t m_size;
+    std::uint64_t m_position = 0;
+    std::map<std::uint64_t, CacheBuffer> m_pages; ///< By their offset in the source.
+    bool m_lostBytes = false;
+
+    /// Serves the small reads between two large ones. A page would also load, and so copy twice, the next large one.
+    std::optional<CacheBuffer> m_window;
+    std::uint64_t m_windowStart = 0;
+    std::optional<std::uint64_t> m_uncachedEnd;
+};
+
+} // namespace Vantrel::DataIO

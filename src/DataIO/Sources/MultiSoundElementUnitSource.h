@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DataIO/Sources/MultiElementUnitSource.h"
+#include "Model/Forward.h"
+
+#include <cstdint>
+
+namespace Vantrel::DataIO {
+
+/// Joins the sources of one sound track. Where one ends, its last unit loses samples, or repeats its last one, so that
+/// the samples so far are those of the edit units so far and the sound cannot drift away from the picture.
+/// Reading throws `InvalidValue` where that takes more than `MAX_NUMBER_SAMPLES`, and `OperationNotAllowed` for a join
+/// in the middle of a Dolby E frame.
+class MultiSoundElementUnitSource final : public MultiElementUnitSource {
+public:
+    static constexpr std::uint64_t MAX_NUMBER_SAMPLES = 20;
+
+    /// Throws `OperationNotAllowed` for MPEG-1 audio.
+    explicit MultiSoundElementUnitSource(SoundTrackInfo_const_ptr inputTrackInfo);
+
+private:
+    void updateElementUnitSourceCounters(std::uint64_t size) override;
+    ElementUnit aboutToSwitch(ElementUnit&& elementUnit) override;
+
+    void requireWholeDolbyEFrames() const;
+    std::uint64_t expectedSamples() const;
+
+    const SoundTrackInfo_const_ptr m_track;
+    std::uint64_t m_totalBytes = 0;
+    std::uint64_t m_units = 0; ///< Those that had bytes.
+};
+
+} // namespace Vantrel::DataIO
