@@ -173,8 +173,11 @@ bool take(ByteReader& reader, DataStream& value)
     return true;
 }
 
+/// An empty text is written as a terminator, for some readers take a property of no bytes for damage.
 void put(ByteWriter& writer, const std::string& text)
 {
+    if (text.empty())
+        writer.u8(0);
     for (const char character : text)
         writer.write(character);
 }
@@ -200,6 +203,8 @@ bool isAmong(char32_t surrogates, char32_t unit)
 
 void put(ByteWriter& writer, const std::wstring& text)
 {
+    if (text.empty())
+        writer.u16(0);
     for (const char32_t character : text) {
         if (character < firstSupplementary) {
             writer.write(character, 2);

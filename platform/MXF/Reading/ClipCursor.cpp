@@ -95,6 +95,9 @@ std::optional<ElementCursor::Element> ClipCursor::elementAt(std::int64_t unit)
                                         " of the clip at offset " + std::to_string(m_clip->keyAbsoluteOffset()) +
                                         " is complete.");
     }
+    if (m_track.isPCM() && *end <= *start)
+        throw Exceptions::InvalidValue("At this sampling rate, edit unit " + std::to_string(unit) +
+                                       " holds no sample.");
     if (*end < *start)
         throw Exceptions::InvalidFormat("The index gives edit unit " + std::to_string(unit) + " a negative size.");
     return Element{&m_track, partOf(*m_clip, m_container.reader().source(), *start, *end - *start), unit};

@@ -1,6 +1,6 @@
 #include "platform/MXF/Reading/ContentStorageReader.h"
 
-#include "platform/MXF/Metadata/Structural/Preface.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/ClipCursor.h"
 #include "platform/MXF/Reading/ElementWalker.h"
 #include "platform/MXF/Types/Enforce.h"
@@ -152,12 +152,18 @@ bool ContentStorageReader::holdsOneClip()
         return false;
     if (isClipBeingWritten(m_reader, walker.partition(), *first))
         return true;
-    if (!spansSeveralEditUnits(*first))
+
+    // Where the index is yet to come, only what follows the element can tell.
+    const bool isAtom = Metadata::Structural::isOPAtom(walker.partition().partitionPack().operationalPattern);
+    const bool awaitsIndex = isAtom && !m_tracks.front().isPCM() && !hasIndexingInformation();
+    if (!awaitsIndex && !spansSeveralEditUnits(*first))
         return false;
     try {
         walker.advance(*first);
         return !walker.peek();
     } catch (const Exceptions::NotEnoughData&) {
+        if (awaitsIndex || !isAtom)
+            throw;
         return true;
     }
 }

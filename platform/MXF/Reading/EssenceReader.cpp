@@ -33,6 +33,7 @@ struct EssenceReader::Stream {
     struct Plan {
         std::vector<Member> members;
         std::int64_t firstUnit = INT64_MAX;
+        bool hasEssence = false;
     };
 
     ContentStorageReader& container() const { return *members.front().track->container; }
@@ -63,6 +64,7 @@ struct EssenceReader::Stream {
     std::unique_ptr<ElementCursor> cursor;
     std::vector<Member> members;
     Rational64 soughtPosition = {};
+    bool hasEssence = false; ///< From the position sought on.
     std::optional<Element> pending = {};
     Member* pendingMember = nullptr;
     bool isPendingLeading = false;
@@ -100,6 +102,7 @@ std::int64_t EssenceReader::Stream::decodingStart(const Member& member) const
 
 void EssenceReader::Stream::adopt(Plan plan, const Rational64& position)
 {
+    hasEssence = plan.hasEssence && cursor->seek(plan.firstUnit);
     members = std::move(plan.members);
     soughtPosition = position;
     pending.reset();
@@ -108,7 +111,7 @@ void EssenceReader::Stream::adopt(Plan plan, const Rational64& position)
 
 void EssenceReader::Stream::fetch()
 {
-    while (!pending) {
+    while (hasEssence && !pending) {
         std::optional<Element> element = cursor->next();
         if (!element)
             return;
@@ -264,14 +267,16 @@ bool EssenceReader::seek(const Rational64& position)
     // Each cursor has to find both the position and the start of its pre-charge before any of them counts as moved.
     std::vector<Stream::Plan> plans;
     for (const Stream& stream : m_streams) {
-        const Stream::Plan& plan = plans.emplace_back(stream.plan(position));
-        if (!stream.cursor->canSeek(plan.members.front().target) || !stream.cursor->canSeek(plan.firstUnit))
+        Stream::Plan& plan = plans.emplace_back(stream.plan(position));
+        plan.hasEssence = stream.cursor->canSeek(plan.members.front().target) && stream.cursor->canSeek(plan.firstUnit);
+
+        // In a finished file, sound or data that is stored apart from the pictures may end before them.
+        if (!plan.hasEssence &&
+            (&stream == &m_streams.front() || !m_reader.lastPartition()->partitionPack().isFooter()))
             return false;
     }
-    for (std::size_t i = 0; i < m_streams.size(); ++i) {
-        m_streams[i].cursor->seek(plans[i].firstUnit);
+    for (std::size_t i = 0; i < m_streams.size(); ++i)
         m_streams[i].adopt(std::move(plans[i]), position);
-    }
     m_position = m_soughtPosition = position;
     return m_isPositioned = !m_streams.empty();
 }

@@ -1,0 +1,137 @@
+#include "tests/Support/MediaFixtures.h"
+
+#include "tests/Support/Command.h"
+#include "tests/Support/FfmpegNames.h"
+#include "tests/Support/Fixture.h"
+
+#include <map>
+#include <sstream>
+
+namespace TestSupport {
+namespace {
+
+struct Recipe {
+    std::string size;
+    std::string options;
+};
+
+const Recipe& recipeFor(ClipCoding coding)
+{
+    using enum ClipCoding;
+    const std::string mpeg2 = "-c:v mpeg2video -g 12 -bf 2 -sc_threshold 1000000000 ";
+    static const std::map<ClipCoding, Recipe> recipes = {
+        {MPEG2OpenGOP, {"352x288", mpeg2 + "-pix_fmt yuv420p -q:v 6"}},
+        {MPEG2ClosedGOP, {"352x288", mpeg2 + "-pix_fmt yuv420p -q:v 6 -flags +cgop"}},
+        {MPEG2HD422,
+         {"1920x1080", mpeg2 + "-pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 17825792 "
+                               "-flags +ildct+ilme -top 1"}},
+        {D10,
+         {"720x608", "-c:v mpeg2video -pix_fmt yuv422p -g 1 -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 "
+                     "-rc_init_occupancy 1200000 -flags +ildct+low_delay -top 1 -dc 10 -intra_vlc 1 "
+                     "-non_linear_quant 1 -qmax 28 -aspect 4:3"}},
+        {DV25, {"720x576", "-c:v dvvideo -pix_fmt yuv420p -aspect 4:3"}},
+        {DV50, {"720x576", "-c:v dvvideo -pix_fmt yuv422p -aspect 4:3"}},
+        {AVCLongGOP, {"320x240", "-c:v libx264 -preset fast -pix_fmt yuv420p -g 12 -bf 0 -sc_threshold 0"}},
+        {AVCIntra100, {"1920x1080", "-c:v libx264 -preset superfast -pix_fmt yuv422p10le -avcintra-class 100"}},
+        {VC3, {"1920x1080", "-c:v " + Ffmpeg::vc3 + " -pix_fmt yuv422p -b:v 36M"}},
+        {ProRes, {"320x240", "-c:v prores -pix_fmt yuv422p10le"}},
+        {JPEG2000, {"320x240", "-c:v jpeg2000 -format j2k -pix_fmt yuv422p"}},
+    };
+    return recipes.at(coding);
+}
+
+std::string seconds(const Clip& clip)
+{
+    const std::size_t slash = clip.rate.find('/');
+    const double denominator = slash == std::string::npos ? 1 : std::stod(clip.rate.substr(slash + 1));
+    return std::to_string(clip.frames * denominator / std::stod(clip.rate));
+}
+
+std::string pictureInput(const Clip& clip)
+{
+    return " -f lavfi -i testsrc2=s=" + recipeFor(clip.coding).size + ":r=" + clip.rate +
+           ",trim=end_frame=" + std::to_string(clip.frames);
+}
+
+std::string soundInput(const Clip& clip, int track)
+{
+    std::string tones;
+    for (int channel = 0; channel < clip.channels; ++channel) {
+        const int frequency = 307 + 101 * (track * clip.channels + channel);
+        tones += (channel ? "|" : "") + ("0.5*sin(2*PI*" + std::to_string(frequency) + "*t)");
+    }
+    return " -f lavfi -i " + shellQuoted("aevalsrc=" + tones + ":s=48000,atrim=end=" + seconds(clip));
+}
+
+std::string soundCodec(const Clip& clip)
+{
+    return " -c:a pcm_s" + std::to_string(clip.bits) + "le";
+}
+
+std::string byFfmpeg(const std::string& arguments, const Clip& clip, const std::string& muxer)
+{
+    return cachedFixture("clip.mxf", "ffmpeg -v error -y" + arguments + " -timecode " + shellQuoted(clip.timecode) +
+                                         " " + clip.options + " -f " + muxer + " \"$OUT\"");
+}
+
+const std::string opAtomMuxer = "mxf_opatom -metadata reel_name='Reel 1'";
+
+} // namespace
+
+std::string op1aClip(const Clip& clip)
+{
+    std::string inputs = pictureInput(clip);
+    std::string maps = " -map 0";
+    for (int track = 0; track < clip.soundTracks; ++track) {
+        inputs += soundInput(clip, track);
+        maps += " -map " + std::to_string(track + 1);
+    }
+    return byFfmpeg(inputs + maps + " " + recipeFor(clip.coding).options + soundCodec(clip), clip,
+                    clip.coding == ClipCoding::D10 ? "mxf_d10" : "mxf");
+}
+
+std::string opAtomPictureClip(const Clip& clip)
+{
+    return byFfmpeg(pictureInput(clip) + " " + recipeFor(clip.coding).options, clip, opAtomMuxer);
+}
+
+std::string opAtomSoundClip(const Clip& clip)
+{
+    return byFfmpeg(soundInput(clip, 0) + soundCodec(clip) + " -mxf_audio_edit_rate " + clip.rate, clip, opAtomMuxer);
+}
+
+std::string gstreamerClip(GStreamerClip kind, int frames)
+{
+    const std::string buffers = " num-buffers=" + std::to_string(frames);
+    const std::string pictures = " videotestsrc pattern=ball" + buffers + " ! video/x-raw,framerate=25/1,";
+    const std::string sound = " audiotestsrc freq=307 samplesperbuffer=1920" + buffers +
+                              " ! audio/x-raw,rate=48000,channels=2,format=S16LE ! ";
+    const std::map<GStreamerClip, std::string> branches = {
+        {GStreamerClip::UncompressedWithPCM, pictures + "width=64,height=48,format=RGB ! mux." + sound},
+        {GStreamerClip::MPEGWithMPEGAudio,
+         pictures + "width=352,height=288 ! mpeg2enc format=3 bitrate=2000 ! mpegvideoparse ! mux." + sound +
+             "twolamemp2enc ! mpegaudioparse ! "},
+        {GStreamerClip::PCMOnly, sound},
+    };
+    return cachedFixture("clip.mxf",
+                         "gst-launch-1.0 -q" + branches.at(kind) + "mux. mxfmux name=mux ! filesink location=\"$OUT\"");
+}
+
+std::string streamBytes(const std::string& path, int stream)
+{
+    return outputOf("ffmpeg -v fatal -i " + shellQuoted(path) + " -map 0:" + std::to_string(stream) +
+                    " -c copy -copyinkf -f data -");
+}
+
+std::vector<std::string> streamPackets(const std::string& path, int stream)
+{
+    const std::string bytes = streamBytes(path, stream);
+    std::istringstream sizes(outputOf("ffprobe -v fatal -select_streams " + std::to_string(stream) +
+                                      " -show_entries packet=size -of default=nw=1:nk=1 " + shellQuoted(path)));
+    std::vector<std::string> packets;
+    for (std::size_t offset = 0, size = 0; sizes >> size; offset += size)
+        packets.push_back(bytes.substr(offset, size));
+    return packets;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// Small MXF files by writers other than ours, each made once and given by its path. Every picture differs from the
+/// others, and so does the tone of every channel.
+namespace TestSupport {
+
+enum class ClipCoding {
+    MPEG2OpenGOP,   ///< 4:2:0, 352x288, GOPs of 12 with two B pictures.
+    MPEG2ClosedGOP, ///< The same with closed GOPs.
+    MPEG2HD422,     ///< 4:2:2, 1920x1080 interlaced, 50 Mb/s, open GOPs of 12.
+    D10,            ///< 625 lines at 30 Mb/s, with all sound in one AES3 track.
+    DV25,           ///< 625 lines, 4:2:0.
+    DV50,           ///< 625 lines, 4:2:2.
+    AVCLongGOP,     ///< High profile, 320x240, an IDR picture every 12 and no B pictures.
+    AVCIntra100,    ///< 1920x1080.
+    VC3,            ///< 1920x1080 at 36 Mb/s.
+    ProRes,         ///< 4:2:2, 320x240.
+    JPEG2000,       ///< 4:2:2, 320x240.
+};
+
+struct Clip {
+    ClipCoding coding = ClipCoding::MPEG2OpenGOP;
+    int frames = 10;
+    std::string rate = "25";
+    int soundTracks = 1; ///< Of PCM at 48 kHz.
+    int channels = 1;    ///< In each of them.
+    int bits = 16;
+    std::string timecode = "10:00:00:00";
+    std::string options = ""; ///< Further output options for ffmpeg.
+};
+
+/// By ffmpeg. The OP-Atom files hold one track each and name the tape "Reel 1".
+std::string op1aClip(const Clip& clip);
+std::string opAtomPictureClip(const Clip& clip);
+std::string opAtomSoundClip(const Clip& clip);
+
+enum class GStreamerClip {
+    UncompressedWithPCM, ///< 64x48 RGB and 16-bit stereo.
+    MPEGWithMPEGAudio,   ///< 352x288 and layer II, whose frames keep a pace of their own.
+    PCMOnly,             ///< 16-bit stereo in elements of a tenth of a second.
+};
+
+/// 25 frames a second, by GStreamer's muxer.
+std::string gstreamerClip(GStreamerClip kind, int frames);
+
+/// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
+std::string streamBytes(const std::string& path, int stream);
+std::vector<std::string> streamPackets(const std::string& path, int stream);
+
+} // namespace TestSupport

@@ -1,0 +1,213 @@
+#include "platform/MXF/KLV/Encoding.h"
+#include "platform/MXF/Metadata/EssenceContainerLabels.h"
+#include "platform/MXF/Metadata/GenerationUIDWriterListener.h"
+#include "platform/MXF/Metadata/Structural/Visitors.h"
+#include "platform/MXF/Types/Factories.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/platform/MXF/Reading/FileInMemory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MXF::SDK;
+using namespace Metadata;
+using namespace Structural;
+using namespace TestSupport;
+using GenericContainer::RP224UniversalLabels::EssenceContainerKind;
+using Templates::Rational32;
+using Templates::Rational64;
+
+TEST(MxfDictionary, EveryClassCanBeCreatedAndKnowsItsAAFName)
+{
+    PartitionMetadata metadata;
+    const MetaMetadata::Dictionary& dictionary = metadata.dictionary();
+    for (const MetaMetadata::ClassDefinition& definition : dictionary.classes())
+        EXPECT_EQ(metadata.createMetadataSet(definition.key).definition(), &definition) << definition.symbol;
+
+    EXPECT_EQ(dictionary.classNamed("Preface").aafName, "Header");
+    EXPECT_EQ(dictionary.findProperty(0x4403)->aafName, "Slots");
+    EXPECT_TRUE(dictionary.propertyNamed("EssenceLength").isRequiredInAAF);
+    EXPECT_FALSE(dictionary.propertyNamed("EssenceLength").isRequiredInMXF);
+
+    // A class without a typed class of its own is served by its nearest ancestor's.
+    MetadataSet& vc1 = metadata.createMetadataSet(dictionary.classNamed("VC1VideoDescriptor").key);
+    EXPECT_TRUE(dynamic_cast<CDCIEssenceDescriptor*>(&vc1));
+}
+
+TEST(MxfMetadata, AgreesWithMediaInfoAboutForeignFiles)
+{
+    const std::pair<ClipCoding, EssenceContainerKind> cases[] = {
+        {ClipCoding::MPEG2OpenGOP, EssenceContainerKind::MPEG_ES},
+        {ClipCoding::D10, EssenceContainerKind::D10},
+        {ClipCoding::DV25, EssenceContainerKind::DV},
+        {ClipCoding::VC3, EssenceContainerKind::VC3},
+        {ClipCoding::AVCLongGOP, EssenceContainerKind::AVCByteStream},
+        {ClipCoding::ProRes, EssenceContainerKind::ProRes},
+        {ClipCoding::JPEG2000, EssenceContainerKind::JPEG2000},
+    };
+    for (const auto& [coding, kind] : cases) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string path = op1aClip({.coding = coding, .frames = 5, .channels = 2});
+        FileInMemory file(readFile(path));
+        const auto& material = file.first<MaterialPackage>();
+        const auto& picture = file.first<CDCIEssenceDescriptor>();
+
+        EXPECT_EQ(operationalPattern(*file.metadata), OperationalPatternULs::op1a);
+        EXPECT_EQ(startTimecode(material).toString(), L"10:00:00:00");
+        EXPECT_EQ(packageDurationInSeconds(material), Rational64(5, 25));
+        EXPECT_EQ(std::to_string(*picture.displayWidth()), mediaInfo(path, "Video;%Width%"));
+        EXPECT_EQ(std::to_string(*picture.componentDepth()), mediaInfo(path, "Video;%BitDepth%"));
+        EXPECT_EQ(picture.videoLineMap.count(), 2u);
+        EXPECT_EQ(GenericContainer::RP224UniversalLabels::essenceContainerInfo(*picture.essenceContainer()).kind, kind);
+
+        const TimelineTrack& sound = *getAllEssenceTracks(material).at(1);
+        const SourceClip& clip = *firstSourceClip(sound);
+        const auto& filePackage = dynamic_cast<SourcePackage&>(*clip.sourcePackage());
+        const auto& descriptor = dynamic_cast<GenericSoundEssenceDescriptor&>(
+            *descriptorOf(filePackage, *filePackage.trackByID(*clip.sourceTrack())));
+        EXPECT_EQ(descriptor.audioSamplingRate(), Rational32(48000));
+        EXPECT_EQ(descriptor.channelCount(), 2u);
+    }
+}
+
+TEST(MxfMetadata, ResolvesDynamicTagsThroughThePrimer)
+{
+    FileInMemory mpeg(readFile(op1aClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 40})));
+    EXPECT_EQ(mpeg.first<MPEG2VideoDescriptor>().bPictureCount(), 2);
+    EXPECT_EQ(mpeg.first<MPEG2VideoDescriptor>().maxGOP(), 12);
+
+    FileInMemory avc(readFile(op1aClip({.coding = ClipCoding::AVCLongGOP, .frames = 40})));
+    struct : Visitors::NullMetadataSetVisitor {
+        using NullMetadataSetVisitor::visit;
+        void visit(const AVCSubDescriptor& descriptor) override { profile = descriptor.avcProfile(); }
+        std::optional<std::uint8_t> profile;
+    } visitor;
+    avc.first<CDCIEssenceDescriptor>().linkedSubDescriptor(0)->accept(visitor);
+    EXPECT_EQ(visitor.profile, 100);
+}
+
+TEST(MxfMetadata, WhatIsUnknownSurvivesReadingAndWriting)
+{
+    constexpr auto setKey = "060e2b34.02530101.0f010101.01010100"_ul;
+    constexpr auto packKey = "060e2b34.02050101.0f010101.01010200"_ul;
+    constexpr auto label = "060e2b34.01010101.0f010101.01000000"_ul;
+    FileInMemory file(readFile(op1aClip({})));
+    file.metadata->createMetadataSet(setKey).setValue(label, {1, 2, 3});
+    file.first<Preface>().setValue(label, {4, 5});
+    Bytes bytes = file.metadata->serialize();
+    KLV::appendKLV(bytes, packKey, Bytes{6, 7, 8});
+
+    const PartitionMetadata_ptr again = PartitionMetadata::parse(bytes);
+    EXPECT_EQ(again->serialize(), bytes);
+    EXPECT_EQ(again->sets().size(), file.metadata->sets().size());
+    const Element& element = again->sets().back()->elements().at(0);
+    EXPECT_EQ(element.label, label);
+    EXPECT_EQ(element.value, (Bytes{1, 2, 3}));
+    EXPECT_EQ(findPreface(*again)->elements().back().value, (Bytes{4, 5}));
+    EXPECT_EQ(again->serialize(SerializationOrder::DepthFirst).size(), bytes.size());
+}
+
+TEST(MxfMetadata, EditedMetadataIsReadByOtherPrograms)
+{
+    FileInMemory file(readFile(op1aClip({})));
+    const auto listener = std::make_shared<Listeners::GenerationUIDWriterListener>();
+    auto& identification = file.first<Identification>();
+    listener->setIdentification(identification);
+    file.metadata->addMetadataListener(listener);
+
+    const Types::UMID32 newUID = Types::Factories::UID::generateBasicUMID();
+    file.metadata->replaceUMID(*file.first<SourcePackage>().packageUID(), newUID);
+    file.first<MaterialPackage>().name(L"\u00e9\U0001F3AC");
+    identification.platform(std::nullopt);
+    identification.companyName(L"");
+    listener->writeGeneration();
+    EXPECT_EQ(file.first<EssenceContainerData>().generationUID(), identification.thisGenerationUID());
+    EXPECT_FALSE(file.first<TimelineTrack>().generationUID());
+
+    const MXFIO::Partition& header = *file.reader.headerPartition();
+    const std::uint64_t space = header.headerMetadataEnd() - header.headerMetadataStart();
+    Bytes bytes = file.metadata->serialize(SerializationOrder::DepthFirst);
+    ASSERT_LT(bytes.size(), space);
+    KLV::appendFill(bytes, space - bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file.source.bytes.data() + header.headerMetadataStart());
+
+    const TempDirectory folder;
+    writeFile(folder.file("edited.mxf"), file.source.bytes);
+    expectPlayableMxf(folder.file("edited.mxf"));
+    EXPECT_NE(outputOf("ffprobe -v error -show_format " + folder.file("edited.mxf")).find("name=\u00e9\U0001F3AC"),
+              std::string::npos);
+    const FileInMemory edited(file.source.bytes);
+    EXPECT_EQ(edited.first<MaterialPackage>().name(), L"\u00e9\U0001F3AC");
+    EXPECT_EQ(firstSourceClip(*getAllEssenceTracks(edited.first<MaterialPackage>()).at(0))->sourcePackageUID(), newUID);
+}
+
+TEST(MxfMetadata, CopiesAreDeepAndDetachedSetsAreNotWritten)
+{
+    PartitionMetadata scratch;
+    auto& sound = scratch.create<AES3AudioEssenceDescriptor>();
+    auto& label = scratch.create<AudioChannelLabelSubDescriptor>();
+    label.rfc5646SpokenLanguage("en-US");
+    sound.addLinkedSubDescriptor(0, label);
+    sound.audioRefLevel(-20);
+    sound.channelStatusMode.assign({1, 3});
+    sound.channelStatusMode.insert(1, 2);
+    sound.channelStatusMode.remove(0);
+
+    FileInMemory file(readFile(op1aClip({})));
+    auto& multiple = file.first<MultipleDescriptor>();
+    EXPECT_THROW(multiple.subDescriptors.append(sound), Exceptions::OperationNotAllowed);
+    multiple.subDescriptors.remove(1);
+    multiple.subDescriptors.append(file.metadata->copyOf(sound));
+
+    const PartitionMetadata_ptr again = PartitionMetadata::parse(file.metadata->serialize());
+    ASSERT_EQ(again->sets<GenericSoundEssenceDescriptor>().size(), 1u);
+    const auto& copy = *again->sets<AES3AudioEssenceDescriptor>().at(0);
+    EXPECT_EQ(copy.audioRefLevel(), -20);
+    EXPECT_EQ(copy.channelStatusMode(), (std::vector<std::uint8_t>{2, 3}));
+    EXPECT_EQ(dynamic_cast<MCALabelSubDescriptor&>(*copy.linkedSubDescriptor(0)).rfc5646SpokenLanguage(), "en-US");
+
+    const auto lacksChannelCount = [&](const auto& element) {
+        return element.set == &copy && element.property->symbol == "ChannelCount";
+    };
+    const auto incomplete = again->incompleteElements();
+    EXPECT_TRUE(std::any_of(incomplete.begin(), incomplete.end(), lacksChannelCount));
+    EXPECT_TRUE(FileInMemory(file.source.bytes).metadata->incompleteElements().empty());
+}
+
+TEST(MxfMetadata, SurvivesCyclesAndRefusesImpossibleValues)
+{
+    FileInMemory file(readFile(op1aClip({})));
+    auto& sequence = file.first<Sequence>();
+    sequence.structuralComponents.append(sequence);
+    EXPECT_EQ(PartitionMetadata::parse(file.metadata->serialize())->sets().size(), file.metadata->sets().size());
+
+    sequence.setValue(sequence.structuralComponents.definition(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 16});
+    EXPECT_THROW(sequence.structuralComponents(), Exceptions::InvalidLength);
+    sequence.setValue(sequence.dataDefinition.definition(), {1, 2, 3});
+    EXPECT_THROW(sequence.dataDefinition(), Exceptions::InvalidLength);
+
+    file.first<MaterialPackage>().name(std::wstring(40000, L'x'));
+    EXPECT_THROW(file.metadata->serialize(), Exceptions::InvalidLength);
+}
+
+TEST(MxfMetadata, DescriptorVisitsRunFromTheRootDown)
+{
+    struct : Visitors::DelegateConstDescriptorVisitor {
+        using BasicDelegateDescriptorVisitor::visit;
+        void visit(const FileDescriptor&) override { order += "file "; }
+        void visit(const CDCIEssenceDescriptor& descriptor) override
+        {
+            BasicDelegateDescriptorVisitor::visit(descriptor);
+            order += "cdci";
+        }
+        std::string order;
+    } visitor;
+    PartitionMetadata metadata;
+    visitor.dispatch(metadata.create<MPEG2VideoDescriptor>());
+    EXPECT_EQ(visitor.order, "file cdci");
+}
+
+} // namespace
