@@ -7,6 +7,8 @@
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 
+#include <Vantrel/EncodingFormatInterpreter.h>
+
 namespace Vantrel {
 
 namespace {
@@ -19,10 +21,11 @@ bool isGiven(const wchar_t* label)
 EssenceTrackInfo_ptr targetTrack(const EssenceTrackInfo_ptr& track, const wchar_t* pictureLabel,
                                  const wchar_t* soundLabel)
 {
-    if (isGiven(pictureLabel) && dynamic_cast<const PictureTrackInfo*>(track.get()))
-        KIV_THROW(NotImplemented, L"Cannot interpret the picture encoding label '" << pictureLabel << L"'.");
-    if (isGiven(soundLabel) && dynamic_cast<const SoundTrackInfo*>(track.get()))
-        KIV_THROW(NotImplemented, L"Cannot interpret the sound encoding label '" << soundLabel << L"'.");
+    using ChainProcessing::EncodingFormatInterpreter;
+    if (const auto* picture = dynamic_cast<const PictureTrackInfo*>(track.get()); picture && isGiven(pictureLabel))
+        return EncodingFormatInterpreter::computeTargetPictureTrackInfo(*picture, pictureLabel);
+    if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(track.get()); sound && isGiven(soundLabel))
+        return EncodingFormatInterpreter::computeTargetSoundTrackInfo(*sound, soundLabel);
     return track;
 }
 

@@ -100,6 +100,27 @@ TEST(MediaAssetDescription, FiltersIntoNewDescriptions)
     EXPECT_EQ(MediaAssetDescription(asset).filterTrackTypes(IMediaAssetDescription::PICTURE_TRACKS)->trackCount(), 2u);
 }
 
+TEST(MediaAssetDescription, AppliesTemplatesToACopy)
+{
+    const MediaAssetDescription description(sampleAsset());
+    const std::string before = documentOf(description);
+
+    const auto converted = description.applyTemplates(L"IMX 50", L"MPEG-1 Layer III");
+    const std::string after = documentOf(*converted);
+    EXPECT_EQ(schemaViolations(after, SchemaHelper::mediaAssetDescriptionSchemaDescriptors()), "");
+    EXPECT_EQ(converted->trackCount(), 3u);
+    EXPECT_EQ(textAt(after, "PictureTrack/PictureEssenceEncoding"), "D10-type Stream 50");
+    EXPECT_EQ(textAt(after, "PictureTrack/StoredHeight"), "304");
+    EXPECT_EQ(textAt(after, "SoundTrack/SoundEssenceEncoding"), "MPEG-1 Layer III");
+
+    const std::string soundOnly = documentOf(*description.applyTemplates(L"", L"PCM Float LE"));
+    EXPECT_EQ(textAt(soundOnly, "PictureTrack/PictureEssenceEncoding"), "XDCAM-HD 50");
+    EXPECT_EQ(textAt(soundOnly, "SoundTrack/QuantizationBits"), "32");
+
+    EXPECT_THROW(description.applyTemplates(L"IMX 50", L"MP3"), InvalidLabel);
+    EXPECT_EQ(documentOf(*description.applyTemplates(nullptr, nullptr)), before);
+}
+
 /// An OP-Atom input whose descriptors name their track.
 struct OpAtomInput final : IJobInput, IOpAtomInput {
     std::optional<AssetKind> inputAssetKind() const override { return AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET; }
