@@ -90,6 +90,10 @@ public:
 
     /// Whether every unit takes up `boundedEditUnitSize` bytes, if need be with the help of fill.
     virtual bool isCBE() const { return boundedEditUnitSize() != 0; }
+    /// Whether the bound is the format's own frame size, up to which a smaller unit may be stuffed with zeros.
+    virtual bool unitsFillTheirBound() const { return isCBE() && boundedEditUnitSize() == streamEditUnitSize(); }
+    /// Completes a unit inside or before which the stream ended with silence or empty data, if the format has that.
+    virtual void fillUp(EditUnit& /*unit*/, std::uint64_t /*position*/) const {}
 
     /// Whether units are predicted from others, so that the index needs their entries.
     virtual bool containsTemporalDependencies() const { return false; }

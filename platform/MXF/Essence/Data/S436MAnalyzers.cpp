@@ -29,6 +29,11 @@ S436MAnalyzer::S436MAnalyzer(DataIO::SliceSource_ptr source, const Templates::Ra
     editRate(rate);
 }
 
+void S436MAnalyzer::fillUp(EditUnit& unit, std::uint64_t /*position*/) const
+{
+    unit.chain = DataIO::Chain(DataIO::Slice::zeroed(countSize));
+}
+
 bool S436MAnalyzer::readUnit(EditUnit& unit)
 {
     if (!m_reader.fill(1) || !hasRestOfUnit(countSize))

@@ -11,6 +11,7 @@ public:
     S436MAnalyzer(DataIO::SliceSource_ptr source, const Templates::Rational32& editRate);
 
     EssenceAnalyzerType essenceAnalyzerType() const override { return EssenceAnalyzerType::Data; }
+    void fillUp(EditUnit& unit, std::uint64_t position) const override;
 
 protected:
     /// A data track may be empty, and its descriptor needs nothing of the stream.

@@ -1,6 +1,6 @@
 #include "platform/MXF/Essence/Sound/AES3EssenceAnalyzer.h"
 
-#include "platform/MXF/Essence/Sound/SampleCadence.h"
+#include "platform/MXF/Essence/Sound/S331MMux.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 #include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
 #include "platform/MXF/Types/Enforce.h"
@@ -26,6 +26,12 @@ AES3EssenceAnalyzer::AES3EssenceAnalyzer(DataIO::SliceSource_ptr source, S356MCo
 Mapping AES3EssenceAnalyzer::mapping() const
 {
     return {D10::containerLabel(m_constraints, editRate()), ItemType::CPSound, 0x10};
+}
+
+void AES3EssenceAnalyzer::fillUp(EditUnit& unit, std::uint64_t position) const
+{
+    const Essence::SampleCadence cadence(Header::samplingRate, editRate());
+    unit.chain = DataIO::Chain(Essence::silentS331MElement(cadence, position, m_first.validChannels));
 }
 
 Rational32 AES3EssenceAnalyzer::streamEditRate() const

@@ -19,6 +19,7 @@ public:
 
     EssenceAnalyzerType essenceAnalyzerType() const override { return EssenceAnalyzerType::Sound; }
     Mapping mapping() const override;
+    void fillUp(EditUnit& unit, std::uint64_t position) const override;
 
 protected:
     bool analyzeStart() override;

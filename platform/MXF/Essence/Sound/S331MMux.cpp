@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-namespace MXF::SDK::Essence::Converters {
+namespace MXF::SDK::Essence {
 namespace {
 
 using Header = S331MElementHeader;
@@ -36,6 +36,25 @@ std::uint32_t loadSound(const std::uint8_t* sample, unsigned sampleSize)
 }
 
 } // namespace
+
+DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels)
+{
+    constexpr std::uint64_t sequenceLength = 5;
+    Header header;
+    header.sequenceCount = cadence.period() == sequenceLength ? position % sequenceLength + 1 : 0;
+    header.sampleCount = static_cast<std::uint16_t>(cadence.samplesIn(position));
+    header.validChannels = validChannels;
+
+    DataIO::Slice element = DataIO::Slice::allocate(header.elementSize());
+    header.store(element.bytes());
+    for (std::size_t sample = 0; sample < header.sampleCount; ++sample) {
+        for (unsigned channel = 0; channel < Header::channels; ++channel)
+            storeWord(element.data() + Header::size, sample, channel, 0);
+    }
+    return element;
+}
+
+namespace Converters {
 
 S331MMux::S331MMux(const Templates::Rational32& editRate) : m_cadence(Header::samplingRate, checked(editRate)) {}
 
@@ -84,20 +103,9 @@ bool S331MMux::gatherSamples(std::uint64_t sampleCount)
 
 DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
 {
-    constexpr std::uint64_t sequenceLength = 5;
-    Header header;
-    header.sequenceCount = m_cadence.period() == sequenceLength ? m_elementCount % sequenceLength + 1 : 0;
-    header.sampleCount = static_cast<std::uint16_t>(sampleCount);
-    header.validChannels = static_cast<std::uint8_t>((1u << m_channelCount) - 1);
-    ++m_elementCount;
-
-    DataIO::Slice element = DataIO::Slice::allocate(header.elementSize());
-    header.store(element.bytes());
+    const auto validChannels = static_cast<std::uint8_t>((1u << m_channelCount) - 1);
+    DataIO::Slice element = silentS331MElement(m_cadence, m_elementCount++, validChannels);
     std::uint8_t* const words = element.data() + Header::size;
-    for (std::size_t sample = 0; sample < sampleCount; ++sample) {
-        for (unsigned channel = 0; channel < Header::channels; ++channel)
-            storeWord(words, sample, channel, 0);
-    }
 
     for (Stream& stream : m_streams) {
         const std::uint64_t blockAlign = stream.channels * stream.sampleSize;
@@ -113,4 +121,5 @@ DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
     return element;
 }
 
-} // namespace MXF::SDK::Essence::Converters
+} // namespace Converters
+} // namespace MXF::SDK::Essence

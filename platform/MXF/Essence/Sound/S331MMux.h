@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace MXF::SDK::Essence {
+
+/// The element of an edit unit with silence in all channels.
+DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels);
+
+} // namespace MXF::SDK::Essence
+
 namespace MXF::SDK::Essence::Converters {
 
 /// A source of 8-channel AES3 elements (ST 331), one for each edit unit, made from little-endian PCM streams.

@@ -35,6 +35,15 @@ bool WaveEssenceAnalyzer::isCBE() const
     return samples && m_group % samples->period() == 0;
 }
 
+void WaveEssenceAnalyzer::fillUp(EditUnit& unit, std::uint64_t position) const
+{
+    constexpr std::uint8_t unsignedSilence = 0x80;
+    const std::uint64_t fullSize = cadence()->samplesIn(position * m_group, m_group) * m_wave.numberBlockAlign();
+    const DataIO::Slice silence = DataIO::Slice::allocate(fullSize - unit.chain.size());
+    std::fill(silence.begin(), silence.end(), m_wave.bitsPerSample() <= 8 ? unsignedSilence : 0);
+    unit.chain.push_back(silence);
+}
+
 std::uint32_t WaveEssenceAnalyzer::boundedEditUnitSize() const
 {
     const auto samples = cadence();

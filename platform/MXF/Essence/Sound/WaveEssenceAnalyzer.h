@@ -27,6 +27,8 @@ public:
     EssenceAnalyzerType essenceAnalyzerType() const override { return EssenceAnalyzerType::Sound; }
     Mapping mapping() const override;
     bool isCBE() const override;
+    bool unitsFillTheirBound() const override { return isCBE(); }
+    void fillUp(EditUnit& unit, std::uint64_t position) const override;
 
     /// Follows from the rates; a size that was set is not needed and not used.
     std::uint32_t boundedEditUnitSize() const override;
