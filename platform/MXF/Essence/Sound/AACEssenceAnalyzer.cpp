@@ -27,8 +27,7 @@ Mapping AACEssenceAnalyzer::mapping() const
     return {containerLabel(0x0D, 0x17, 0x01), ItemType::Sound, 0x05};
 }
 
-std::optional<AudioFrameAnalyzer::FrameHeader>
-AACEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
+std::optional<AudioFrameAnalyzer::FrameHeader> AACEssenceAnalyzer::frameHeader(std::span<const std::uint8_t> bytes)
 {
     DataIO::MemoryBitReader reader(bytes);
     const bool hasSync = reader.readBits(12) == syncWord;

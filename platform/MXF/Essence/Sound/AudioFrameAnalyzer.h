@@ -17,7 +17,6 @@ class AudioFrameAnalyzer : public EssenceAnalyzer {
 public:
     EssenceAnalyzerType essenceAnalyzerType() const override { return EssenceAnalyzerType::Sound; }
 
-protected:
     static constexpr std::size_t headerSize = 7;
 
     struct FrameHeader {
@@ -29,6 +28,7 @@ protected:
         Types::UniversalLabel coding;
     };
 
+protected:
     /// `codingName`, a literal, serves the messages.
     AudioFrameAnalyzer(DataIO::SliceSource_ptr source, const char* codingName);
 

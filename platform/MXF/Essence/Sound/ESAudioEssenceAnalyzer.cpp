@@ -50,8 +50,7 @@ Mapping ESAudioEssenceAnalyzer::mapping() const
             static_cast<std::uint8_t>(m_clipWrapped ? 0x06 : 0x05)};
 }
 
-std::optional<AudioFrameAnalyzer::FrameHeader>
-ESAudioEssenceAnalyzer::parseHeader(std::span<const std::uint8_t> bytes) const
+std::optional<AudioFrameAnalyzer::FrameHeader> ESAudioEssenceAnalyzer::frameHeader(std::span<const std::uint8_t> bytes)
 {
     DataIO::MemoryBitReader reader(bytes);
     const bool hasSync = reader.readBits(11) == syncWord;

@@ -14,8 +14,14 @@ public:
 
     Mapping mapping() const override;
 
+    /// Reads the first `headerSize` bytes of a frame; nothing if they are none.
+    static std::optional<FrameHeader> frameHeader(std::span<const std::uint8_t> bytes);
+
 protected:
-    std::optional<FrameHeader> parseHeader(std::span<const std::uint8_t> bytes) const override;
+    std::optional<FrameHeader> parseHeader(std::span<const std::uint8_t> bytes) const override
+    {
+        return frameHeader(bytes);
+    }
 
 private:
     const bool m_clipWrapped;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Codecs/Engine/Transform.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace codecs {
+
+/// The codecs that libavcodec carries for us.
+enum class LibavCodec { Aac, Avc, Dv, Exr, Layer2, Layer3, Mpeg2, ProRes, Vc3 };
+
+struct LibavDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+template <class T>
+using LibavPtr = std::unique_ptr<T, LibavDeleter>;
+
+LibavPtr<AVFrame> allocateFrame();
+
+/// Throws `CodecError` for a negative result, with `action` and libav's reason.
+void checkLibav(int result, const char* action);
+
+/// One decoder or encoder of libavcodec, whose messages go to this layer's log.
+/// Set the fields of `context`, `open` it, then send and receive.
+class LibavSession {
+public:
+    enum class Role { Decoder, Encoder };
+
+    LibavSession(LibavCodec codec, Role role);
+    ~LibavSession();
+
+    AVCodecContext& context() const { return *m_context; }
+    bool isOpen() const { return avcodec_is_open(m_context.get()) != 0; }
+
+    /// `options` is a list such as "g=12;bf=2".
+    void open(const std::string& options = {});
+
+    /// A copy of `bytes` with the padding that decoders and parsers read into; valid until the next call.
+    AVPacket& packetOf(Bytes bytes);
+
+    /// Sends a packet, or null at the end, and calls `receive` with each frame that is ready.
+    /// Damage that the decoder conceals is a failure too.
+    template <class Receiver>
+    void decode(const AVPacket* packet, Receiver receive)
+    {
+        checkLibav(avcodec_send_packet(m_context.get(), packet), "Decoding failed");
+        while (receiveFrame())
+            receive(*m_frame);
+    }
+
+    /// Sends a frame, or null at the end, and calls `receive` with the bytes of each packet that is ready.
+    template <class Receiver>
+    void encode(const AVFrame* frame, Receiver receive)
+    {
+        checkLibav(avcodec_send_frame(m_context.get(), frame), "Encoding failed");
+        while (receivePacket())
+            receive(Bytes(m_packet->data, static_cast<std::size_t>(m_packet->size)));
+    }
+
+private:
+    bool receiveFrame();
+    bool receivePacket();
+
+    std::atomic<bool> m_damageReported{false};
+    LibavPtr<AVCodecContext> m_context;
+    LibavPtr<AVFrame> m_frame;
+    LibavPtr<AVPacket> m_packet;
+};
+
+} // namespace codecs

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace codecs {
+
+using Bytes = std::span<const std::uint8_t>;
+using MutableBytes = std::span<std::uint8_t>;
+
+/// Damaged essence, or a request that a codec cannot meet. It never leaves this layer, whose faces give result codes.
+class CodecError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The text of the exception that is being handled, whatever its family.
+std::string currentExceptionText();
+
+/// Takes the units that a transform makes, one `allocate` and one `commit` each.
+class UnitOutput {
+public:
+    virtual MutableBytes allocate(std::size_t size) = 0;
+    virtual void commit(std::size_t used) = 0;
+
+    /// Allocates `size` bytes that begin with `unit` and end in zeros, for the caller to amend and commit.
+    MutableBytes allocateCopy(Bytes unit, std::size_t size);
+    void write(Bytes unit) { commit(allocateCopy(unit, unit.size()).size()); }
+
+protected:
+    ~UnitOutput() = default;
+};
+
+/// A codec or conversion at work on one stream, on one thread. It is not used again after `drain` or a failure.
+class Transform {
+public:
+    virtual ~Transform() = default;
+
+    /// `index` counts the stream's units, also those that other instances get.
+    virtual void process(Bytes unit, std::uint64_t index, UnitOutput& output) = 0;
+
+    /// Gives out what is still held at the end of the stream.
+    virtual void drain(UnitOutput&) {}
+};
+
+/// How to run a transform; nothing is opened before `create`.
+struct TransformPlan {
+    /// Every unit gives one unit at once and needs no other, so several instances can share a stream.
+    bool independentUnits = false;
+    std::function<std::unique_ptr<Transform>(unsigned threads)> create;
+};
+
+} // namespace codecs

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Codecs/Kestrix/Kestrix.h"
+
+namespace codecs {
+
+NIBPtr<IKXMaster> createMaster();
+NIBPtr<IKXDataFormatManager> createDataFormatManager();
+
+} // namespace codecs

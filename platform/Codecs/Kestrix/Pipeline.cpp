@@ -1,0 +1,222 @@
+#include "platform/Codecs/Kestrix/Pipeline.h"
+
+#include "platform/Codecs/Log.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace codecs {
+namespace {
+
+constexpr std::uint8_t outputAlignmentBits = 6;
+constexpr std::uint64_t longestWaitMs = 24 * 3600 * 1000;
+
+Bytes bytesOf(const IKXBuffer& buffer)
+{
+    return {static_cast<const std::uint8_t*>(buffer.ConstPtr()), buffer.GetBytesUsed()};
+}
+
+Bytes joined(const std::vector<ConstNIBPtr<IKXBuffer>>& buffers, std::vector<std::uint8_t>& storage)
+{
+    if (buffers.size() == 1)
+        return bytesOf(*buffers[0]);
+    storage.clear();
+    for (const auto& buffer : buffers)
+        storage.insert(storage.end(), bytesOf(*buffer).begin(), bytesOf(*buffer).end());
+    return storage;
+}
+
+} // namespace
+
+/// Puts what a transform makes into buffers of the caller's provider, and offers each at once.
+class Pipeline::JobOutput final : public UnitOutput {
+public:
+    JobOutput(Pipeline& pipeline, Job& job) : m_pipeline(pipeline), m_job(job) {}
+
+    MutableBytes allocate(std::size_t size) override
+    {
+        if (m_pipeline.m_provider->QueryBuffer(m_buffer) != UzoResult_OK || !m_buffer ||
+            m_buffer->Allocate(size, outputAlignmentBits) != UzoResult_OK || !m_buffer->MutablePtr())
+            throw CodecError("The buffer provider has no buffer of " + std::to_string(size) + " bytes.");
+        return {static_cast<std::uint8_t*>(m_buffer->MutablePtr()), size};
+    }
+
+    void commit(std::size_t used) override
+    {
+        if (used == 0 || m_buffer->SetBytesUsed(used) != UzoResult_OK)
+            throw CodecError("An output buffer cannot hold " + std::to_string(used) + " bytes.");
+        const std::lock_guard lock(m_pipeline.m_mutex);
+        m_job.output.push_back(std::move(m_buffer));
+        m_pipeline.m_changed.notify_all();
+    }
+
+private:
+    Pipeline& m_pipeline;
+    Job& m_job;
+    NIBPtr<IKXMemoryBuffer> m_buffer;
+};
+
+Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
+    : m_plan(std::move(plan)), m_threadsPerLane(m_plan.independentUnits ? 1 : threads), m_bits(bits),
+      m_provider(std::move(provider)), m_lanes(m_plan.independentUnits ? threads : 1)
+{
+}
+
+Pipeline::~Pipeline()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    for (Lane& lane : m_lanes)
+        lane.wake.notify_one();
+    for (Lane& lane : m_lanes)
+        if (lane.thread.joinable())
+            lane.thread.join();
+}
+
+std::uint64_t Pipeline::waitForStatus(std::uint64_t waitMs, std::uint64_t mask)
+{
+    std::unique_lock lock(m_mutex);
+    if (mask != 0)
+        m_changed.wait_for(lock, std::chrono::milliseconds(std::min(waitMs, longestWaitMs)),
+                           [&] { return (status() & (mask | m_bits.error)) != 0; });
+    return status();
+}
+
+UzoResult Pipeline::push(ConstNIBPtr<IKXBuffer> buffer, UnitBoundary boundary)
+{
+    if (!buffer)
+        return UzoResult_InvalidArgument;
+    const std::lock_guard lock(m_mutex);
+    if (!m_error.empty() || (status() & m_bits.acceptsInput) == 0)
+        return UzoResult_Failed;
+    m_flushing = false;
+    m_unitSoFar.push_back(std::move(buffer));
+    if (boundary == UnitBoundary::Ends)
+        submitUnit();
+    return UzoResult_OK;
+}
+
+UzoResult Pipeline::pop(NIBPtr<IKXMemoryBuffer>& buffer)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_error.empty())
+        return UzoResult_Failed;
+    if (m_jobs.empty() || m_jobs.front().output.empty())
+        return KXResult_NotAvailable;
+    buffer = std::move(m_jobs.front().output.front());
+    m_jobs.front().output.pop_front();
+    dropFinishedJobs();
+    return UzoResult_OK;
+}
+
+UzoResult Pipeline::flush()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_error.empty())
+        return UzoResult_Failed;
+    if (!m_unitSoFar.empty())
+        submitUnit();
+    for (std::size_t lane = 0; lane < std::min<std::uint64_t>(m_lanes.size(), m_unitCount); ++lane)
+        submit(m_lanes[lane], {});
+    m_unitCount = 0;
+    m_flushing = true;
+    return UzoResult_OK;
+}
+
+void Pipeline::discard()
+{
+    std::unique_lock lock(m_mutex);
+    for (Lane& lane : m_lanes)
+        lane.waiting.clear();
+    m_changed.wait(lock, [this] { return std::none_of(m_lanes.begin(), m_lanes.end(), std::mem_fn(&Lane::busy)); });
+    for (Lane& lane : m_lanes)
+        lane.transform.reset();
+    m_jobs.clear();
+    m_unitSoFar.clear();
+    m_unitCount = 0;
+    m_flushing = false;
+}
+
+std::string Pipeline::errorText() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+void Pipeline::submitUnit()
+{
+    submit(m_lanes[m_unitCount % m_lanes.size()], {std::exchange(m_unitSoFar, {}), m_unitCount});
+    ++m_unitCount;
+}
+
+void Pipeline::submit(Lane& lane, Job job)
+{
+    if (!lane.thread.joinable())
+        lane.thread = std::thread([this, &lane] { work(lane); });
+    lane.waiting.push_back(&m_jobs.emplace_back(std::move(job)));
+    lane.wake.notify_one();
+}
+
+void Pipeline::dropFinishedJobs()
+{
+    while (!m_jobs.empty() && m_jobs.front().done && m_jobs.front().output.empty())
+        m_jobs.pop_front();
+}
+
+std::uint64_t Pipeline::status() const
+{
+    if (!m_error.empty())
+        return m_bits.error | m_bits.outputReady | m_bits.acceptsInput;
+    if (m_jobs.empty())
+        return m_bits.acceptsInput | (m_flushing ? m_bits.flushDone : m_bits.starved);
+
+    // A second unit for each lane keeps it at work while the first waits for its turn to leave.
+    const std::size_t capacity = std::max<std::size_t>(4, 2 * m_lanes.size());
+    return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
+           (!m_flushing && m_jobs.size() < capacity ? m_bits.acceptsInput : 0);
+}
+
+void Pipeline::work(Lane& lane)
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        lane.wake.wait(lock, [&] { return m_stopping || (m_error.empty() && !lane.waiting.empty()); });
+        if (m_stopping)
+            return;
+        Job& job = *lane.waiting.front();
+        lane.waiting.pop_front();
+        lane.busy = true;
+        lock.unlock();
+
+        std::string failure;
+        try {
+            run(lane, job);
+        } catch (...) {
+            failure = currentExceptionText();
+            log(LogLevel::Error, failure);
+        }
+        job.input.clear();
+
+        lock.lock();
+        if (m_error.empty())
+            m_error = std::move(failure);
+        job.done = true;
+        lane.busy = false;
+        dropFinishedJobs();
+        m_changed.notify_all();
+    }
+}
+
+void Pipeline::run(Lane& lane, Job& job)
+{
+    JobOutput output(*this, job);
+    if (job.input.empty())
+        return std::exchange(lane.transform, nullptr)->drain(output);
+    if (!lane.transform)
+        lane.transform = m_plan.create(m_threadsPerLane);
+    lane.transform->process(joined(job.input, lane.joinedInput), job.index, output);
+}
+
+} // namespace codecs

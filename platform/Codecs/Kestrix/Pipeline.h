@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/Codecs/Engine/Transform.h"
+#include "platform/Codecs/Kestrix/Drivers.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace codecs {
+
+/// The bits by which one interface reports the states of a pipeline.
+struct StatusBits {
+    std::uint64_t outputReady;
+    std::uint64_t acceptsInput;
+    std::uint64_t starved;
+    std::uint64_t flushDone;
+    std::uint64_t error;
+};
+
+/// Runs a transform on worker threads, as `IKXAsyncStream` describes.
+///
+/// Independent units are dealt in turn to several lanes, each a thread with an instance of its own; taking turns makes
+/// the output the same in every run, although rate control remembers. Other transforms get one lane and all threads.
+/// A lane starts with its first unit, and its instance ends with the stream.
+class Pipeline {
+public:
+    Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
+    ~Pipeline();
+
+    std::uint64_t waitForStatus(std::uint64_t waitMs, std::uint64_t mask);
+    UzoResult push(ConstNIBPtr<IKXBuffer> buffer, UnitBoundary boundary);
+    UzoResult pop(NIBPtr<IKXMemoryBuffer>& buffer);
+    UzoResult flush();
+    void discard();
+    std::string errorText() const;
+
+private:
+    /// One unit, or without input the end of the stream for one lane.
+    struct Job {
+        std::vector<ConstNIBPtr<IKXBuffer>> input;
+        std::uint64_t index = 0;
+        std::deque<NIBPtr<IKXMemoryBuffer>> output;
+        bool done = false;
+    };
+
+    struct Lane {
+        std::thread thread;
+        std::condition_variable wake;
+        std::deque<Job*> waiting;
+        bool busy = false;
+        // The lane's thread owns these while it is busy.
+        std::unique_ptr<Transform> transform;
+        std::vector<std::uint8_t> joinedInput;
+    };
+
+    class JobOutput;
+
+    void submitUnit();
+    void submit(Lane& lane, Job job);
+    void dropFinishedJobs();
+    std::uint64_t status() const;
+    void work(Lane& lane);
+    void run(Lane& lane, Job& job);
+
+    const TransformPlan m_plan;
+    const unsigned m_threadsPerLane;
+    const StatusBits m_bits;
+    const NIBPtr<IKXBufferProvider> m_provider;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Lane> m_lanes;
+    std::deque<Job> m_jobs; ///< In the order of the stream, until done and popped.
+    std::vector<ConstNIBPtr<IKXBuffer>> m_unitSoFar;
+    std::uint64_t m_unitCount = 0;
+    bool m_flushing = false;
+    bool m_stopping = false;
+    std::string m_error;
+};
+
+} // namespace codecs

@@ -1,0 +1,180 @@
+#include "platform/Codecs/Log.h"
+#include "platform/Codecs/Picture/AvcUnits.h"
+#include "platform/Codecs/Picture/LibavPictures.h"
+
+#include <set>
+
+namespace codecs {
+namespace {
+
+/// Decodes a stream whose pictures may be reordered, and sees to it that each unit gives exactly one.
+///
+/// A stream that was cut at an open GOP starts with leading pictures, which refer to what was cut away. Callers count
+/// pictures to find their place, so the first good picture is given in their stead.
+class ReorderingDecoder : public PictureDecoder {
+public:
+    void decode(Bytes unit, PictureSink& sink) final
+    {
+        AVPacket& packet = m_session.packetOf(unit);
+        packet.pts = m_unitCount++;
+        if (isLeading(packet))
+            ++m_leadingCount;
+        else
+            m_awaited.insert(packet.pts);
+        m_session.decode(&packet, [&](const AVFrame& frame) { deliver(frame, sink); });
+        if (!m_awaited.empty() && m_unitCount - *m_awaited.begin() > maxDelay)
+            throwPictureMissing();
+    }
+
+    void drain(PictureSink& sink) final
+    {
+        if (m_unitCount == 0)
+            return;
+        m_session.decode(nullptr, [&](const AVFrame& frame) { deliver(frame, sink); });
+        if (!m_awaited.empty() || m_leadingCount != 0)
+            throwPictureMissing();
+    }
+
+protected:
+    ReorderingDecoder(LibavCodec codec, unsigned threads) : m_session(codec, LibavSession::Role::Decoder)
+    {
+        m_session.context().thread_count = static_cast<int>(threads);
+    }
+
+    /// Sees every unit before the decoder does, and throws for one that is no picture. The first has a `pts` of 0.
+    virtual bool isLeading(const AVPacket& packet) = 0;
+
+    [[noreturn]] static void throwNoPicture() { throw CodecError("An edit unit holds no picture."); }
+    [[noreturn]] static void throwNoIntraStart() { throw CodecError("The stream does not start with an I picture."); }
+
+    LibavSession m_session;
+
+private:
+    /// More units than reordering and threads together can hold a picture back.
+    static constexpr std::int64_t maxDelay = 128;
+
+    void deliver(const AVFrame& frame, PictureSink& sink)
+    {
+        if (m_awaited.erase(frame.pts) == 0)
+            return;
+        if (m_leadingCount != 0)
+            log(LogLevel::Info, "The stream starts with an open GOP; its first picture stands in for " +
+                                    std::to_string(m_leadingCount) + " that cannot be decoded.");
+        const Pixels::ImageView image = viewOf(frame);
+        const Pixels::Scan scan = !frame.interlaced_frame ? Pixels::Scan::Progressive
+                                  : frame.top_field_first ? Pixels::Scan::TopFieldFirst
+                                                          : Pixels::Scan::BottomFieldFirst;
+        for (; m_leadingCount != 0; --m_leadingCount)
+            sink.frame(image, scan);
+        sink.frame(image, scan);
+    }
+
+    [[noreturn]] void throwPictureMissing() const
+    {
+        throw CodecError("Edit unit " + std::to_string(m_awaited.empty() ? 0 : *m_awaited.begin()) +
+                         " of the stream gave no picture.");
+    }
+
+    std::int64_t m_unitCount = 0;
+    unsigned m_leadingCount = 0;
+    std::set<std::int64_t> m_awaited;
+};
+
+class Mpeg2Decoder final : public ReorderingDecoder {
+public:
+    explicit Mpeg2Decoder(unsigned threads) : ReorderingDecoder(LibavCodec::Mpeg2, threads) { m_session.open(); }
+
+private:
+    static constexpr std::uint8_t pictureStartCode = 0x00;
+    static constexpr std::uint8_t groupStartCode = 0xB8;
+    enum PictureCodingType { intra = 1, bidirectional = 3 };
+
+    bool isLeading(const AVPacket& packet) override
+    {
+        bool closedGop = false;
+        Bytes rest = afterStartCode({packet.data, static_cast<std::size_t>(packet.size)});
+        for (; rest.size() > 4 && rest[0] != pictureStartCode; rest = afterStartCode(rest))
+            closedGop |= rest[0] == groupStartCode && (rest[4] & 0x40) != 0;
+        if (rest.size() <= 4)
+            throwNoPicture();
+
+        const int type = rest[2] >> 3 & 7;
+        if (packet.pts == 0) {
+            if (type != intra)
+                throwNoIntraStart();
+            m_inOpenStart = !closedGop;
+            return false;
+        }
+        m_inOpenStart &= type == bidirectional;
+        return m_inOpenStart;
+    }
+
+    bool m_inOpenStart = false;
+};
+
+class AvcDecoder final : public ReorderingDecoder {
+public:
+    AvcDecoder(bool intraOnly, unsigned threads) : ReorderingDecoder(LibavCodec::Avc, threads), m_intraOnly(intraOnly)
+    {
+    }
+
+private:
+    bool isLeading(const AVPacket& packet) override
+    {
+        const auto slice = firstSliceOf({packet.data, static_cast<std::size_t>(packet.size)});
+        if (!slice)
+            throwNoPicture();
+        if (packet.pts == 0)
+            start(packet, slice->isIDR());
+        else if (m_parser && (slice->isIDR() || orderCountOf(packet) >= m_firstOrderCount))
+            m_parser.reset();
+        return packet.pts != 0 && m_parser;
+    }
+
+    void start(const AVPacket& packet, bool isIdr)
+    {
+        AVCodecContext& context = m_session.context();
+        // Otherwise the depth of reordering is learnt on the way, at the cost of pictures.
+        if (!m_intraOnly)
+            context.strict_std_compliance = FF_COMPLIANCE_STRICT;
+        context.flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
+        if (!isIdr && !m_intraOnly) {
+            // The first pictures name references that were cut away, which is no damage.
+            context.err_recognition = 0;
+            m_parser.reset(av_parser_init(context.codec_id));
+            if (!m_parser)
+                throw CodecError("The installed libavcodec lacks the AVC parser.");
+            m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+            m_firstOrderCount = orderCountOf(packet);
+            if (m_parser->pict_type != AV_PICTURE_TYPE_I)
+                throwNoIntraStart();
+        }
+        m_session.open();
+    }
+
+    int orderCountOf(const AVPacket& packet)
+    {
+        std::uint8_t* whole = nullptr;
+        int size = 0;
+        av_parser_parse2(m_parser.get(), &m_parsing.context(), &whole, &size, packet.data, packet.size, AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
+        return m_parser->output_picture_number;
+    }
+
+    const bool m_intraOnly;
+    /// Exists until the leading pictures are over. It writes to a context, which must not be the decoder's.
+    LibavPtr<AVCodecParserContext> m_parser;
+    LibavSession m_parsing{LibavCodec::Avc, LibavSession::Role::Decoder};
+    int m_firstOrderCount = 0;
+};
+
+} // namespace
+
+PictureDecoder_ptr createLongGopDecoder(const CodedPictureFormat& format, unsigned threads)
+{
+    if (format.codec == PictureCodec::Mpeg2)
+        return std::make_unique<Mpeg2Decoder>(threads);
+    return std::make_unique<AvcDecoder>(format.codec == PictureCodec::AvcIntra, threads);
+}
+
+} // namespace codecs

@@ -1,0 +1,203 @@
+#include "platform/Codecs/Picture/PicturePlans.h"
+
+#include "platform/Codecs/Picture/PictureCoders.h"
+#include "platform/Pixels/Packing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace codecs {
+namespace {
+
+using Pixels::BufferFormat;
+using Pixels::ImageView;
+using Pixels::Picture;
+using Pixels::Scan;
+
+struct Coders {
+    PictureCodec codec;
+    bool independentUnits;
+    PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
+    PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
+};
+
+// AVC-Intra pictures are not independent: parameter sets may come only with the first, and neighbours must differ in
+// idr_pic_id. libavcodec and x264 work on several of them at a time by themselves.
+constexpr Coders coders[] = {
+    {PictureCodec::Aces, true, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, false, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, false, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, true, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, true, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, true, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, true, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, false, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, true, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
+    {PictureCodec::Vc3, true, createLibavIntraDecoder, createVc3Encoder},
+};
+
+const Coders& codersOf(PictureCodec codec)
+{
+    return *std::find_if(std::begin(coders), std::end(coders),
+                         [codec](const Coders& row) { return row.codec == codec; });
+}
+
+Picture viewOfUnit(const BufferFormat& format, Bytes unit)
+{
+    if (unit.size() != format.size())
+        throw CodecError("An uncompressed picture has " + std::to_string(unit.size()) + " bytes instead of " +
+                         std::to_string(format.size()) + '.');
+    return format.view(unit.data());
+}
+
+/// A new picture in which no byte of row padding shows what the memory held before.
+Picture allocatePicture(const BufferFormat& format, UnitOutput& output)
+{
+    const MutableBytes bytes = output.allocate(format.size());
+    if (format.size() != BufferFormat{format.layout, format.width, format.height}.size())
+        std::memset(bytes.data(), 0, bytes.size());
+    return format.view(bytes.data());
+}
+
+/// Turns what a decoder gives into buffers of the bound format.
+class BufferSink final : public PictureSink {
+public:
+    BufferSink(const BufferFormat& format, Pixels::Converter& converter, UnitOutput& output)
+        : m_format(format), m_converter(converter), m_output(output)
+    {
+    }
+
+    void frame(const ImageView& image, Scan) override { write(Picture::woven(image, m_format.scan)); }
+    void fields(const ImageView& first, const ImageView& second) override
+    {
+        if (m_format.scan == Scan::Progressive)
+            throw CodecError("The essence has two fields in a unit where one picture is described.");
+        write({m_format.scan, {first, second}});
+    }
+
+private:
+    /// Descriptions and streams disagree by up to this much about the rounding to whole macroblocks.
+    static constexpr unsigned roundingSlack = 31;
+
+    static bool differsByRounding(unsigned a, unsigned b) { return std::max(a, b) - std::min(a, b) <= roundingSlack; }
+
+    void write(Picture source)
+    {
+        if (!differsByRounding(source.height(), m_format.height))
+            throw CodecError("A decoded picture has " + std::to_string(source.height()) + " lines where " +
+                             std::to_string(m_format.height) + " are described.");
+        Picture target = allocatePicture(m_format, m_output);
+        for (unsigned part = 0; part < target.partCount(); ++part)
+            fit(source.parts[part], target.parts[part]);
+        m_converter.convert(source, target);
+        m_output.commit(m_format.size());
+    }
+
+    /// Cuts both to what they have in common. Widths that differ more are those of a thin raster, which is scaled.
+    static void fit(ImageView& source, ImageView& target)
+    {
+        const bool cutWidth = differsByRounding(source.width, target.width);
+        if (source.height < target.height || (cutWidth && source.width < target.width))
+            Pixels::fillBlack(target);
+        source.height = target.height = std::min(source.height, target.height);
+        if (cutWidth)
+            source.width = target.width = std::min(source.width, target.width);
+    }
+
+    const BufferFormat& m_format;
+    Pixels::Converter& m_converter;
+    UnitOutput& m_output;
+};
+
+class Decoding final : public Transform {
+public:
+    Decoding(PictureDecoder_ptr decoder, const BufferFormat& target) : m_decoder(std::move(decoder)), m_target(target)
+    {
+    }
+
+    void process(Bytes unit, std::uint64_t, UnitOutput& output) override
+    {
+        BufferSink sink(m_target, m_converter, output);
+        m_decoder->decode(unit, sink);
+    }
+
+    void drain(UnitOutput& output) override
+    {
+        BufferSink sink(m_target, m_converter, output);
+        m_decoder->drain(sink);
+    }
+
+private:
+    const PictureDecoder_ptr m_decoder;
+    const BufferFormat m_target;
+    Pixels::Converter m_converter;
+};
+
+class Encoding final : public Transform {
+public:
+    Encoding(const BufferFormat& source, PictureEncoder_ptr encoder) : m_source(source), m_encoder(std::move(encoder))
+    {
+    }
+
+    void process(Bytes unit, std::uint64_t index, UnitOutput& output) override
+    {
+        m_encoder->encode(viewOfUnit(m_source, unit), index, output);
+    }
+
+    void drain(UnitOutput& output) override { m_encoder->drain(output); }
+
+private:
+    const BufferFormat m_source;
+    const PictureEncoder_ptr m_encoder;
+};
+
+class Conversion final : public Transform {
+public:
+    Conversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix, bool secondFieldFirst)
+        : m_source(source), m_target(target), m_options{matrix, matrix}, m_secondFieldFirst(secondFieldFirst)
+    {
+    }
+
+    void process(Bytes unit, std::uint64_t, UnitOutput& output) override
+    {
+        Picture source = viewOfUnit(m_source, unit);
+        if (m_secondFieldFirst && source.partCount() == 2) {
+            std::swap(source.parts[0], source.parts[1]);
+            source.scan = source.scan == Scan::TopFieldFirst ? Scan::BottomFieldFirst : Scan::TopFieldFirst;
+        }
+        m_converter.convert(source, allocatePicture(m_target, output), m_options);
+        output.commit(m_target.size());
+    }
+
+private:
+    const BufferFormat m_source;
+    const BufferFormat m_target;
+    const Pixels::ConversionOptions m_options;
+    const bool m_secondFieldFirst;
+    Pixels::Converter m_converter;
+};
+
+} // namespace
+
+TransformPlan planPictureDecoding(const CodedPictureFormat& source, const BufferFormat& target)
+{
+    const Coders& found = codersOf(source.codec);
+    return {found.independentUnits,
+            [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); }};
+}
+
+TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
+{
+    const Coders& found = codersOf(target.codec);
+    return {found.independentUnits,
+            [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); }};
+}
+
+TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,
+                                    bool secondFieldFirst)
+{
+    return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); }};
+}
+
+} // namespace codecs
