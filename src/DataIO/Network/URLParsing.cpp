@@ -1,0 +1,128 @@
+#include "DataIO/Network/URLParsing.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+
+#include <cstdint>
+
+namespace Vantrel::DataIO::URLParsing {
+
+namespace {
+
+std::wstring textOf(const ParsedUrl& url)
+{
+    std::wstring text = url.m_protocol + L"://" + url.m_user;
+    if (!url.m_password.empty())
+        text += L":" + url.m_password;
+    if (!url.m_user.empty() || !url.m_password.empty())
+        text += L"@";
+    text += url.m_host;
+    if (!url.m_port.empty())
+        text += L":" + url.m_port;
+    return text + url.m_path;
+}
+
+} // namespace
+
+ParsedUrl parseUrl(const std::wstring& url)
+{
+    std::wstring rest = url;
+    ParsedUrl ret;
+    ret.m_protocol = extractProtocol(rest);
+    ret.m_search = extractSearch(rest);
+    ret.m_path = extractPath(rest);
+    ret.m_user = extractUserpass(rest);
+    ret.m_password = extractPassword(ret.m_user);
+    ret.m_port = extractPort(rest);
+    ret.m_host = rest;
+
+    KIV_ENFORCE(!ret.m_host.empty(), InvalidFormat, L"Invalid FTP url format, host is missing");
+    std::int32_t port = 0;
+    if (!ret.m_port.empty() && !boost::conversion::try_lexical_convert(ret.m_port, port))
+        KIV_THROW(InvalidFormat, L"Invalid FTP url format, host port defined but non numeric format");
+    return ret;
+}
+
+std::wstring normalizedUrl(ParsedUrl url)
+{
+    url.m_user.clear();
+    url.m_password.clear();
+    url.m_port.clear();
+    return textOf(url);
+}
+
+std::wstring withoutCredentials(std::wstring text)
+{
+    const std::wstring_view separator = L"://";
+    const std::size_t protocolEnd = text.find(separator);
+    const std::size_t credentialsEnd = text.rfind(L'@');
+    if (protocolEnd != text.npos && credentialsEnd != text.npos && credentialsEnd > protocolEnd) {
+        const std::size_t authority = protocolEnd + separator.size();
+        text.erase(authority, credentialsEnd + 1 - authority);
+    }
+    return text;
+}
+
+std::wostream& operator<<(std::wostream& stream, const ParsedUrl& url)
+{
+    return stream << textOf(url);
+}
+
+std::ostream& operator<<(std::ostream& stream, const ParsedUrl& url)
+{
+    return stream << Kiv::Utilities::StringHelper::wstringToString(textOf(url));
+}
+
+std::wstring headSlice(std::wstring& text, const std::wstring& delimiter)
+{
+    const std::size_t position = text.find(delimiter);
+    if (position == text.npos)
+        return {};
+    std::wstring head = text.substr(0, position);
+    text.erase(0, position + delimiter.size());
+    return head;
+}
+
+std::wstring tailSlice(std::wstring& text, const std::wstring& delimiter, bool keepDelimiter)
+{
+    const std::size_t position = text.find(delimiter);
+    if (position == text.npos)
+        return {};
+    std::wstring tail = text.substr(keepDelimiter ? position : position + delimiter.size());
+    text.erase(position);
+    return tail;
+}
+
+std::wstring extractProtocol(std::wstring& text)
+{
+    return headSlice(text, L"://");
+}
+
+std::wstring extractUserpass(std::wstring& text)
+{
+    return headSlice(text, L"@");
+}
+
+std::wstring extractPassword(std::wstring& text)
+{
+    return tailSlice(text, L":", false);
+}
+
+std::wstring extractPort(std::wstring& text)
+{
+    return tailSlice(text, L":", false);
+}
+
+std::wstring extractPath(std::wstring& text)
+{
+    return tailSlice(text, L"/", true);
+}
+
+std::wstring extractSearch(std::wstring& text)
+{
+    return tailSlice(text, L"?", false);
+}
+
+} // namespace Vantrel::DataIO::URLParsing
