@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DataIO/ElementUnitSource.h"
+
+namespace Vantrel::Processors::Op1a {
+
+/// Lets the metadata of a source's first unit be looked at, before or after the unit is read.
+class IntrospectionSource final : public DataIO::ElementUnitSource {
+public:
+    explicit IntrospectionSource(DataIO::ElementUnitSource_ptr source) : m_source(std::move(source)) {}
+
+    const DataIO::ElementUnitSource_ptr& internalSource() const { return m_source; }
+
+    /// Fetches the first unit, once; this may block.
+    void checkFirstUnitRead();
+    /// The defaults if the source has no unit.
+    const DataIO::ElementUnit::Metadata& firstUnitMetadata();
+
+    std::optional<DataIO::ElementUnit> read() override;
+    bool endOfStream() const override;
+
+private:
+    DataIO::ElementUnitSource_ptr m_source;
+    bool m_firstUnitChecked = false;
+    bool m_firstUnitDelivered = false;
+    std::optional<DataIO::ElementUnit> m_firstUnit;
+    DataIO::ElementUnit::Metadata m_firstUnitMetadata;
+};
+
+using IntrospectionSource_ptr = std::shared_ptr<IntrospectionSource>;
+
+} // namespace Vantrel::Processors::Op1a
