@@ -6,6 +6,7 @@
 #include "Utilities/WarningQueue.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/PerformanceLogs.h"
 #include "tests/Support/TempDirectory.h"
 
 #include "Kiv/Utilities/StringHelper.h"
@@ -131,31 +132,7 @@ TEST(WarningQueue, KeepsTheOldestAndReportsEachOverflowOnce)
     EXPECT_EQ(SimpleFileLineWarningUID("\xE9", 0).getNumber(), 18446744073709551593u);
 }
 
-/// Points the performance logs to a folder of the test's own.
-class PerformanceLogs : public testing::Test {
-protected:
-    PerformanceLogs()
-    {
-        setenv("ProgramData", "", 1);
-        setenv("AppData", m_folder.path().c_str(), 1);
-        m_switch.setOwnerName(L"X");
-        m_switch.setActive(true);
-    }
-
-    ~PerformanceLogs() override
-    {
-        m_switch.setActive(false);
-        m_switch.setOwnerName(nullptr);
-        unsetenv("ProgramData");
-        unsetenv("AppData");
-    }
-
-    std::string log(const std::string& name) const { return readFile(m_folder.file("Zuvo/Kiv/Perf_" + name + ".log")); }
-
-    TempDirectory m_folder;
-    PerformanceLogger& m_switch = PerformanceLogger::getInstance();
-    PerformanceLoggerImpl& m_writer = PerformanceLoggerImpl::getInstance();
-};
+using TestSupport::PerformanceLogs;
 
 TEST_F(PerformanceLogs, LinesReachTheChosenFilesOfTheOwnerAtOnce)
 {

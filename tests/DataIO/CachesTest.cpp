@@ -1,0 +1,315 @@
+#include "DataIO/Bytes/BufferedDataSource.h"
+#include "DataIO/Bytes/BufferedProxyDataSink.h"
+#include "DataIO/Bytes/PerfLoggerProxyDataSink.h"
+#include "DataIO/Bytes/PerfLoggerProxyDataSource.h"
+#include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
+#include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
+#include "tests/DataIO/MemoryFile.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/PerformanceLogs.h"
+
+#include <gmock/gmock.h>
+
+namespace Vantrel::DataIO {
+namespace {
+
+using namespace TestSupport;
+using Exceptions::IOError;
+using PageCache = RandomAccessBufferedProxyDataSinkSource;
+using WriteCache = RandomAccessBufferedProxyDataSink;
+using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+constexpr std::size_t frameSize = 250'001;
+
+Ranges rangesOf(const std::vector<MemoryFile::Transfer>& transfers)
+{
+    Ranges ranges;
+    for (const MemoryFile::Transfer& transfer : transfers)
+        ranges.emplace_back(transfer.offset, transfer.size);
+    return ranges;
+}
+
+void put(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, const std::string& bytes)
+{
+    sink.seek(offset);
+    sink.write(bytes.data(), bytes.size());
+}
+
+/// Mostly small, as keys and sound are, and now and then a picture.
+std::size_t randomSize(std::mt19937& random)
+{
+    return random() % (random() % 4 == 0 ? frameSize : 6000);
+}
+
+class Caches : public testing::Test {
+protected:
+    std::shared_ptr<MemoryFile> m_file = std::make_shared<MemoryFile>();
+};
+
+TEST_F(Caches, TheSequentialSinkWritesFullPagesAndLetsPicturesPass)
+{
+    const std::string frame = randomBytes(frameSize);
+    {
+        BufferedProxyDataSink sink(m_file, 8, 0);
+        sink.write("01234", 5);
+        sink.write("56789", 5);
+        EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{0, 8}}));
+        sink.write(frame.data(), frame.size());
+        EXPECT_EQ(m_file->writes.back().memory, frame.data());
+        sink.write("a", 1);
+        sink.flush();
+        EXPECT_EQ(m_file->bytes.size(), sink.absoluteOffset());
+        sink.write("b", 1);
+    }
+    EXPECT_EQ(m_file->bytes, "0123456789" + frame + "ab");
+    EXPECT_EQ(m_file->flushes, 1);
+}
+
+TEST_F(Caches, TheWriteCacheMergesRangesAndWritesThemBackInFileOrder)
+{
+    m_file->bytes.resize(300);
+    WriteCache sink(m_file, 100, 0, 2);
+    for (const auto& [offset, size] : Ranges{{150, 10}, {40, 10}, {10, 10}, {20, 5}, {60, 5}, {24, 16}, {95, 10}})
+        put(sink, offset, std::string(size, 'x'));
+    EXPECT_TRUE(m_file->writes.empty());
+    put(sink, 250, "x");
+    EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{10, 40}, {60, 5}, {95, 5}, {100, 5}, {150, 10}}));
+
+    m_file->writes.clear();
+    put(sink, 12, "y");
+    sink.finish();
+    EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{12, 1}, {250, 1}}));
+    EXPECT_EQ(m_file->finishes, 1);
+    EXPECT_EQ(m_file->flushes, 0);
+}
+
+TEST_F(Caches, APicturePassesTheWriteCacheUnlessThatWouldOpenAGap)
+{
+    const std::string frame = randomBytes(frameSize);
+    WriteCache sink(m_file, 4 << 20, 0, 1);
+    put(sink, 0, "key");
+    put(sink, 3, frame);
+    EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{0, 3}, {3, frameSize}}));
+    EXPECT_EQ(m_file->writes.back().memory, frame.data());
+
+    put(sink, 3 + 2 * frameSize + 1, frame);
+    put(sink, 3 + frameSize, frame);
+    put(sink, 3 + 2 * frameSize, "-");
+    sink.flush();
+    EXPECT_EQ(m_file->bytes, "key" + frame + frame + "-" + frame);
+
+    put(sink, 5 * frameSize, "x");
+    EXPECT_THROW_MESSAGE(sink.flush(), IOError, L"Request to seek to position 1250005 resulted in a position 750007.");
+}
+
+TEST_F(Caches, AnUnbufferedSinkGetsWholePagesFromAlignedMemoryOnly)
+{
+    constexpr std::uint64_t page = 128 << 10;
+    const CacheBuffer memory(3 * page, 4096, 0);
+    std::fill_n(memory.data(), memory.capacity(), 7);
+    WriteCache sink(m_file, page, 4096, 1);
+    sink.write(memory.data(), 2 * page + 100);
+    sink.write(memory.data(), 2 * page);
+    EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{0, 2 * page}, {2 * page, page}, {3 * page, page}}));
+    EXPECT_EQ(m_file->writes[0].memory, memory.data());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m_file->writes[2].memory) % 4096, 0u);
+}
+
+TEST_F(Caches, RandomWritesEndUpAsTheyWouldWithoutACache)
+{
+    for (const bool readsToo : {false, true}) {
+        for (const auto& [pageSize, alignment] : Ranges{{4096, 512}, {100'000, 0}, {1 << 20, 0}}) {
+            const auto file = std::make_shared<MemoryFile>(randomBytes(5000));
+            std::string expected = file->bytes;
+            PageCache pageCache(file, file, pageSize, alignment, 3);
+            WriteCache writeCache(file, pageSize, alignment, 3);
+            auto& sink = readsToo ? static_cast<MXF::SDK::DataIO::RandomAccessDataSink&>(pageCache) : writeCache;
+
+            std::mt19937 random(7);
+            for (int step = 0; step < 300; ++step) {
+                const std::uint64_t offset = random() % 3 == 0 ? expected.size() : random() % expected.size();
+                const std::string bytes = randomBytes(randomSize(random), step);
+                if (readsToo) {
+                    pageCache.seek(offset / 2);
+                    ASSERT_TRUE(readSome(pageCache, bytes.size()) == expected.substr(offset / 2, bytes.size())) << step;
+                }
+                put(sink, offset, bytes);
+                expected.replace(offset, bytes.size(), bytes);
+            }
+            flushIfFlushable(&sink);
+            EXPECT_TRUE(file->bytes == expected) << readsToo << ", pages of " << pageSize;
+            EXPECT_EQ(file->flushes, 1);
+        }
+    }
+}
+
+TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
+{
+    m_file->bytes = randomBytes(5'000'000);
+    for (const bool local : {false, true}) {
+        m_file->local = local;
+        PageCache cache(m_file, nullptr, 1 << 18, 512, 2);
+        std::mt19937 random(3);
+        for (int step = 0; step < 2000; ++step) {
+            if (random() % 8 == 0)
+                cache.seek(random() % 2 ? random() % 5'100'000 : cache.absoluteOffset() - random() % 9000);
+            const std::uint64_t offset = cache.absoluteOffset();
+            const std::size_t size = randomSize(random);
+            ASSERT_TRUE(readSome(cache, size) == m_file->bytes.substr(offset, size)) << step;
+            ASSERT_EQ(cache.endOfStream(), offset + size >= m_file->bytes.size());
+        }
+        EXPECT_THROW_MESSAGE(cache.read(nullptr, 1), IOError, L"Input buffer is null.");
+        EXPECT_THROW(cache.write("x", 1), Exceptions::OperationNotAllowed);
+    }
+}
+
+TEST_F(Caches, PicturesOfALocalFileAreReadStraightIntoTheCallersMemory)
+{
+    constexpr std::uint64_t pageSize = 1 << 20;
+    m_file->bytes.resize(100 * (20 + frameSize + 5760));
+    for (const bool local : {false, true}) {
+        m_file->local = local;
+        m_file->reads.clear();
+        PageCache cache(m_file, nullptr, pageSize, 512, 8);
+        std::string memory(frameSize, 0);
+        while (!cache.endOfStream()) {
+            for (const std::size_t size : {std::size_t{20}, frameSize, std::size_t{5760}})
+                cache.read(memory.data(), size);
+        }
+
+        std::uint64_t total = 0;
+        std::uint64_t straight = 0;
+        for (const MemoryFile::Transfer& read : m_file->reads) {
+            total += read.size;
+            straight += read.memory >= memory.data() && read.memory < memory.data() + frameSize ? read.size : 0;
+            EXPECT_TRUE(local || read.offset % pageSize == 0);
+        }
+        EXPECT_EQ(total, m_file->bytes.size());
+        EXPECT_EQ(straight > total * 85 / 100, local);
+    }
+}
+
+TEST_F(Caches, APatchIsWrittenBackAloneFromAnAlignedOffset)
+{
+    std::string expected = m_file->bytes = randomBytes(20'000);
+    PageCache cache(m_file, m_file, 4096, 512, 2);
+    put(cache, 5000, "abc");
+    cache.seek(0);
+    EXPECT_EQ(readSome(cache, 30'000), expected.replace(5000, 3, "abc"));
+    cache.flush();
+    EXPECT_EQ(rangesOf(m_file->writes), (Ranges{{4608, 395}}));
+    EXPECT_EQ(m_file->bytes, expected);
+}
+
+TEST_F(Caches, AGrowingSourceIsToppedUpAndItsPaddingNeverRead)
+{
+    for (const auto& sink : {std::shared_ptr<MemoryFile>(), m_file}) {
+        *m_file = MemoryFile("012345");
+        m_file->growing = true;
+        PageCache cache(m_file, sink, 4, 0, 3);
+        EXPECT_EQ(readSome(cache, 8), "012345");
+        EXPECT_EQ(readSome(cache, 8), "");
+        EXPECT_FALSE(cache.endOfStream());
+        if (sink) {
+            EXPECT_THROW_MESSAGE(cache.write("x", 1), Exceptions::NotImplemented, L"writing over valid buffer size.");
+        }
+        EXPECT_EQ(cache.seek(100), 100u);
+        EXPECT_EQ(cache.skip(1), 0u);
+
+        m_file->bytes += "678";
+        m_file->afterRead = [&] { m_file->growing = false; };
+        cache.seek(6);
+        EXPECT_EQ(readSome(cache, 8), "678");
+        EXPECT_TRUE(cache.endOfStream());
+    }
+}
+
+TEST_F(Caches, ASourceThatEndsBeforeItsSizeGivesAShortReadAndNoZeros)
+{
+    m_file->bytes = "0123456789";
+    PageCache cache(m_file, nullptr, 16, 0, 1);
+    m_file->bytes.resize(6);
+    EXPECT_EQ(readSome(cache, 10), "012345");
+}
+
+TEST_F(Caches, LostBytesAreNeverPassedOverInSilence)
+{
+    const std::function<std::shared_ptr<MXF::SDK::DataIO::DataSink>()> makers[] = {
+        [&] { return std::make_shared<BufferedProxyDataSink>(m_file, 8, 0); },
+        [&] { return std::make_shared<WriteCache>(m_file, 8, 0, 1); },
+        [&] { return std::make_shared<PageCache>(m_file, m_file, 8, 0, 1); },
+    };
+    for (const auto& make : makers) {
+        *m_file = MemoryFile();
+        m_file->broken = true;
+        LogCapture log;
+        make()->write("abc", 3);
+        EXPECT_TRUE(log.contains(LogCapture::Level::Error, L"during destruction: "));
+        EXPECT_TRUE(log.contains(L"The device is broken."));
+
+        // Once the device is back, the bytes either arrive after all or the failure stands.
+        const auto sink = make();
+        sink->write("abc", 3);
+        EXPECT_THROW(flushIfFlushable(sink.get()), IOError);
+        m_file->broken = false;
+        try {
+            sink->finish();
+            EXPECT_EQ(m_file->bytes, "abc");
+        } catch (const IOError&) {
+            EXPECT_EQ(m_file->finishes, 0);
+        }
+    }
+    EXPECT_THROW_MESSAGE(BufferedProxyDataSink(m_file, 0, 0), Exceptions::InvalidValue, L"Buffer size shall be");
+    EXPECT_THROW_MESSAGE(WriteCache(m_file, 1, 0, 0), Exceptions::InvalidValue, L"Buffers count shall be");
+}
+
+TEST_F(Caches, TheStartOfASequentialSourceIsKeptForRandomAccess)
+{
+    for (const auto& [pages, size] : Ranges{{0, 0}, {2, 8}, {9, 10}}) {
+        *m_file = MemoryFile("0123456789");
+        BufferedDataSource source(m_file, 4, pages);
+        EXPECT_EQ(m_file->absoluteOffset(), size);
+        EXPECT_EQ(source.seek(100), size);
+        EXPECT_TRUE(source.endOfStream());
+        const std::uint64_t offset = source.seek(3);
+        EXPECT_EQ(readSome(source, 100), m_file->bytes.substr(offset, size - offset));
+    }
+}
+
+TEST_F(PerformanceLogs, TheTimingProxiesRecordEveryTransferAndSeekEvenIfItFails)
+{
+    const auto file = std::make_shared<MemoryFile>(randomBytes(1000));
+    PerfLoggerProxyDataSource source(file, L"in", L"a.mxf");
+    source.skip(200);
+    EXPECT_EQ(readSome(source, 900), file->bytes.substr(200));
+    source.seek(5000);
+
+    PerfLoggerProxyDataSink sink(file, L"out", L"b.mxf");
+    put(sink, 10, "abc");
+    file->broken = true;
+    EXPECT_THROW(readSome(source, 7), IOError);
+
+    const std::string times = "\t[0-9:.]+\t[0-9:.]+\t";
+    EXPECT_THAT(log("X_Read"), testing::MatchesRegex("\\*{4} Start working with File : a.mxf\n"
+                                                     "Skip\tin" +
+                                                     times +
+                                                     "0\t1000\t200\t200\n"
+                                                     "Read\tin" +
+                                                     times +
+                                                     "200\t1000\t900\t800\n"
+                                                     "Seek\tin" +
+                                                     times +
+                                                     "1000\t1000\t5000\t1000\n"
+                                                     "Read\tin" +
+                                                     times + "13\t1000\t7\t0\n"));
+    EXPECT_THAT(log("X_Write"), testing::MatchesRegex("\\*{4} Start working with File : b.mxf\n"
+                                                      "Seek\tout" +
+                                                      times +
+                                                      "1000\t0\t10\t10\n"
+                                                      "Write\tout" +
+                                                      times + "10\t0\t3\t0\n"));
+}
+
+} // namespace
+} // namespace Vantrel::DataIO

@@ -1,0 +1,197 @@
+#include "DataIO/Bytes/FileDataSinkSource.h"
+#include "DataIO/Bytes/GrowingFileDataSource.h"
+#include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
+#include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
+#include "tests/DataIO/MemoryFile.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <future>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace Vantrel::DataIO {
+namespace {
+
+using namespace TestSupport;
+using namespace Kiv::DataIO::FileIO;
+using Exceptions::IOError;
+
+class Files : public testing::Test {
+protected:
+    void append(const std::string& bytes) const { std::ofstream(m_name, std::ios::app | std::ios::binary) << bytes; }
+
+    TempDirectory m_folder;
+    const std::string m_name = m_folder.file("media");
+    const std::wstring m_path{m_name.begin(), m_name.end()};
+};
+
+struct WriteRecorder final : IDataSinkListener {
+    void notifyWrite(std::uint64_t position, std::uint64_t size) override { calls.emplace_back(position, size); }
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+};
+
+TEST_F(Files, BytesWrittenThroughTheCacheAndPatchedAreInTheFile)
+{
+    for (const FileAccessFlags flags : {NoBuffering, SequentialScan}) {
+        writeFile(m_name, std::string(4'000'000, 'x'));
+        std::string expected = randomBytes(3'000'001);
+        const auto file = std::make_shared<FileDataSinkSource>(m_path, CreateAlways, flags);
+        RandomAccessBufferedProxyDataSink sink(file, 1 << 20, file->optimalBufferAlignment(), 1);
+        std::mt19937 random(5);
+        while (const std::uint64_t left = expected.size() - sink.absoluteOffset())
+            sink.write(expected.data() + sink.absoluteOffset(), std::min<std::uint64_t>(left, random() % 150'000));
+        sink.seek(100);
+        sink.write(expected.replace(100, 9000, 9000, 'p').data() + 100, 9000);
+        sink.flush();
+        sink.finish();
+        EXPECT_TRUE(readFile(m_name) == expected) << flags;
+    }
+}
+
+TEST_F(Files, ATransferIsWholeHoweverItLiesToTheSectors)
+{
+    const CacheBuffer memory(1 << 16, 1 << 16, 0);
+    std::string expected = randomBytes(20'000);
+    writeFile(m_name, expected);
+    FileDataSinkSource file(m_path, OpenForReadWrite, NoBuffering);
+    const struct {
+        std::uint64_t position;
+        std::uint64_t memoryOffset;
+        std::uint64_t size;
+    } cases[] = {{0, 0, 10'000}, {100, 100, 10'000}, {100, 0, 10'000}, {4000, 4000, 50}, {16'384, 0, 8192}, {7, 7, 0}};
+
+    for (const auto& test : cases) {
+        char* buffer = reinterpret_cast<char*>(memory.data()) + test.memoryOffset;
+        const std::string bytes = randomBytes(test.size, test.position + test.memoryOffset + 2);
+        bytes.copy(buffer, test.size);
+        file.seek(test.position);
+        file.write(buffer, test.size);
+        expected.replace(test.position, test.size, bytes);
+        EXPECT_TRUE(readFile(m_name) == expected) << test.position;
+
+        file.seek(test.position);
+        EXPECT_TRUE(std::string(buffer, file.read(buffer, 30'000)) == expected.substr(test.position)) << test.position;
+        EXPECT_TRUE(file.endOfStream());
+    }
+}
+
+TEST_F(Files, NoPositionLiesBeyondTheEnd)
+{
+    FileDataSinkSource file(m_path, CreateNew, NoBuffering);
+    file.write("0123456789", 10);
+    file.seek(4);
+    EXPECT_THROW_MESSAGE(
+        file.seek(11), IOError,
+        L"position 11 while written file size is 10 as FileDataSinkSource doesn't allow leaving gaps.");
+    EXPECT_EQ(file.skip(~0ull), 6u);
+    EXPECT_EQ(readSome(file, 1), "");
+    EXPECT_THROW(FileDataSinkSource(m_path, CreateNew, NoBuffering), IOError);
+    EXPECT_EQ(readFile(m_name), "0123456789");
+}
+
+TEST_F(Files, AFileInMemoryAsksForNoAlignment)
+{
+    const int descriptor = memfd_create("media", 0);
+    const FileDataSinkSource file(L"/proc/self/fd/" + std::to_wstring(descriptor), OpenForReadWrite, NoBuffering);
+    close(descriptor);
+    EXPECT_EQ(file.optimalBufferAlignment(), 0u);
+}
+
+TEST_F(Files, TheListenerHearsOfEveryWriteAlsoToAFullDisk)
+{
+    WriteRecorder recorder;
+    FileDataSinkSource file(m_path, CreateAlways);
+    file.setListener(&recorder);
+    file.write("abc", 3);
+    FileDataSinkSource full(L"/dev/full", OpenForReadWrite);
+    full.setListener(&recorder);
+    EXPECT_THROW(full.write("abcde", 5), IOError);
+    EXPECT_THAT(recorder.calls, testing::ElementsAre(testing::Pair(3, 3), testing::Pair(0, 5)));
+}
+
+using GrowingFile = Files;
+
+TEST_F(GrowingFile, TheEndOfGrowthTakesInTheLastBytesAtOnce)
+{
+    EXPECT_THROW(GrowingFileDataSource(L"Main", m_path, false), IOError);
+
+    LogCapture log;
+    append("01234");
+    {
+        GrowingFileDataSource source(L"Main", m_path, false);
+        EXPECT_EQ(readSome(source, 100), "01234");
+        EXPECT_EQ(readSome(source, 100), "");
+        EXPECT_EQ(source.seek(100), 5u);
+        std::uint64_t size = 0;
+        EXPECT_FALSE(source.endOfStream() || source.expectedTotalSize(size));
+
+        append("567");
+        source.signalGrowingFinished();
+        EXPECT_TRUE(source.expectedTotalSize(size));
+        EXPECT_EQ(size, 8u);
+        EXPECT_FALSE(source.endOfStream());
+        EXPECT_EQ(readSome(source, 100), "567");
+        EXPECT_TRUE(source.endOfStream());
+    }
+    EXPECT_TRUE(log.contains(L"[Main] Clean exiting GrowingFileDataSource length refreshing thread."));
+}
+
+TEST_F(GrowingFile, ReadersOnSeveralThreadsEachGetEveryByte)
+{
+    const std::string bytes = randomBytes(1'000'000);
+    append(bytes.substr(0, 1000));
+    const auto source = std::make_shared<GrowingFileDataSource>(L"Main", m_path, true);
+    const auto readToEnd = [](MXF::SDK::DataIO::DataSource& from, std::size_t step) {
+        std::string all;
+        while (!from.endOfStream())
+            all += readSome(from, step);
+        return all;
+    };
+    auto plain = std::async(std::launch::async, [&] { return readToEnd(*source, 777); });
+    auto cached = std::async(std::launch::async, [&] {
+        RandomAccessBufferedProxyDataSinkSource cache(source, nullptr, 4096, 512, 2);
+        return readToEnd(cache, 5001);
+    });
+
+    // This thread reads too, so each piece is followed by a wait for the new length to be seen.
+    for (const std::size_t end : {300'000, 600'001}) {
+        source->discard();
+        const std::size_t start = source->absoluteOffset();
+        const auto before = std::chrono::steady_clock::now();
+        append(bytes.substr(start, end - start));
+        while (source->absoluteOffset() < end)
+            ASSERT_FALSE(readSome(*source, 100'000).empty());
+        const auto sinceGrowth = source->timeSinceLastGrowing();
+        EXPECT_LE(sinceGrowth, std::chrono::steady_clock::now() - before);
+    }
+    append(bytes.substr(600'001));
+    source->signalGrowingFinished();
+    EXPECT_TRUE(plain.get() == bytes);
+    EXPECT_TRUE(cached.get() == bytes);
+}
+
+TEST_F(GrowingFile, AFailureToGetTheLengthEndsTheGrowthAndIsReportedOnce)
+{
+    append("01234");
+    // The source's file takes the lowest free descriptor; a pipe put in its place cannot seek.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[1]);
+    GrowingFileDataSource source(L"Main", m_path, true);
+    source.discard();
+    dup2(pipeEnds[0], pipeEnds[1]);
+    close(pipeEnds[0]);
+
+    EXPECT_THROW((readSome(source, 1), source.endOfStream()), IOError);
+    EXPECT_TRUE(source.endOfStream());
+}
+
+} // namespace
+} // namespace Vantrel::DataIO

@@ -1,0 +1,174 @@
+#include "DataIO/PushPullAdapterPerfMonitor.h"
+#include "tests/Support/ElementUnits.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/PerformanceLogs.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+namespace Vantrel::DataIO {
+namespace {
+
+using namespace TestSupport;
+using ChainProcessing::MemoryProfileMode;
+
+ElementUnit unitOfSize(std::size_t size)
+{
+    return unitOf(Bytes(size));
+}
+
+/// Gives the other thread a chance to get through, so a wrong answer can only be "true".
+template <class T>
+bool isBlocked(const std::future<T>& call)
+{
+    return call.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout;
+}
+
+TEST(PushPullAdapter, UnitsCrossBetweenThreadsInOrderAndWithinTheBound)
+{
+    const Units units = numberedUnits(20'000);
+    PushPullAdapter adapter(10, 1);
+    auto producer = std::async(std::launch::async, [&] {
+        for (const Bytes& bytes : units)
+            adapter.write(unitOf(bytes));
+        adapter.close();
+    });
+
+    Units received;
+    std::uint64_t mostQueued = 0;
+    while (!adapter.endOfStream()) {
+        mostQueued = std::max(mostQueued, adapter.accessible());
+        if (const ElementUnit unit = adapter.read().value(); !unit.empty())
+            received.push_back(bytesOf(unit));
+    }
+    EXPECT_EQ(received, units);
+    EXPECT_LE(mostQueued, 12u);
+}
+
+TEST(PushPullAdapter, AFullQueueHoldsTheWriterUntilItIsReadClearedOrAborted)
+{
+    const struct {
+        std::uint64_t unitLimit;
+        std::uint64_t unitsAdmitted;
+        void (*release)(PushPullAdapter&);
+        std::uint64_t unitsAfterwards;
+        bool unitTaken;
+    } cases[] = {
+        {0, 2, [](PushPullAdapter& adapter) { adapter.read(); }, 2, true},
+        {8, 8, [](PushPullAdapter& adapter) { adapter.read(); }, 8, true},
+        {8, 8, [](PushPullAdapter& adapter) { adapter.clear(); }, 1, true},
+        {0, 2, [](PushPullAdapter& adapter) { adapter.abort(); }, 2, false},
+    };
+    for (const auto& test : cases) {
+        PushPullAdapter adapter(100, 1);
+        adapter.setElementUnitLimit(test.unitLimit);
+        while (!adapter.isFull())
+            adapter.write(unitOfSize(60));
+        EXPECT_EQ(adapter.unitCount(), test.unitsAdmitted);
+
+        ElementUnit unit = unitOfSize(60);
+        auto writer = std::async(std::launch::async, [&] { adapter.write(std::move(unit)); });
+        EXPECT_TRUE(isBlocked(writer));
+        test.release(adapter);
+        writer.get();
+        EXPECT_EQ(adapter.unitCount(), test.unitsAfterwards);
+        EXPECT_EQ(adapter.accessible(), 60 * test.unitsAfterwards);
+        EXPECT_EQ(unit.empty(), test.unitTaken);
+    }
+}
+
+TEST(PushPullAdapter, UnitsWithoutBytesReachTheReaderOnlyAtTheEndOrAtTheLimit)
+{
+    for (const auto release :
+         {+[](PushPullAdapter& adapter) { adapter.close(); }, +[](PushPullAdapter& adapter) { adapter.abort(); },
+          +[](PushPullAdapter& adapter) { adapter.setElementUnitLimit(1); }}) {
+        PushPullAdapter adapter(100, 1);
+        adapter.write(ElementUnit(Slice::allocate(0)));
+        EXPECT_TRUE(adapter.isEmpty());
+        auto reader = std::async(std::launch::async, [&] { return adapter.read(); });
+        EXPECT_TRUE(isBlocked(reader));
+        release(adapter);
+        EXPECT_FALSE(reader.get().value().empty());
+    }
+}
+
+TEST(PushPullAdapter, AClosedQueueIsDrainedAndTakesUnitsAgainOnceReopened)
+{
+    for (const auto end :
+         {+[](PushPullAdapter& adapter) { adapter.close(); }, +[](PushPullAdapter& adapter) { adapter.abort(); }}) {
+        PushPullAdapter adapter(3, 1);
+        adapter.write(unitOf({1}));
+        end(adapter);
+        adapter.write(unitOf({2}));
+        EXPECT_FALSE(adapter.endOfStream());
+        EXPECT_EQ(bytesOf(adapter.read().value()), Bytes{1});
+        EXPECT_TRUE(adapter.read().value().empty());
+        EXPECT_TRUE(adapter.endOfStream());
+
+        adapter.reopen();
+        adapter.write(unitOf({3, 4, 5}));
+        EXPECT_TRUE(adapter.isFull());
+        EXPECT_EQ(bytesOf(adapter.read().value()), (Bytes{3, 4, 5}));
+    }
+}
+
+TEST(PushPullAdapter, AnOversizedCapacityIsCutDown)
+{
+    LogCapture log;
+    EXPECT_EQ(PushPullAdapter(200'000'000, 1).maxBufferSize(), 134'217'728u);
+    EXPECT_TRUE(log.contains(LogCapture::Level::Warn, L"'200000000' which is bigger than the maximum allowed"));
+}
+
+TEST(PushPullAdapterManipulator, ReportsOnAndEndsTheWholeGroup)
+{
+    const auto first = std::make_shared<PushPullAdapter>(1000, 7);
+    const auto second = std::make_shared<PushPullAdapter>(1000, -1);
+    PushPullAdapterManipulator group;
+    group.add(first);
+    group.add(second);
+
+    const Slice block = Slice::allocate(4096);
+    first->write(ElementUnit(block.subSlice(0, 300)));
+    first->write(ElementUnit(block.subSlice(1000, 35)));
+    EXPECT_TRUE(group.isPushPullAdapterEmpty());
+    EXPECT_FALSE(group.isPushPullAdapterFull());
+    second->write(unitOfSize(1500));
+    EXPECT_TRUE(group.allPushPullAdaptersHaveData());
+    EXPECT_TRUE(group.isPushPullAdapterFull());
+    EXPECT_THAT(group.getPushPullAdapterFillLevel(),
+                testing::ElementsAre(testing::FieldsAre(7, 34, 335, 4096, 2),
+                                     testing::FieldsAre(4294967295, 100, 1500, 1500, 1)));
+
+    for (const auto& [mode, limit] : {std::pair(0, 8u), {1, 12}, {2, 0}}) {
+        group.setMemoryProfileMode(MemoryProfileMode(mode));
+        EXPECT_EQ(second->elementUnitLimit(), limit);
+    }
+
+    group.closePushPullAdapters();
+    EXPECT_TRUE(group.isPushPullAdapterClosed());
+    second->reopen();
+    group.closePushPullAdapters();
+    EXPECT_FALSE(group.isPushPullAdapterClosed());
+    group.abortPushPullAdapters();
+    EXPECT_TRUE(group.isPushPullAdapterClosed());
+    EXPECT_FALSE(group.isPushPullAdapterFull());
+}
+
+TEST_F(PerformanceLogs, AMonitorWritesALineForEachAdapterBeforeItEnds)
+{
+    const auto group = std::make_shared<PushPullAdapterManipulator>();
+    group->add(std::make_shared<PushPullAdapter>(1000, 7));
+    group->add(std::make_shared<PushPullAdapter>(1000, 8));
+    group->getPushPullAdapterByIndex(0)->write(unitOfSize(512));
+    {
+        const PushPullAdapterPerfMonitor monitor(2, group, Utilities::PerformanceLoggerImpl::PPALevel);
+    }
+    const std::string time = "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.(0|[1-9][0-9]{0,5})";
+    EXPECT_THAT(log("X_PPALevel"), testing::MatchesRegex("(2\t7\t" + time + "\t512\t1\n2\t8\t" + time + "\t0\t0\n)+"));
+}
+
+} // namespace
+} // namespace Vantrel::DataIO
