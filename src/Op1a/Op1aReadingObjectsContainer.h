@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Core/Rates.h"
+#include "Handlers/JobInput.h"
+#include "Op1a/Forward.h"
+#include "platform/MXF/DataIO/DataSource.h"
+#include "platform/MXF/Types/UMID32.h"
+
+#include <Vantrel/MediaSession.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Vantrel::Op1a {
+
+/// Puts the read cache in front of a source. `path` only names it in the performance log.
+MXF::SDK::DataIO::RandomAccessDataSource_ptr
+createBufferedMXFReadingSource(MXF::SDK::DataIO::RandomAccessDataSource_ptr source, const std::wstring& path);
+
+/// Everything that reads one OP1a file. Each object is made when it is first asked for and lives as long as the
+/// container; if making it fails, the next request tries again.
+///
+/// The four `get` operations may be called on any thread. What they return, and the other operations, share one file
+/// reader and are for one thread at a time; only the growing status is not.
+class Op1aReadingObjectsContainer final : public IReadingObjectsContainer, public IOp1aInput {
+public:
+    /// Reads nothing. Throws `OperationNotAllowed` unless the job's input is one file.
+    explicit Op1aReadingObjectsContainer(const JobDefinition& job);
+    /// Reads through the source as it is, without a further cache.
+    Op1aReadingObjectsContainer(MXF::SDK::DataIO::RandomAccessDataSource_ptr source, std::wstring path);
+    ~Op1aReadingObjectsContainer() override;
+
+    MXFIO::Reader2& getReader2();
+    /// The file's final header metadata. Blocks while a growing file does not hold all of it yet.
+    PartitionMetadata& getMetadata();
+    MXFIO::EssenceReader& getEssenceReader();
+    /// Null for a source that cannot grow. Every local file has one.
+    DataIO::MXFGrowingSourceStatus* getMXFGrowingSourceStatus();
+
+    /// Throws `Assertion` while the file grows.
+    MXFContainerHelper& containerHelper();
+
+    /// A reader of one track of a file package; an edit rate that is not positive stands for the container's own.
+    /// Blocks while a growing file has no index yet.
+    std::unique_ptr<MXFIO::ElementReader> elementReader(const MXF::SDK::Types::UMID32& sourcePackageUID,
+                                                        std::uint32_t trackID, const Rational32& editRate);
+
+    /// Blocks, without a time limit, until the index reaches well past the in point or the file stops growing.
+    void waitForInPointToBeAvailable(const Rational64& inPoint);
+
+    /// Whether a seek starts decoding at a random-access point, and not just at a key frame. At first it does.
+    void setForceRandomAccessInSeekFlag(bool force);
+    bool forceRandomAccessInSeekFlag() const;
+
+    /// Both throw `InvalidState` before the reader exists.
+    void optimizeWithPartitionOffsetHistory();
+    void storeLastPartitionLoadedForOptimization();
+
+    bool fillFramePreCharge(const Seconds& inPoint, AssetInfo& assetInfo) override;
+
+private:
+    class Impl;
+    const std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel::Op1a
