@@ -68,12 +68,24 @@ public:
             context().framerate = {24000, 1001};
             context().time_base = av_inv_q(context().framerate);
         }
+        context().level = levelOf(format);
         const char* flavor = format.variant == Variant::Rp2027 ? "panasonic" : "sony";
         open("avcintra-class=" + std::to_string(format.bitRate / 1'000'000) + ';' +
              commonOptions(format, std::string("rc-lookahead=0:avcintra-flavor=") + flavor));
     }
 
 private:
+    /// As SMPTE RP 2027 and XAVC have them; x264 would choose the lowest that suffices.
+    static int levelOf(const CodedPictureFormat& format)
+    {
+        const bool highRate = format.roundedRate() > 30;
+        if (format.height > 1080)
+            return highRate ? 52 : 51;
+        if (format.height == 1080 && highRate)
+            return 42;
+        return format.sampling.vertical == 1 ? 41 : format.height == 1080 ? 40 : 32;
+    }
+
     void emit(Bytes packet, UnitOutput& output) override
     {
         if (!m_padded)

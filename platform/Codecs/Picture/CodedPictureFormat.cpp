@@ -28,6 +28,9 @@ Pixels::PixelLayout Sampling::codecLayout() const
 
 unsigned CodedPictureFormat::gopLength() const
 {
+    // SMPTE RDD 9 allows no more than 15 pictures, and has 12 at the high rates.
+    if (codec == PictureCodec::Mpeg2)
+        return roundedRate() == 30 ? 15 : 12;
     const unsigned length = roundedRate() % 30 == 0 ? 15 : 12;
     return roundedRate() > 30 ? 2 * length : length;
 }

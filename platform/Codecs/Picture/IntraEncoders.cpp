@@ -63,8 +63,7 @@ public:
     {
         // libavcodec numbers the resolution-independent classes from the last ID down, and the fixed rasters 0.
         const unsigned codedId = m_id == fixedRaster444 ? firstFreeRasterId : m_id;
-        context().profile = codedId >= firstFreeRasterId ? static_cast<int>(lastFreeRasterId + 1 - codedId) : 0;
-        open({});
+        open("profile=" + std::to_string(codedId >= firstFreeRasterId ? lastFreeRasterId + 1 - codedId : 0));
     }
 
 private:

@@ -50,10 +50,19 @@ AVPixelFormat pixelFormatOf(Pixels::PixelLayout layout)
     throw CodecError("The encoder cannot take this sampling.");
 }
 
+/// libavcodec gives a picture, and no error, for an ACES frame that lacks lines. Their size is known, though.
+std::size_t leastUnitSize(const CodedPictureFormat& format)
+{
+    constexpr std::size_t offsetAndPrefixOfLine = 16;
+    if (format.codec != PictureCodec::Aces)
+        return 1;
+    return format.buffer(format.sampling.codecLayout()).size() + offsetAndPrefixOfLine * format.height;
+}
+
 class IntraDecoder final : public PictureDecoder {
 public:
     IntraDecoder(LibavCodec codec, const CodedPictureFormat& format, unsigned threads)
-        : m_session(codec, LibavSession::Role::Decoder)
+        : m_leastUnitSize(leastUnitSize(format)), m_session(codec, LibavSession::Role::Decoder)
     {
         AVCodecContext& context = m_session.context();
         context.thread_count = static_cast<int>(threads);
@@ -67,6 +76,8 @@ public:
 
     void decode(Bytes unit, PictureSink& sink) override
     {
+        if (unit.size() < m_leastUnitSize)
+            throw CodecError("An edit unit is too short for its picture.");
         unsigned pictures = 0;
         m_session.decode(&m_session.packetOf(unit), [&](const AVFrame& frame) {
             if (++pictures == 1)
@@ -77,6 +88,7 @@ public:
     }
 
 private:
+    const std::size_t m_leastUnitSize;
     LibavSession m_session;
 };
 

@@ -1,11 +1,18 @@
 #include "platform/Codecs/Engine/StartCodes.h"
 #include "platform/Codecs/Picture/LibavPictures.h"
 
+#include <algorithm>
+
 namespace codecs {
 namespace {
 
 /// The quantisers and tables that decks of both families use; the non-linear scale ends at 28.
-constexpr const char* broadcastCoding = "intra_vlc=1;non_linear_quant=1;dc=2;qmin=1;qmax=28;lmin=118;";
+std::string broadcastCoding(unsigned threads)
+{
+    // Coding a picture in one piece, libavcodec has no room for the stuffing of a plain one at a constant rate.
+    return "intra_vlc=1;non_linear_quant=1;dc=2;qmin=1;qmax=28;lmin=118;slices=" +
+           std::to_string(std::clamp(threads, 2u, 16u));
+}
 
 /// Of ISO/IEC 13818-2, as libavcodec numbers them.
 enum Level { highLevelOf422 = 2, highLevel = 4, mainLevelOf422 = 5, high1440Level = 6 };
@@ -30,7 +37,7 @@ public:
         settings.level = mainLevelOf422;
         settings.flags |= AV_CODEC_FLAG_LOW_DELAY;
         setDisplayAspectRatio({4, 3});
-        open(std::string(broadcastCoding) + "ps=1");
+        open(broadcastCoding(threads) + ";ps=1");
     }
 
 private:
@@ -86,13 +93,12 @@ PictureEncoder_ptr createMpeg2Encoder(const CodedPictureFormat& format, unsigned
     settings.rc_buffer_size = is422 ? 17'825'792 : constantRate ? 7'340'032 : 9'781'248;
     settings.rc_max_rate = format.bitRate;
     settings.rc_min_rate = constantRate ? format.bitRate : 0;
-    // SMPTE RDD 9 allows no more than 15 pictures, also at the high rates.
-    settings.gop_size = format.roundedRate() == 30 ? 15 : 12;
+    settings.gop_size = static_cast<int>(format.gopLength());
     settings.max_b_frames = 2;
     if (format.hasTwoFields())
         settings.flags |= AV_CODEC_FLAG_INTERLACED_ME;
     encoder->setDisplayAspectRatio({16, 9});
-    encoder->open(std::string(broadcastCoding) + "sc_threshold=1000000000");
+    encoder->open(broadcastCoding(threads) + ";sc_threshold=1000000000");
     return encoder;
 }
 

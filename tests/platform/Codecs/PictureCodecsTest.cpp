@@ -1,0 +1,335 @@
+#include "tests/Support/FfmpegNames.h"
+#include "tests/platform/Codecs/Harness.h"
+#include "tests/platform/Pixels/TestPictures.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using namespace codecs;
+using namespace CodecHarness;
+using namespace Pixels;
+using namespace TestPictures;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr rational_t r24{24000, 1000}, r25{25000, 1000}, r29{30000, 1001}, r50{50000, 1000};
+
+/// How a family is labelled, and how ffmpeg reads its bare units.
+struct Family {
+    std::string item;
+    std::string demuxer;
+    bool imagePerField = false;
+};
+
+const Family avcIntra{"\x04\x01\x02\x02\x01\x32\x30", "-f h264"};
+const Family avcLong{"\x04\x01\x02\x02\x01\x31\x40", "-f h264"};
+const Family vc3{"\x04\x01\x02\x02\x71", "-f " + TestSupport::Ffmpeg::vc3};
+const Family dv{"\x04\x01\x02\x02\x02\x02", "-f dv"};
+const Family d10{"\x04\x01\x02\x02\x01\x02\x01", "-f mpegvideo"};
+const Family mpeg2{"\x04\x01\x02\x02\x01\x04\x03", "-f mpegvideo"};
+const Family j2k{"\x04\x01\x02\x02\x03\x01\x01", "-f j2k_pipe", true};
+const Family jfif{"\x0E\x04\x02\x01\x02\x01\x01", "-f mjpeg", true};
+const Family proRes{"\x04\x01\x02\x02\x03\x06\x04", "-f image2 -pattern_type none -c:v prores"};
+const Family proRes4444{"\x04\x01\x02\x02\x03\x06\x05", "-f image2 -pattern_type none -c:v prores -tag:v ap4h"};
+
+/// A pixel format of ffmpeg and the same in our terms.
+struct Raw {
+    std::string name;
+    PixelLayout layout;
+};
+
+const Raw yuv411{"yuv411p", {Order::Yuv411Planar, SampleType::Byte}};
+const Raw yuv420{"yuv420p", {Order::Yuv420Planar, SampleType::Byte}};
+const Raw yuv422{"yuv422p", {Order::Yuv422Planar, SampleType::Byte}};
+const Raw jpeg422{"yuvj422p", {Order::Yuv422Planar, SampleType::Byte}};
+const Raw yuv420_10{"yuv420p10le", {Order::Yuv420Planar, SampleType::Low10}};
+const Raw yuv422_10{"yuv422p10le", {Order::Yuv422Planar, SampleType::Low10}};
+const Raw yuv422_12{"yuv422p12le", {Order::Yuv422Planar, SampleType::Low12}};
+const Raw yuva444_12{"yuva444p12le", {Order::Yuva444Planar, SampleType::Low12}};
+const Raw rgb16{"rgb48le", {Order::Rgb, SampleType::Word}};
+
+struct Case {
+    std::string name;
+    std::string preset;
+    const Family& family;
+    unsigned width, height;
+    Scan scan;
+    rational_t rate;
+    const Raw& raw;
+    /// What ffprobe says of the first frame and the stream: top field first, then profile, width and level.
+    std::string probed;
+    std::size_t unitSize = 0;
+    unsigned frames = 2;
+};
+
+void PrintTo(const Case& row, std::ostream* out)
+{
+    *out << row.preset;
+}
+
+constexpr Scan prog = Scan::Progressive, top = Scan::TopFieldFirst, bottom = Scan::BottomFieldFirst;
+
+// clang-format off
+const Case cases[] = {
+    {"AvcIntra100",    "AVC/Intra/HD/100/RP2027",   avcIntra,   1920, 1080, top,    r25, yuv422_10,  "1 High 4:2:2 Intra,1920,41", 568'832},
+    {"AvcIntra50",     "AVC/Intra/HD/50/RP2027",    avcIntra,    960,  720, prog,   r29, yuv420_10,  "0 High 10 Intra,960,32", 116'736},
+    {"Xavc100",        "AVC/Intra/HD/100/XAVC/CBG", avcIntra,   1280,  720, prog,   r50, yuv422_10,  "0 High 4:2:2 Intra,1280,41", 284'672},
+    {"LongG12",        "AVC/Panasonic/G12",         avcLong,    1280,  720, prog,   r50, yuv420,     "0 High,1280,32", 0, 4},
+    {"XavcLong50",     "AVC/Sony/XAVC/HD/MXF/50M",  avcLong,    1920, 1080, top,    r25, yuv422_10,  "1 High 4:2:2,1920,40", 0, 3},
+    {"Proxy",          "avc/proxy/1080i/800k",      avcLong,     480,  270, prog,   r25, yuv420,     "0 Constrained Baseline,480,21", 0, 4},
+    {"Vc3_1243",       "qvx/hd/1243/422",           vc3,        1920, 1080, top,    r25, yuv422,     "1 ,1920", 917'504},
+    {"Vc3_1250",       "qvx/hd/1250/422",           vc3,        1280,  720, prog,   r50, yuv422_10,  "0 ,1280", 458'752},
+    {"Vc3_1256",       "qvx/hd/1256/444",           vc3,        1920, 1080, prog,   r25, rgb16,      "0 ,1920", 1'835'008, 1},
+    {"Vc3_1258",       "qvx/hd/1258/422",           vc3,         960,  720, prog,   r50, yuv422,     "0 ,960", 212'992},
+    {"Vc3_1271_12bit", "qvx/hr/1271/422",           vc3,         640,  360, prog,   r25, yuv422_12,  "0 ,640", 102'400},
+    {"Vc3_1274",       "qvx/hr/1274/422",           vc3,        1280,  720, prog,   r25, yuv422,     "0 ,1280", 81'920},
+    {"IecDv625",       "IEC-DV/SD/25M",             dv,          720,  576, bottom, r25, yuv420,     "0 ,720", 144'000},
+    {"IecDv525",       "IEC-DV/SD/25M",             dv,          720,  480, bottom, r29, yuv411,     "0 ,720", 120'000},
+    {"Dv50",           "DV/SD/50M",                 dv,          720,  576, bottom, r25, yuv422,     "0 ,720", 288'000},
+    {"Dv100",          "DV/HD/100",                 dv,         1920, 1080, top,    r29, yuv422,     "1 ,1280", 480'000},
+    {"Dv100_720",      "DV/HD/100",                 dv,         1280,  720, prog,   r50, yuv422,     "0 ,960", 288'000},
+    {"Imx50_525",      "m2v/imx/50",                d10,         720,  512, top,    r29, yuv422,     "1 4:2:2,720,5", 208'541, 3},
+    {"Imx30_625",      "m2v/imx/30",                d10,         720,  608, top,    r25, yuv422,     "1 4:2:2,720,5", 150'000},
+    {"Xdcam50",        "m2v/xdcam/hd422/50",        mpeg2,      1920, 1080, top,    r25, yuv422,     "1 4:2:2,1920,2", 0, 4},
+    {"Xdcam25",        "m2v/xdcam/hd/25",           mpeg2,      1440, 1080, prog,   r25, yuv420,     "0 Main,1440,6"},
+    {"J2kSd",          "J2K/SD/NTSC",               j2k,         720,  496, bottom, r29, yuv422_10,  "0 ,720"},
+    {"J2kImf",         "J2K/IMF/YUV/10/2K",         j2k,        1920, 1080, prog,   r25, yuv422_10,  "0 ,1920", 0, 1},
+    {"Jfif10",         "jfif/vcid75",               jfif,        720,  592, top,    r25, jpeg422,    "0 Baseline,720"},
+    {"ProResHq",       "prores/apch",               proRes,      720,  486, top,    r29, yuv422_10,  "1 ,720", 0, 1},
+    {"ProRes4444",     "prores/ap4h",               proRes4444,  320,  180, prog,   r25, yuva444_12, "0 ,320", 0, 1},
+};
+// clang-format on
+
+/// ffprobe cannot be told the codec of bare units, so it gets those in a container.
+std::string probeFamily(const Family& family, const std::string& stream, const std::string& entries)
+{
+    const std::string firstFrame = " -read_intervals %+#1";
+    if (family.demuxer.find("-c:v") == std::string::npos)
+        return probe(family.demuxer + firstFrame, stream, entries);
+    return probe("-f mov" + firstFrame, throughFfmpeg(family.demuxer, stream, "-c copy -f mov"), entries);
+}
+
+Units numberedPictures(const BufferFormat& format, unsigned count)
+{
+    Units pictures;
+    for (unsigned number = 0; number < count; ++number)
+        pictures.push_back(numbered(format, number));
+    return pictures;
+}
+
+class PictureCodecs : public testing::TestWithParam<Case> {};
+
+TEST_P(PictureCodecs, FfmpegAndTheDecoderBothSeeWhatWasEncoded)
+{
+    const Case& row = GetParam();
+    const auto query = encodeQuery(row.width, row.height, row.scan != prog, row.rate);
+    kxdict_set<std::uint32_t>(query, "alpha_depth", row.raw.layout.traits().hasAlpha() ? 16 : 0);
+    kxdict_set<std::uint32_t>(query, "color_depth", row.raw.layout.type == SampleType::Low12 ? 12 : 0);
+    const Offer encoder = encoderOf(row.preset, *query);
+    ASSERT_TRUE(encoder);
+    const BufferFormat source = encoder.buffer();
+    ASSERT_EQ(source.scan, row.scan);
+    const Units pictures = numberedPictures(source, row.frames);
+    const Outcome coded = run(*encoder.driver(), pictures);
+    ASSERT_EQ(coded.units.size(), row.frames) << coded.error;
+    if (row.unitSize != 0) {
+        EXPECT_THAT(coded.units, testing::Each(testing::SizeIs(row.unitSize)));
+    }
+
+    const std::string stream = joined(coded.units);
+    const std::string described = probeFamily(row.family, stream, "frame=top_field_first:stream=profile,width,level");
+    EXPECT_EQ(described.substr(0, 1), row.probed.substr(0, 1));
+    EXPECT_THAT(described, HasSubstr(row.probed.substr(2)));
+
+    // ffmpeg shows DV at its coded width, and each field of the formats that code them one by one as a picture.
+    const unsigned codedWidth = std::stoi(row.probed.substr(row.probed.find(',') + 1));
+    const BufferFormat shown{row.raw.layout, codedWidth, row.height, row.scan, row.family.imagePerField};
+    const Units seen =
+        split(throughFfmpeg(row.family.demuxer, stream, "-an -f rawvideo -pix_fmt " + row.raw.name), shown.size());
+    ASSERT_EQ(seen.size(), row.frames);
+
+    const Offer decoder = decoderOf(*identifyQuery(row.family.item, {row.raw.layout, row.width, row.height, row.scan}));
+    ASSERT_TRUE(decoder);
+    const Outcome decoded = run(*decoder.driver(), coded.units, 3);
+    ASSERT_EQ(decoded.units.size(), row.frames) << decoded.error;
+
+    for (unsigned i = 0; i < row.frames; ++i) {
+        EXPECT_GT(psnr(seen[i], converted(pictures[i], source, shown), shown.layout), 38) << "frame " << i;
+        const std::string own = converted(decoded.units[i], decoder.buffer(), shown);
+        const bool sameLibrary = !row.family.imagePerField && codedWidth == row.width &&
+                                 decoder.buffer().layout.workingLayout() == shown.layout;
+        EXPECT_GT(psnr(own, seen[i], shown.layout), sameLibrary ? 130 : 48) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PictureCodecs, testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.name; });
+
+std::string encodeOne(const std::string& preset, const IKXNode& query)
+{
+    const Offer encoder = encoderOf(preset, query);
+    const Outcome coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 1));
+    EXPECT_EQ(coded.error, "");
+    return joined(coded.units);
+}
+
+TEST(PictureEncoders, Xavc4kRunsAt24FramesASecond)
+{
+    const std::string unit = encodeOne("AVC/Intra/4K/300/XAVC/CBG", *encodeQuery(4096, 2160, false, r24));
+    EXPECT_EQ(unit.size(), 1'260'032u);
+    EXPECT_EQ(probe("-f h264", unit, "stream=width,r_frame_rate"), "4096,24/1\n");
+}
+
+TEST(PictureEncoders, CinemaCodestreamsKeepToTheirProfileAndSize)
+{
+    // Noise takes all the bytes that it is given.
+    const Offer encoder = encoderOf("J2K/DCP/2K", *encodeQuery(2048, 858, false, {48, 1}));
+    std::string noise(encoder.buffer().size(), '\0');
+    std::uint32_t state = 1;
+    for (std::size_t at = 0; at < noise.size(); at += 2)
+        noise[at] = static_cast<char>((state = state * 1664525 + 1013904223) >> 27);
+    const std::string unit = joined(run(*encoder.driver(), {noise}).units);
+    EXPECT_THAT(unit.size(), testing::AllOf(testing::Gt(600'000u), testing::Le(651'041u)));
+    EXPECT_EQ(probe("-f j2k_pipe", unit, "stream=profile,width"), "JPEG 2000 digital cinema 2K,2048\n");
+}
+
+TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
+{
+    EXPECT_EQ(encodeOne("IEC-DV/SD/25M", *encodeQuery(720, 480, true, r29)).at(12'004) & 7, 0);
+    EXPECT_EQ(encodeOne("DV/SD/25M", *encodeQuery(720, 480, true, r29)).at(12'004) & 7, 1);
+}
+
+TEST(PictureEncoders, D10TimecodesCountOnAcrossThreads)
+{
+    const Offer encoder = encoderOf("m2v/imx/40", *encodeQuery(720, 608, true, r25));
+    const std::string stream = joined(run(*encoder.driver(0, 2), numberedPictures(encoder.buffer(), 3)).units);
+    EXPECT_EQ(probe("-f mpegvideo", stream, "frame_side_data=timecode"), "00:00:00:00\n00:00:00:01\n00:00:00:02\n");
+}
+
+TEST(PictureEncoders, OpenGopsHaveAnIdrPictureAsOftenAsAsked)
+{
+    const auto query = encodeQuery(128, 96, false, r25);
+    kxdict_set<std::uint32_t>(query, "idr_frequency", 2);
+    const Offer encoder = encoderOf("avc/hiresproxy/LB", *query);
+    const Units units = run(*encoder.driver(), numberedPictures(encoder.buffer(), 40)).units;
+    std::string starts;
+    for (const std::string& unit : units) {
+        EXPECT_EQ(unit.substr(0, 5), std::string("\0\0\0\1\x09", 5));
+        if (unit.find(std::string("\0\0\1\x67", 4)) != std::string::npos)
+            starts += unit.find(std::string("\0\0\1\x65", 4)) != std::string::npos ? "IDR " : "I ";
+    }
+    EXPECT_EQ(starts, "IDR I IDR I ");
+}
+
+TEST(PictureEncoders, SignalTheColoursOfTheQuery)
+{
+    const auto query = encodeQuery(320, 180, false, r25);
+    query->SetString("color_primaries", "2020");
+    query->SetString("transfer_characteristic", "PQ");
+    query->SetString("coding_equations", "2020");
+    const std::string entries = "frame=color_space,color_primaries,color_transfer";
+    EXPECT_EQ(probe("-f h264", encodeOne("avc/hiresproxy/SQ", *query), entries), "bt2020nc,bt2020,smpte2084\n");
+    EXPECT_EQ(probeFamily(proRes, encodeOne("prores/apcn", *query), entries), "bt2020nc,bt2020,smpte2084\n");
+}
+
+TEST(PictureEncoders, RefuseWhatAPresetCannotCode)
+{
+    EXPECT_FALSE(encoderOf("qvx/hd/1260/422", *encodeQuery(1440, 1080, true, r25)));
+    EXPECT_FALSE(encoderOf("qvx/hd/1235/422", *encodeQuery(720, 576, false, r25)));
+    EXPECT_FALSE(encoderOf("qvx/hr/1272/422", *encodeQuery(128, 96, false, r25)));
+    EXPECT_FALSE(encoderOf("m2v/imx/50", *encodeQuery(720, 608, true, r29)));
+    EXPECT_FALSE(encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, false, r24)));
+    EXPECT_FALSE(encoderOf("prores/apch", *encodeQuery(0, 0, false, r25)));
+    EXPECT_FALSE(encoderOf("prores/apch", *encodeQuery(64, 64, false, {25, 0})));
+    EXPECT_FALSE(encoderOf("unknown", *encodeQuery(1920, 1080, false, r25)));
+}
+
+TEST(PictureEncoders, OfferTheDepthOfTheDescriptionBesideTheirOwn)
+{
+    // A chain may not pass through fewer bits than source and target both describe.
+    const auto query = encodeQuery(1280, 720, false, r50);
+    kxdict_set<std::uint32_t>(query, "color_depth", 10);
+    const Offer encoder = encoderOf("DV/HD/100", *query);
+    std::string codes;
+    for (const auto& format : encoder.formats)
+        codes +=
+            fourccText(kxnode_get_value<kxfourcc_t>(format->FindChild(node_uncompressed_video), uncv_pixel_format)) +
+            ' ';
+    EXPECT_EQ(codes, "yu16 2vuy X2A6 HW16 ");
+}
+
+TEST(UncompressedCodecs, QvxUncompressedGivesEverySampleBack)
+{
+    for (const std::string kind :
+         {"rgb/8", "rgb/10", "rgb/12", "rgb/16", "rgb/s2_14", "float/rgb/16", "float/rgb/32", "rgba/8", "rgba/16",
+          "yuv/420/8", "yuv/420/12", "float/yuv/420/16", "yuv/422/10", "yuv/422/s2_14", "float/yuv/422/32", "yuv/444/8",
+          "yuv/444/16", "yuva/4224/8", "yuva/4444/16"}) {
+        const Offer encoder = encoderOf("QvxUncompressed/" + kind, *encodeQuery(64, 16, true, r25));
+        ASSERT_TRUE(encoder) << kind;
+        const Units pictures = numberedPictures(encoder.buffer(), 2);
+        const std::string item = std::string("\x04\x01\x02\x02\x03\x07") + (kind.ends_with("14") ? '\2' : '\1');
+        const Offer decoder = decoderOf(*identifyQuery(item, encoder.buffer()));
+        EXPECT_TRUE(run(*decoder.driver(), run(*encoder.driver(), pictures).units).units == pictures) << kind;
+    }
+}
+
+TEST(UncompressedCodecs, AcesFramesAreOpenExrFiles)
+{
+    const Offer encoder = encoderOf("aces/rgba", *encodeQuery(64, 16, false, r24));
+    const Units pictures = numberedPictures(encoder.buffer(), 1);
+    const Units coded = run(*encoder.driver(), pictures).units;
+    EXPECT_THAT(coded.at(0), HasSubstr("acesImageContainerFlag"));
+
+    BufferFormat floats{{Order::RgbaPlanar, SampleType::Float}, 64, 16};
+    const Units planes = split(converted(pictures[0], encoder.buffer(), floats), floats.size() / 4);
+    EXPECT_TRUE(throughFfmpeg("-f exr_pipe", coded[0], "-f rawvideo -pix_fmt gbrapf32le") ==
+                planes[1] + planes[2] + planes[0] + planes[3]);
+    EXPECT_TRUE(
+        run(*decoderOf(*identifyQuery("\x04\x01\x02\x02\x03\x04\x02", encoder.buffer())).driver(), coded).units ==
+        pictures);
+}
+
+TEST(PictureDecoders, DamageIsAnErrorAndNeverAMissingPicture)
+{
+    const struct {
+        std::string preset;
+        std::string item;
+        unsigned width, height;
+        bool interlaced = false;
+    } streams[] = {
+        {"avc/hiresproxy/HQ", avcLong.item, 320, 180},
+        {"m2v/xdcam/ex/35", mpeg2.item, 1280, 720},
+        {"qvx/hr/1273/422", vc3.item, 320, 180},
+        {"prores/apcn", proRes.item, 320, 180},
+        {"DV/SD/50M", dv.item, 720, 576, true},
+        {"m2v/imx/30", d10.item, 720, 608, true},
+        {"jfif/vcid103", jfif.item, 720, 592},
+        {"J2K/SD/PAL", j2k.item, 720, 592},
+        {"QvxUncompressed/yuv/422/8", "\x04\x01\x02\x02\x03\x07\x01", 320, 180},
+        {"aces/rgb", "\x04\x01\x02\x02\x03\x04\x01", 320, 180},
+    };
+    for (const auto& stream : streams) {
+        const Offer encoder =
+            encoderOf(stream.preset, *encodeQuery(stream.width, stream.height, stream.interlaced, r25));
+        const Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 2)).units;
+        const Offer decoder = decoderOf(*identifyQuery(stream.item, encoder.buffer()));
+        ASSERT_EQ(coded.size(), 2u) << stream.preset;
+        const std::string cut =
+            coded[1].substr(0, std::min(coded[1].find(std::string(64, '\0'), 1000), coded[1].size()) / 2);
+        for (const std::string& damaged : {cut, std::string(coded[1].size(), 'x')})
+            EXPECT_NE(run(*decoder.driver(), {coded[0], damaged}).error, "") << stream.preset << ' ' << damaged.size();
+    }
+}
+
+TEST(PictureDecoders, DescribeDominanceAsTheFieldOrder)
+{
+    const auto query = identifyQuery(proRes.item, {yuv422_10.layout, 720, 576, top});
+    kxdict_set<std::uint8_t>(query, "FieldDominance", 2);
+    const UncompressedPicture offered = readPicture(*decoderOf(*query).formats.at(0));
+    EXPECT_EQ(offered.buffer.scan, bottom);
+    EXPECT_FALSE(offered.secondFieldFirst);
+}
+
+} // namespace
