@@ -26,6 +26,8 @@ bool isTarget(const Processors::Processor& processor);
 /// Whether the processor's output may be connected while `layer` is built. A preload can change the output's
 /// descriptions, so it comes first, unless it needs somewhere to write.
 bool canConnectOutput(const Processors::Processor& processor, const LayerObjects& layer);
+/// Throws `InvalidState` unless `canConnectOutput`.
+void enforceConnectable(const Processors::Processor& processor, const LayerObjects& layer);
 
 /// The controls that drive a passive processor placed behind this one.
 UpstreamControls extractUpstreamControls(Processors::Processor& processor);
@@ -33,8 +35,13 @@ UpstreamControls extractUpstreamControls(Processors::Processor& processor);
 /// Throws `InvalidValue` for a processor that has none.
 Processors::PushOutput& pushOutputOf(Processors::Processor& processor);
 
-/// The indexes of the output tracks that have no sink yet.
-std::vector<std::size_t> unconnectedTracks(Processors::Processor& processor);
+struct OutputTrack {
+    std::size_t index;
+    EssenceTrackInfo_const_ptr info;
+};
+
+/// The output tracks that have no sink yet, and so are free to be taken.
+std::vector<OutputTrack> unconnectedTracks(Processors::Processor& processor);
 
 /// That of the track's lowest channel; a track without channel data sorts last.
 SoundTrackOrder trackOrder(const SoundTrackInfo& track);

@@ -24,6 +24,9 @@ public:
     void setScrubbing(bool scrubbing) { m_scrubbing = scrubbing; }
     bool isScrubbing() const { return m_scrubbing; }
 
+    /// Whether the input is rendered from an edit list.
+    virtual bool isEditList() const { return false; }
+
     std::optional<AssetKind> inputAssetKind() const override;
     const InputMediaCut* inputCut() const override;
     IFormatInput* formatInput() const override;
