@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Model/Forward.h"
+#include "platform/MXF/Types/UMID32.h"
+
+#include <Vantrel/QVBufferHolder.h>
+
+/// Stateless operations that the writers of AAF and MXF metadata share.
+namespace Vantrel::AAF::AAFCreatorUtilities {
+
+/// Checks that the physical source has a timecode track (else `InvalidState`), that both timecodes count at its rate,
+/// and that the stored essence does not begin before the physical source does (else `InvalidValue`).
+void validateTimecodeConsistency(const AssetInfo& assetInfo);
+
+/// The descriptor of one source package, as a document of its own; empty if `regXML` has no such package.
+/// Throws `ParseError` if `regXML` is malformed.
+DataIO::QVBufferHolder extractTrackDescriptorRegXML(const DataIO::QVBufferHolder& regXML,
+                                                    const MXF::SDK::Types::UMID32& packageUID);
+
+} // namespace Vantrel::AAF::AAFCreatorUtilities
