@@ -8,6 +8,7 @@
 
 #include <Vantrel/MediaSession.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ createBufferedMXFReadingSource(MXF::SDK::DataIO::RandomAccessDataSource_ptr sour
 /// reader and are for one thread at a time; only the growing status is not.
 class Op1aReadingObjectsContainer final : public IReadingObjectsContainer, public IOp1aInput {
 public:
+    /// How often a wait for the index of a growing file looks at it.
+    static constexpr std::chrono::milliseconds growthPollPeriod{500};
+
     /// Reads nothing. Throws `OperationNotAllowed` unless the job's input is one file.
     explicit Op1aReadingObjectsContainer(const JobDefinition& job);
     /// Reads through the source as it is, without a further cache.
@@ -48,6 +52,8 @@ public:
 
     /// Blocks, without a time limit, until the index reaches well past the in point or the file stops growing.
     void waitForInPointToBeAvailable(const Rational64& inPoint);
+    /// Whether the index reaches more than half a second past the position, as it must in a file that grows.
+    bool isSafeToReadAt(const Rational64& position);
 
     /// Whether a seek starts decoding at a random-access point, and not just at a key frame. At first it does.
     void setForceRandomAccessInSeekFlag(bool force);

@@ -16,9 +16,6 @@ constexpr std::size_t kindByte = 13;
 constexpr std::size_t statusByte = 14;
 constexpr std::uint32_t labelSize = Types::UniversalLabel::size();
 
-/// Room for thousands of container labels; what claims more is not a partition pack.
-constexpr std::uint64_t maximumValueSize = 65536;
-
 } // namespace
 
 bool isPartitionPack(const KLV::Key& key)

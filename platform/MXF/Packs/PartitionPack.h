@@ -37,6 +37,8 @@ struct PartitionPack {
 
     /// The part of the value before the batch of essence containers.
     static constexpr std::size_t fixedSize = 80;
+    /// Room for thousands of container labels; what claims more is not a partition pack.
+    static constexpr std::uint64_t maximumValueSize = 65536;
 
     PartitionPack() = default;
 

@@ -9,7 +9,7 @@
 namespace Vantrel::DataIO {
 
 /// Passes every call on, and writes a line to the Read performance log for each `read`, `skip` and `seek`.
-class PerfLoggerProxyDataSource final : public MXF::SDK::DataIO::RandomAccessDataSource, public ILocalSource {
+class PerfLoggerProxyDataSource : public MXF::SDK::DataIO::RandomAccessDataSource, public ILocalSource {
 public:
     /// `streamName` is on every line, `fileLabel` only on the opening one.
     PerfLoggerProxyDataSource(MXF::SDK::DataIO::RandomAccessDataSource_ptr source, std::wstring streamName,

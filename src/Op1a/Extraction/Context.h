@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Core/Rates.h"
+#include "Kiv/Assert.h"
+#include "Model/AssetInfo.h"
+#include "Op1a/Forward.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace Vantrel::Op1a::Extraction {
+
+/// What the steps of one extraction share.
+struct Context {
+    Op1aReadingObjectsContainer& container;
+    const bool check;
+    const Structural::Preface& preface;
+    const Structural::MaterialPackage& materialPackage;
+    AssetInfo& assetInfo;
+
+    /// Known once the tracks have been described.
+    std::set<Structural::SourcePackage*> topLevelSourcePackages = {};
+    /// By material track ID: where its file package's track starts in the package below, in seconds.
+    std::map<std::uint32_t, Rational64> materialTrackStartTimes = {};
+};
+
+/// An absent property leaves the field as it is.
+template <class Field, class Value>
+void copyIfPresent(Field& field, const std::optional<Value>& property)
+{
+    if (property)
+        field = *property;
+}
+
+/// Throws `InvalidFormat` with the message for a descriptor of another class.
+template <class Descriptor, class Given>
+const Descriptor& expect(const Given& given, const wchar_t* message)
+{
+    const auto* descriptor = dynamic_cast<const Descriptor*>(&given);
+    KIV_ENFORCE(descriptor != nullptr, InvalidFormat, message);
+    return *descriptor;
+}
+
+} // namespace Vantrel::Op1a::Extraction

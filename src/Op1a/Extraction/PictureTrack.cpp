@@ -1,0 +1,396 @@
+#include "Op1a/Extraction/PictureTrack.h"
+
+#include "DataIO/QVMemoryBlockFactory.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Log.h"
+#include "Op1a/MXFUtilities/RGBADescriptor.h"
+#include "Op1a/Op1aReadingObjectsContainer.h"
+#include "Utilities/Media/AVCEditUnit.h"
+#include "Utilities/Media/EssenceUtilities.h"
+#include "Utilities/Media/PictureEssenceCodingMapping.h"
+#include "Utilities/Media/QvxUtils.h"
+#include "Utilities/Media/ZuvoVCIDUtils.h"
+#include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
+#include "platform/MXF/Metadata/Structural/Preface.h"
+#include "platform/MXF/Reading/ElementReader.h"
+#include "platform/MXF/Reading/Reader2.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <thread>
+
+namespace Vantrel::Op1a::Extraction {
+
+using namespace Structural;
+using enum PictureTrackInfo::PictureEssenceEncoding;
+using MXF::SDK::GenericContainer::RP224UniversalLabels::EssenceContainerKind;
+using Mapping = Utilities::Media::PictureEssenceCodingMapping;
+using PictureDescriptor = GenericPictureEssenceDescriptor;
+
+namespace {
+
+constexpr std::uint32_t slicesOfAVCIntra = 10;
+constexpr std::uint32_t slicesOfXAVCIntra = 8;
+constexpr std::chrono::milliseconds firstPicturePollPeriod{10};
+
+/// From this version of the file format on, the active format description has the layout of ST 2016-1.
+constexpr MXF::SDK::Types::Version versionOfNewAFD{1, 3};
+
+// The descriptors' properties
+
+std::uint8_t transformAFDForOldVersions(const Context& context, std::uint8_t afd, const Rational32& aspectRatio)
+{
+    return context.preface.version() >= versionOfNewAFD
+               ? afd
+               : Utilities::EssenceUtilities::normalizeAFDFromOldVersion(afd, aspectRatio);
+}
+
+void fillInRectangles(const PictureDescriptor& descriptor, PictureTrackInfo& track)
+{
+    copyIfPresent(track.m_storedWidth, descriptor.storedWidth());
+    copyIfPresent(track.m_storedHeight, descriptor.storedHeight());
+    copyIfPresent(track.m_sampledWidth, descriptor.sampledWidth());
+    copyIfPresent(track.m_sampledHeight, descriptor.sampledHeight());
+    copyIfPresent(track.m_sampledXOffset, descriptor.sampledXOffset());
+    copyIfPresent(track.m_sampledYOffset, descriptor.sampledYOffset());
+    copyIfPresent(track.m_displayWidth, descriptor.displayWidth());
+    copyIfPresent(track.m_displayHeight, descriptor.displayHeight());
+    copyIfPresent(track.m_displayXOffset, descriptor.displayXOffset());
+    copyIfPresent(track.m_displayYOffset, descriptor.displayYOffset());
+    track.m_activeWidth = descriptor.activeWidth();
+    track.m_activeHeight = descriptor.activeHeight();
+    track.m_activeXOffset = descriptor.activeXOffset();
+    track.m_activeYOffset = descriptor.activeYOffset();
+}
+
+void fillInInfoFromGenericPictureDescriptor(const Context& context, const PictureDescriptor& descriptor,
+                                            PictureTrackInfo& track)
+{
+    copyIfPresent(track.m_sampleRate, descriptor.sampleRate());
+    copyIfPresent(track.m_frameLayout, descriptor.frameLayout());
+    track.m_signalStandard = descriptor.signalStandard();
+    track.m_fieldDominance = descriptor.fieldDominance();
+    track.m_sampledTopness =
+        descriptor.storedF2Offset().value_or(0) == descriptor.displayF2Offset().value_or(0) ? 1 : 2;
+    fillInRectangles(descriptor, track);
+
+    KIV_ENFORCE(!context.check || descriptor.videoLineMap.count() == track.m_videoLineMap.size(), InvalidFormat,
+                L"Invalid video line map count on GenericPictureEssenceDescriptor.");
+    for (std::size_t field = 0; field < track.m_videoLineMap.size(); ++field)
+        copyIfPresent(track.m_videoLineMap[field], descriptor.videoLineMap(field));
+
+    if (const auto ratio = descriptor.aspectRatio())
+        PictureTrackInfoHandler::setAspectRatio(track, ratio->numerator(), ratio->denominator());
+    if (const auto afd = descriptor.activeFormatDescriptor())
+        track.m_activeFormatDescriptor = transformAFDForOldVersions(context, *afd, track.m_displayAspectRatio);
+    track.m_alternativeCenterCuts = descriptor.alternativeCenterCuts();
+
+    track.m_alphaTransparency = descriptor.alphaTransparency();
+    track.m_transferCharacteristic = descriptor.captureGamma();
+    track.m_codingEquations = descriptor.codingEquations();
+    track.m_colorPrimaries = descriptor.colorPrimaries();
+}
+
+void fillInInfoFromCDCIDescriptor(const Context& context, const CDCIEssenceDescriptor& descriptor,
+                                  PictureTrackInfo& track)
+{
+    CompressedData& samples = track.m_compressedData.emplace();
+    samples.m_colorModel = COLORMODEL_YUV;
+    copyIfPresent(samples.m_componentDepth, descriptor.componentDepth());
+    copyIfPresent(samples.m_horizontalSubSampling, descriptor.horizontalSubsampling());
+    copyIfPresent(samples.m_verticalSubsampling, descriptor.verticalSubsampling());
+    track.m_alphaSampleDepth = descriptor.alphaSampleDepth();
+
+    const CDCIData levels{descriptor.colorSiting(), descriptor.blackRefLevel(), descriptor.whiteRefLevel(),
+                          descriptor.colorRange()};
+    if (!levels.empty())
+        track.m_cdciData = levels;
+    fillInInfoFromGenericPictureDescriptor(context, descriptor, track);
+}
+
+/// With all that the descriptor's class has to tell.
+void fillInInfoFromAnyDescriptor(const Context& context, const PictureDescriptor& descriptor, PictureTrackInfo& track)
+{
+    if (const auto* cdci = dynamic_cast<const CDCIEssenceDescriptor*>(&descriptor))
+        return fillInInfoFromCDCIDescriptor(context, *cdci, track);
+    if (const auto* rgba = dynamic_cast<const RGBAEssenceDescriptor*>(&descriptor))
+        MXFUtilities::fillDataFromRGBADescriptor(*rgba, track, context.check);
+    fillInInfoFromGenericPictureDescriptor(context, descriptor, track);
+}
+
+void expectCDCIOrRGBA(const PictureDescriptor& descriptor, const wchar_t* message)
+{
+    if (!dynamic_cast<const CDCIEssenceDescriptor*>(&descriptor))
+        expect<RGBAEssenceDescriptor>(descriptor, message);
+}
+
+// The encodings
+
+using EncodingLookup = Mapping::Encoding (*)(const Mapping::Label&);
+
+Mapping::Encoding encodingOf(const PictureDescriptor& descriptor, EncodingLookup lookup)
+{
+    const auto coding = descriptor.pictureEssenceCoding();
+    return coding ? lookup(*coding) : ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN;
+}
+
+/// A family whose members only the coding label tells apart, with the messages for what may be wrong.
+struct LabelledFamily {
+    EncodingLookup lookup;
+    const wchar_t* wrongDescriptor;
+    const wchar_t* missingLabel;
+    const wchar_t* unknownLabel;
+};
+
+constexpr LabelledFamily vc3Family{
+    Mapping::getVC3CompressionID,
+    L"GenericPictureEssenceDescriptor missing from suspected VC-3 mxf file.",
+    L"Picture Essence Coding UL missing from suspected VC-3 mxf file.",
+    L"Picture Essence Coding UL is not recognized as VC-3 essence coding UL.",
+};
+
+constexpr LabelledFamily proResFamily{
+    Mapping::getProResCompressionID,
+    L"Expecting a descriptor inheriting from Generic Picture Essence Descriptor from suspected ProRes mxf file.",
+    L"Picture Essence Coding UL missing from suspected ProRes mxf file.",
+    L"Picture Essence Coding UL is not recognized as a ProRes essence coding UL.",
+};
+
+constexpr LabelledFamily qvxUncompressedFamily{
+    Mapping::getQvxUncompressedFormat,
+    L"GenericPictureEssenceDescriptor is expected for supported QvxUncompressed mxf file",
+    L"Picture Essence Coding UL is expected for supported QvxUncompressed mxf file",
+    L"Picture Essence Coding UL is not recognized as a QvxUncompressed essence coding UL.",
+};
+
+const PictureDescriptor& takeEncoding(const LabelledFamily& family, const FileDescriptor& given,
+                                      PictureTrackInfo& track)
+{
+    const auto& descriptor = expect<PictureDescriptor>(given, family.wrongDescriptor);
+    KIV_ENFORCE(descriptor.pictureEssenceCoding(), InvalidFormat, family.missingLabel);
+    track.m_pictureEssenceEncoding = encodingOf(descriptor, family.lookup);
+    KIV_ENFORCE(track.m_pictureEssenceEncoding != ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN, InvalidFormat,
+                family.unknownLabel);
+    return descriptor;
+}
+
+void fillInfoForVC3ContainerKind(const Context& context, const FileDescriptor& descriptor, PictureTrackInfo& track)
+{
+    fillInInfoFromAnyDescriptor(context, takeEncoding(vc3Family, descriptor, track), track);
+    const bool isCDCI = dynamic_cast<const CDCIEssenceDescriptor*>(&descriptor);
+    if (isCDCI && track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_VC3_1256)
+        track.m_compressedData->m_colorModel = COLORMODEL_RGB;
+
+    if (PictureTrackInfoHandler::isQvxHD(track))
+        Utilities::updateQvxHDChromaSubSampling(track);
+    else if (PictureTrackInfoHandler::isQvxHR(track))
+        Utilities::updateQvxHRChromaSubSampling(track);
+}
+
+void fillInfoForProResContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const PictureDescriptor& descriptor = takeEncoding(proResFamily, given, track);
+    expectCDCIOrRGBA(
+        descriptor,
+        L"Expecting either CDCI or RGBA Essence Descriptor from suspected ProRes mxf file but none was found.");
+    fillInInfoFromAnyDescriptor(context, descriptor, track);
+}
+
+void fillInfoForQvxUncompressedContainerKind(const Context& context, const FileDescriptor& descriptor,
+                                             PictureTrackInfo& track)
+{
+    fillInInfoFromAnyDescriptor(context, takeEncoding(qvxUncompressedFamily, descriptor, track), track);
+}
+
+void fillInfoForUncompressedContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const auto& descriptor = expect<PictureDescriptor>(
+        given, L"Expecting a GenericPictureEssenceDescriptor as the descriptor for a uncompressed video track");
+    track.m_pictureEssenceEncoding = ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED;
+    fillInInfoFromGenericPictureDescriptor(context, descriptor, track);
+}
+
+void fillInfoForDVContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const auto& descriptor =
+        expect<CDCIEssenceDescriptor>(given, L"CDCI Descriptor missing from suspected DV-DIF mxf file");
+    track.m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getDVCompressionID);
+    if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN)
+        track.m_pictureEssenceEncoding = Mapping::getDVEssenceContainerCompressionID(*descriptor.essenceContainer());
+    fillInInfoFromCDCIDescriptor(context, descriptor, track);
+}
+
+void fillInfoForMPEGContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const auto& descriptor =
+        expect<MPEG2VideoDescriptor>(given, L"GenericPictureEssenceDescriptor missing from suspected MPEG mxf file.");
+    track.m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getMPEGEssenceEncoding);
+    fillInInfoFromCDCIDescriptor(context, descriptor, track);
+    copyIfPresent(track.m_videoBitRate, descriptor.bitRate());
+}
+
+Mapping::Encoding j2kEncodingOf(const PictureDescriptor& descriptor)
+{
+    const Mapping::Encoding encoding = encodingOf(descriptor, Mapping::getJ2KCompressionID);
+    if (encoding != ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN)
+        return encoding;
+    if (const auto coding = descriptor.pictureEssenceCoding())
+        VANTREL_LOG_WARN(L"Unrecognized or inexistent Picture Essence Coding of "
+                         << coding->toString()
+                         << L" within a J2K essence container. Defaulting to J2K Undefined Profile.");
+    else
+        VANTREL_LOG_WARN(
+            L"Descriptor for J2K Essence Container does not carry the PictureEssenceCoding value, defaulting "
+            L"to J2K Undefined Profile.");
+    return ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED;
+}
+
+void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const auto& descriptor =
+        expect<PictureDescriptor>(given, L"GenericPictureEssenceDescriptor is expected for supported J2K mxf file");
+    track.m_pictureEssenceEncoding = j2kEncodingOf(descriptor);
+    expectCDCIOrRGBA(descriptor, L"Expecting a RGBAEssenceDescriptor as the descriptor for a video track");
+    fillInInfoFromAnyDescriptor(context, descriptor, track);
+}
+
+void processAVCFamilyDescriptor(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+{
+    const auto& descriptor =
+        expect<CDCIEssenceDescriptor>(given, L"CDCI Descriptor is expected for supported AVC MXF file");
+    track.m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getAVCCompressionID);
+    fillInInfoFromCDCIDescriptor(context, descriptor, track);
+    if (const auto* mpeg = dynamic_cast<const MPEG2VideoDescriptor*>(&descriptor))
+        copyIfPresent(track.m_videoBitRate, mpeg->bitRate());
+    for (const AVCSubDescriptor* avc : descriptor.linkedSubDescriptors.ofClass<AVCSubDescriptor>()) {
+        copyIfPresent(track.m_videoBitRate, avc->avcAverageBitrate());
+        copyIfPresent(track.m_maxBitRate, avc->avcMaximumBitrate());
+    }
+}
+
+/// False if edit unit 0 has yet to be written.
+bool tryToRead(MXFIO::ElementReader& reader, bool isGrowing, MXFIO::ElementReader::EditUnit& unit)
+{
+    if (!reader.seek(0)) {
+        if (!isGrowing)
+            KIV_THROW(InvalidState, L"Failed to seek to EditUnit '0' on non-growing source.");
+        return false;
+    }
+    // The seek needs only the first element of the edit unit, which need not be the picture.
+    try {
+        unit = reader.read();
+        return true;
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        if (!isGrowing)
+            throw;
+        return false;
+    }
+}
+
+MXF::SDK::DataIO::Slice readFirstPicture(Op1aReadingObjectsContainer& container, const StoredTrack& stored)
+{
+    const auto reader = container.elementReader(stored.packageUID, stored.trackID, 0);
+    const auto* streaming =
+        dynamic_cast<const MXF::SDK::DataIO::StreamingDataSource*>(&container.getReader2().source());
+    MXFIO::ElementReader::EditUnit unit;
+    while (!tryToRead(*reader, streaming && !streaming->isClosed(), unit))
+        std::this_thread::sleep_for(firstPicturePollPeriod);
+    KIV_ENFORCE(unit.data && unit.data->length() > 0 && unit.numberOfEditUnits == 1, IOError,
+                L"Failed to read first edit unit for AVC source track.");
+    return unit.data->value().readSlice(DataIO::QVMemoryBlockFactory::instance());
+}
+
+/// The two makers' intra classes share their labels; only the number of slices in a picture tells them apart.
+void tellXAVCFromAVCIntra(std::uint32_t sliceCount, PictureTrackInfo& track)
+{
+    if (sliceCount == slicesOfAVCIntra)
+        return;
+    const Mapping::Encoding labelled = track.m_pictureEssenceEncoding;
+    if (labelled == ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_50)
+        track.m_pictureEssenceEncoding = ASSETINFO_PICTUREESSENCEENCODING_XAVC_INTRA_50;
+    else if (labelled == ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_100)
+        track.m_pictureEssenceEncoding = ASSETINFO_PICTUREESSENCEENCODING_XAVC_INTRA_100;
+    if (sliceCount == slicesOfXAVCIntra)
+        return;
+
+    VANTREL_LOG_WARN(L"AVC stream's first edit unit has unrecognized slice count = "
+                     << sliceCount << L". Defaulting to Sony XAVC codec.");
+    try {
+        Utilities::Media::ZuvoVCIDUtils::computeVCID(track);
+    } catch (const Exceptions::BaseException& exception) {
+        VANTREL_LOG_WARN(L"Sony XAVC codec is not supported for given raster. Exception received: \n"
+                         << exception.what() << L"\nReverting to Panasonic AVC-Intra codec.");
+        track.m_pictureEssenceEncoding = labelled;
+    }
+}
+
+void fillInfoForAVCContainerKind(const Context& context, const FileDescriptor& descriptor, const StoredTrack& stored,
+                                 PictureTrackInfo& track)
+{
+    namespace AVC = Utilities::EssenceUtilities::AVC;
+    processAVCFamilyDescriptor(context, descriptor, track);
+
+    const bool intraOnly = !PictureTrackInfoHandler::isAVCLongGOP(track);
+    constexpr bool readIdrPicIds = false;
+    MXF::SDK::Essence::MPEG::AVC::SequenceParameterSetMap sequenceSets;
+    MXF::SDK::Essence::MPEG::AVC::PictureParameterSetMap pictureSets;
+    AVC::AVCEditUnitInfo info;
+    const bool isAnalyzed = AVC::analyzeAVCEditUnit(readFirstPicture(context.container, stored), sequenceSets,
+                                                    pictureSets, info, intraOnly, readIdrPicIds);
+    KIV_ENFORCE(isAnalyzed, IOError, L"Could not analyze first AVC edit unit.");
+    if (intraOnly)
+        tellXAVCFromAVCIntra(info.m_sliceCount, track);
+}
+
+[[noreturn]] void refuseContainer(const wchar_t* adjective, const wchar_t* end)
+{
+    KIV_THROW(InvalidFormat, adjective << L" EssenceContainer kind for the Element Item Type signaling Picture" << end);
+}
+
+} // namespace
+
+PictureTrackInfo_ptr processMPEGD10Track(const Context& context, const FileDescriptor& given)
+{
+    const auto& descriptor = expect<CDCIEssenceDescriptor>(
+        given, L"Expecting a CDCIEssenceDescriptor as the descriptor for a D-10 video track.");
+    auto track = std::make_shared<PictureTrackInfo>();
+    track->m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getD10CompressionID);
+    fillInInfoFromCDCIDescriptor(context, descriptor, *track);
+    return track;
+}
+
+PictureTrackInfo_ptr processDVPicture(const Context& context, const FileDescriptor& descriptor)
+{
+    auto track = std::make_shared<PictureTrackInfo>();
+    fillInfoForDVContainerKind(context, descriptor, *track);
+    return track;
+}
+
+PictureTrackInfo_ptr processGCPictureTrackKind(const Context& context, EssenceContainerKind kind,
+                                               const FileDescriptor& descriptor, const StoredTrack& stored)
+{
+    auto track = std::make_shared<PictureTrackInfo>();
+    switch (kind) {
+        using enum EssenceContainerKind;
+    case AVCByteStream:
+    case AVCNALUnits: fillInfoForAVCContainerKind(context, descriptor, stored, *track); break;
+    case D10:
+    case MPEG_PES:
+    case MPEG_ES: fillInfoForMPEGContainerKind(context, descriptor, *track); break;
+    case QvxUncompressed: fillInfoForQvxUncompressedContainerKind(context, descriptor, *track); break;
+    case DV: fillInfoForDVContainerKind(context, descriptor, *track); break;
+    case JPEG2000: fillInfoForJ2KContainerKind(context, descriptor, *track); break;
+    case ProRes: fillInfoForProResContainerKind(context, descriptor, *track); break;
+    case Uncompressed: fillInfoForUncompressedContainerKind(context, descriptor, *track); break;
+    case VC3: fillInfoForVC3ContainerKind(context, descriptor, *track); break;
+    case Unknown: refuseContainer(L"Unknown", L"..");
+    case AES3:
+    case ALaw:
+    case Wave: refuseContainer(L"Unexpected Audio", L".");
+    case MPEG_PS:
+    case MPEG_TS: refuseContainer(L"Unexpected Compound", L".");
+    default: refuseContainer(L"Unsupported", L"..");
+    }
+    return track;
+}
+
+} // namespace Vantrel::Op1a::Extraction

@@ -1,0 +1,187 @@
+#include "Op1a/MXFUtilities/FramePreCharge.h"
+
+#include "DataIO/QVMemoryBlockFactory.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Model/TrackCast.h"
+#include "Op1a/Op1aReadingObjectsContainer.h"
+#include "Utilities/FeatureRegistry.h"
+#include "platform/MXF/Reading/EssenceReader.h"
+
+#include <Vantrel/Features.h>
+
+#include <map>
+
+namespace Vantrel::Op1a::MXFUtilities {
+
+using MXFIO::EssenceReader;
+using Element = EssenceReader::ElementEditUnit;
+
+namespace {
+
+/// From here on the values are not pictures' places in a GOP.
+constexpr std::uint16_t temporalReferenceLimit = 0xfc00;
+
+/// Puts the essence reader at a position however the scope ends: by default where it was.
+class SeekScopeGuard {
+public:
+    explicit SeekScopeGuard(Op1aReadingObjectsContainer& container, std::optional<bool> finalForceFlag = std::nullopt)
+        : m_container(container), m_resetPosition(container.getEssenceReader().position()),
+          m_finalForceFlag(finalForceFlag)
+    {
+    }
+
+    SeekScopeGuard(const SeekScopeGuard&) = delete;
+    SeekScopeGuard& operator=(const SeekScopeGuard&) = delete;
+
+    ~SeekScopeGuard()
+    {
+        try {
+            if (m_finalForceFlag)
+                m_container.setForceRandomAccessInSeekFlag(*m_finalForceFlag);
+            if (!m_container.getEssenceReader().seek(m_resetPosition))
+                VANTREL_LOG_WARN(L"SeekScopeGuard failed to seek to resetPosition: " << m_resetPosition << L".");
+        } catch (...) {
+            VANTREL_LOG_ERROR(L"Exception thrown by SeekScopeGuard while seeking to resetPosition: "
+                              << m_resetPosition << L". Exeption: " << Kiv::Exceptions::describeCurrentException()
+                              << L".");
+        }
+    }
+
+    void setResetPosition(const Rational64& position) { m_resetPosition = position; }
+
+private:
+    Op1aReadingObjectsContainer& m_container;
+    Rational64 m_resetPosition;
+    const std::optional<bool> m_finalForceFlag;
+};
+
+Element readElement(EssenceReader& reader)
+{
+    Element element = reader.nextElementEditUnit();
+    KIV_ENFORCE(element.editUnit.data, InvalidFormat, L"Could not read a full Edit Unit after seeking to inPoint.");
+    return element;
+}
+
+/// For the first element of its track after a seek.
+Rational64 preChargeOf(const Element& element, const TrackInfo& track)
+{
+    return Core::convertUnitsToSeconds(element.temporalReference - element.offset, track.m_editRate);
+}
+
+/// The picture that decoding starts with after a seek; without data if another track shows that nothing precedes.
+struct DecodingStart {
+    Rational64 preCharge;
+    std::optional<MXF::SDK::KLV::Packet> data;
+};
+
+DecodingStart getPreChargeForTrack(EssenceReader& reader, const PictureTrackInfo& track, const Rational64& position)
+{
+    KIV_ENFORCE(reader.seek(position), InvalidFormat, L"Could not read a full Edit Unit after seeking to inPoint.");
+    while (true) {
+        const Element element = readElement(reader);
+        if (element.trackID == track.m_trackID)
+            return {preChargeOf(element, track), element.editUnit.data};
+        if (element.offset >= 0)
+            return {};
+    }
+}
+
+/// The cutter re-encodes from the in point's own GOP and needs at most the one before it, however far back the last
+/// IDR picture is. Gives the position from which to read, and leaves the container's flag as that seek needs it.
+Rational64 positionForCutter(Op1aReadingObjectsContainer& container, const PictureTrackInfo& track,
+                             const Rational64& inPoint)
+{
+    const auto decodingStart = [&](const Rational64& position) {
+        return position - getPreChargeForTrack(container.getEssenceReader(), track, position).preCharge;
+    };
+    const Rational64 randomAccessPoint = decodingStart(inPoint);
+    container.setForceRandomAccessInSeekFlag(false);
+    const Rational64 keyFrame = decodingStart(inPoint);
+    if (keyFrame == randomAccessPoint)
+        return inPoint;
+
+    const Rational64 endOfPreviousGOP = keyFrame - Core::convertUnitsToSeconds(1, track.m_editRate);
+    if (decodingStart(endOfPreviousGOP) != randomAccessPoint)
+        return endOfPreviousGOP;
+    container.setForceRandomAccessInSeekFlag(true);
+    return inPoint;
+}
+
+void setPreCharge(EssenceTrackInfo& track, const Rational64& preCharge)
+{
+    track.m_framePreCharge = preCharge;
+    if (const auto* compound = dynamic_cast<CompoundTrackInfo*>(&track)) {
+        if (compound->m_pictureInfo)
+            compound->m_pictureInfo->m_framePreCharge = preCharge;
+        if (compound->m_soundInfo)
+            compound->m_soundInfo->m_framePreCharge = preCharge;
+    }
+}
+
+/// Reads on from a seek until every track has shown its first element.
+void readPreCharges(EssenceReader& reader, AssetInfo& assetInfo, const Rational64& extraPreCharge)
+{
+    std::map<std::uint32_t, EssenceTrackInfo*> unseen;
+    for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks)
+        unseen.emplace(track->m_trackID, track.get());
+
+    while (!unseen.empty()) {
+        const Element element = readElement(reader);
+        const auto track = unseen.extract(element.trackID);
+        if (!track)
+            continue;
+        KIV_ENFORCE(element.temporalReference < temporalReferenceLimit, InvalidFormat,
+                    L"EssenceReader returned temporalReference = "
+                        << element.temporalReference << L" for edit unit at position '" << reader.position()
+                        << L"' which is not expected.");
+        setPreCharge(*track.mapped(), extraPreCharge + preChargeOf(element, *track.mapped()));
+    }
+}
+
+} // namespace
+
+bool fillFramePreCharge(Op1aReadingObjectsContainer& container, const Rational64& inPoint, AssetInfo& assetInfo,
+                        bool seekOnly)
+{
+    const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(assetInfo, 0);
+    container.setForceRandomAccessInSeekFlag(!seekOnly && !(picture && PictureTrackInfoHandler::isMPEG2(*picture)));
+    container.waitForInPointToBeAvailable(inPoint);
+
+    EssenceReader& reader = container.getEssenceReader();
+    SeekScopeGuard guard(container);
+    if (!reader.seek(inPoint))
+        return false;
+
+    Rational64 position = inPoint;
+    if (!seekOnly && picture && PictureTrackInfoHandler::isAVCLongGOP(*picture) &&
+        Utilities::isFeatureActive(Utilities::Features::KX_CUTTER)) {
+        position = positionForCutter(container, *picture, inPoint);
+        if (!reader.seek(position))
+            return false;
+    }
+    readPreCharges(reader, assetInfo, inPoint - position);
+    guard.setResetPosition(position);
+    return true;
+}
+
+MXF::SDK::DataIO::Slice needsToPrependIDR(Op1aReadingObjectsContainer& container, const PictureTrackInfo* track,
+                                          const Rational64& position)
+{
+    if (!track || !PictureTrackInfoHandler::isAVCLongGOP(*track))
+        return {};
+
+    const SeekScopeGuard guard(container, false);
+    container.setForceRandomAccessInSeekFlag(true);
+    const DecodingStart idr = getPreChargeForTrack(container.getEssenceReader(), *track, position);
+    if (idr.preCharge == track->m_framePreCharge)
+        return {};
+    KIV_ENFORCE(idr.data, InvalidFormat,
+                L"Unexpected null KLV Packet while reading content from Random Access IDR frame.");
+    return idr.data->value().readSlice(DataIO::QVMemoryBlockFactory::instance());
+}
+
+} // namespace Vantrel::Op1a::MXFUtilities

@@ -1,0 +1,513 @@
+#include "Processors/Op1a/Reading/MXFSourceProcessor.h"
+
+#include "DataIO/ElementUnitSink.h"
+#include "DataIO/QVMemoryBlockFactory.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/DataTrackInfo.h"
+#include "Model/TrackCast.h"
+#include "Op1a/MXFGrowingSourceStatus.h"
+#include "Op1a/MXFUtilities/FramePreCharge.h"
+#include "Op1a/Op1aReadingObjectsContainer.h"
+#include "Processors/Op1a/Reading/LossDetector.h"
+#include "Processors/Op1a/Reading/OutputDescription.h"
+#include "Utilities/Media/EssenceUtilities.h"
+#include "Utilities/WarningQueue.h"
+#include "platform/MXF/Reading/EssenceReader.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <typeinfo>
+
+namespace Vantrel::Processors::Op1a {
+
+using DataIO::MXFGrowingSourceStatus;
+using DataIO::Slice;
+using Vantrel::Op1a::Op1aReadingObjectsContainer;
+using Element = MXF::SDK::MXFIO::EssenceReader::ElementEditUnit;
+namespace MXFExceptions = MXF::SDK::Exceptions;
+namespace MXFUtilities = Vantrel::Op1a::MXFUtilities;
+
+namespace {
+
+/// For one element of a file that grows.
+constexpr int readAttempts = 5;
+
+struct TrackSink {
+    EssenceTrackInfo_const_ptr track;
+    DataIO::ElementUnitSink_ptr sink; ///< Without one the track's elements are passed over unread.
+    std::atomic<std::uint64_t> processedCount = 0;
+};
+
+/// What one iteration has read under the lock, to be written without it.
+struct Delivery {
+    TrackSink* target = nullptr;
+    Slice essence = {}; ///< Null for an element that only counts.
+    bool countsAsEditUnit = true;
+};
+
+bool isST436(const EssenceTrackInfo& track)
+{
+    const auto* data = dynamic_cast<const DataTrackInfo*>(&track);
+    return data && (data->m_dataEssenceEncodingFamily == DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC ||
+                    data->m_dataEssenceEncodingFamily == DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI);
+}
+
+Op1aReadingObjectsContainer& containerOf(const MediaSessionInternal& session)
+{
+    auto* container = dynamic_cast<Op1aReadingObjectsContainer*>(&session.getContainer());
+    KIV_ENFORCE(container != nullptr, InvalidValue, L"Null reading objects container is not expected.");
+    return *container;
+}
+
+} // namespace
+
+class MXFSourceProcessor::Impl {
+public:
+    Impl(const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo)
+        : m_session(session), m_container(containerOf(session)), m_sourceAssetInfo(std::move(sourceAssetInfo))
+    {
+        KIV_ENFORCE(m_sourceAssetInfo != nullptr, InvalidValue, L"Null source asset info is not expected.");
+    }
+
+    // Set before the preload.
+    PresetsAndOverrides::SourceOverrides_const_ptr overrides;
+    std::optional<BoundsDetectionRules> forcedDetection;
+
+    bool isPreloaded() const { return m_preloaded; }
+    const AssetInfo_ptr& outputAssetInfo() const;
+    const EssenceTrackInfo_ptr& track(std::size_t trackIndex,
+                                      const wchar_t* messageIfInvalid = L"Invalid trackIndex passed") const;
+    void registerSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink);
+    TrackSink* getTrackSink(std::uint32_t trackID);
+    std::uint64_t processedEditUnitsCount() const;
+
+    bool readNextUnit();
+    void closeOutputSinks();
+    void abort();
+
+    bool externalSeek(const Rational64& position);
+    void unsuppressIterating();
+
+    MXFGrowingSourceStatus* growingStatus() const { return m_container.getMXFGrowingSourceStatus(); }
+    const MXFGrowingSourceStatus& requireGrowingStatus() const;
+    Rational64 availableDuration();
+
+private:
+    void initialize();
+    void expectEssenceFrom(const Rational64& position);
+    void waitForNextUnitToBeAvailable();
+    void deliver(Delivery delivery);
+    void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception) const;
+
+    // These need the lock. Those that give nothing have ended the stream.
+    std::optional<Delivery> nextDelivery();
+    std::optional<Element> readElement();
+    bool isBeyondDisplayRange(const Element& element);
+    Delivery readValue(const Element& element);
+
+    const MediaSessionInternal& m_session;
+    Op1aReadingObjectsContainer& m_container;
+    const AssetInfo_const_ptr m_sourceAssetInfo;
+    OutputDescription m_output;
+    std::map<std::uint32_t, TrackSink> m_trackSinks; ///< By track ID; complete before the reading starts.
+
+    std::atomic<bool> m_preloaded = false;
+    std::atomic<bool> m_aborted = false;
+    std::atomic<bool> m_reachedEnd = false;
+    std::atomic<bool> m_iteratingSuppressed = false;
+
+    /// Guards the container's readers and what follows. Not held while a sink is written, which may block.
+    std::mutex m_mutex;
+    std::optional<std::uint32_t> m_leadingTrackID;
+    Slice m_pendingIDR;
+    LossDetector m_lossDetector;
+};
+
+// The output
+
+void MXFSourceProcessor::Impl::initialize()
+{
+    VANTREL_LOG_DEBUG(L"Setting up MXFSourceProcessor...");
+    const std::lock_guard lock(m_mutex);
+    m_output = describeOutput(*m_sourceAssetInfo, m_session, m_container, overrides.get());
+    detectBoundedEditUnitSizes(*m_output.assetInfo, m_container, forcedDetection);
+    m_container.optimizeWithPartitionOffsetHistory();
+    expectEssenceFrom(m_output.displayRange.start());
+    VANTREL_LOG_DEBUG(L"MXFSourceProcessor is set up.");
+    m_preloaded = true;
+}
+
+/// An override may state a longer duration than the file does, which is no fault of the file.
+void MXFSourceProcessor::Impl::expectEssenceFrom(const Rational64& position)
+{
+    const Rational64 end = std::min(m_output.displayRange.end(), m_sourceAssetInfo->m_duration);
+    m_lossDetector.start(*m_output.assetInfo, end - position);
+}
+
+const AssetInfo_ptr& MXFSourceProcessor::Impl::outputAssetInfo() const
+{
+    KIV_ENFORCE(m_preloaded, InvalidState, L"MXFSourceProcessor has not been preloaded yet.");
+    return m_output.assetInfo;
+}
+
+const EssenceTrackInfo_ptr& MXFSourceProcessor::Impl::track(std::size_t trackIndex,
+                                                            const wchar_t* messageIfInvalid) const
+{
+    const auto& tracks = outputAssetInfo()->m_tracks;
+    KIV_ENFORCE(trackIndex < tracks.size(), IndexOutOfBounds, messageIfInvalid);
+    return tracks[trackIndex];
+}
+
+void MXFSourceProcessor::Impl::registerSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink)
+{
+    const EssenceTrackInfo_ptr& info = track(trackIndex);
+    const auto* sound = dynamic_cast<const SoundTrackInfo*>(info.get());
+    if (sink && sound && SoundTrackInfoHandler::isMPEG1Audio(*sound) && m_output.displayRange.start() != 0)
+        KIV_THROW(NotImplemented,
+                  L"Vantrel doesn't support reading partial MPEG-1 sound from Single-Item MXF source media.");
+
+    TrackSink& entry = m_trackSinks[info->m_trackID];
+    entry.track = info;
+    entry.sink = std::move(sink);
+    entry.processedCount = 0;
+}
+
+/// Null unless the track has a sink.
+TrackSink* MXFSourceProcessor::Impl::getTrackSink(std::uint32_t trackID)
+{
+    const auto entry = m_trackSinks.find(trackID);
+    return entry != m_trackSinks.end() && entry->second.sink ? &entry->second : nullptr;
+}
+
+std::uint64_t MXFSourceProcessor::Impl::processedEditUnitsCount() const
+{
+    std::uint64_t least = m_trackSinks.empty() ? 0 : UINT64_MAX;
+    for (const auto& [trackID, entry] : m_trackSinks)
+        least = std::min<std::uint64_t>(least, entry.processedCount);
+    return least;
+}
+
+void MXFSourceProcessor::Impl::closeOutputSinks()
+{
+    for (const auto& [trackID, entry] : m_trackSinks) {
+        VANTREL_LOG_INFO(L"MXFSourceProcessor closing track id '" << trackID << L"'. Processed edit units: "
+                                                                  << entry.processedCount.load() << L".");
+        if (entry.sink)
+            entry.sink->close();
+    }
+}
+
+// Reading
+
+bool MXFSourceProcessor::Impl::readNextUnit()
+{
+    if (m_aborted || m_reachedEnd)
+        return false;
+    if (!m_preloaded) {
+        initialize();
+        return true;
+    }
+    if (m_output.displayRange.length() == 0)
+        return false;
+
+    waitForNextUnitToBeAvailable();
+    std::unique_lock lock(m_mutex);
+    if (m_iteratingSuppressed)
+        return true;
+    std::optional<Delivery> delivery = m_aborted ? std::nullopt : nextDelivery();
+    if (!delivery) {
+        m_reachedEnd = true;
+        return false;
+    }
+    lock.unlock();
+    deliver(std::move(*delivery));
+    return true;
+}
+
+void MXFSourceProcessor::Impl::waitForNextUnitToBeAvailable()
+{
+    const MXFGrowingSourceStatus* status = growingStatus();
+    if (!isGrowing(status))
+        return;
+
+    std::unique_lock lock(m_mutex);
+    while (!m_aborted && !m_iteratingSuppressed && isGrowing(status) &&
+           !m_container.isSafeToReadAt(m_container.getEssenceReader().position())) {
+        lock.unlock();
+        status->pauseWhileGrowing(Op1aReadingObjectsContainer::growthPollPeriod);
+        lock.lock();
+        m_container.optimizeWithPartitionOffsetHistory();
+    }
+    m_container.storeLastPartitionLoadedForOptimization();
+}
+
+std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
+{
+    if (m_pendingIDR) {
+        const std::uint32_t trackID = AssetInfoHandler::pictureTrack(*m_output.assetInfo, 0)->m_trackID;
+        return Delivery{.target = getTrackSink(trackID), .essence = std::move(m_pendingIDR), .countsAsEditUnit = false};
+    }
+
+    const std::optional<Element> element = readElement();
+    if (!element)
+        return std::nullopt;
+    if (!element->editUnit.data || isBeyondDisplayRange(*element)) {
+        if (const std::optional<std::wstring> loss = m_lossDetector.loss())
+            warnAboutUnexpectedEos(MXFExceptions::NotEnoughData(*loss));
+        return std::nullopt;
+    }
+
+    m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit);
+    try {
+        return readValue(*element);
+    } catch (const MXFExceptions::InvalidLength& exception) {
+        warnAboutUnexpectedEos(exception);
+        return std::nullopt;
+    }
+}
+
+/// An element without data stands for the footer, after which nothing can come.
+std::optional<Element> MXFSourceProcessor::Impl::readElement()
+{
+    const MXFGrowingSourceStatus* status = growingStatus();
+    for (int attemptsLeft = readAttempts; !m_aborted;
+         status->pauseWhileGrowing(Op1aReadingObjectsContainer::growthPollPeriod)) {
+        attemptsLeft = isGrowing(status) ? attemptsLeft - 1 : 0;
+        const auto giveUpIfLast = [&](const MXFExceptions::BaseException& exception) {
+            if (attemptsLeft == 0 && !m_aborted)
+                warnAboutUnexpectedEos(exception);
+        };
+        try {
+            return m_container.getEssenceReader().nextElementEditUnit();
+        } catch (const MXFExceptions::NotEnoughData& exception) {
+            giveUpIfLast(exception);
+        } catch (const MXFExceptions::KeyNotFound& exception) {
+            giveUpIfLast(exception);
+        }
+        if (attemptsLeft == 0)
+            break;
+    }
+    return std::nullopt;
+}
+
+/// Reading stops between two edit units, and not before the pictures of the range can all be decoded.
+bool MXFSourceProcessor::Impl::isBeyondDisplayRange(const Element& element)
+{
+    if (element.isLeading && !m_leadingTrackID)
+        m_leadingTrackID = element.trackID;
+    if (m_output.displayRange.isUnbounded() || m_container.getEssenceReader().position() < m_output.displayRange.end())
+        return false;
+    if (!m_leadingTrackID)
+        m_reachedEnd = true;
+    return element.trackID == m_leadingTrackID && !element.isRollOut;
+}
+
+Delivery MXFSourceProcessor::Impl::readValue(const Element& element)
+{
+    TrackSink* target = getTrackSink(element.trackID);
+    const MXF::SDK::KLV::Packet& packet = *element.editUnit.data;
+    if (packet.length() > 0)
+        return {target, target ? packet.value().readSlice(DataIO::QVMemoryBlockFactory::instance()) : Slice()};
+
+    if (const auto entry = m_trackSinks.find(element.trackID);
+        entry != m_trackSinks.end() && isST436(*entry->second.track))
+        return {target, Utilities::EssenceUtilities::createSliceForEmptySMPTE436DataTrackFrame()};
+    VANTREL_LOG_WARN(L"The track with Id = " << element.trackID << L" has frame with zero length.");
+    return {target};
+}
+
+/// What was read just before a seek is dropped.
+void MXFSourceProcessor::Impl::deliver(Delivery delivery)
+{
+    if (!delivery.target || m_iteratingSuppressed)
+        return;
+    if (delivery.essence)
+        delivery.target->sink->write(DataIO::ElementUnit(std::move(delivery.essence)));
+    if (delivery.countsAsEditUnit && !m_iteratingSuppressed)
+        ++delivery.target->processedCount;
+}
+
+void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception) const
+{
+    std::wstring text = KIV_TEXT(L"Unexpected EOS was reached. File might be corrupt or truncated. Exception class: "
+                                 << typeid(exception).name() << L". Exception message: " << exception.what() << L".");
+    if (const MXFGrowingSourceStatus* status = growingStatus())
+        text += KIV_TEXT(L" Current file size: " << status->availableFileSize() << L".");
+    Utilities::WarningHelper::pushGenericWarning(text);
+    VANTREL_LOG_WARN(text);
+}
+
+// Calls from the controller's threads
+
+void MXFSourceProcessor::Impl::abort()
+{
+    m_aborted = true;
+    if (MXFGrowingSourceStatus* status = growingStatus())
+        status->signalGrowingFinished();
+}
+
+bool MXFSourceProcessor::Impl::externalSeek(const Rational64& position)
+{
+    if (m_aborted)
+        return false;
+    if (!m_preloaded) {
+        VANTREL_LOG_WARN(L"Trying to seek MXFSourceProcessor before it is initialized. Ignoring call.");
+        return false;
+    }
+
+    const std::lock_guard lock(m_mutex);
+    m_container.storeLastPartitionLoadedForOptimization();
+    AssetInfo& output = *m_output.assetInfo;
+    constexpr bool seekOnly = true;
+    if (!(m_iteratingSuppressed = MXFUtilities::fillFramePreCharge(m_container, position, output, seekOnly))) {
+        VANTREL_LOG_DEBUG(L"Failed to seek MXFSourceProcessor's essence reader to position " << position << L".");
+        return false;
+    }
+
+    m_pendingIDR =
+        MXFUtilities::needsToPrependIDR(m_container, AssetInfoHandler::pictureTrack(output, 0).get(), position);
+    expectEssenceFrom(position);
+    if (!isCutSupported(output))
+        VANTREL_LOG_WARN(L"Requested seek position, in scrubbing mode, implies a very large precharge. This is either "
+                         L"causded by large GOP size or incorrect MXF Index Table. Seeking nevertheless.");
+    return true;
+}
+
+void MXFSourceProcessor::Impl::unsuppressIterating()
+{
+    if (m_iteratingSuppressed)
+        m_reachedEnd = false;
+    m_iteratingSuppressed = false;
+}
+
+const MXFGrowingSourceStatus& MXFSourceProcessor::Impl::requireGrowingStatus() const
+{
+    const MXFGrowingSourceStatus* status = growingStatus();
+    KIV_ENFORCE(status != nullptr, InvalidState, L"MXF Growing Source Status not awailable.");
+    return *status;
+}
+
+Rational64 MXFSourceProcessor::Impl::availableDuration()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_container.getEssenceReader().indexableDuration();
+}
+
+MXFSourceProcessor::MXFSourceProcessor(std::wstring name, const MediaSessionInternal& session,
+                                       AssetInfo_const_ptr sourceAssetInfo)
+    : SourcePushProcessor(session), VantrelObjectHelper(std::move(name)),
+      m_impl(std::make_unique<Impl>(session, std::move(sourceAssetInfo)))
+{
+}
+
+MXFSourceProcessor::~MXFSourceProcessor() = default;
+
+AssetInfo_const_ptr MXFSourceProcessor::outputAssetInfo() const
+{
+    return m_impl->outputAssetInfo();
+}
+
+void MXFSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
+{
+    m_impl->overrides = std::move(overrides);
+}
+
+void MXFSourceProcessor::forceDetectBoundedEditUnitSize(const BoundsDetectionRules& rules)
+{
+    m_impl->forcedDetection = rules;
+}
+
+bool MXFSourceProcessor::isWaiting(std::chrono::milliseconds maximumWait)
+{
+    return m_impl->growingStatus() && timeSinceLastSeenGrowing() < maximumWait;
+}
+
+bool MXFSourceProcessor::isSourceComplete() const
+{
+    return !isGrowing(m_impl->growingStatus());
+}
+
+void MXFSourceProcessor::signalSourceCompletion()
+{
+    if (MXFGrowingSourceStatus* status = m_impl->growingStatus())
+        status->signalGrowingFinished();
+}
+
+std::uint64_t MXFSourceProcessor::availableSourceFileSize() const
+{
+    return m_impl->requireGrowingStatus().availableFileSize();
+}
+
+std::chrono::milliseconds MXFSourceProcessor::timeSinceLastSeenGrowing() const
+{
+    return std::chrono::floor<std::chrono::milliseconds>(m_impl->requireGrowingStatus().timeSinceLastSeenGrowing());
+}
+
+std::optional<Rational64> MXFSourceProcessor::availableDuration() const
+{
+    return m_impl->availableDuration();
+}
+
+bool MXFSourceProcessor::seek(const Rational64& position)
+{
+    return m_impl->externalSeek(position);
+}
+
+void MXFSourceProcessor::unsuppressIterating()
+{
+    m_impl->unsuppressIterating();
+}
+
+bool MXFSourceProcessor::nextIteration()
+{
+    if (m_impl->readNextUnit())
+        return true;
+    m_impl->closeOutputSinks();
+    return false;
+}
+
+bool MXFSourceProcessor::attemptToAbort()
+{
+    m_impl->abort();
+    return true;
+}
+
+std::uint64_t MXFSourceProcessor::processedEditUnitsCount()
+{
+    return m_impl->processedEditUnitsCount();
+}
+
+bool MXFSourceProcessor::isPreloaded() const
+{
+    return m_impl->isPreloaded();
+}
+
+void MXFSourceProcessor::registerOutputTrackSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink)
+{
+    m_impl->registerSink(trackIndex, std::move(sink));
+}
+
+DataIO::ElementUnitSink_ptr MXFSourceProcessor::outputTrackSink(std::size_t trackIndex)
+{
+    const TrackSink* entry = m_impl->getTrackSink(m_impl->track(trackIndex)->m_trackID);
+    return entry ? entry->sink : nullptr;
+}
+
+std::size_t MXFSourceProcessor::trackCount() const
+{
+    return m_impl->outputAssetInfo()->m_tracks.size();
+}
+
+EssenceTrackInfo_const_ptr MXFSourceProcessor::trackInfo(std::size_t trackIndex) const
+{
+    return m_impl->track(trackIndex, L"Invalid trackIndex passed.");
+}
+
+} // namespace Vantrel::Processors::Op1a
