@@ -6,7 +6,7 @@
 
 namespace TestSupport {
 
-void expectPlayableMxf(const std::string& path)
+void expectDecodableMxf(const std::string& path)
 {
     const std::string file = shellQuoted(path);
 
@@ -16,9 +16,14 @@ void expectPlayableMxf(const std::string& path)
     EXPECT_EQ(decoded.output, "") << path;
 
     EXPECT_EQ(mediaInfo(path, "General;%Format%|%IsTruncated%"), "MXF|") << path;
+}
+
+void expectPlayableMxf(const std::string& path)
+{
+    expectDecodableMxf(path);
 
     const CommandResult demultiplexed =
-        runCommand("gst-launch-1.0 -q filesrc location=" + file + " ! mxfdemux ! fakesink 2>&1");
+        runCommand("gst-launch-1.0 -q filesrc location=" + shellQuoted(path) + " ! mxfdemux ! fakesink 2>&1");
     EXPECT_EQ(demultiplexed.exitCode, 0) << path << ": " << demultiplexed.output;
 }
 

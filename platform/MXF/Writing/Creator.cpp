@@ -126,6 +126,10 @@ void Creator::writeStart()
     index().streamIDs(m_bodySID, m_indexSID);
     m_fileStart = m_sink->absoluteOffset();
 
+    // Such a clip has to keep to its announced length, and some readers cannot cut it up without knowing that.
+    if (m_source->isClipWrapped() && !dynamic_cast<DataIO::RandomAccessDataSink*>(m_sink.get()))
+        index().announceDuration(std::max<std::int64_t>(m_source->expectedDuration(), 0));
+
     Bytes leadingIndex;
     if (index().isCBE() && m_headerIndex != IndexTableGeneration::None)
         leadingIndex = index().writeIndexSegments(Extent::Whole);
@@ -278,6 +282,7 @@ DataIO::RandomAccessDataSink& Creator::seekableSink() const
 
 void Creator::finishWork()
 {
+    MXF_ENFORCE(m_status == Status::Finished, Exceptions::OperationNotAllowed, "The footer has not been written.");
     if (m_leadingIndex.size == 0)
         return;
     const Bytes segment = index().writeIndexSegments(Extent::Whole);
@@ -285,11 +290,8 @@ void Creator::finishWork()
                 "The index segment has changed size.");
 
     DataIO::RandomAccessDataSink& sink = seekableSink();
-    const std::uint64_t resumption = sink.absoluteOffset();
     KLV::seekTo(sink, m_leadingIndex.offset);
     sink.write(segment.data(), segment.size());
-    if (m_status != Status::Finished)
-        KLV::seekTo(sink, resumption);
 }
 
 bool Creator::updatePartition(std::uint64_t offset, PartitionStatus partitionStatus)

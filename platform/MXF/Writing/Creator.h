@@ -85,11 +85,10 @@ public:
     /// Those written so far, by offset.
     const std::map<std::uint64_t, Packs::PartitionPack>& partitionPacks() const { return m_packs; }
 
-    /// These two need a sink that can seek, and may also be called while the file grows.
-    /// Gives a constant-size index that precedes the essence its duration.
+    /// After the footer, gives a constant-size index that precedes the essence its duration.
     void finishWork();
     /// Writes a partition's pack, with a new status and the footer's offset, and its metadata again in the space they
-    /// have. False, with the file unchanged, if they no longer fit.
+    /// have, also while the file grows. False, with the file unchanged, if they no longer fit.
     bool updatePartition(std::uint64_t offset, PartitionStatus partitionStatus);
 
 private:

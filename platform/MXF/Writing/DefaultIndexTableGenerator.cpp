@@ -70,7 +70,7 @@ void DefaultIndexTableGenerator::updateIndex()
 {
     m_segments.clear();
     if (isCBE())
-        m_segments.push_back(makeSegment(0, m_duration));
+        m_segments.push_back(makeSegment(0, m_duration != 0 ? m_duration : m_shape.indexDuration));
 
     for (std::size_t i = m_firstListed; i < m_segmentEnds.size(); ++i) {
         const std::size_t start = i == 0 ? 0 : m_segmentEnds[i - 1];

@@ -23,6 +23,8 @@ public:
 
     /// What all segments share: edit rate, delta entries, slice and PosTable counts or the constant edit unit size.
     void setupIndexSegments(IndexTables::IndexTableSegment shape) { m_shape = std::move(shape); }
+    /// What a constant-size segment covers before any edit unit is added. The default, 0, leaves that open.
+    void announceDuration(std::int64_t editUnits) { m_shape.indexDuration = editUnits; }
     bool isCBE() const { return m_shape.isCBE(); }
 
     /// The next `editUnits`, which take `size` bytes. Only a constant-size index takes several at once.

@@ -50,8 +50,9 @@ public:
     virtual void endEssence(DataIO::DataSink&) {}
     virtual void completeEssence(DataIO::DataSink&) {}
 
-    /// Brings the descriptors and the durations of the file package and of what plays it up to date. Until the essence
-    /// has ended, the duration is the one that the first analyser was given, or unknown.
+    /// Until the essence has ended, the duration that the first analyser was given, or -1.
+    std::int64_t expectedDuration() const;
+    /// Brings the descriptors and the durations of the file package and of what plays it up to date.
     void updateMetadata();
 
 protected:
@@ -62,7 +63,6 @@ protected:
     /// Lets the analyser describe the package's next essence track, which is made if there is none.
     Metadata::Structural::FileDescriptor& describeTrack(EssenceAnalyzer& analyzer,
                                                         const Types::UniversalLabel& elementKey);
-    std::int64_t expectedDuration() const;
 
     virtual Availability readUnit() = 0;
     /// What `DefaultIndexTableGenerator::setupIndexSegments` takes, but for the edit rate.

@@ -191,6 +191,8 @@ private:
     void setupSourcePackageUID(MXF::SDK::Metadata::Structural::SourcePackage& package);
     void initializeCreator(std::unique_ptr<Source> source);
 
+    static bool hasOwnEditRate(const MXF::SDK::GenericContainer::EssenceAnalyzer& analyzer);
+    static void preloadMaster(MXF::SDK::GenericContainer::EssenceAnalyzer& master);
     void forceConstantSize(MXF::SDK::GenericContainer::EssenceAnalyzer& analyzer, std::size_t trackIndex) const;
     Rational64 picturePreCharge() const;
     bool writesExpectedDuration() const;

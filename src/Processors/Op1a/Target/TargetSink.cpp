@@ -1,0 +1,107 @@
+#include "Processors/Op1a/Target/TargetSink.h"
+
+#include "DataIO/Bytes/BufferedProxyDataSink.h"
+#include "DataIO/Bytes/FileDataSinkSource.h"
+#include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
+#include "DataIO/Network/FTPDataSink.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Kiv/Log.h"
+#include "Utilities/QVPathUtils.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+namespace Vantrel::Processors::Op1a {
+
+namespace {
+
+namespace FileIO = Kiv::DataIO::FileIO;
+using MXF::SDK::DataIO::DataSink_ptr;
+using Utilities::QVPathUtils;
+
+struct Buffering {
+    bool isDirect = true;
+    std::uint64_t pageSize = 4 * 1024 * 1024;
+    std::uint64_t pageCount = 1;
+};
+
+Buffering bufferingOf(const FileWritingPolicy* policy)
+{
+    Buffering buffering;
+    if (!policy)
+        return buffering;
+    buffering.isDirect = policy->useDirectFileIO();
+    if (const Core::UInt64* size = policy->fileSystemIOPageSize(FileWritingPolicy::MULTIPLEXED_ESSENCE))
+        buffering.pageSize = *size;
+    if (const Core::UInt64* count = policy->fileSystemIOMaxPagesCount(FileWritingPolicy::MULTIPLEXED_ESSENCE))
+        buffering.pageCount = *count;
+    return buffering;
+}
+
+std::uint64_t flushPeriodOf(const FileWritingPolicy* policy, const AssetInfo& assetInfo)
+{
+    const std::uint64_t period = policy ? policy->flushPeriod() : 0;
+    if (period == 0)
+        return 0;
+
+    const Rational32 editRate = AssetInfoHandler::computeEditRate(assetInfo);
+    const std::uint64_t editUnitDuration =
+        (1000 * std::int64_t{editRate.denominator()} + editRate.numerator() - 1) / editRate.numerator();
+    if (period >= editUnitDuration)
+        return period;
+    VANTREL_LOG_WARN(L"FlushPeriod specified in the FileWritingPolicy is less than edit unit duration. Setting "
+                     L"FlushPeriod to the edit unit duration: "
+                     << editUnitDuration << L".");
+    return editUnitDuration;
+}
+
+/// An upload never allows seeking.
+DataSink_ptr openFTP(const std::wstring& url, const Buffering& buffering)
+{
+    constexpr std::uint64_t noAlignment = 0;
+    return std::make_shared<DataIO::BufferedProxyDataSink>(DataIO::createFTPDataSink(url), buffering.pageSize,
+                                                           noAlignment);
+}
+
+DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, DataIO::IDataSinkListener* listener)
+{
+    const auto file = std::make_shared<DataIO::FileDataSinkSource>(
+        path, FileIO::CreateAlways, buffering.isDirect ? FileIO::NoBuffering : FileIO::SequentialScan);
+    file->setListener(listener);
+    return std::make_shared<DataIO::RandomAccessBufferedProxyDataSink>(
+        file, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount);
+}
+
+} // namespace
+
+TargetSink::TargetSink(const FileBasedAsset& targetAsset, const AssetInfo& assetInfo)
+    : m_flushPeriod(flushPeriodOf(targetAsset.fileWritingPolicy(), assetInfo))
+{
+    const std::wstring path = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
+    const Buffering buffering = bufferingOf(targetAsset.fileWritingPolicy());
+    if (QVPathUtils::isFTPURL(path.c_str()))
+        m_sink = openFTP(path, buffering);
+    else
+        m_sink = openFile(path, buffering, m_flushPeriod != 0 ? static_cast<IDataSinkListener*>(this) : nullptr);
+}
+
+MXF::SDK::DataIO::RandomAccessDataSink* TargetSink::randomAccessSink() const
+{
+    return dynamic_cast<MXF::SDK::DataIO::RandomAccessDataSink*>(m_sink.get());
+}
+
+void TargetSink::flushIfDue()
+{
+    if (m_flushPeriod == 0)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastWriteTime);
+    if (static_cast<std::uint64_t>(elapsed.count()) > m_flushPeriod)
+        DataIO::flushIfFlushable(m_sink.get());
+}
+
+void TargetSink::complete()
+{
+    DataIO::flushIfFlushable(m_sink.get());
+    m_sink->finish();
+}
+
+} // namespace Vantrel::Processors::Op1a
