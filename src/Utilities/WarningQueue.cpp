@@ -3,6 +3,7 @@
 #include "Kiv/Log.h"
 
 #include <Vantrel/GenericIdWarning.h>
+#include <Vantrel/IEventNotifier.h>
 
 #include <utility>
 
@@ -47,6 +48,14 @@ void pushGenericWarning(const std::wstring& detailedInfo, std::source_location s
     const Core::SharedPtr<IWarningUID> uid(new SimpleFileLineWarningUID(site.file_name(), site.line()));
     WarningQueue::getInstance().pushWarning(
         GenericIdWarning(GenericIdWarning::UNSPECIFIED_WARNING, detailedInfo.c_str(), uid));
+}
+
+void passAccumulatedWarnings(IEventNotifier* notifier)
+{
+    if (!notifier)
+        return;
+    while (const Core::SharedPtr<IWarning> warning = WarningQueue::getInstance().popWarning())
+        notifier->onWarning(*warning);
 }
 
 } // namespace Vantrel::Utilities::WarningHelper

@@ -7,6 +7,10 @@
 #include <source_location>
 #include <string>
 
+namespace Vantrel {
+class IEventNotifier;
+}
+
 namespace Vantrel::Utilities::WarningHelper {
 
 /// Carries warnings from code that has no path to the host to the code that has, oldest first. One for the process;
@@ -44,5 +48,8 @@ private:
 
 /// Queues an unspecified `GenericIdWarning` with that text and the UID of the calling line.
 void pushGenericWarning(const std::wstring& detailedInfo, std::source_location site = std::source_location::current());
+
+/// Empties the queue into the notifier; without one, leaves it as it is.
+void passAccumulatedWarnings(IEventNotifier* notifier);
 
 } // namespace Vantrel::Utilities::WarningHelper

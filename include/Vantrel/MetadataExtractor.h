@@ -1,0 +1,38 @@
+#pragma once
+
+#include <Vantrel/Allocation.h>
+#include <Vantrel/Export.h>
+#include <Vantrel/IEssenceInfo.h>
+#include <Vantrel/IMediaAssetDescription.h>
+#include <Vantrel/Types.h>
+
+#include <memory>
+
+namespace Vantrel {
+
+class IEventNotifier;
+class MediaSession;
+
+/// Describes media without converting it. The calls block; an object serves one thread at a time.
+///
+/// With `checkOnly` a description that contradicts itself throws `InvalidFormat`; without, it is repaired.
+class VANTREL_API MetadataExtractor : public Core::PublicAllocation {
+public:
+    MetadataExtractor();
+    ~MetadataExtractor();
+
+    /// The notifier is not owned. It hears of warnings, and of every interval (in milliseconds) spent waiting.
+    void setEventNotifier(IEventNotifier* notifier, Core::Int64 hangDetectionInterval);
+
+    /// The session's input in plain names, narrowed to the job's cut and with its overrides applied.
+    IEssenceInfo_ptr extract(MediaSession& session, bool checkOnly);
+
+    /// The same in the detail that is needed to decode the essence. The session must outlive the description.
+    IMediaAssetDescription_ptr extractBitStreamInformation(MediaSession& session, bool checkOnly);
+
+private:
+    class Impl;
+    const std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel

@@ -1,0 +1,28 @@
+#include "ChainProcessing/Source/ChainSourceProviderFactory.h"
+
+#include "ChainProcessing/Source/Op1aChainSourceProvider.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+namespace Vantrel::ChainProcessing {
+
+namespace {
+
+std::unique_ptr<IChainSourceProvider> createForKind(AssetKind kind)
+{
+    switch (kind) {
+    case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainSourceProvider>();
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IChainSourceProvider> ChainSourceProviderFactory::create(const IMediaAsset& inputAsset)
+{
+    if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(&inputAsset))
+        return createForKind(fileBased->assetKind());
+    return nullptr;
+}
+
+} // namespace Vantrel::ChainProcessing

@@ -1,0 +1,30 @@
+#include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+
+#include "ChainProcessing/Target/Op1aChainTargetProvider.h"
+#include "ChainProcessing/Target/WaveChainTargetProvider.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+namespace Vantrel::ChainProcessing {
+
+namespace {
+
+std::unique_ptr<IChainTargetProvider> createForKind(AssetKind kind)
+{
+    switch (kind) {
+    case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainTargetProvider>();
+    case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<WaveChainTargetProvider>();
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IChainTargetProvider> ChainTargetProviderFactory::create(const IMediaAsset& targetAsset)
+{
+    if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(&targetAsset))
+        return createForKind(fileBased->assetKind());
+    return nullptr;
+}
+
+} // namespace Vantrel::ChainProcessing

@@ -1,0 +1,144 @@
+#include "ChainProcessing/Target/Op1aChainTargetProvider.h"
+
+#include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
+#include "ChainProcessing/Target/SoundLayout.h"
+#include "Core/Rates.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Model/TrackCast.h"
+#include "platform/MXF/Types/FrameLayout.h"
+
+#include <algorithm>
+
+namespace Vantrel::ChainProcessing {
+
+using PresetsAndOverrides::ContainerTemplate;
+using Sound = SoundTrackInfoHandler;
+
+namespace {
+
+constexpr struct {
+    std::uint32_t displayHeight;
+    const wchar_t* name;
+    Rational32 editRates[2];
+} dv100Systems[] = {
+    {540, L"1080i", {{25, 1}, {30000, 1001}}},
+    {720, L"720p", {{50, 1}, {60000, 1001}}},
+};
+
+void validatePicture(const PictureTrackInfo& picture)
+{
+    if (PictureTrackInfoHandler::isD10Compatible(picture)) {
+        KIV_ENFORCE(picture.m_frameLayout == MXF::SDK::Metadata::Structural::FRAME_LAYOUT_SEPARATE_FIELDS,
+                    InvalidFormat,
+                    L"Unexpected frame layout for MPEG-2 IMX. Only SeparateFields is supported for OP1a container.");
+    } else if (picture.m_pictureEssenceEncoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100) {
+        for (const auto& [displayHeight, name, editRates] : dv100Systems) {
+            if (picture.m_displayHeight == displayHeight && picture.m_editRate != editRates[0] &&
+                picture.m_editRate != editRates[1])
+                KIV_THROW(InvalidFormat, L"DVCPRO HD " << name << L" having edit rate " << picture.m_editRate
+                                                       << L" is not supported for OP1a container.");
+        }
+    }
+}
+
+bool passesCompressedSoundThrough(const SoundTrackMapping& mapping)
+{
+    const SoundTrackInfo& target = *mapping.m_targetGroup.m_tracks.front();
+    return Sound::isCompressed(target) && Sound::essenceEncodingFamily(target) ==
+                                              Sound::essenceEncodingFamily(*mapping.m_sourceGroup.m_tracks.front());
+}
+
+void fitToContainer(SoundTrackInfo& target)
+{
+    const bool keepsPair = (Sound::isDolbyEAudio(target) || Sound::isMPEG1Audio(target)) && target.m_channelsCount == 2;
+    if (target.m_soundEssenceWrapping == SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331)
+        target.m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST382;
+    if (target.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_AIFF)
+        target.m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED;
+    setChannelCount(target, keepsPair ? 2 : 1);
+}
+
+bool haveSameFormat(const SoundTrackInfo& a, const SoundTrackInfo& b)
+{
+    return a.m_soundEssenceEncoding == b.m_soundEssenceEncoding &&
+           a.m_soundEssenceWrapping == b.m_soundEssenceWrapping && a.m_audioSamplingRate == b.m_audioSamplingRate &&
+           a.m_quantizationBits == b.m_quantizationBits;
+}
+
+/// Adds targets for the source's channels, and fills one that is left half empty with the sources that follow.
+void balanceChannels(SoundTrackMappings& mappings, std::size_t index)
+{
+    SoundTrackMapping& mapping = mappings[index];
+    const SoundTrackInfo_ptr target = mapping.m_targetGroup.m_tracks.front();
+    std::uint64_t covered = target->m_channelsCount;
+    std::uint64_t needed = mapping.m_sourceGroup.m_tracks.front()->m_channelsCount;
+
+    for (; covered < needed; covered += target->m_channelsCount)
+        mapping.m_targetGroup.m_tracks.push_back(target->clone());
+
+    while (covered > needed) {
+        const auto next = mappings.begin() + index + 1;
+        const bool nextFits = next != mappings.end() &&
+                              haveSameFormat(*next->m_targetGroup.m_tracks.front(), *target) &&
+                              next->m_sourceGroup.m_tracks.front()->m_channelsCount <= covered - needed;
+        KIV_ENFORCE(nextFits, InvalidStructure,
+                    L"Failed to re-map source sound channels in " << target->m_channelsCount << L"-channel tracks.");
+        mapping.m_sourceGroup.m_tracks.push_back(next->m_sourceGroup.m_tracks.front());
+        needed += mapping.m_sourceGroup.m_tracks.back()->m_channelsCount;
+        mappings.erase(next);
+    }
+}
+
+} // namespace
+
+void Op1aChainTargetProvider::validateTargetTrack(const EssenceTrackInfo& track) const
+{
+    if (const auto* picture = qv_track_cast<PictureTrackInfo>(&track))
+        validatePicture(*picture);
+    else if (const auto* sound = qv_track_cast<SoundTrackInfo>(&track))
+        validateSound(*sound);
+}
+
+void Op1aChainTargetProvider::validateSound(const SoundTrackInfo& sound) const
+{
+    const bool multiplexed = audioPreset() && audioPreset()->m_channelsPerAudioTrack >= 2;
+    if (multiplexed && Sound::isCompressed(sound) && !Sound::isDolbyEAudio(sound))
+        KIV_THROW(NotImplemented, L"Cannot specify target audio channel structure for a compressed target.");
+}
+
+void Op1aChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& mappings,
+                                                         std::size_t& silentTracksToAdd) const
+{
+    requireSetUp();
+    if (std::any_of(mappings.begin(), mappings.end(), passesCompressedSoundThrough))
+        return;
+
+    for (std::size_t index = 0; index < mappings.size(); ++index) {
+        fitToContainer(*mappings[index].m_targetGroup.m_tracks.front());
+        balanceChannels(mappings, index);
+    }
+    silentTracksToAdd = silentTracksFor(targetTrackCount(mappings));
+}
+
+std::size_t Op1aChainTargetProvider::silentTracksFor(std::size_t tracks) const
+{
+    if (hasTemplate(ContainerTemplate::IMF_TRACK_FILE))
+        return 0;
+    if (hasTemplate(ContainerTemplate::SONY_XAVC))
+        return tracks < 16 ? missingToMultiple(tracks, 2) : 0;
+    if (audioPreset())
+        return 0;
+    if (tracks == 0)
+        return 2;
+    return missingToMultiple(tracks, tracks < 4 ? 2 : tracks < 8 ? 4 : tracks < 32 ? 8 : 16);
+}
+
+Processors::PullTargetProcessor_ptr Op1aChainTargetProvider::createTargetProcessor(const wchar_t* name,
+                                                                                   AssetInfo_const_ptr assetInfo)
+{
+    return MXFTargetProcessorFactory().create(session(), name, targetAsset(), std::move(assetInfo));
+}
+
+} // namespace Vantrel::ChainProcessing

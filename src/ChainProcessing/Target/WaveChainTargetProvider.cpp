@@ -1,0 +1,55 @@
+#include "ChainProcessing/Target/WaveChainTargetProvider.h"
+
+#include "ChainProcessing/Target/SoundLayout.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Model/TrackCast.h"
+#include "Processors/Wave/WaveTargetProcessor.h"
+
+namespace Vantrel::ChainProcessing {
+
+void WaveChainTargetProvider::validateTargetTrack(const EssenceTrackInfo& track) const
+{
+    const auto* const sound = qv_track_cast<SoundTrackInfo>(&track);
+    KIV_ENFORCE(sound != nullptr, OperationNotAllowed,
+                L"Track with type '" << Kiv::Basic::enumToWString(track.m_trackType)
+                                     << L"' was found while creating wave target processor.");
+
+    const bool uncompressed =
+        SoundTrackInfoHandler::essenceEncodingFamily(*sound) == SOUNDESSENCEENCODINGFAMILY_UNCOMPRESSED;
+    KIV_ENFORCE(uncompressed, OperationNotAllowed, L"Wave target is only allowed for uncompressed audio.");
+
+    const bool integerSamples =
+        sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED ||
+        sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_AIFF;
+    KIV_ENFORCE(integerSamples, OperationNotAllowed, L"Wave target is only allowed for uncompressed PCM or AIFF.");
+}
+
+void WaveChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& mappings,
+                                                         std::size_t& silentTracksToAdd) const
+{
+    const bool hasLabel = *targetAsset().audioTemplate() != 0;
+    for (SoundTrackMapping& mapping : mappings) {
+        SoundTrackInfo& target = *mapping.m_targetGroup.m_tracks.front();
+        if (!hasLabel) {
+            target.m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_WAV_ST382;
+            target.m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED;
+            target.m_mpegAudioData.reset();
+        }
+        target.m_channelsCount = 1;
+        target.m_waveData =
+            SoundTrackInfoHandler::constructWaveData(target.m_audioSamplingRate, 1, target.m_quantizationBits);
+        addTargetPerSourceChannel(mapping);
+    }
+    silentTracksToAdd =
+        audioPreset() ? missingToMultiple(targetTrackCount(mappings), audioPreset()->m_channelsPerAudioTrack) : 0;
+}
+
+Processors::PullTargetProcessor_ptr WaveChainTargetProvider::createTargetProcessor(const wchar_t* name,
+                                                                                   AssetInfo_const_ptr assetInfo)
+{
+    return std::make_shared<Processors::Wave::WaveTargetProcessor>(
+        session(), std::wstring(name) + L"_WaveTargetProcessor", std::move(assetInfo), targetAsset());
+}
+
+} // namespace Vantrel::ChainProcessing

@@ -1,0 +1,89 @@
+#include "Library/IOFactoryInternal.h"
+
+#include "ChainProcessing/Source/ChainSourceProviderFactory.h"
+#include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "Jobs/MediaSessionGeneric.h"
+#include "Jobs/MediaSessionLogging.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Op1a/Op1aMediaSession.h"
+
+namespace Vantrel {
+
+using namespace ChainProcessing;
+
+namespace {
+
+MediaSessionInternal_ptr createSessionForInput(const JobDefinition& job)
+{
+    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    switch (input ? input->assetKind() : AssetKind::UNKNOWN_MEDIA_ASSET) {
+    case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return Op1a::createOp1aMediaSession(job);
+    default: return Core::makeShared<Utilities::MediaSessionGeneric>(job);
+    }
+}
+
+struct Providers {
+    std::shared_ptr<IChainSourceProvider> source;
+    std::shared_ptr<IChainTargetProvider> target;
+};
+
+Providers createProviders(const MediaSessionInternal& session, const wchar_t* managerKind)
+{
+    const JobDefinition& job = session.jobDefinition();
+    MediaSessionLogging::logJobDefinition(job);
+    KIV_ENFORCE(job.inputAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have input asset set.");
+    KIV_ENFORCE(job.targetAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have target asset set.");
+
+    const Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
+                              ChainTargetProviderFactory::create(*job.targetAsset())};
+    if (!providers.source || !providers.target)
+        KIV_THROW(NotImplemented, L"Couldn't create " << managerKind << L" for the specified media session.");
+    if (dynamic_cast<const Op1a::NonRandomAccessOp1aMediaSession*>(&session))
+        KIV_THROW(OperationNotAllowed, L"Operation not supported for non random access data.");
+    return providers;
+}
+
+} // namespace
+
+IOFactoryInternal& IOFactoryInternal::getInstance()
+{
+    static IOFactoryInternal s_ioFactory;
+    return s_ioFactory;
+}
+
+MediaSessionInternal_ptr IOFactoryInternal::createMediaSession(const JobDefinition& job)
+{
+    VANTREL_LOG_INFO(L"IOFactoryInternal::createMediaSession");
+    MediaSessionLogging::logJobDefinition(job);
+    return createSessionForInput(job);
+}
+
+ChainManager_ptr IOFactoryInternal::createChainManager(const MediaSessionInternal& session, const wchar_t* name)
+{
+    VANTREL_LOG_INFO(L"IOFactoryInternal::createChainManager");
+    const Providers providers = createProviders(session, L"chain manager");
+    KIV_THROW(NotImplemented, name);
+}
+
+PlayerChainManager_ptr IOFactoryInternal::createPlayerChainManager(MediaSessionInternal& session, const wchar_t* name)
+{
+    VANTREL_LOG_INFO(L"IOFactoryInternal::createPlayerChainManager");
+    const Providers providers = createProviders(session, L"player chain manager");
+    session.setScrubbing(true);
+    KIV_THROW(NotImplemented, name);
+}
+
+const MediaSessionInternal& IOFactoryInternal::internalSession(const MediaSession& session)
+{
+    const auto* const internal = dynamic_cast<const MediaSessionInternal*>(&session);
+    KIV_ENFORCE(internal != nullptr, OperationNotAllowed, L"MediaSession must be created using the IOFactory.");
+    return *internal;
+}
+
+MediaSessionInternal& IOFactoryInternal::internalSession(MediaSession& session)
+{
+    return const_cast<MediaSessionInternal&>(internalSession(std::as_const(session)));
+}
+
+} // namespace Vantrel

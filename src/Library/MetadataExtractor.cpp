@@ -1,0 +1,148 @@
+#include <Vantrel/MetadataExtractor.h>
+
+#include "Descriptions/EssenceInfo.h"
+#include "Descriptions/MediaAssetDescription.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Jobs/MediaSessionLogging.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Library/IOFactoryInternal.h"
+#include "Model/AssetInfo.h"
+#include "Model/TrackCast.h"
+#include "Op1a/MXFAssetInfoExtractor.h"
+#include "PresetsAndOverrides/DocumentParser.h"
+#include "PresetsAndOverrides/Parameters.h"
+#include "Wave/WaveAssetInfoExtractor.h"
+
+namespace Vantrel {
+
+namespace {
+
+AssetKind inputKind(const MediaSessionInternal& session)
+{
+    const std::optional<AssetKind> kind = session.inputAssetKind();
+    KIV_ENFORCE(kind.has_value(), OperationNotAllowed, L"MetadataExtractor requires a FileBasedAsset as input.");
+    return *kind;
+}
+
+bool isSequence(const MediaSessionInternal& session)
+{
+    return inputKind(session) == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET;
+}
+
+std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
+{
+    switch (kind) {
+    case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1a::MXFAssetInfoExtractor>();
+    case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
+    default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
+    }
+}
+
+AssetInfo_ptr requireTimecode(AssetInfo_ptr assetInfo)
+{
+    KIV_ENFORCE(assetInfo->m_startTimecode.isDefined(), OperationNotAllowed,
+                L"The timecode of source media is not defined.");
+    return assetInfo;
+}
+
+void applySourceOverrides(AssetInfo& assetInfo, const MediaSessionInternal& session)
+{
+    PresetsAndOverrides::DocumentParser parser;
+    parser.parse(session.jobDefinition());
+    if (const auto overrides = parser.sourceOverrides())
+        AssetInfoHandler::applySourceOverrides(assetInfo, *overrides, session.inputCut());
+}
+
+/// The clips of a sequence may each have an encoding of their own.
+void makeEncodingsAbstract(AssetInfo& assetInfo)
+{
+    for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
+        const auto* const compound = dynamic_cast<const CompoundTrackInfo*>(track.get());
+        if (const auto picture = compound ? compound->m_pictureInfo : qv_track_cast<PictureTrackInfo>(track))
+            picture->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_ABSTRACT;
+        if (const auto sound = compound ? compound->m_soundInfo : qv_track_cast<SoundTrackInfo>(track))
+            sound->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_ABSTRACT;
+    }
+}
+
+IMediaAssetDescription_ptr describe(AssetInfo_const_ptr assetInfo, const IJobInput* session)
+{
+    const auto description = Core::makeShared<MediaAssetDescription>(std::move(assetInfo));
+    description->setMediaSession(session);
+    return description;
+}
+
+} // namespace
+
+class MetadataExtractor::Impl {
+public:
+    AssetInfo_ptr run(IAssetInfoExtractor& extractor, const MediaSessionInternal& session, bool checkOnly) const
+    {
+        extractor.setEventNotifier(m_notifier, m_hangDetectionInterval);
+        return requireTimecode(extractor.extract(session, checkOnly));
+    }
+
+    IEventNotifier* m_notifier = nullptr;
+    Core::Int64 m_hangDetectionInterval = 0;
+};
+
+MetadataExtractor::MetadataExtractor() : m_impl(std::make_unique<Impl>())
+{
+    VANTREL_LOG_INFO(L"MetadataExtractor::MetadataExtractor");
+}
+
+MetadataExtractor::~MetadataExtractor() = default;
+
+void MetadataExtractor::setEventNotifier(IEventNotifier* notifier, Core::Int64 hangDetectionInterval)
+{
+    m_impl->m_notifier = notifier;
+    m_impl->m_hangDetectionInterval = hangDetectionInterval;
+    VANTREL_LOG_INFO(
+        L"IEventNotifier instance has been set to the MetadataExtractor with an hang detection interval of "
+        << hangDetectionInterval << L" milliseconds.");
+}
+
+IEssenceInfo_ptr MetadataExtractor::extract(MediaSession& mediaSession, bool checkOnly)
+try {
+    const MediaSessionInternal& session = IOFactoryInternal::internalSession(mediaSession);
+    VANTREL_LOG_INFO(L"Extracting essence info from:");
+    MediaSessionLogging::logJobDefinition(session.jobDefinition());
+
+    const bool wholeInput = session.inputCut() == nullptr;
+    const std::unique_ptr<IAssetInfoExtractor> extractor = createExtractor(inputKind(session));
+    if (auto* op1a = dynamic_cast<Op1a::MXFAssetInfoExtractor*>(extractor.get()); op1a && wholeInput)
+        op1a->skipWaitingForInPoint();
+
+    const AssetInfo_ptr assetInfo = m_impl->run(*extractor, session, checkOnly);
+    AssetInfoHandler::adjustTemporalProperties(*assetInfo, session, wholeInput);
+    if (wholeInput) {
+        for (const EssenceTrackInfo_ptr& track : assetInfo->m_tracks)
+            track->m_framePreCharge = track->m_essencePreCharge;
+    }
+    applySourceOverrides(*assetInfo, session);
+    if (isSequence(session))
+        makeEncodingsAbstract(*assetInfo);
+    return Core::makeShared<EssenceInfo>(assetInfo);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(MediaSession& mediaSession, bool checkOnly)
+try {
+    const MediaSessionInternal& session = IOFactoryInternal::internalSession(mediaSession);
+    VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from:");
+    MediaSessionLogging::logJobDefinition(session.jobDefinition());
+    KIV_ENFORCE(!isSequence(session), OperationNotAllowed,
+                L"Cannot extract MediaAssetDescription from a SIMPLE_SEQUENCE_AAF_MEDIA_ASSET kind input.");
+
+    const AssetInfo_ptr assetInfo = m_impl->run(*createExtractor(inputKind(session)), session, checkOnly);
+    AssetInfoHandler::adjustTemporalProperties(*assetInfo, session, false);
+    applySourceOverrides(*assetInfo, session);
+    return describe(assetInfo, &session);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+} // namespace Vantrel

@@ -1,0 +1,58 @@
+#include "Processors/Wave/FileNamePattern.h"
+
+#include "Kiv/Assert.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace Vantrel::Processors::Wave {
+
+namespace {
+
+constexpr int longestName = 1023;
+
+/// Takes what follows a "%" off the text, and gives it as a format that is safe for one `unsigned`.
+std::wstring takeIntegerConversion(std::wstring_view& text)
+{
+    const auto take = [&](const wchar_t* characters, std::size_t most) {
+        const std::wstring_view taken = text.substr(0, std::min(text.find_first_not_of(characters), most));
+        text.remove_prefix(taken.size());
+        return std::wstring(taken);
+    };
+
+    std::wstring format = L"%" + take(L"-+ #0", text.npos);
+    format += take(L"0123456789", 4);
+    if (!take(L".", 1).empty())
+        format += L"." + take(L"0123456789", 4);
+    take(L"hlzjt", 2);
+    const std::wstring conversion = take(L"diuoxX", 1);
+    KIV_ENFORCE(!conversion.empty(), InvalidValue, L"A Wave file name may hold only integer conversions and \"%%\".");
+    return format + conversion;
+}
+
+} // namespace
+
+std::wstring expandFileNamePattern(const std::wstring& pattern, unsigned number)
+{
+    std::wstring format;
+    bool hasConversion = false;
+    for (std::wstring_view rest = pattern; !rest.empty();) {
+        const std::size_t length = rest.starts_with(L"%%") ? 2 : 1;
+        const std::wstring_view piece = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (piece != L"%") {
+            format += piece;
+            continue;
+        }
+        KIV_ENFORCE(!hasConversion, InvalidValue, L"A Wave file name may hold only one conversion.");
+        hasConversion = true;
+        format += takeIntegerConversion(rest);
+    }
+
+    wchar_t name[longestName + 1];
+    const int length = std::swprintf(name, std::size(name), format.c_str(), number);
+    KIV_ENFORCE(length >= 0, InvalidValue, L"A Wave file name may have at most " << longestName << L" characters.");
+    return name;
+}
+
+} // namespace Vantrel::Processors::Wave
