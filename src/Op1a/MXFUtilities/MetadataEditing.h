@@ -19,7 +19,7 @@ namespace Vantrel::Op1a::MXFUtilities {
 /// kind. Any pointer may be null. True if the metadata has changed or the physical source was asked for.
 /// An override that cannot be applied in place throws `NotImplemented`; those before it have been applied.
 bool editMetadata(PartitionMetadata& metadata, const AssetInfo_const_ptr& assetInfo,
-                  const MediaParameters& mediaParameters,
+                  const MediaParameters* mediaParameters,
                   const PresetsAndOverrides::SourceOverrides_const_ptr& sourceOverrides,
                   const PresetsAndOverrides::TargetPresets_const_ptr& targetPresets);
 

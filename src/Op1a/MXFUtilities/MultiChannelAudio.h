@@ -9,10 +9,6 @@ namespace MXF::SDK::Metadata::Structural {
 class GenericSoundEssenceDescriptor;
 }
 
-namespace Vantrel {
-class MultiChannelAudioInfo;
-}
-
 namespace Vantrel::Op1a::MXFUtilities {
 
 /// Appends the labels (ST 377-4) of the tracks' channels to the descriptor that holds them all: first the groups of

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace Vantrel {
-class MultiChannelAudioInfo;
-}
-
 namespace Vantrel::Processors::Op1a {
 
 /// Reconciles the descriptor of a written sound track with the input tracks that feed it: what they all agree on is
