@@ -1,0 +1,87 @@
+#include "ConsoleHost.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/IProgress.h>
+#include <Vantrel/IWarning.h>
+#include <Vantrel/KivInitializer.h>
+#include <Vantrel/Library.h>
+
+#include <log4cplus/consoleappender.h>
+
+#include <algorithm>
+#include <iostream>
+#include <unistd.h>
+
+namespace Example {
+
+Library::Library(const CommandLine& commandLine)
+{
+    try {
+        if (commandLine.has("--verbose")) {
+            const log4cplus::SharedAppenderPtr appender(new log4cplus::ConsoleAppender(/*logToStdErr=*/true));
+            appender->setThreshold(log4cplus::INFO_LOG_LEVEL);
+            Vantrel::initializeWithLogger(appender);
+        } else {
+            Vantrel::initialize();
+        }
+        if (commandLine.has("--settings"))
+            Vantrel::Utilities::KivInitializer::getInstance().initializeSettings(
+                location(commandLine.value("--settings")));
+    } catch (...) {
+        Vantrel::uninitialize();
+        throw;
+    }
+}
+
+Library::~Library()
+{
+    Vantrel::uninitialize();
+}
+
+void ConsoleNotifier::onProgress(const Vantrel::IProgress& progress, Vantrel::Core::Int64 sourceDuration)
+{
+    if (!isatty(STDERR_FILENO))
+        return;
+
+    constexpr std::uint64_t width = 40;
+    const std::uint64_t done = progress.getCurrentPos()->getValue();
+    std::cerr << '\r';
+    if (sourceDuration > 0) {
+        const std::uint64_t filled = std::min<std::uint64_t>(width, done * width / sourceDuration);
+        std::cerr << '[' << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << done << " of "
+                  << sourceDuration;
+    } else {
+        std::cerr << done;
+    }
+    std::cerr << " frames";
+    m_barIsShown = true;
+}
+
+void ConsoleNotifier::onWarning(const Vantrel::IWarning& warning)
+{
+    clearBar();
+    std::cerr << "warning: " << narrow(warning.asString()) << '\n';
+}
+
+void ConsoleNotifier::clearBar()
+{
+    if (std::exchange(m_barIsShown, false))
+        std::cerr << "\r\033[K";
+}
+
+int reportFailures(const char* usage, const std::function<ExitStatus()>& work)
+{
+    try {
+        return work();
+    } catch (const UsageError& error) {
+        std::cerr << "error: " << error.what() << "\n\n" << usage;
+        return BadUsage;
+    } catch (const Vantrel::Exceptions::BaseException& error) {
+        std::cerr << "error: " << narrow(error.message()) << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << '\n';
+    }
+    return Failed;
+}
+
+} // namespace Example

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <Vantrel/IEventNotifier.h>
+
+#include <functional>
+
+namespace Example {
+
+/// Keeps the library started, with the settings of "--settings" and, for "--verbose", its log on standard error.
+/// Everything that came from the library must be gone before this is.
+class Library {
+public:
+    explicit Library(const CommandLine& commandLine);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+};
+
+/// Shows warnings on standard error, and a progress bar too if that is a terminal.
+class ConsoleNotifier final : public Vantrel::IEventNotifier {
+public:
+    ~ConsoleNotifier() override { clearBar(); }
+
+    void onProgress(const Vantrel::IProgress& progress, Vantrel::Core::Int64 sourceDuration) override;
+    void onWarning(const Vantrel::IWarning& warning) override;
+    void onStateUpdate(const Vantrel::ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const Vantrel::FileBasedAsset&) override {}
+
+    void clearBar();
+
+private:
+    bool m_barIsShown = false;
+};
+
+/// Runs an example's work, and turns whatever it throws into one message and an exit status.
+int reportFailures(const char* usage, const std::function<ExitStatus()>& work);
+
+} // namespace Example

@@ -1,0 +1,156 @@
+// Rewraps, cuts or transcodes one piece of media.
+
+#include "ConsoleHost.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/IOFactory.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+using namespace Example;
+using Vantrel::ChainProcessing::ChainManager;
+
+namespace {
+
+constexpr const char* usage =
+    R"(usage: convert [--from KIND] [--to KIND] [--video LABEL] [--audio LABEL] [--presets FILE]
+               [--settings FILE] [--cut START:LENGTH] [--wait MS] [--verbose] INPUT... OUTPUT
+
+KIND is op1a (the default), opatom, sequence, imf or wave. For opatom and imf, OUTPUT is a folder; for wave it
+holds %d for the number of the channel. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
+as 2 or 1001/500.
+)";
+
+constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
+
+/// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly.
+class CancelOnInterrupt {
+public:
+    /// Threads inherit the mask, so this comes before the first is started.
+    static void blockSignal() { pthread_sigmask(SIG_BLOCK, &s_interrupt, nullptr); }
+
+    explicit CancelOnInterrupt(ChainManager& manager) : m_thread([&](std::stop_token stop) { watch(manager, stop); }) {}
+
+    ~CancelOnInterrupt()
+    {
+        m_thread.request_stop();
+        pthread_kill(m_thread.native_handle(), SIGINT);
+    }
+
+private:
+    static void watch(ChainManager& manager, const std::stop_token& stop)
+    {
+        int signal = 0;
+        sigwait(&s_interrupt, &signal);
+        while (!stop.stop_requested()) {
+            try {
+                return manager.cancel();
+            } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
+                std::this_thread::yield(); // The run is only about to begin.
+            }
+        }
+    }
+
+    static inline const sigset_t s_interrupt = [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        return signals;
+    }();
+
+    std::jthread m_thread;
+};
+
+void refuseToOverwriteAnInput(const std::vector<std::string>& inputs, const std::string& output)
+{
+    for (const std::string& input : inputs) {
+        std::error_code notBothThere;
+        if (input == output || std::filesystem::equivalent(input, output, notBothThere))
+            throw UsageError("the output is one of the inputs");
+    }
+}
+
+std::string readPresets(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, const std::string& output)
+{
+    // Every file that is written names the product that made it.
+    const Vantrel::UserProductInfo product(L"Vantrel", L"convert", L"convert",
+                                           {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
+                                           L"6f1c2a52-93d7-4b0e-8a64-1e5d7c30b9f2");
+
+    Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
+    target.assetKind(commandLine.kind("--to"));
+    target.pushBackMediaFilePath(location(output).c_str());
+    target.videoTemplate(widen(commandLine.value("--video")).c_str());
+    target.audioTemplate(widen(commandLine.value("--audio")).c_str());
+    if (commandLine.has("--presets"))
+        target.presetsAndOverrides(readPresets(commandLine.value("--presets")).c_str());
+
+    // Direct I/O, the default, spares the cache of a server that writes all day; one file is done sooner without.
+    const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
+    policy->setUseDirectFileIO(false);
+    target.setFileWritingPolicy(policy);
+}
+
+void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
+{
+    for (std::size_t index = 0; index < result.outputMediaAssetCount(); ++index) {
+        const auto& asset = dynamic_cast<const Vantrel::FileBasedAsset&>(*result.outputMediaAsset(index));
+        if (*asset.metaFilePath())
+            std::cout << narrow(asset.metaFilePath()) << '\n';
+        for (std::size_t file = 0; file < asset.mediaFilePathsCount(); ++file)
+            std::cout << narrow(asset.mediaFilePath(file)) << '\n';
+    }
+}
+
+ExitStatus convert(CommandLine commandLine)
+{
+    const std::string output = commandLine.takeOutput();
+    refuseToOverwriteAnInput(commandLine.paths(), output);
+
+    CancelOnInterrupt::blockSignal();
+    const Library library(commandLine);
+
+    Vantrel::JobDefinition job;
+    commandLine.setUpInput(job);
+    setUpTarget(job, commandLine, output);
+    job.setCutInfo(commandLine.cut());
+
+    ConsoleNotifier notifier;
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"convert");
+    manager->setEventNotifier(&notifier, commandLine.hangInterval(), progressIntervalMs);
+
+    const CancelOnInterrupt cancelOnInterrupt(*manager);
+    const ChainManager::ConversionResult outcome = manager->run();
+
+    notifier.clearBar();
+    listFiles(manager->result());
+    if (outcome == ChainManager::CONVERSION_COMPLETED)
+        return Completed;
+    std::cerr << "stopped before the end\n";
+    return Aborted;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return reportFailures(usage, [&] {
+        return convert(CommandLine(
+            argc, argv,
+            {"--from", "--to", "--video", "--audio", "--presets", "--settings", "--cut", "--wait", "--verbose"}));
+    });
+}

@@ -1,0 +1,189 @@
+#include "tests/Support/HostJob.h"
+
+#include "tests/Support/Command.h"
+#include "tests/Support/LibraryTest.h"
+
+#include <Vantrel/IProgress.h>
+#include <Vantrel/IWarning.h>
+#include <Vantrel/MetadataExtractor.h>
+#include <Vantrel/ProcessingState.h>
+
+#include <codecvt>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace TestSupport {
+
+using namespace Vantrel;
+
+namespace {
+
+using Utf8 = std::wstring_convert<std::codecvt_utf8<wchar_t>>;
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream stream(text);
+    return {std::istream_iterator<std::string>(stream), {}};
+}
+
+void setUpOp1a(FileBasedAsset& asset, const std::string& path)
+{
+    asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    asset.pushBackMediaFilePath(wide(path).c_str());
+}
+
+} // namespace
+
+std::wstring wide(const std::string& text)
+{
+    return Utf8().from_bytes(text);
+}
+
+std::string narrow(const std::wstring& text)
+{
+    return Utf8().to_bytes(text);
+}
+
+UserProductInfo testProduct()
+{
+    return {L"Test Company",
+            L"Test Product",
+            L"tests",
+            {2, 1, 0, 17, ProductVersion::RELEASE_BETA},
+            L"01234567-89ab-4def-8123-456789abcdef"};
+}
+
+std::string presetsDocument(const std::string& children, const std::string& root)
+{
+    return "<" + root + " xmlns='urn:ZUVO:Vantrel:PresetsAndOverrides' xmlns:qvct='urn:ZUVO:Vantrel:CommonTypes'>" +
+           children + "</" + root + ">";
+}
+
+std::string channelStructure(int tracks, int channelsPerTrack)
+{
+    return "<ContainerConstraints><TargetAudioChannelStructure><NumberOfAudioTracks>" + std::to_string(tracks) +
+           "</NumberOfAudioTracks><ChannelsPerAudioTrack>" + std::to_string(channelsPerTrack) +
+           "</ChannelsPerAudioTrack></TargetAudioChannelStructure></ContainerConstraints>";
+}
+
+HostJob::HostJob(const std::string& inputPath, const std::string& targetPath)
+{
+    startLibrary();
+    if (!inputPath.empty())
+        setUpOp1a(job.setupFileBasedInput(), inputPath);
+    if (!targetPath.empty())
+        setUpOp1a(job.setupFileBasedTarget(testProduct()), targetPath);
+}
+
+void HostJob::cut(Core::Rational start, Core::Rational length)
+{
+    job.setCutInfo(Core::makeShared<InputMediaCut>(start, length));
+}
+
+MediaSession& HostJob::session()
+{
+    if (!m_session)
+        m_session = IOFactory::getInstance().createMediaSession(job);
+    return *m_session;
+}
+
+ChainProcessing::ChainManager& HostJob::manager()
+{
+    if (!m_manager) {
+        m_manager = IOFactory::getInstance().createChainManager(session(), L"Test");
+        m_manager->setEventNotifier(this, hangInterval, progressInterval);
+    }
+    return *m_manager;
+}
+
+void HostJob::complete()
+try {
+    EXPECT_EQ(run(), Result::CONVERSION_COMPLETED);
+} catch (const Exceptions::BaseException& failure) {
+    throw std::runtime_error("The job failed: " + narrow(failure.what()));
+}
+
+std::string HostJob::describe()
+{
+    MetadataExtractor extractor;
+    extractor.setEventNotifier(this, hangInterval);
+    const IEssenceInfo_ptr essenceInfo = extractor.extract(session(), false);
+    const unsigned char* xml = nullptr;
+    std::size_t size = 0;
+    essenceInfo->essenceInfoXML(xml, size);
+    return {xml, xml + size};
+}
+
+std::vector<std::string> HostJob::writtenFiles()
+{
+    std::vector<std::string> paths;
+    const ChainProcessing::ChainResult& result = manager().result();
+    for (std::size_t index = 0; index < result.outputMediaAssetCount(); ++index) {
+        const auto& asset = dynamic_cast<const FileBasedAsset&>(*result.outputMediaAsset(index));
+        for (std::size_t file = 0; file < asset.mediaFilePathsCount(); ++file)
+            paths.push_back(narrow(asset.mediaFilePath(file)));
+    }
+    return paths;
+}
+
+void HostJob::onProgress(const IProgress& report, Core::Int64 sourceDuration)
+{
+    progress.push_back(report.getCurrentPos()->getValue());
+    reportedDuration = sourceDuration;
+    sawGrowth |= report.getCurrentPos()->isGrowing();
+    if (afterProgress)
+        afterProgress();
+}
+
+void HostJob::onWarning(const IWarning& warning)
+{
+    warnings.push_back(warning.asString());
+}
+
+void HostJob::onStateUpdate(const ProcessingState& state)
+{
+    states.push_back(state.getState());
+}
+
+std::string elementText(const std::string& xml, const std::string& name)
+{
+    std::string text = outputOf("printf %s " + shellQuoted(xml) +
+                                " | xmllint --xpath \"normalize-space(//*[local-name()='" + name + "'])\" -");
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
+std::vector<std::string> pictureChecksums(const std::string& path)
+{
+    return words(outputOf("ffmpeg -v error -i " + shellQuoted(path) +
+                          " -map 0:v -fps_mode passthrough -f framemd5 - | awk '!/^#/ {print $NF}'"));
+}
+
+std::vector<std::string> soundChannels(const std::string& path)
+{
+    constexpr std::size_t sampleSize = 4;
+    std::vector<std::string> channels;
+    int track = 0;
+    for (const std::string& count : words(probe(path, "stream=channels", "-select_streams a"))) {
+        const std::string samples = outputOf("ffmpeg -v error -i " + shellQuoted(path) +
+                                             " -map 0:a:" + std::to_string(track++) + " -f s32le -");
+        const std::size_t first = channels.size();
+        const std::size_t interleaved = std::stoul(count);
+        channels.resize(first + interleaved);
+        for (std::size_t sample = 0; sample < samples.size() / sampleSize; ++sample)
+            channels[first + sample % interleaved].append(samples, sample * sampleSize, sampleSize);
+    }
+    return channels;
+}
+
+std::string probe(const std::string& path, const std::string& entries, const std::string& options)
+{
+    std::string joined;
+    for (const std::string& word : words(outputOf("ffprobe -v error " + options + " -show_entries " + entries +
+                                                  " -of default=nw=1:nk=1 " + shellQuoted(path))))
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+} // namespace TestSupport
