@@ -5,20 +5,18 @@
 
 namespace Vantrel::Processors {
 
-namespace {
-
-void enforceFirstTrack(std::size_t trackIndex)
+SingleTrackPushInput::SingleTrackPushInput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo,
+                                           DataIO::ElementUnitSink_ptr sink, IInputRefreshListener* refreshListener,
+                                           const wchar_t* wrongIndexMessage)
+    : VantrelObjectHelper(std::move(name)), m_trackInfo(std::move(trackInfo)), m_sink(std::move(sink)),
+      m_refreshListener(refreshListener),
+      m_wrongIndexMessage(wrongIndexMessage ? wrongIndexMessage : L"SingleTrackPushInput only has one input track.")
 {
-    KIV_ENFORCE(trackIndex == 0, IndexOutOfBounds, L"SingleTrackPushInput only has one input track.");
 }
 
-} // namespace
-
-SingleTrackPushInput::SingleTrackPushInput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo,
-                                           DataIO::ElementUnitSink_ptr sink, IInputRefreshListener* refreshListener)
-    : VantrelObjectHelper(std::move(name)), m_trackInfo(std::move(trackInfo)), m_sink(std::move(sink)),
-      m_refreshListener(refreshListener)
+void SingleTrackPushInput::enforceFirstTrack(std::size_t trackIndex) const
 {
+    KIV_ENFORCE(trackIndex == 0, IndexOutOfBounds, m_wrongIndexMessage);
 }
 
 EssenceTrackInfo_const_ptr SingleTrackPushInput::trackInfo(std::size_t trackIndex) const

@@ -4,19 +4,17 @@
 
 namespace Vantrel::Processors {
 
-namespace {
-
-void enforceFirstTrack(std::size_t trackIndex)
-{
-    KIV_ENFORCE(trackIndex == 0, IndexOutOfBounds, L"Only single track supported.");
-}
-
-} // namespace
-
-SingleTrackPushOutput::SingleTrackPushOutput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo)
-    : VantrelObjectHelper(std::move(name)), m_trackInfo(std::move(trackInfo))
+SingleTrackPushOutput::SingleTrackPushOutput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo,
+                                             const wchar_t* wrongIndexMessage)
+    : VantrelObjectHelper(std::move(name)), m_trackInfo(std::move(trackInfo)),
+      m_wrongIndexMessage(wrongIndexMessage ? wrongIndexMessage : L"Only single track supported.")
 {
     KIV_ENFORCE(m_trackInfo != nullptr, InvalidValue, L"Empty output track info handler is not expected.");
+}
+
+void SingleTrackPushOutput::enforceFirstTrack(std::size_t trackIndex) const
+{
+    KIV_ENFORCE(trackIndex == 0, IndexOutOfBounds, m_wrongIndexMessage);
 }
 
 EssenceTrackInfo_const_ptr SingleTrackPushOutput::trackInfo(std::size_t trackIndex) const

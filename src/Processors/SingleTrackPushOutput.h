@@ -9,7 +9,9 @@ namespace Vantrel::Processors {
 /// The output of a processor of one track.
 class SingleTrackPushOutput : public PushOutput, public VantrelObjectHelper {
 public:
-    SingleTrackPushOutput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo);
+    /// `wrongIndexMessage`, a literal, replaces the general complaint about a track other than 0.
+    SingleTrackPushOutput(std::wstring name, EssenceTrackInfo_const_ptr trackInfo,
+                          const wchar_t* wrongIndexMessage = nullptr);
 
     std::size_t trackCount() const override { return 1; }
     EssenceTrackInfo_const_ptr trackInfo(std::size_t trackIndex) const override;
@@ -22,10 +24,14 @@ public:
     /// The listener is not owned.
     void setListener(IPushOutputListener* listener) { m_listener = listener; }
 
+protected:
+    void enforceFirstTrack(std::size_t trackIndex) const;
+
 private:
     DataIO::ElementUnitSink_ptr m_sink;
     EssenceTrackInfo_const_ptr m_trackInfo;
     IPushOutputListener* m_listener = nullptr;
+    const wchar_t* const m_wrongIndexMessage;
 };
 
 /// Hands the refreshed description of an input on to the output. A processor whose output differs from its input

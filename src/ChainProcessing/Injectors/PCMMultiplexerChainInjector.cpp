@@ -5,21 +5,12 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
+#include "Processors/Audio/PCMMultiplexerProcessor.h"
 #include "Processors/TrackDrain.h"
 
 #include <utility>
 
 namespace Vantrel::ChainProcessing {
-
-namespace {
-
-Processor_ptr createMultiplexer(const MediaSessionInternal& /*session*/, const std::wstring& name,
-                                const std::vector<SoundTrackInfo_const_ptr>& /*tracks*/)
-{
-    KIV_THROW(NotImplemented, name << L" is not available.");
-}
-
-} // namespace
 
 PCMMultiplexerChainInjector::PCMMultiplexerChainInjector(const MediaSessionInternal& session, unsigned channelsPerTrack,
                                                          unsigned tracksCount)
@@ -98,8 +89,8 @@ void PCMMultiplexerChainInjector::insertMultiplexer(unsigned index, const std::v
     std::vector<SoundTrackInfo_const_ptr> tracks;
     for (const SoundInput& input : inputs)
         tracks.push_back(input.track);
-    const Processor_ptr multiplexer =
-        createMultiplexer(m_session, KIV_TEXT(L"PCMMultiplexerProcessor[" << index << L"]"), tracks);
+    const Processor_ptr multiplexer = std::make_shared<Processors::PCMMultiplexerProcessor>(
+        m_session, KIV_TEXT(L"PCMMultiplexerProcessor[" << index << L"]"), tracks);
 
     layer.registerProcessor(multiplexer);
     for (std::size_t input = 0; input < inputs.size(); ++input)
