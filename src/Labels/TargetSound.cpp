@@ -1,5 +1,6 @@
 #include "Labels/TargetSound.h"
 
+#include "DataFormats/KXAudioDataFormatManager.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Labels/LabelGrammar.h"
@@ -121,9 +122,9 @@ void makeAAC(SoundTrackInfo& target, const std::wstring& label)
     makeCompressed(target, base == MPEG2_AAC_LABEL ? ASSETINFO_SOUNDESSENCEENCODING_MPEG2_AAC_LC
                                                    : ASSETINFO_SOUNDESSENCEENCODING_MPEG4_AAC_LC);
     target.m_quantizationBits = target.m_quantizationBits >= 24 ? 24 : 16;
-    if (!extension)
-        KIV_THROW(NotImplemented, L"Cannot choose a bit rate for the audio encoding label \"" << label << L"\".");
-    applyAACExtension(target, *extension);
+    if (extension)
+        applyAACExtension(target, *extension);
+    Processors::KXAudioDataFormatManager::instance()->fillTargetDefaults(target);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLRuntime.h"
+#include "Library/CodecLayer.h"
 #include "Library/JovixHostLogger.h"
 #include "Library/SettingsLoader.h"
 #include "Library/TolqFeatureRegistry.h"
@@ -67,6 +68,7 @@ public:
     ~Impl()
     {
         TolqFeatureRegistry::shutdown();
+        stopCodecLayer();
         CJovixHost::EndSession();
         m_hostLogger.reset();
         ::IMF::SDK::uninitialize();
@@ -91,6 +93,7 @@ public:
         else
             startInternalSession();
 
+        startCodecLayer();
         VANTREL_LOG_INFO(L"Kestrix initialized.");
 
         registerTransformFactories();

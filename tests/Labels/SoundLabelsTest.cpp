@@ -64,6 +64,7 @@ TEST_F(SoundLabels, DeriveTheTargetFromTheSource)
         {stereoLayer2, L"MPEG-1 Layer II", L"MPEG-1 Layer II, MPEG ST 381-2, 2x24@48000, 192"},
         {sourceOf(1), L"MPEG-1 Layer III", L"MPEG-1 Layer III, MPEG ST 381-2, 2x16@48000, 192"},
         {sourceOf(2), L"MPEG-4 AAC LC - 44100/16@256kbps", L"MPEG-4 AAC LC, MPEG ST 381-2, 2x16@44100, 256"},
+        {sourceOf(2), L"MPEG-2 AAC LC", L"MPEG-2 AAC LC, MPEG ST 381-2, 2x24@48000, 192"},
         {sourceOf(6), L"MPEG-2 AAC LC - 48000/24@384kbps", L"MPEG-2 AAC LC, MPEG ST 381-2, 6x24@48000, 384"},
     };
     for (const auto& [source, label, summary] : cases)
