@@ -4,6 +4,7 @@
 #include "ChainProcessing/LayerObjects.h"
 #include "Kiv/Assert.h"
 #include "Model/DataTrackInfo.h"
+#include "Processors/Fixers/DataTrackParser.h"
 #include "Processors/PushPushProcessor.h"
 
 namespace Vantrel::ChainProcessing {
@@ -46,10 +47,9 @@ bool DataTrackParserInjector::insertParsers(LayerObjects& layer)
 }
 
 std::shared_ptr<Processors::PushPushProcessor>
-DataTrackParserInjector::createProcessor(const DataTrackInfo_const_ptr& /*track*/,
-                                         const UpstreamControls& /*controls*/) const
+DataTrackParserInjector::createProcessor(const DataTrackInfo_const_ptr& track, const UpstreamControls& controls) const
 {
-    KIV_THROW(NotImplemented, L"DataTrackParser is not available.");
+    return std::make_shared<Processors::DataTrackParser>(m_session, L"DataTrackParser", controls, track);
 }
 
 } // namespace Vantrel::ChainProcessing

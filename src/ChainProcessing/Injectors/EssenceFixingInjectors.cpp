@@ -2,6 +2,11 @@
 
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Processors/Fixers/AVC/AVCIntraNormalizerProcessor.h"
+#include "Processors/Fixers/AVC/AVCLongGOPNormalizerProcessor.h"
+#include "Processors/Fixers/AspectRatio/AspectRatioFixerDVProcessor.h"
+#include "Processors/Fixers/AspectRatio/AspectRatioFixerMPEG2Processor.h"
+#include "Processors/Fixers/MPEG2/D10TrimmingProcessor.h"
 
 namespace Vantrel::ChainProcessing {
 
@@ -29,14 +34,18 @@ bool AspectRatioFixerChainInjector::inputSupported(const PictureTrackInfo& track
 }
 
 Processor_ptr AspectRatioFixerChainInjector::createRepair(const PictureTrackInfo_const_ptr& track,
-                                                          const UpstreamControls& /*controls*/)
+                                                          const UpstreamControls& controls)
 {
+    constexpr auto mode = Processors::AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE;
     if (Handler::isDV(*track))
-        KIV_THROW(NotImplemented, L"AspectRatioFixerDVProcessor is not available.");
+        return std::make_shared<Processors::AspectRatioFixerDVProcessor>(session(), L"AspectRatioFixerDVProcessor",
+                                                                         controls, mode, track);
     if (Handler::isD10Compatible(*track))
-        KIV_THROW(NotImplemented, L"AspectRatioFixerIMXProcessor is not available.");
+        return std::make_shared<Processors::AspectRatioFixerIMXProcessor>(session(), L"AspectRatioFixerIMXProcessor",
+                                                                          controls, mode, track);
     if (isXDCAMOrAlike(*track))
-        KIV_THROW(NotImplemented, L"AspectRatioFixerXDCAMProcessor is not available.");
+        return std::make_shared<Processors::AspectRatioFixerXDCAMProcessor>(
+            session(), L"AspectRatioFixerXDCAMProcessor", controls, mode, track);
     KIV_THROW(Assertion, L"Unexpected picture track format in AspectRatioFixer injector;");
 }
 
@@ -48,10 +57,13 @@ AVCIntraNormalizerChainInjector::AVCIntraNormalizerChainInjector(
 {
 }
 
-Processor_ptr AVCIntraNormalizerChainInjector::createRepair(const PictureTrackInfo_const_ptr& /*track*/,
-                                                            const UpstreamControls& /*controls*/)
+Processor_ptr AVCIntraNormalizerChainInjector::createRepair(const PictureTrackInfo_const_ptr& track,
+                                                            const UpstreamControls& controls)
 {
-    KIV_THROW(NotImplemented, L"AVCIntraNormalizerProcessor is not available.");
+    constexpr bool countSlices = true;
+    return std::make_shared<Processors::AVCIntraNormalizerProcessor>(
+        session(), L"AVCIntraNormalizerProcessor", controls, track, m_normalizerMode, m_bufferHandlingMode,
+        m_xavcOnHeaderMismatch, countSlices);
 }
 
 AVCLongGOPNormalizerChainInjector::AVCLongGOPNormalizerChainInjector(const MediaSessionInternal& session)
@@ -59,10 +71,11 @@ AVCLongGOPNormalizerChainInjector::AVCLongGOPNormalizerChainInjector(const Media
 {
 }
 
-Processor_ptr AVCLongGOPNormalizerChainInjector::createRepair(const PictureTrackInfo_const_ptr& /*track*/,
-                                                              const UpstreamControls& /*controls*/)
+Processor_ptr AVCLongGOPNormalizerChainInjector::createRepair(const PictureTrackInfo_const_ptr& track,
+                                                              const UpstreamControls& controls)
 {
-    KIV_THROW(NotImplemented, L"AVCLongGOPNormalizerProcessor is not available.");
+    return std::make_shared<Processors::AVCLongGOPNormalizerProcessor>(session(), L"AVCLongGOPNormalizerProcessor",
+                                                                       controls, track);
 }
 
 D10TrimmingChainInjector::D10TrimmingChainInjector(const MediaSessionInternal& session)
@@ -70,10 +83,10 @@ D10TrimmingChainInjector::D10TrimmingChainInjector(const MediaSessionInternal& s
 {
 }
 
-Processor_ptr D10TrimmingChainInjector::createRepair(const PictureTrackInfo_const_ptr& /*track*/,
-                                                     const UpstreamControls& /*controls*/)
+Processor_ptr D10TrimmingChainInjector::createRepair(const PictureTrackInfo_const_ptr& track,
+                                                     const UpstreamControls& controls)
 {
-    KIV_THROW(NotImplemented, L"D10TrimmingProcessor is not available.");
+    return std::make_shared<Processors::D10TrimmingProcessor>(session(), L"D10TrimmingProcessor", controls, track);
 }
 
 GOPCloserChainInjector::GOPCloserChainInjector(const MediaSessionInternal& session)

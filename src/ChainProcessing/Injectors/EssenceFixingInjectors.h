@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChainProcessing/Injectors/PictureRepairInjector.h"
-#include "Processors/Fixers/AVCIntraNormalizerModes.h"
+#include "Processors/Fixers/AVC/AVCIntraNormalizerModes.h"
 
 // The repairs that take one processor each.
 

@@ -2,7 +2,9 @@
 
 #include "Core/Rates.h"
 #include "Handlers/PictureTrackInfoHandler.h"
-#include "Kiv/Assert.h"
+#include "Processors/Fixers/MPEG2/MPEGBFrameReferenceFixerProcessor.h"
+#include "Processors/Fixers/MPEG2/MPEGBitRateSequenceHeaderFixProcessor.h"
+#include "Processors/Fixers/MPEG2/MPEGFrameSequenceHeaderFixProcessor.h"
 
 #include <utility>
 
@@ -52,15 +54,18 @@ std::size_t MPEGStreamFixerChainInjector::planRepairs(const PictureTrackInfo& tr
     return m_fixes.size();
 }
 
-Processor_ptr MPEGStreamFixerChainInjector::createRepair(const PictureTrackInfo_const_ptr& /*track*/,
-                                                         const UpstreamControls& /*controls*/)
+Processor_ptr MPEGStreamFixerChainInjector::createRepair(const PictureTrackInfo_const_ptr& track,
+                                                         const UpstreamControls& controls)
 {
     const Fix fix = m_fixes[m_nextFix++];
     if (fix == Fix::BFrameReferences)
-        KIV_THROW(NotImplemented, L"MPEGBFrameReferenceFixer is not available.");
+        return std::make_shared<Processors::MPEGBFrameReferenceFixerProcessor>(session(), L"MPEGBFrameReferenceFixer",
+                                                                               controls, track);
     if (fix == Fix::BitRate)
-        KIV_THROW(NotImplemented, L"MPEGBitRateSequenceHeaderFixer is not available.");
-    KIV_THROW(NotImplemented, L"MPEGFrameRateFixer is not available.");
+        return std::make_shared<Processors::MPEGBitRateSequenceHeaderFixProcessor>(
+            session(), L"MPEGBitRateSequenceHeaderFixer", controls, track);
+    return std::make_shared<Processors::OpAtom::MPEGFrameSequenceHeaderFixProcessor>(session(), L"MPEGFrameRateFixer",
+                                                                                     controls, track);
 }
 
 } // namespace Vantrel::ChainProcessing
