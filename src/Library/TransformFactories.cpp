@@ -1,5 +1,13 @@
 #include "Library/TransformFactories.h"
 
+#include "ChainProcessing/Strategies/SoundProcessingStrategy.h"
+#include "Processors/Audio/AES3DemultiplexerProcessor.h"
+#include "Processors/Audio/AIFFToPCMProcessor.h"
+#include "Processors/Audio/EditRate/AudioEditRateConverter.h"
+#include "Processors/Audio/PCMDemultiplexerProcessor.h"
+#include "Processors/Audio/PCMFloatToPCMProcessor.h"
+#include "Processors/Audio/PCMQuantizationChangeProcessor.h"
+#include "Processors/Audio/PCMToPCMFloatProcessor.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <initializer_list>
@@ -7,6 +15,9 @@
 
 namespace Vantrel::Utilities {
 namespace {
+
+using namespace ChainProcessing;
+using namespace Processors;
 
 template <class Strategy, class Factory>
 void add(int priority)
@@ -29,10 +40,17 @@ const std::initializer_list<TransformFactory> transformFactories = {
     // Picture: colour space, interlacing, raster
 
     // Sound: byte order, edit rate
+    {add<SoundProcessingStrategy, AIFFToPCMFactory>, 0},
+    {add<SoundProcessingStrategy, AudioEditRateConverterFactory>, 0},
 
     // Sound: decoders and encoders
 
     // Sound: channels and sample formats
+    {add<SoundProcessingStrategy, AES3DemultiplexerFactory>, 0},
+    {add<SoundProcessingStrategy, PCMFloatToPCMFactory>, 0, Features::SUPPORT_32BIT_FLOAT_AUDIO},
+    {add<SoundProcessingStrategy, PCMToPCMFloatFactory>, 0, Features::SUPPORT_32BIT_FLOAT_AUDIO},
+    {add<SoundProcessingStrategy, PCMDemultiplexerFactory>, 0},
+    {add<SoundProcessingStrategy, PCMQuantizationChangeFactory>, 0},
 
 };
 
