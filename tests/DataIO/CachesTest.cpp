@@ -190,6 +190,25 @@ TEST_F(Caches, PicturesOfALocalFileAreReadStraightIntoTheCallersMemory)
     }
 }
 
+TEST_F(Caches, HopsThroughALocalFileLoadNoPagesButALongRunOfSmallReadsDoes)
+{
+    constexpr std::uint64_t pageSize = 1 << 20;
+    m_file->bytes = randomBytes(4 * pageSize);
+    m_file->local = true;
+    PageCache cache(m_file, nullptr, pageSize, 512, 2);
+    for (const std::uint64_t offset : {0, 3'000'000, 1'500'000, 1'400'000}) {
+        cache.seek(offset);
+        EXPECT_EQ(readSome(cache, 100), m_file->bytes.substr(offset, 100));
+        EXPECT_LT(m_file->reads.back().size, pageSize / 16);
+    }
+
+    std::string bytes;
+    for (cache.seek(0); !cache.endOfStream();)
+        bytes += readSome(cache, 5000);
+    EXPECT_TRUE(bytes == m_file->bytes);
+    EXPECT_LT(m_file->reads.size(), 30u);
+}
+
 TEST_F(Caches, APatchIsWrittenBackAloneFromAnAlignedOffset)
 {
     std::string expected = m_file->bytes = randomBytes(20'000);

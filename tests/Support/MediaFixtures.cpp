@@ -4,6 +4,7 @@
 #include "tests/Support/FfmpegNames.h"
 #include "tests/Support/Fixture.h"
 
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -132,6 +133,13 @@ std::vector<std::string> streamPackets(const std::string& path, int stream)
     for (std::size_t offset = 0, size = 0; sizes >> size; offset += size)
         packets.push_back(bytes.substr(offset, size));
     return packets;
+}
+
+std::vector<std::string> pictureChecksums(const std::string& path)
+{
+    std::istringstream lines(outputOf("ffmpeg -v fatal -i " + shellQuoted(path) +
+                                      " -map 0:v -fps_mode passthrough -f framemd5 - | grep -v '^#' | sed 's/.* //'"));
+    return {std::istream_iterator<std::string>(lines), {}};
 }
 
 } // namespace TestSupport

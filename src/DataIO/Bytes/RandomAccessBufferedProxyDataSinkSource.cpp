@@ -10,6 +10,8 @@ namespace Vantrel::DataIO {
 namespace {
 
 constexpr std::uint64_t windowSize = 16 << 10;
+/// A header or an index takes a few windows. Only a longer run of small reads is worth a page.
+constexpr std::uint64_t runWorthAPage = 4 * windowSize;
 
 std::uint64_t copyOut(const CacheBuffer& page, std::uint64_t offset, std::uint8_t* buffer, std::uint64_t size)
 {
@@ -105,7 +107,9 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::readSome(std::uint8_t* bu
         m_uncachedEnd = m_position + count;
         return count;
     }
-    if (!followsUncachedRead())
+    if (!m_window || m_position - m_windowStart > runWorthAPage)
+        m_runStart = m_position;
+    if (!followsUncachedRead() && m_position - m_runStart >= runWorthAPage)
         return readFromPage(buffer, size);
     loadWindow();
     return readFromWindow(buffer, size);

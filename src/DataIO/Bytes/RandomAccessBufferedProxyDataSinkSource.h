@@ -72,9 +72,11 @@ private:
     std::map<std::uint64_t, CacheBuffer> m_pages; ///< By their offset in the source.
     bool m_lostBytes = false;
 
-    /// Serves the small reads between two large ones. A page would also load, and so copy twice, the next large one.
+    /// Serves the small reads between two large ones, where a page would also load, and so copy twice, the next large
+    /// one; and those that hop from partition to partition, where it would load megabytes for nothing.
     std::optional<CacheBuffer> m_window;
     std::uint64_t m_windowStart = 0;
+    std::uint64_t m_runStart = 0; ///< Of the windows that have followed each other closely.
     std::optional<std::uint64_t> m_uncachedEnd;
 };
 

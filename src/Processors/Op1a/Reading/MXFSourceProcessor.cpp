@@ -111,6 +111,7 @@ private:
     std::optional<Element> readElement();
     bool isBeyondDisplayRange(const Element& element);
     Delivery readValue(const Element& element);
+    void noteAvailableDuration();
 
     const MediaSessionInternal& m_session;
     Op1aReadingObjectsContainer& m_container;
@@ -128,6 +129,9 @@ private:
     std::optional<std::uint32_t> m_leadingTrackID;
     Slice m_pendingIDR;
     LossDetector m_lossDetector;
+
+    std::mutex m_durationMutex;
+    Rational64 m_availableDuration; ///< As last seen.
 };
 
 // The output
@@ -246,6 +250,7 @@ void MXFSourceProcessor::Impl::waitForNextUnitToBeAvailable()
         m_container.optimizeWithPartitionOffsetHistory();
     }
     m_container.storeLastPartitionLoadedForOptimization();
+    noteAvailableDuration();
 }
 
 std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
@@ -394,10 +399,23 @@ const MXFGrowingSourceStatus& MXFSourceProcessor::Impl::requireGrowingStatus() c
     return *status;
 }
 
+/// The preload and a seek wait for growth under the lock, and the caller may be the one who has to end that wait.
 Rational64 MXFSourceProcessor::Impl::availableDuration()
 {
-    const std::lock_guard lock(m_mutex);
-    return m_container.getEssenceReader().indexableDuration();
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock && !isGrowing(growingStatus()))
+        lock.lock();
+    if (lock)
+        noteAvailableDuration();
+    const std::lock_guard durationLock(m_durationMutex);
+    return m_availableDuration;
+}
+
+void MXFSourceProcessor::Impl::noteAvailableDuration()
+{
+    const Rational64 duration = m_container.getEssenceReader().indexableDuration();
+    const std::lock_guard lock(m_durationMutex);
+    m_availableDuration = duration;
 }
 
 MXFSourceProcessor::MXFSourceProcessor(std::wstring name, const MediaSessionInternal& session,

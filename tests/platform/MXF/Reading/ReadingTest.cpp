@@ -131,16 +131,11 @@ TEST(MxfReading, SeekingGivesWhatReadingThroughGives)
 
 TEST(MxfReading, EveryCutOfALongGOPFileDecodesToTheRightPictures)
 {
-    const auto checksums = [](const std::string& input) {
-        return outputOf("ffmpeg -v fatal " + input +
-                        " -map 0:v -fps_mode passthrough -f framemd5 - | grep -v '^#' | sed 's/.* //'");
-    };
-    constexpr std::size_t lineSize = 33;
     constexpr int length = 2;
     const TempDirectory folder;
     for (const ClipCoding coding : {ClipCoding::MPEG2OpenGOP, ClipCoding::AVCLongGOP}) {
         const std::string path = op1aClip({.coding = coding, .frames = 40});
-        const std::string pictures = checksums("-i " + path);
+        const std::vector<std::string> pictures = pictureChecksums(path);
         FileInMemory file(readFile(path));
         for (int frame = 8; frame <= 15; ++frame) {
             ASSERT_TRUE(file.essence().seek({frame, 25}));
@@ -156,15 +151,14 @@ TEST(MxfReading, EveryCutOfALongGOPFileDecodesToTheRightPictures)
                 preCharge = delivered++ == 0 ? preChargeOf(element) : preCharge;
                 stream += valueOf(*element.editUnit.data);
             }
-            writeFile(folder.file("cut"), stream);
-            const std::string decoded = checksums((coding == ClipCoding::AVCLongGOP ? "-f h264" : "-f mpegvideo") +
-                                                  (" -i " + folder.file("cut")));
+            const std::string cut = folder.file(coding == ClipCoding::AVCLongGOP ? "cut.h264" : "cut.m2v");
+            writeFile(cut, stream);
+            const std::vector<std::string> decoded = pictureChecksums(cut);
 
             // Counted from the end, for the decoder drops the leading pictures of an open GOP.
-            const std::size_t start = decoded.size() - (delivered - preCharge) * lineSize;
-            ASSERT_LT(start, decoded.size()) << frame;
-            EXPECT_EQ(decoded.substr(start, length * lineSize), pictures.substr(frame * lineSize, length * lineSize))
-                << frame;
+            const std::size_t start = decoded.size() - (delivered - preCharge);
+            ASSERT_TRUE(start < decoded.size() && decoded.size() - start >= length) << frame;
+            EXPECT_TRUE(std::equal(&decoded[start], &decoded[start] + length, &pictures[frame])) << frame;
             EXPECT_LT(preCharge, 14);
         }
     }

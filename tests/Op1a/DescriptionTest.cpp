@@ -1,0 +1,352 @@
+#include "Handlers/AssetInfoHandler.h"
+#include "Model/MultiChannelAudioInfo.h"
+#include "Model/TrackCast.h"
+#include "Op1a/MXFAssetInfoExtractor.h"
+#include "Op1a/MXFUtilities/RGBADescriptor.h"
+#include "Utilities/Media/Labels.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Metadata/Structural/Visitors.h"
+#include "platform/MXF/Types/Factories.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/Op1aInput.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace {
+
+using namespace MXF::SDK::Metadata::Structural;
+using namespace MXF::SDK::Types::Literals;
+using namespace TestSupport;
+using namespace Vantrel;
+using Kiv::Basic::enumToWString;
+using MXF::SDK::Utils::TimeCode;
+using testing::ElementsAre;
+using enum ClipCoding;
+namespace Labels = Utilities::EssenceUtilities::Labels;
+
+using Op1aDescription = LibraryTest;
+using Change = std::function<void(Op1aInput&)>;
+
+const PictureTrackInfo& pictureOf(Op1aInput& input)
+{
+    return *AssetInfoHandler::pictureTrack(input.description(), 0);
+}
+
+const SoundTrackInfo& soundOf(Op1aInput& input)
+{
+    return *AssetInfoHandler::soundTrack(input.description(), 0);
+}
+
+/// ffprobe writes them as "0x" and upper-case digits.
+MXF::SDK::Types::UMID32 probedUMID(const std::string& path, const std::string& tag)
+{
+    const std::string text = outputOf("ffprobe -v fatal -show_entries format_tags=" + tag + ":stream_tags=" + tag +
+                                      " -of default=nw=1:nk=1 " + shellQuoted(path));
+    return MXF::SDK::Types::UMID32(std::wstring(text.begin(), text.begin() + text.find('\n')));
+}
+
+template <class Package>
+TimelineTrack& trackOf(Op1aInput& input, std::size_t index = 0)
+{
+    return *getAllEssenceTracks(input.set<Package>()).at(index);
+}
+
+template <class Package>
+TimecodeComponent& timecodeOf(Op1aInput& input, std::size_t index = 0)
+{
+    return dynamic_cast<TimecodeComponent&>(*componentsOf(*getTimecodeTrack(input.set<Package>(index))).front());
+}
+
+/// ffmpeg writes the timecode track first.
+template <class Package>
+void removeTimecode(Op1aInput& input)
+{
+    input.set<Package>().tracks.remove(0);
+}
+
+TEST_F(Op1aDescription, TellsTimesIdentityAndTracks)
+{
+    const std::string path = op1aClip({.coding = MPEG2HD422,
+                                       .frames = 5,
+                                       .channels = 2,
+                                       .bits = 24,
+                                       .options = "-metadata material_package_name=News"});
+    Op1aInput input("file://" + path);
+    const AssetInfo& asset = input.description();
+
+    EXPECT_EQ(asset.m_containerKind, AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    EXPECT_EQ(asset.m_duration, Rational64(1, 5));
+    EXPECT_EQ(asset.m_startTimecode, TimeCode(25, 900'000, false));
+    EXPECT_EQ(asset.m_materialID, probedUMID(path, "material_package_umid"));
+    EXPECT_EQ(asset.m_materialName, L"News");
+    ASSERT_EQ(asset.m_tracks.size(), 2u);
+    EXPECT_EQ(asset.m_tracks[1]->m_mediaFile, std::wstring(path.begin(), path.end()));
+    EXPECT_EQ(asset.m_tracks[1]->m_packageUID, probedUMID(path, "file_package_umid"));
+
+    EXPECT_STREQ(enumToWString(pictureOf(input).m_pictureEssenceEncoding), L"XDCAM-HD 50");
+    EXPECT_EQ(pictureOf(input).m_displayHeight, 540u);
+    EXPECT_EQ(pictureOf(input).m_videoBitRate, 50'000'000u);
+    EXPECT_EQ(pictureOf(input).m_compressedData, CompressedData(COLORMODEL_YUV, 8, 2, 1));
+    EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceWrapping), L"AES-3 ST 382");
+    EXPECT_EQ(soundOf(input).m_waveData, (WaveData{6, 288'000}));
+
+    MXF::SDK::Types::UMID32 derivedID = probedUMID(path, "file_package_umid");
+    derivedID[13] = 0xa1;
+    EXPECT_EQ(asset.m_sourceInfo.m_physicalSourceID, derivedID);
+    EXPECT_EQ(asset.m_sourceInfo.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+    EXPECT_NO_THROW(AssetInfoHandler::essenceInfoXML(asset));
+
+    const ScopedFeature ignoreName(Utilities::Features::IGNORE_MXF_OP1A_MATERIAL_PACKAGE_NAME);
+    EXPECT_FALSE(Op1aInput(path).description().m_materialName);
+}
+
+TEST_F(Op1aDescription, NamesTheEncodingsOfOtherWriters)
+{
+    const struct {
+        std::string path;
+        const wchar_t* picture;
+        const wchar_t* soundWrapping = L"AES-3 ST 382";
+        bool isCompound = false;
+    } cases[] = {
+        {op1aClip({.coding = D10}), L"D10-type Stream 30", L"AES-3 ST 331"},
+        {op1aClip({.coding = DV25}), L"IEC-DV", L"AES-3 ST 382", true},
+        {op1aClip({.coding = DV50, .frames = 2}), L"DV-based 50", L"AES-3 ST 382", true},
+        {op1aClip({.coding = AVCLongGOP}), L"AVC-LongG High"},
+        {op1aClip({.coding = AVCIntra100, .frames = 2}), L"AVC-Intra 100"},
+        {op1aClip({.coding = AVCIntra100, .frames = 2, .options = "-x264-params avcintra-flavor=sony"}),
+         L"XAVC-Intra 100"},
+        {op1aClip({.coding = VC3, .frames = 2}), L"VC-3 1253"},
+        {op1aClip({.coding = ProRes, .frames = 2}), L"ProRes 422"},
+        {op1aClip({.coding = JPEG2000, .frames = 2, .options = "-pix_fmt yuv444p"}), L"J2K Undefined Profile"},
+    };
+    for (const auto& [path, picture, soundWrapping, isCompound] : cases) {
+        SCOPED_TRACE(picture);
+        Op1aInput input(path);
+        EXPECT_STREQ(enumToWString(pictureOf(input).m_pictureEssenceEncoding), picture);
+        EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceWrapping), soundWrapping);
+        EXPECT_EQ(AssetInfoHandler::compoundTracksCount(input.description()), isCompound ? 1u : 0u);
+        EXPECT_EQ(pictureOf(input).m_editRate, 25);
+    }
+}
+
+TEST_F(Op1aDescription, TellsSoundCodingsByTheirLabels)
+{
+    constexpr auto mpegContainer = "060e2b34.04010102.0d010301.02044001"_ul;
+    constexpr auto aacContainer = "060e2b34.0401010d.0d010301.02170100"_ul;
+    const auto mpeg = [](auto container, auto coding) -> Change {
+        return [=](Op1aInput& input) {
+            auto& descriptor = input.replaceSoundDescriptor<MPEGAudioDescriptor>();
+            descriptor.essenceContainer(container);
+            descriptor.soundEssenceCompression(coding);
+        };
+    };
+    const auto aes3 = [](auto container, auto coding) -> Change {
+        return [=](Op1aInput& input) {
+            input.set<AES3AudioEssenceDescriptor>().essenceContainer(container);
+            input.set<AES3AudioEssenceDescriptor>().soundEssenceCompression(coding);
+        };
+    };
+    const std::pair<Change, const wchar_t*> cases[] = {
+        {mpeg(mpegContainer, std::nullopt), L"MPEG-1 Layer II"},
+        {mpeg(mpegContainer, Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING), L"MPEG-1 Layer III"},
+        {mpeg(aacContainer, Labels::MPEG4_AAC_LC_SBR_SOUND_ESSENCE_CODING), L"MPEG-4 AAC LC+SBR"},
+        {aes3("060e2b34.04010101.0d010301.02060300"_ul, Labels::DOLBY_E_SOUND_ESSENCE_CODING), L"Dolby E"},
+        {aes3("060e2b34.04010101.0e040301.02000000"_ul, Labels::AIFF_UNCOMPRESSED_SOUND_CODING), L"Uncompressed AIFF"},
+    };
+    for (const auto& [change, encoding] : cases) {
+        Op1aInput input(op1aClip({.channels = 2}));
+        change(input);
+        EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceEncoding), encoding);
+    }
+}
+
+TEST_F(Op1aDescription, PlacesTheStartInATapeThatTheFileNames)
+{
+    const std::string path = op1aClip({.options = "-metadata reel_name=TAPE1"});
+    Op1aInput input(path);
+    timecodeOf<SourcePackage>(input, 1).startTimecode(1000);
+    firstSourceClip(trackOf<SourcePackage>(input))->startPosition(48);
+    trackOf<SourcePackage>(input).origin(2);
+
+    const SourceInfo& source = input.description().m_sourceInfo;
+    EXPECT_EQ(source.m_physicalSourceDescriptor, SourceInfo::TapeDescriptor);
+    EXPECT_EQ(source.m_physicalSourceName, L"TAPE1");
+    EXPECT_EQ(source.m_physicalSourceID, probedUMID(path, "reel_umid"));
+    ASSERT_EQ(source.m_physicalSourceTracks.size(), 2u);
+    EXPECT_THAT(soundOf(input).m_physicalSourceTrackIDs, ElementsAre(source.m_physicalSourceTracks[1]->m_trackID));
+    EXPECT_EQ(pictureOf(input).m_essencePreCharge, Rational64(2, 25));
+    EXPECT_EQ(input.description().m_startTimecode, TimeCode(25, 1050, false));
+}
+
+TEST_F(Op1aDescription, StandsInForATapeWithoutTimecode)
+{
+    Op1aInput input(op1aClip({.coding = DV25, .options = "-metadata reel_name=TAPE1"}));
+    input.set<SourcePackage>(1).tracks.remove(0);
+    trackOf<SourcePackage>(input, 1).editRate(Rational32(48000));
+    trackOf<SourcePackage>(input, 1).origin(3 * 1920);
+    trackOf<MaterialPackage>(input, 1).editRate(Rational32(48000));
+
+    const SourceInfo& source = input.description().m_sourceInfo;
+    EXPECT_EQ(source.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_timecode, TimeCode(25, 900'000 - 3, false));
+    EXPECT_TRUE(source.m_physicalSourceTracks.empty());
+    EXPECT_TRUE(pictureOf(input).m_physicalSourceTrackIDs.empty());
+}
+
+TEST_F(Op1aDescription, FindsAStartTimecodeAtTheEssenceRate)
+{
+    const struct {
+        std::string rate;
+        Change change;
+        TimeCode expected;
+    } cases[] = {
+        {"60000/1001",
+         [](Op1aInput& input) {
+             timecodeOf<MaterialPackage>(input).roundedTimecodeBase(30);
+             timecodeOf<MaterialPackage>(input).startTimecode(108'000);
+         },
+         {60, 216'000, false}},
+        {"25", [](Op1aInput& input) { timecodeOf<MaterialPackage>(input).dropFrame(true); }, {25, 900'000, false}},
+        {"25",
+         [](Op1aInput& input) {
+             removeTimecode<MaterialPackage>(input);
+             getTimecodeTrack(input.set<SourcePackage>())->origin(10);
+         },
+         {25, 900'010, false}},
+        {"30000/1001",
+         [](Op1aInput& input) {
+             removeTimecode<MaterialPackage>(input);
+             removeTimecode<SourcePackage>(input);
+         },
+         {30, 0, true}},
+    };
+    for (const auto& [rate, change, expected] : cases) {
+        Op1aInput input(op1aClip({.rate = rate}));
+        change(input);
+        EXPECT_EQ(input.description().m_startTimecode, expected) << expected.toFrameCounter();
+    }
+}
+
+TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
+{
+    const std::pair<Change, const wchar_t*> cases[] = {
+        {[](Op1aInput& in) { timecodeOf<MaterialPackage>(in).roundedTimecodeBase(0); },
+         L"inconsistent with essence Edit Rate '25/1."},
+        {[](Op1aInput& in) { timecodeOf<MaterialPackage>(in).roundedTimecodeBase(30); }, L"Rounded Timecode Base '30'"},
+        {[](Op1aInput& in) { trackOf<MaterialPackage>(in).editRate(Rational32(25, 0)); },
+         L"AssetInfo has zero Edit Rate."},
+        {[](Op1aInput& in) { firstSourceClip(trackOf<MaterialPackage>(in))->startPosition(1); },
+         L"offset different from '0'"},
+        {[](Op1aInput& in) { in.set<SourcePackage>().packageUID(MXF::SDK::Types::UMID32()); },
+         L"externally referencing media"},
+        {[](Op1aInput& in) { trackOf<SourcePackage>(in).trackNumber(0x42000000); }, L"TrackNumber '1107296256'."},
+        {[](Op1aInput& in) { trackOf<SourcePackage>(in).origin(std::nullopt); },
+         L"Origin is missing at referenced Source Track"},
+        {[](Op1aInput& in) { trackOf<SourcePackage>(in, 1).trackNumber(0x15010000); },
+         L"Unexpected Audio EssenceContainer kind"},
+        {[](Op1aInput& in) { in.set<MultipleDescriptor>().subDescriptors.remove(1); },
+         L"Failed to locate track FileDescriptor"},
+        {[](Op1aInput& in) { in.set<GenericSoundEssenceDescriptor>().channelCount(UINT32_MAX); },
+         L"4294967295 channels"},
+        {[](Op1aInput& in) {
+             auto& width = in.set<CDCIEssenceDescriptor>().storedWidth;
+             in.set<CDCIEssenceDescriptor>().setValue(width.definition(), MXF::SDK::Metadata::Bytes(9, 1));
+         },
+         L"StoredWidth"},
+    };
+    for (const auto& [change, message] : cases) {
+        Op1aInput input(op1aClip({}));
+        change(input);
+        EXPECT_THROW_MESSAGE(input.description(), Exceptions::BaseException, message);
+    }
+}
+
+TEST_F(Op1aDescription, DescribesASourceTrackOnceAndMendsOldConventions)
+{
+    Op1aInput input(op1aClip({.coding = AVCLongGOP, .frames = 2, .options = "-s 1280x720"}));
+    input.set<MaterialPackage>().tracks.append(input.container().getMetadata().copyOf(trackOf<MaterialPackage>(input)));
+    input.set<Preface>().version(MXF::SDK::Types::Version{1, 2});
+    input.set<CDCIEssenceDescriptor>().aspectRatio(Rational32(16, 9));
+    input.set<CDCIEssenceDescriptor>().activeFormatDescriptor(0x09);
+    input.set<AVCSubDescriptor>().avcMaximumBitrate(36'000'000);
+
+    EXPECT_EQ(input.description().m_tracks.size(), 2u);
+    EXPECT_EQ(pictureOf(input).m_activeFormatDescriptor, 0x4c);
+    EXPECT_EQ(pictureOf(input).m_maxBitRate, 35'999'744u);
+
+    input.set<CDCIEssenceDescriptor>().videoLineMap.remove(1);
+    EXPECT_THROW_MESSAGE(Op1a::MXFAssetInfoExtractor().extract(input.session, true), Exceptions::InvalidFormat,
+                         L"Invalid video line map count");
+}
+
+TEST_F(Op1aDescription, IdentifiesChannelsByTheirLabels)
+{
+    Op1aInput input(op1aClip({.channels = 2}));
+    const auto addLabel = [&](auto& label, const wchar_t* symbol) -> auto&
+    {
+        label.mcaLabelDictionaryID("060e2b34.0401010d.03020101.00000000"_ul);
+        label.mcaLinkID(MXF::SDK::Types::Factories::UID::generateUUID());
+        label.mcaTagSymbol(symbol);
+        input.set<GenericSoundEssenceDescriptor>().linkedSubDescriptors.append(label);
+        return label;
+    };
+    auto& metadata = input.container().getMetadata();
+    auto& group = addLabel(metadata.create<SoundfieldGroupLabelSubDescriptor>(), L"sgST");
+    auto& right = addLabel(metadata.create<AudioChannelLabelSubDescriptor>(), L"chR");
+    right.mcaChannelID(2);
+    right.soundfieldGroupLinkID(group.mcaLinkID());
+    right.rfc5646SpokenLanguage("de-CH");
+
+    ASSERT_EQ(soundOf(input).m_channelData.size(), 2u);
+    EXPECT_EQ(soundOf(input).m_channelData[1].channelUUID, right.mcaLinkID());
+    const MultiChannelAudioInfo& labels = *input.description().m_multiChannelAudioInfo;
+    const MCAAudioChannel& channel = *labels.audioChannelMap().at(*right.mcaLinkID());
+    EXPECT_EQ(channel.m_rfc5646SpokenLanguage, L"de-CH");
+    EXPECT_EQ(labels.soundfieldGroupMap().at(*channel.m_soundfieldGroupLinkID)->m_mcaTagSymbol, L"sgST");
+
+    right.mcaTagSymbol(std::nullopt);
+    EXPECT_THROW_MESSAGE(Op1a::MXFAssetInfoExtractor().extract(input.session, false), Exceptions::InvalidFormat,
+                         L"does not define the MCA Tag Symbol.");
+}
+
+TEST(RGBADescriptor, GivesTheColourModelOfItsLayout)
+{
+    const auto describe = [](std::vector<std::pair<int, int>> components, bool generatedFile = false) {
+        MXF::SDK::Metadata::PartitionMetadata metadata;
+        auto& descriptor = metadata.create<RGBAEssenceDescriptor>();
+        MXF::SDK::Types::RGBALayout layout;
+        for (std::size_t i = 0; i < components.size(); ++i)
+            layout.set(i, components[i].first, components[i].second);
+        descriptor.pixelLayout(layout);
+        descriptor.componentMinRef(64);
+        PictureTrackInfo track;
+        Op1a::MXFUtilities::fillDataFromRGBADescriptor(descriptor, track, generatedFile);
+        return track;
+    };
+
+    const PictureTrackInfo rgba = describe({{'A', 2}, {'B', 10}, {'G', 10}, {'R', 10}, {'F', 1}});
+    EXPECT_EQ(rgba.m_compressedData, CompressedData(COLORMODEL_RGB, 10, 1, 1));
+    EXPECT_EQ(rgba.m_alphaSampleDepth, 2u);
+    EXPECT_EQ(rgba.m_rgbaData->m_componentMinRef, 64u);
+
+    const PictureTrackInfo yuv = describe({{'Y', 10}, {'U', 10}, {'V', 10}});
+    EXPECT_FALSE(yuv.m_rgbaData);
+    EXPECT_EQ(yuv.m_cdciData->m_blackRefLevel, 64u);
+    EXPECT_EQ(describe({{0xd8, 12}, {0xd9, 12}, {0xda, 12}}).m_compressedData,
+              CompressedData(COLORMODEL_XYZ, 12, 1, 1));
+    EXPECT_EQ(describe({{'P', 8}}).m_compressedData, CompressedData());
+
+    EXPECT_THROW_MESSAGE(describe({{'R', 8}, {'G', 8}, {'B', 10}}), Exceptions::InvalidFormat, L"different depths");
+    EXPECT_THROW_MESSAGE(describe({{'R', 8}, {'G', 8}, {'B', 8}, {'F', 8}}, true), Exceptions::InvalidFormat,
+                         L"fill component");
+}
+
+} // namespace

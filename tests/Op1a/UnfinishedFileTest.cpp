@@ -1,0 +1,352 @@
+#include "Op1a/MXFAssetInfoExtractor.h"
+#include "Op1a/MXFGrowingSourceStatus.h"
+#include "Op1a/PartitionOffsetSharingSingleton.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Reading/Reader2.h"
+#include "platform/MXF/Types/Exceptions.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/Op1aInput.h"
+#include "tests/Support/PerformanceLogs.h"
+#include "tests/Support/TempDirectory.h"
+#include "tests/platform/MXF/Reading/FileInMemory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/IEventNotifier.h>
+#include <Vantrel/ProcessingState.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <random>
+
+// Files that still grow, were cut short or are damaged.
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using Elements = Op1aInput::Elements;
+
+constexpr auto waiting = ProcessingState::WAITING_IN_ASSET_INFO_EXTRACTION;
+constexpr auto stalled = ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION;
+constexpr wchar_t unexpectedEnd[] = L"Unexpected EOS was reached. File might be corrupt or truncated.";
+
+class StateRecorder final : public IEventNotifier {
+public:
+    void onStateUpdate(const ProcessingState& state) override
+    {
+        states.push_back(state.getState());
+        react(state.getState());
+    }
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+
+    std::vector<ProcessingState::StateId> states;
+    std::function<void(ProcessingState::StateId)> react = [](auto) {};
+};
+
+/// As a recorder writes it: the header states no duration, and a partition with the index so far follows every ten
+/// seconds or so.
+std::string recording()
+{
+    return cachedFixture(
+        "recording.mxf",
+        "ffmpeg -v error -f lavfi -i testsrc2=s=64x48:r=25:d=24 -f lavfi -i sine=r=48000:d=24 -c:v mpeg2video "
+        "-g 12 -bf 2 -c:a pcm_s16le -f mxf - | cat > \"$OUT\"");
+}
+
+class UnfinishedFile : public LibraryTest {
+protected:
+    UnfinishedFile()
+    {
+        takeWarnings();
+        Op1a::PartitionOffsetSharingSingleton::getInstance().clear();
+    }
+
+    void start(std::string bytes, std::size_t size = std::string::npos)
+    {
+        m_bytes = std::move(bytes);
+        m_size = std::min(size, m_bytes.size());
+        writeFile(path, m_bytes.substr(0, m_size));
+    }
+
+    void growTo(std::size_t size)
+    {
+        std::ofstream(path, std::ios::app | std::ios::binary) << m_bytes.substr(m_size, size - m_size);
+        m_size = size;
+    }
+
+    /// As the controller does with a file that has stopped growing.
+    static void giveUpOnGrowth(Op1aInput& input)
+    {
+        input.container().getMXFGrowingSourceStatus()->signalGrowingFinished();
+    }
+
+    const TempDirectory folder;
+    const std::string path = folder.file("input.mxf");
+    std::string m_bytes;
+    std::size_t m_size = 0;
+};
+
+TEST_F(UnfinishedFile, AFinishedOneNeverCountsAsGrowing)
+{
+    const std::string bytes = readFile(op1aClip({}));
+    const std::size_t randomIndexPack = bytes.rfind("\x0d\x01\x02\x01\x01\x11\x01") - 8;
+    for (const std::size_t size : {bytes.size(), randomIndexPack}) {
+        start(bytes, size);
+        EXPECT_TRUE(Op1aInput(path).container().getMXFGrowingSourceStatus()->isGrowingFinished());
+    }
+
+    start(bytes, randomIndexPack - 1);
+    Op1aInput input(path);
+    EXPECT_FALSE(input.container().getMXFGrowingSourceStatus()->isGrowingFinished());
+    EXPECT_THROW_MESSAGE(input.container().containerHelper(), Exceptions::Assertion, L"on growing file");
+}
+
+TEST_F(UnfinishedFile, IsDeliveredWholeAndEndsWithItsFooter)
+{
+    start(readFile(recording()), readFile(recording()).size() / 2);
+    Op1aInput input(path);
+    EXPECT_EQ(input.description().m_duration, -1);
+    input.processor().forceDetectBoundedEditUnitSize({});
+    while (input.processor().processedEditUnitsCount() < 200)
+        ASSERT_TRUE(input.harness().step());
+    EXPECT_FALSE(input.processor().isSourceComplete());
+    EXPECT_EQ(input.processor().availableSourceFileSize(), m_size);
+    EXPECT_THAT(input.processor().availableDuration()->toDouble(), testing::DoubleNear(10, 1));
+
+    auto reading = std::async(std::launch::async, [&] { return input.readAll(); });
+    while (m_size < m_bytes.size())
+        growTo(std::min(m_size + 4999, m_bytes.size()));
+    EXPECT_TRUE(reading.get() == (std::vector{streamPackets(recording(), 0), streamPackets(recording(), 1)}));
+    EXPECT_THAT(takeWarnings(), IsEmpty());
+}
+
+TEST_F(PerformanceLogs, DoNotKeepAGrowingFileFromBeingFollowed)
+{
+    const std::string bytes = readFile(recording());
+    const std::string path = m_folder.file("input.mxf");
+    writeFile(path, bytes.substr(0, bytes.size() / 2));
+    Op1aInput input(path);
+    input.harness().preload();
+    std::ofstream(path, std::ios::app | std::ios::binary) << bytes.substr(bytes.size() / 2);
+    input.processor().signalSourceCompletion();
+    EXPECT_EQ(input.readAll()[0].size(), 600u);
+    EXPECT_THAT(log("X_Read"), HasSubstr("MXFGrowingSource"));
+}
+
+TEST_F(UnfinishedFile, AReaderFarBehindFindsTheNewestPartitionWithoutWalkingThere)
+{
+    struct Profile final : MXF::SDK::MXFIO::ContentStorageProfile {
+        std::optional<std::uint64_t> partitionSearchWindowSize() const override { return 1'000'000; }
+        std::optional<std::uint32_t> partitionSearchInterval() const override { return 3'600'000; }
+    };
+    const std::string bytes = readFile(recording());
+    FileInMemory file(bytes, bytes.size() / 2);
+    file.essence().setContentStorageProfile(std::make_shared<Profile>());
+    file.source.reads = 0;
+    file.essence().refreshSource();
+    const auto* newest = file.reader.lastLoadedPartition();
+    EXPECT_GT(newest->offset(), bytes.size() / 3);
+    EXPECT_LT(file.source.reads, 50u);
+
+    file.source.visible = bytes.size() - 1;
+    file.essence().refreshSource();
+    EXPECT_EQ(file.reader.lastLoadedPartition(), newest) << "searched again within the interval";
+}
+
+TEST_F(UnfinishedFile, AnAbortEndsTheWaitForItWithoutAWarning)
+{
+    start(readFile(recording()), readFile(recording()).size() / 2);
+    Op1aInput input(path);
+    while (input.processor().processedEditUnitsCount() < 230)
+        ASSERT_TRUE(input.harness().step());
+    auto reading = std::async(std::launch::async, [&] { input.harness().run(); });
+    input.processor().attemptToAbort();
+    reading.get();
+    EXPECT_TRUE(input.harness().output().closed());
+    EXPECT_THAT(takeWarnings(), IsEmpty());
+}
+
+TEST_F(UnfinishedFile, ExtractionWaitsForItsMetadataAndTheInPoint)
+{
+    start(readFile(recording()), 300);
+    Op1aInput input(path, InputMediaCut(Core::Rational(15, 1), Core::Rational(1, 1)));
+
+    // Until the wait has been reported, the metadata grows too slowly to be complete.
+    std::promise<void> reported;
+    auto writing = std::async(std::launch::async, [&, report = reported.get_future()] {
+        while (report.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout && m_size < 2000)
+            growTo(m_size + 1);
+        growTo(m_bytes.size() * 9 / 10);
+    });
+    StateRecorder notifier;
+    notifier.react = [&](auto state) {
+        if (state == waiting && std::count(notifier.states.begin(), notifier.states.end(), waiting) == 1)
+            reported.set_value();
+    };
+    Op1a::MXFAssetInfoExtractor extractor;
+    extractor.setEventNotifier(&notifier, 500);
+    EXPECT_EQ(extractor.extract(input.session, false)->m_tracks.size(), 2u);
+    writing.get();
+
+    EXPECT_THAT(notifier.states, testing::Contains(waiting));
+    EXPECT_TRUE(input.container().isSafeToReadAt(15));
+}
+
+TEST_F(UnfinishedFile, ExtractionGivesUpAfterThreeStallsWhateverTheNotifierDoes)
+{
+    start(readFile(recording()), 100'000);
+    const auto extractWith = [&](IEventNotifier* notifier) {
+        Op1a::MXFAssetInfoExtractor extractor;
+        extractor.setEventNotifier(notifier, 20);
+        return extractor.extract(Op1aInput(path).session, false);
+    };
+
+    StateRecorder notifier;
+    EXPECT_EQ(extractWith(&notifier)->m_tracks.size(), 2u);
+    EXPECT_GE(std::count(notifier.states.begin(), notifier.states.end(), stalled), 3);
+
+    EXPECT_THROW_MESSAGE(extractWith(nullptr), Exceptions::OperationNotAllowed, L"EventNotifier was not defined.");
+    notifier.react = [](auto) { throw std::domain_error("host"); };
+    EXPECT_THROW(extractWith(&notifier), std::domain_error);
+
+    Op1aInput input(path);
+    Op1a::MXFAssetInfoExtractor describer;
+    describer.skipWaitingForInPoint();
+    describer.extractSync(input.session, false);
+    EXPECT_TRUE(isGrowing(input.container().getMXFGrowingSourceStatus()));
+}
+
+TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
+{
+    const std::string whole = op1aClip({.frames = 30});
+    const Elements pictures = streamPackets(whole, 0);
+    const std::string bytes = readFile(whole);
+    const std::size_t picture20 = bytes.find(pictures[20]);
+    const std::size_t packageStart = bytes.rfind("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x03\x01", picture20);
+    for (const std::size_t size : {packageStart, picture20 - 7, picture20 + pictures[20].size() - 1}) {
+        start(bytes, size);
+        Op1aInput input(path);
+        giveUpOnGrowth(input);
+        const LogCapture log;
+        EXPECT_TRUE(input.readAll()[0] == Elements(pictures.begin(), pictures.begin() + 20));
+        EXPECT_THAT(takeWarnings(),
+                    ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd),
+                                               HasSubstr(L"Current file size: " + std::to_wstring(size)))));
+        EXPECT_TRUE(log.contains(L"No Footer Partition found within the search window"));
+    }
+}
+
+TEST_F(UnfinishedFile, AnElementWithADamagedKeyIsNotLostSilently)
+{
+    const std::string whole = op1aClip({.frames = 30});
+    for (const int stream : {0, 1}) {
+        std::string bytes = readFile(whole);
+        constexpr std::size_t itemTypeBeforeValue = 8;
+        bytes[bytes.find(streamPackets(whole, stream)[20]) - itemTypeBeforeValue] = 0x42;
+        start(bytes);
+        EXPECT_EQ(Op1aInput(path).readAll()[stream].size(), 29u);
+        EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr(unexpectedEnd)));
+    }
+}
+
+TEST_F(UnfinishedFile, PartitionPacksWithAWrongItemSizeAreRepaired)
+{
+    const std::string whole = op1aClip({.frames = 30});
+    std::string bytes = readFile(whole);
+    constexpr std::size_t lastByteOfLength = 19;
+    constexpr std::size_t lastByteOfItemSize = 20 + 87;
+    Op1aInput original(whole);
+    auto& reader = original.container().getReader2();
+    for (auto* partition = reader.headerPartition(); partition; partition = reader.nextPartition(*partition))
+        bytes[partition->offset() + lastByteOfItemSize] = 32;
+    start(bytes);
+    EXPECT_TRUE(Op1aInput(path).readAll() == original.readAll());
+
+    bytes[lastByteOfLength] = 84;
+    start(bytes);
+    Op1aInput tooShort(path);
+    giveUpOnGrowth(tooShort);
+    EXPECT_THROW_MESSAGE(tooShort.description(), Exceptions::MXFException, L"partition pack");
+}
+
+TEST_F(UnfinishedFile, TheFootersMetadataWinsOverTheHeaders)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    Op1aInput original(op1aClip({}));
+    original.set<MaterialPackage>().name(L"Newer");
+    const auto metadata = original.container().getMetadata().serialize();
+    auto footer = original.container().getReader2().footerPartition()->partitionPack();
+    footer.headerByteCount = metadata.size();
+    footer.indexByteCount = 0;
+
+    std::string bytes = readFile(op1aClip({})).substr(0, footer.thisPartition);
+    for (const auto& part : {footer.serialize(), metadata})
+        bytes.append(part.begin(), part.end());
+    start(bytes);
+    EXPECT_EQ(Op1aInput(path).description().m_materialName, L"Newer");
+}
+
+TEST_F(UnfinishedFile, RandomDamageToMetadataOrIndexOnlyThrows)
+{
+    const std::string whole =
+        readFile(op1aClip({.coding = ClipCoding::AVCLongGOP, .options = "-metadata reel_name=TAPE1"}));
+    std::mt19937 random(7);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = whole;
+        for (int fault = 0; fault < 6; ++fault) {
+            const std::size_t offset = round % 4 ? 2000 + random() % 6000 : bytes.size() - 1 - random() % 1200;
+            bytes[offset] = static_cast<char>(random() % 2 ? random() : 0);
+        }
+        start(bytes);
+        try {
+            Op1aInput input(path, InputMediaCut(Core::Rational(3, 25), Core::Rational(4, 25)));
+            giveUpOnGrowth(input);
+            input.processor().forceDetectBoundedEditUnitSize({});
+            input.readAll();
+        } catch (const Exceptions::BaseException&) {
+            ++refused;
+        } catch (const MXF::SDK::Exceptions::BaseException&) {
+            ++refused;
+        }
+        takeWarnings();
+    }
+    EXPECT_THAT(refused, testing::AllOf(testing::Gt(0), testing::Lt(300)));
+}
+
+TEST_F(UnfinishedFile, TheFarthestPartitionOfTheLastFilesIsRemembered)
+{
+    auto& history = Op1a::PartitionOffsetSharingSingleton::getInstance();
+    const auto fileNumber = [&](std::size_t number) {
+        const std::string name = folder.file(std::to_string(number));
+        if (!std::ifstream(name))
+            writeFile(name, std::string(100, 'x'));
+        return std::wstring(name.begin(), name.end());
+    };
+    for (std::size_t file = 0; file < history.capacity; ++file)
+        history.registerOffset(fileNumber(file), 50);
+    history.registerOffset(fileNumber(0), 60);
+    history.registerOffset(fileNumber(0), 20);
+    history.registerOffset(fileNumber(1), 101);
+    history.registerOffset(L"ftp://host/clip.mxf", 10);
+    EXPECT_EQ(history.largestKnownPartitionOffset(fileNumber(0)), 60u);
+    EXPECT_EQ(history.largestKnownPartitionOffset(fileNumber(1)), 0u);
+
+    history.registerOffset(fileNumber(history.capacity), 50);
+    EXPECT_EQ(history.largestKnownPartitionOffset(fileNumber(0)), 0u);
+    EXPECT_EQ(history.largestKnownPartitionOffset(fileNumber(2)), 50u);
+}
+
+} // namespace
