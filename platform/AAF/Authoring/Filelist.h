@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/AAF/Authoring/MediaTrack.h"
+#include "platform/AAF/Mobs/MobAttribute.h"
 #include "platform/AAF/Types/TimeCode.h"
 #include "platform/MXF/Types/TimeStamp.h"
 
 #include <deque>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace Moravel14::Zuvo::Generic {
 
@@ -34,12 +34,6 @@ struct PhysicalMobDescription {
 /// It takes no lock; the media writers that are attached to it read and change it inside their calls.
 class Filelist {
 public:
-    struct Attribute {
-        std::wstring group;
-        std::wstring name;
-        std::variant<std::int64_t, std::wstring> value;
-    };
-
     /// Of a clip that is edited while it is captured, in units of the project edit rate.
     struct EWCState {
         std::int64_t maximumDuration = unknownLength;
@@ -71,8 +65,8 @@ public:
     std::deque<MediaTrack>& tracks() { return m_tracks; }
 
     /// Adds an attribute of the master mob. The group may be empty; see also `userAttributeGroup`.
-    void SetSubATTR(std::wstring_view group, std::wstring_view name, std::variant<std::int64_t, std::wstring> value);
-    const std::vector<Attribute>& attributes() const { return m_attributes; }
+    void SetSubATTR(std::wstring_view group, std::wstring_view name, MobAttribute::Value value);
+    const std::vector<MobAttribute>& attributes() const { return m_attributes; }
 
     /// Marks the clip as growing, which also makes the media writers write for readers that follow them.
     /// A negative duration is an unknown one.
@@ -92,7 +86,7 @@ private:
     PhysicalMobDescription m_physicalMob;
     MXF::SDK::Types::TimeStamp m_creationTime;
     std::deque<MediaTrack> m_tracks;
-    std::vector<Attribute> m_attributes;
+    std::vector<MobAttribute> m_attributes;
     std::optional<EWCState> m_ewcState;
 };
 

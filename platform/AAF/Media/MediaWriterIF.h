@@ -65,9 +65,9 @@ public:
     /// The bytes are not copied and must not change.
     void write(MXF::SDK::DataIO::Slice editUnit);
 
-    /// How many edit units were left out because they came before the first at which a decoder can start. Leading B
-    /// pictures of an open group are kept.
-    std::int64_t queryLeadingEditUnits() const;
+    /// How many edit units at the start were left out. This writer leaves out none, not even the leading B pictures of
+    /// an open group: the pre-charge covers them, and a stream at whose start no decoder can begin is refused.
+    static constexpr std::int64_t queryLeadingEditUnits() { return 0; }
 
     /// Ends the essence and sets the length of the track's source clip, also if it throws. A second call does nothing.
     void finalize();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/AAF/Mobs/MediaSegment.h"
-#include "platform/AAF/Types/TimeCode.h"
-#include "platform/AAF/Types/TrackIndex.h"
+#include "platform/AAF/Mobs/MobAttribute.h"
+#include "platform/AAF/Mobs/Slot.h"
 #include "platform/MXF/Types/TimeStamp.h"
 
 #include <optional>
@@ -10,11 +9,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace MXF::SDK::Metadata::Structural {
-class GenericPackage;
-class TimelineTrack;
-} // namespace MXF::SDK::Metadata::Structural
 
 namespace Moravel14::Zuvo::Generic {
 
@@ -35,10 +29,10 @@ enum class MobKind {
 
 inline constexpr std::wstring_view mobKindAttribute = L"_MOB_KIND";
 
-/// The attributes of this group are stored as the mob's user comments.
-inline constexpr std::wstring_view userAttributeGroup = L"_USER";
+/// The usage code by which other writers mark a subclip.
+inline constexpr UniversalLabel subclipUsage = "060e2b34.04010101.0d010102.01010500"_ul;
 
-/// A view of one mob of a container, which owns it. Tell the kinds apart with `dynamic_cast`.
+/// One mob of a container, which owns it, as it was read. Tell the kinds apart with `dynamic_cast`.
 /// Its slots are its timeline slots. Asking about one that it does not have throws `IndexOutOfBounds`.
 class MobIF {
 public:
@@ -55,9 +49,9 @@ public:
     MobIF(const MobIF&) = delete;
     MobIF& operator=(const MobIF&) = delete;
 
-    MobID GetMobID() const;
-    std::wstring GetName() const;
-    MXF::SDK::Types::TimeStamp GetCreateTime() const;
+    MobID GetMobID() const { return m_id; }
+    std::wstring GetName() const { return m_name; }
+    MXF::SDK::Types::TimeStamp GetCreateTime() const { return m_createTime; }
     MobKind GetMobKind() const;
 
     /// The rate of its frames, also where its sound slots count samples; 0 if it has no slot.
@@ -70,8 +64,8 @@ public:
     Origin GetOrigin() const;
 
     /// That of position 0, with its edit rate; not valid if the mob has none.
-    TimeCode GetTimeCode() const;
-    bool HasTimeCode() const { return timecodeSlot() != nullptr; }
+    TimeCode GetTimeCode() const { return m_timecode; }
+    bool HasTimeCode() const { return m_timecode != TimeCode(); }
 
     /// Its picture, sound, data and timecode slots, in their order.
     std::vector<TrackIndex> GetTracks() const;
@@ -94,25 +88,27 @@ public:
     Attributes<std::wstring> GetStringAttributes(std::wstring_view group) const;
 
 protected:
-    struct Slot {
-        SlotID id;
-        TrackIndex track;
-        Rational32 editRate;
-        const MXF::SDK::Metadata::Structural::TimelineTrack* stored;
-
-        bool holdsEssence() const { return track.kind != TrackKind::Other && track.kind != TrackKind::Timecode; }
-    };
-
     const Slot& slot(SlotID slotID) const;
-    const Slot* firstEssenceSlot() const;
-    const Slot* timecodeSlot() const { return m_timecodeSlot ? &*m_timecodeSlot : nullptr; }
 
     const ContainerIF& m_container;
     const MXF::SDK::Metadata::Structural::GenericPackage& m_package;
     std::vector<Slot> m_slots;
 
 private:
-    std::optional<Slot> m_timecodeSlot;
+    const Slot* firstEssenceSlot() const;
+
+    /// That of its pictures or else its timecode.
+    std::optional<Rational32> frameRate() const;
+
+    template <class Value>
+    Attributes<Value> attributesOf(std::wstring_view group) const;
+
+    MobID m_id;
+    std::wstring m_name;
+    MXF::SDK::Types::TimeStamp m_createTime;
+    bool m_isSubclip;
+    TimeCode m_timecode;
+    std::vector<MobAttribute> m_attributes;
 };
 
 } // namespace Moravel14::Zuvo::Generic

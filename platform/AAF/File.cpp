@@ -1,0 +1,171 @@
+#include "platform/AAF/File.h"
+
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Types/Factories.h"
+#include "platform/MXF/Types/Platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+using MXF::SDK::Platform::wstringToString;
+
+[[noreturn]] void fail(const wchar_t* action, const std::wstring& path, int error = errno)
+{
+    throw Exceptions::IOError(std::wstring(L"Cannot ") + action + L" '" + path + L"': " +
+                              MXF::SDK::Platform::stringToWstring(std::generic_category().message(error)) + L".");
+}
+
+} // namespace
+
+std::optional<File> File::openForReading(const std::wstring& path)
+{
+    // Opening a pipe must not wait for its writer.
+    File file(::open(wstringToString(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), path);
+    struct stat status;
+    if (file.m_descriptor < 0 || ::fstat(file.m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return file;
+}
+
+std::optional<File> File::create(const std::wstring& path)
+{
+    const std::string name = wstringToString(path);
+    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+        return File(descriptor, path);
+    if (errno != EEXIST)
+        fail(L"create", path);
+    return std::nullopt;
+}
+
+File::File(File&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_path, other.m_path);
+    return *this;
+}
+
+File::~File()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::uint64_t File::size() const
+{
+    struct stat status;
+    if (::fstat(m_descriptor, &status) != 0)
+        fail(L"get the size of", m_path);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint64_t File::read(std::uint64_t offset, std::span<std::uint8_t> buffer) const
+{
+    std::uint64_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count =
+            ::pread(m_descriptor, &buffer[done], buffer.size() - done, static_cast<off_t>(offset + done));
+        if (count == 0)
+            break;
+        if (count < 0 && errno != EINTR)
+            fail(L"read", m_path);
+        done += std::max<ssize_t>(count, 0);
+    }
+    return done;
+}
+
+void File::write(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    iovec piece{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    write(offset, std::span(&piece, 1));
+}
+
+void File::write(std::uint64_t offset, std::span<iovec> pieces)
+{
+    while (!pieces.empty()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX));
+        const ssize_t result = ::pwritev(m_descriptor, pieces.data(), count, static_cast<off_t>(offset));
+        if (result < 0 && errno != EINTR)
+            fail(L"write", m_path);
+
+        auto written = static_cast<std::size_t>(std::max<ssize_t>(result, 0));
+        offset += written;
+        for (; !pieces.empty() && written >= pieces.front().iov_len; pieces = pieces.subspan(1))
+            written -= pieces.front().iov_len;
+        if (written != 0)
+            pieces.front() = {static_cast<std::uint8_t*>(pieces.front().iov_base) + written,
+                              pieces.front().iov_len - written};
+    }
+}
+
+void File::close()
+{
+    if (::close(std::exchange(m_descriptor, -1)) != 0 && errno != EINTR)
+        fail(L"close", m_path);
+}
+
+bool fileExists(const std::wstring& path)
+{
+    struct stat status;
+    return ::lstat(wstringToString(path).c_str(), &status) == 0;
+}
+
+void createFolders(const std::wstring& path)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(wstringToString(path), failure);
+    if (failure)
+        fail(L"create the folder", path, failure.value());
+}
+
+void moveWithoutReplacing(const std::wstring& from, const std::wstring& to)
+{
+    const std::string source = wstringToString(from), target = wstringToString(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    // Network file systems lack that flag.
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(L"move a file to", to);
+    if (fileExists(to))
+        fail(L"move a file to", to, EEXIST);
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        fail(L"move a file to", to);
+}
+
+void saveFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
+{
+    const std::wstring unique =
+        MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex);
+    const std::wstring temporary = path.substr(0, path.rfind(L'/') + 1) + L"." + unique + L".tmp";
+    const std::string source = wstringToString(temporary), target = wstringToString(path);
+    std::optional<File> file = File::create(temporary);
+    if (!file)
+        fail(L"create", temporary, EEXIST);
+    try {
+        file->write(0, bytes);
+        file->close();
+        if (std::rename(source.c_str(), target.c_str()) != 0)
+            fail(L"save", path);
+    } catch (...) {
+        std::remove(source.c_str());
+        throw;
+    }
+}
+
+} // namespace Moravel14::Zuvo::Generic

@@ -1,0 +1,74 @@
+#include "platform/AAF/Mobs/CompositionMobIF.h"
+
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Mobs/MasterMobIF.h"
+
+#include <algorithm>
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+using Kind = Slot::Component::Kind;
+
+struct PlacedComponent {
+    Kind kind;
+    MediaSegment segment;
+    std::int64_t offset;
+};
+
+/// The cuts are converted, and not the lengths, so that rounding never adds up.
+std::vector<PlacedComponent> placed(const Slot& slot, const Rational32& rate)
+{
+    const auto converted = [&](std::int64_t units) {
+        return slot.editRate == rate ? units : convertUnits(units, slot.editRate, rate);
+    };
+    std::vector<PlacedComponent> components;
+    std::int64_t position = -slot.origin;
+    for (auto [kind, segment] : slot.components) {
+        const std::int64_t length = std::max<std::int64_t>(segment.length, 0);
+        const std::int64_t start = kind == Kind::Transition ? position - length : position;
+        position = kind == Kind::Transition ? start : start + length;
+        if (segment.length >= 0)
+            segment.length = converted(start + length) - converted(start);
+        segment.sourceStartTime = converted(segment.sourceStartTime);
+        components.push_back({kind, std::move(segment), converted(start)});
+    }
+    return components;
+}
+
+} // namespace
+
+const Playlist::Track* Playlist::GetTrack(const TrackIndex& index) const
+{
+    const auto track = std::find_if(tracks.begin(), tracks.end(), [&](const Track& one) { return one.index == index; });
+    return track == tracks.end() ? nullptr : &*track;
+}
+
+std::vector<MediaSegment> CompositionMobIF::GetSegments(SlotID slotID) const
+{
+    std::vector<MediaSegment> segments;
+    for (PlacedComponent& component : placed(slot(slotID), GetEditRate())) {
+        if (component.kind == Kind::Plain)
+            segments.push_back(std::move(component.segment));
+    }
+    return segments;
+}
+
+Playlist CompositionMobIF::GetPlaylist() const
+{
+    Playlist playlist;
+    for (const Slot& slot : m_slots) {
+        if (!slot.holdsEssence())
+            continue;
+        Playlist::Track& track = playlist.tracks.emplace_back(Playlist::Track{slot.track, {}});
+        for (const auto& [kind, segment, offset] : placed(slot, GetEditRate())) {
+            // A mob that the file lacks may well be a master mob.
+            const MobIF* source = m_container.GetMob(segment.sourceMobID);
+            const bool playsMaster = kind == Kind::Plain && (!source || dynamic_cast<const MasterMobIF*>(source));
+            track.segments.push_back({playsMaster ? segment.sourceMobID : NULL_MOB_ID, offset});
+        }
+    }
+    return playlist;
+}
+
+} // namespace Moravel14::Zuvo::Generic

@@ -1,0 +1,218 @@
+#include "platform/AAF/Mobs/MobIF.h"
+
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Types/Exceptions.h"
+#include "platform/AAF/Types/ObjectModel.h"
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+bool countsSamples(const Slot& slot)
+{
+    constexpr int highestFrameRate = 1000;
+    return slot.track.kind == TrackKind::Sound && slot.editRate > highestFrameRate;
+}
+
+/// Among several timecodes the primary one has the physical track number 1.
+TimeCode primaryTimecode(const std::vector<Slot>& slots)
+{
+    TimeCode found;
+    for (const Slot& slot : slots) {
+        if (slot.timecode == TimeCode())
+            continue;
+        if (slot.physicalTrackNumber == 1)
+            return slot.timecode;
+        if (found == TimeCode())
+            found = slot.timecode;
+    }
+    return found;
+}
+
+/// Sound that ends inside a frame takes that frame, unless it is only the odd sample of a cadence.
+std::int64_t playedLength(const Slot& slot, const Rational32& rate)
+{
+    const std::int64_t length = std::max<std::int64_t>(slot.length - slot.origin, 0);
+    const std::int64_t nearest = convertUnits(length, slot.editRate, rate);
+    const bool leavesSamples = countsSamples(slot) && convertUnits(nearest, rate, slot.editRate) + 1 < length;
+    return nearest + (leavesSamples ? 1 : 0);
+}
+
+} // namespace
+
+MobIF::MobIF(const ContainerIF& container, const Structural::GenericPackage& package)
+    : m_container(container), m_package(package), m_slots(readSlots(package)),
+      m_id(package.packageUID().value_or(NULL_MOB_ID.umid())), m_name(package.name().value_or(L"")),
+      m_createTime(package.creationDate().value_or(MXF::SDK::Types::TimeStamp())),
+      m_isSubclip(equalIgnoringVersion(package.usage().value_or(UniversalLabel()), subclipUsage)),
+      m_timecode(primaryTimecode(m_slots)), m_attributes(readAttributes(package))
+{
+}
+
+MobIF::~MobIF() = default;
+
+MobKind MobIF::GetMobKind() const
+{
+    const std::int64_t stored = GetAttribute(mobKindAttribute).value_or(0);
+    if (stored > 0 && stored <= static_cast<std::int64_t>(MobKind::StereoSubclip))
+        return static_cast<MobKind>(stored);
+    return m_isSubclip ? MobKind::Subclip : MobKind::Plain;
+}
+
+std::optional<Rational32> MobIF::frameRate() const
+{
+    const std::optional<SlotID> picture = GetSlotID({TrackKind::Picture, 0});
+    return picture ? slot(*picture).editRate : m_timecode.GetEditRate();
+}
+
+Rational32 MobIF::GetEditRate() const
+{
+    const Slot* first = firstEssenceSlot();
+    if (first && !countsSamples(*first) && !GetSlotID({TrackKind::Picture, 0}))
+        return first->editRate;
+    if (const std::optional<Rational32> own = frameRate())
+        return *own;
+    if (!first)
+        return 0;
+    for (const MobID& id : m_container.GetMobIDs()) {
+        if (const std::optional<Rational32> other = m_container.GetMob(id)->frameRate(); other && *other > 0)
+            return *other;
+    }
+    return first->editRate;
+}
+
+std::int64_t MobIF::GetLength() const
+{
+    const Rational32 rate = GetEditRate();
+    const bool hasPictures = GetSlotID({TrackKind::Picture, 0}).has_value();
+    std::int64_t longest = unknownLength;
+    for (const Slot& slot : m_slots) {
+        if (!slot.holdsEssence() || (hasPictures && countsSamples(slot)))
+            continue;
+        if (slot.length < 0)
+            return unknownLength;
+        longest = std::max(longest, playedLength(slot, rate));
+    }
+    return longest;
+}
+
+MobIF::Origin MobIF::GetOrigin() const
+{
+    const Slot* first = firstEssenceSlot();
+    return first && first->editRate > 0 ? Origin{first->origin, first->editRate} : Origin{};
+}
+
+std::vector<TrackIndex> MobIF::GetTracks() const
+{
+    std::vector<TrackIndex> tracks;
+    for (const Slot& slot : m_slots) {
+        if (slot.track.kind != TrackKind::Other)
+            tracks.push_back(slot.track);
+    }
+    return tracks;
+}
+
+std::optional<SlotID> MobIF::GetSlotID(const TrackIndex& track) const
+{
+    for (const Slot& slot : m_slots) {
+        if (slot.track == track)
+            return slot.id;
+    }
+    return std::nullopt;
+}
+
+std::vector<SlotID> MobIF::GetSlotIDs() const
+{
+    std::vector<SlotID> ids;
+    for (const Slot& slot : m_slots)
+        ids.push_back(slot.id);
+    return ids;
+}
+
+SlotID MobIF::GetSlotIDAt(std::size_t index) const
+{
+    if (index >= m_slots.size())
+        throw Exceptions::IndexOutOfBounds(L"The mob " + m_id.to_string() + L" has no slot at index " +
+                                           std::to_wstring(index) + L".");
+    return m_slots[index].id;
+}
+
+Rational32 MobIF::GetSlotEditRate(SlotID slotID) const
+{
+    const Rational32 rate = slot(slotID).editRate;
+    if (rate <= 0)
+        throw Exceptions::InvalidFile(L"Slot " + std::to_wstring(slotID) + L" of the mob " + m_id.to_string() +
+                                      L" has no edit rate.");
+    return rate;
+}
+
+std::int64_t MobIF::GetSlotOrigin(SlotID slotID) const
+{
+    return slot(slotID).origin;
+}
+
+TrackKind MobIF::GetSlotDataKind(SlotID slotID) const
+{
+    return slot(slotID).track.kind;
+}
+
+std::uint32_t MobIF::GetPhysicalTrackNumber(SlotID slotID) const
+{
+    return slot(slotID).physicalTrackNumber;
+}
+
+std::vector<MediaSegment> MobIF::GetSegments(SlotID slotID) const
+{
+    std::vector<MediaSegment> segments;
+    for (const Slot::Component& component : slot(slotID).components)
+        segments.push_back(component.segment);
+    return segments;
+}
+
+template <class Value>
+MobIF::Attributes<Value> MobIF::attributesOf(std::wstring_view group) const
+{
+    Attributes<Value> found;
+    for (const MobAttribute& attribute : m_attributes) {
+        if (const Value* value = std::get_if<Value>(&attribute.value); value && attribute.group == group)
+            found.emplace_back(attribute.name, *value);
+    }
+    return found;
+}
+
+std::optional<std::int64_t> MobIF::GetAttribute(std::wstring_view name) const
+{
+    for (const auto& [candidate, value] : GetIntAttributes({})) {
+        if (candidate == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+MobIF::Attributes<std::int64_t> MobIF::GetIntAttributes(std::wstring_view group) const
+{
+    return attributesOf<std::int64_t>(group);
+}
+
+MobIF::Attributes<std::wstring> MobIF::GetStringAttributes(std::wstring_view group) const
+{
+    return attributesOf<std::wstring>(group);
+}
+
+const Slot& MobIF::slot(SlotID slotID) const
+{
+    for (const Slot& candidate : m_slots) {
+        if (candidate.id == slotID)
+            return candidate;
+    }
+    throw Exceptions::IndexOutOfBounds(L"The mob " + m_id.to_string() + L" has no slot " + std::to_wstring(slotID) +
+                                       L".");
+}
+
+const Slot* MobIF::firstEssenceSlot() const
+{
+    const auto first =
+        std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return slot.holdsEssence(); });
+    return first == m_slots.end() ? nullptr : &*first;
+}
+
+} // namespace Moravel14::Zuvo::Generic
