@@ -1,5 +1,7 @@
 #include "Library/IOFactoryInternal.h"
 
+#include "ChainProcessing/Managers/GenericChainManager.h"
+#include "ChainProcessing/Managers/ScrubbingChainManager.h"
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 #include "Jobs/MediaSessionGeneric.h"
@@ -63,7 +65,7 @@ ChainManager_ptr IOFactoryInternal::createChainManager(const MediaSessionInterna
 {
     VANTREL_LOG_INFO(L"IOFactoryInternal::createChainManager");
     const Providers providers = createProviders(session, L"chain manager");
-    KIV_THROW(NotImplemented, name);
+    return Core::makeShared<GenericChainManager>(name ? name : L"", session, providers.source, providers.target);
 }
 
 PlayerChainManager_ptr IOFactoryInternal::createPlayerChainManager(MediaSessionInternal& session, const wchar_t* name)
@@ -71,7 +73,7 @@ PlayerChainManager_ptr IOFactoryInternal::createPlayerChainManager(MediaSessionI
     VANTREL_LOG_INFO(L"IOFactoryInternal::createPlayerChainManager");
     const Providers providers = createProviders(session, L"player chain manager");
     session.setScrubbing(true);
-    KIV_THROW(NotImplemented, name);
+    return Core::makeShared<ScrubbingChainManager>(name ? name : L"", session, providers.source, providers.target);
 }
 
 const MediaSessionInternal& IOFactoryInternal::internalSession(const MediaSession& session)

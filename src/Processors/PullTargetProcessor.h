@@ -46,12 +46,14 @@ public:
     /// The callback is not owned; null removes it.
     virtual void setMediaAssetCallback(IMediaAssetCallback* callback) = 0;
 
-    // These two are called on the controller's threads while the target writes.
+    // These are called on the controller's threads while the target writes.
 
     /// What has been written.
     virtual IMediaAsset_ptr resultingAsset() const = 0;
     /// Whether the target is held up by a consumer outside the library, which is no reason to call the job hung.
     virtual bool isHangExternal() const = 0;
+    /// For the log of a stalled chain: a target with queues of its own tells how full they are.
+    virtual void logBufferStates() const {}
 
 protected:
     /// Shapes the output as the constraints ask.

@@ -57,6 +57,9 @@ public:
     /// How many of the last output tracks were added by a decorator. Can be asked before the preload.
     virtual std::size_t insertedTrackCount() const { return 0; }
 
+    /// For a source that runs chains of its own: the interval of the chain that it is a member of.
+    virtual void setHangDetectionInterval(std::chrono::milliseconds) {}
+
     // Growing media. These are called on the controller's threads while the source iterates.
 
     /// Whether the source waits for its media to grow, which it last did less than `maximumWait` ago.

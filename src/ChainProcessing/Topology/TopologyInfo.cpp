@@ -134,6 +134,14 @@ void TopologyInfo::visitProcessors(const std::function<void(const ProcessorInfo&
     }
 }
 
+void TopologyInfo::visitAdapters(const std::function<void(DataIO::PushPullAdapter&)>& visit) const
+{
+    for (const ConnectionInfo& connection : m_connections) {
+        if (connection.pushPullAdapter())
+            visit(*connection.pushPullAdapter());
+    }
+}
+
 void TopologyInfo::visitPartialConnections(const std::function<void(const PartialConnection&)>& visit) const
 {
     for (const PartialConnection& connection : m_partialConnections)

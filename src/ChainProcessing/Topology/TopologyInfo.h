@@ -111,6 +111,8 @@ public:
 
     /// Visits each processor after all that feed it. One with an unconnected input is left out, with all behind it.
     void visitProcessors(const std::function<void(const ProcessorInfo&)>& visit) const;
+    /// Visits the adapters that have both a writer and a reader.
+    void visitAdapters(const std::function<void(DataIO::PushPullAdapter&)>& visit) const;
     void visitPartialConnections(const std::function<void(const PartialConnection&)>& visit) const;
 
 private:

@@ -103,6 +103,11 @@ std::optional<MXF::SDK::Templates::Rational64> ProcessorDecorator::availableDura
     return m_decoratedProcessor->availableDuration();
 }
 
+void ProcessorDecorator::setHangDetectionInterval(std::chrono::milliseconds interval)
+{
+    m_decoratedProcessor->setHangDetectionInterval(interval);
+}
+
 bool ProcessorDecorator::seek(const MXF::SDK::Templates::Rational64& position)
 {
     return m_decoratedProcessor->seek(position);

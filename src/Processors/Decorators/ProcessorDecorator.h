@@ -42,6 +42,8 @@ public:
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
     std::optional<MXF::SDK::Templates::Rational64> availableDuration() const override;
 
+    void setHangDetectionInterval(std::chrono::milliseconds interval) override;
+
     bool seek(const MXF::SDK::Templates::Rational64& position) override;
     void unsuppressIterating() override;
 

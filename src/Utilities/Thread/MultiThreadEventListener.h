@@ -20,6 +20,8 @@ public:
 
     /// Makes the waiter call its event handler again.
     void notifyController();
+    /// The same without waiting for a handler that is running, so that a handler itself may call it.
+    void interruptWait();
 
     /// The flag is never cleared. Setting it wakes nobody.
     void setErrorOccured() { m_errorOccured = true; }
@@ -27,14 +29,18 @@ public:
 
     /// Blocks until `eventHandler`, which is called first and after every report or time-out, returns true.
     /// `hangHandler` is called whenever `hangTimeout` passes without a report, `wakeUpHandler` at the first report
-    /// after that. Reports wait while a handler runs, so a handler must not report, nor join a reporting thread.
+    /// after that or else at the end. Reports wait while a handler runs, so a handler must not report, nor join a
+    /// reporting thread.
     void waitUntilFinished(const std::function<bool()>& eventHandler, const std::function<void()>& hangHandler,
                            const std::function<void()>& wakeUpHandler, std::chrono::milliseconds hangTimeout);
 
 private:
+    bool waitForReport(std::uint64_t seen, std::chrono::milliseconds timeout);
+
+    std::mutex m_handlerMutex; ///< Held while a handler runs. Taken before `m_mutex`.
     std::mutex m_mutex;
     std::condition_variable m_reported;
-    std::uint64_t m_reportCount = 0; ///< Tells a report from a spurious wake-up.
+    std::atomic<std::uint64_t> m_reportCount = 0; ///< Tells a report from a spurious wake-up.
     std::atomic<bool> m_errorOccured{false};
 };
 

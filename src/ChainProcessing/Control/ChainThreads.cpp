@@ -1,0 +1,367 @@
+#include "ChainProcessing/Control/ChainThreads.h"
+
+#include "ChainProcessing/ChainHelper.h"
+#include "ChainProcessing/LayerObjects.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Processors/PullTargetProcessor.h"
+
+namespace Vantrel::ChainProcessing {
+
+using namespace Processors;
+
+namespace {
+
+/// A processor that refuses must not keep the others from being stopped.
+void askToStop(LayerThread& thread)
+{
+    thread.abortRequested = true;
+    try {
+        thread.threadHolder->processorControl().attemptToAbort();
+    } catch (...) {
+        Kiv::Exceptions::warnAboutCurrentException(L"Failed to abort " + thread.threadHolder->getThreadName() + L": ");
+    }
+}
+
+void abortAdapters(const ThreadingLayer& layer)
+{
+    if (!layer.pushPullAdapters)
+        return;
+    VANTREL_LOG_WARN(L"Aborting layer push pull adapters...");
+    layer.pushPullAdapters->abortPushPullAdapters();
+}
+
+} // namespace
+
+ChainThreads::ChainThreads(Utilities::Thread::IEventListener& listener, MultiThreadedProgress& progress,
+                           std::function<void()> onAbort)
+    : m_listener(listener), m_progress(progress), m_onAbort(std::move(onAbort))
+{
+}
+
+ChainThreads::~ChainThreads()
+{
+    finish();
+    VANTREL_LOG_DEBUG(L"Finalizing MultithreadChainController destructor. Clearing m_threadingLayers.");
+    while (!m_layers.empty())
+        m_layers.pop_back();
+    VANTREL_LOG_DEBUG(L"Finalizing MultithreadChainController destructor. m_threadingLayers cleared.");
+}
+
+void ChainThreads::createProcessorThreadsForLayer(const LayerObjects& layer)
+{
+    ThreadingLayer record;
+    for (const Processor_ptr& processor : layer.processors()) {
+        if (ChainHelper::isTarget(*processor))
+            KIV_ENFORCE(layer.processorCount() == 1, OperationNotAllowed, L"Only one target processor is allowed.");
+        if (!ChainHelper::isPassive(*processor))
+            record.threads.push_back({createThreadHolder(processor)});
+    }
+
+    const std::lock_guard lock(m_abortMutex);
+    if (!layer.adapters().empty())
+        collectAdapters(layer, record);
+    m_layers.push_back(std::move(record));
+}
+
+std::unique_ptr<ProcessorThreadHolder> ChainThreads::createThreadHolder(const Processor_ptr& processor) const
+{
+    if (const auto target = std::dynamic_pointer_cast<PullTargetProcessor>(processor))
+        return std::make_unique<TargetProcessorThreadHolder>(m_listener, target, m_progress);
+    return std::make_unique<ProcessorThreadHolder>(m_listener, std::static_pointer_cast<ActiveProcessor>(processor));
+}
+
+void ChainThreads::collectAdapters(const LayerObjects& layer, ThreadingLayer& record) const
+{
+    using Utilities::PerformanceLoggerImpl;
+
+    record.pushPullAdapters = std::make_shared<DataIO::PushPullAdapterManipulator>();
+    for (const DataIO::PushPullAdapter_ptr& adapter : layer.adapters())
+        record.pushPullAdapters->add(adapter);
+    record.pushPullAdapters->setMemoryProfileMode(m_memoryProfileMode);
+
+    if (PerformanceLoggerImpl::getInstance().isActive()) {
+        record.perfMonitor = std::make_unique<DataIO::PushPullAdapterPerfMonitor>(
+            m_layers.size(), record.pushPullAdapters, PerformanceLoggerImpl::PPALevel);
+    }
+}
+
+bool ChainThreads::assignPreloads(const LayerObjects& layer)
+{
+    bool requested = false;
+    for (const Processor_ptr& processor : layer.processors()) {
+        const PreloadControl* preload = processor->preloadControl();
+        if (!preload)
+            continue;
+        requested = true;
+        for (const ProcessorControl* driver : ChainHelper::extractUpstreamControls(*processor))
+            threadHolderOf(*driver).addPreloadControl(*preload);
+    }
+    return requested;
+}
+
+bool ChainThreads::isPreloading() const
+{
+    // A thread may have ended before it was given a preload, which it will then never complete.
+    const std::vector<ProcessorThreadHolder*> holders = threadHolders();
+    return std::any_of(holders.begin(), holders.end(),
+                       [](const auto* holder) { return holder->hasPreloadControls() && holder->active(); });
+}
+
+bool ChainThreads::isActive() const
+{
+    return std::any_of(m_layers.begin(), m_layers.end(), [](const ThreadingLayer& layer) { return layer.isActive(); });
+}
+
+std::exception_ptr ChainThreads::failure() const
+{
+    for (const ProcessorThreadHolder* holder : threadHolders()) {
+        if (const std::exception_ptr error = holder->getError())
+            return error;
+    }
+    return nullptr;
+}
+
+void ChainThreads::finish() noexcept
+{
+    {
+        const std::lock_guard lock(m_abortMutex);
+        m_finished = true;
+        if (isActive()) {
+            for (ProcessorThreadHolder* holder : threadHolders())
+                holder->abort();
+            releaseAllProcessors();
+        }
+    }
+    for (ThreadingLayer& layer : m_layers) {
+        for (const LayerThread& thread : layer.threads)
+            thread.threadHolder->join();
+        layer.perfMonitor.reset();
+    }
+}
+
+bool ChainThreads::runProcessorThreads(bool restart)
+{
+    // Outside the lock: a thread that is joined may still be reporting its end to a supervisor that wants the lock.
+    if (restart) {
+        for (ProcessorThreadHolder* holder : threadHolders())
+            holder->reset();
+    }
+
+    const std::lock_guard lock(m_abortMutex);
+    if (isStopping())
+        return false;
+    for (ProcessorThreadHolder* holder : threadHolders())
+        holder->run();
+    return true;
+}
+
+bool ChainThreads::pauseProcessorThreads()
+{
+    const std::lock_guard lock(m_abortMutex);
+    if (isStopping())
+        return false;
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
+        for (const LayerThread& thread : layer->threads)
+            thread.threadHolder->pause();
+    }
+    return true;
+}
+
+void ChainThreads::waitForPausedState(const ActiveProcessor& processor) const
+{
+    if (ProcessorThreadHolder& holder = threadHolderOf(processor.processorControl()); holder.active())
+        holder.waitForPause();
+}
+
+void ChainThreads::setMemoryProfileMode(MemoryProfileMode mode)
+{
+    const std::lock_guard lock(m_abortMutex);
+    m_memoryProfileMode = mode;
+    for (const ThreadingLayer& layer : m_layers) {
+        if (layer.pushPullAdapters)
+            layer.pushPullAdapters->setMemoryProfileMode(mode);
+    }
+}
+
+std::vector<ProcessorThreadHolder*> ChainThreads::threadHolders() const
+{
+    const std::lock_guard lock(m_abortMutex);
+    std::vector<ProcessorThreadHolder*> holders;
+    for (const ThreadingLayer& layer : m_layers) {
+        for (const LayerThread& thread : layer.threads)
+            holders.push_back(thread.threadHolder.get());
+    }
+    return holders;
+}
+
+ProcessorThreadHolder& ChainThreads::threadHolderOf(const ProcessorControl& control) const
+{
+    for (ProcessorThreadHolder* holder : threadHolders()) {
+        if (&holder->processorControl() == &control)
+            return *holder;
+    }
+    KIV_THROW(NotFound, L"Processor control '" << control.objectName() << L"' has no thread in this chain.");
+}
+
+void ChainThreads::abort()
+{
+    VANTREL_LOG_WARN(L"Vantrel received instruction to Abort from interface method. Attempting SoftAbort...");
+    const std::lock_guard lock(m_abortMutex);
+    softAbort(std::nullopt);
+    releaseAllProcessors();
+}
+
+void ChainThreads::cancel()
+{
+    constexpr const wchar_t* received = L"Vantrel received instruction to Cancel from interface method";
+
+    const std::lock_guard lock(m_abortMutex);
+    if (isAborted()) {
+        VANTREL_LOG_WARN(received << L" while already executing abort. Leaving without action...");
+    } else if (!m_layers.empty() && m_layers.front().isActive()) {
+        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer...");
+        softAbort(0);
+    } else {
+        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for all layers that are still active, as source layer "
+                                     L"is already finished...");
+        softAbort(std::nullopt);
+        releaseAllProcessors();
+    }
+}
+
+void ChainThreads::noteSourceCompletionSignalled()
+{
+    const std::lock_guard lock(m_abortMutex);
+    if (!isAborted())
+        raiseAbortLevel(ABORT_SOURCE_COMPLETION_SIGNALLED);
+}
+
+void ChainThreads::softAbort(std::optional<std::size_t> stalledLayer)
+{
+    const std::lock_guard lock(m_abortMutex);
+    VANTREL_LOG_WARN(L"Vantrel executing softAbort ... stalledLayerIndex = "
+                     << (stalledLayer ? std::to_wstring(*stalledLayer) : L"-1"));
+    m_onAbort();
+
+    switch (m_abortLevel) {
+    case ABORT_NONE:
+    case ABORT_SOURCE_COMPLETION_SIGNALLED: firstSoftAbort(stalledLayer); break;
+    case ABORT_STALLED_LAYER_THREADS: abortAdaptersOfStalledLayer(stalledLayer); break;
+    case ABORT_STALLED_LAYER_ADAPTERS:
+        VANTREL_LOG_WARN(L"softAbort attempt to abort all active processors.");
+        attemptToAbortAllThreadProcessors();
+        break;
+    case ABORT_ALL_THREADS:
+        VANTREL_LOG_WARN(L"softAbort attempt to abort all push pull adapters.");
+        abortAllPushPullAdapters();
+        break;
+    case ABORT_ALL_ADAPTERS:
+        VANTREL_LOG_WARN(L"Last softAbort attempt. Performing hardAbort ...");
+        hardAbort();
+        break;
+    case ABORT_HARD:
+        if (!std::exchange(m_deadlockReported, true)) {
+            VANTREL_LOG_WARN(L"Beyond hardAbort attempt. No more abort attempts will be executed, the process appears "
+                             L"to be deadlocked. This message will only be written once.");
+        }
+        break;
+    }
+}
+
+void ChainThreads::hardAbort()
+{
+    const std::lock_guard lock(m_abortMutex);
+    VANTREL_LOG_WARN(L"Vantrel executing hardAbort...");
+    m_onAbort();
+    raiseAbortLevel(ABORT_HARD);
+
+    for (ThreadingLayer& layer : m_layers) {
+        VANTREL_LOG_WARN(L"Sending abort signal to layer processors...");
+        for (LayerThread& thread : layer.threads)
+            askToStop(thread);
+        VANTREL_LOG_WARN(L"Aborting layer threads...");
+        for (const LayerThread& thread : layer.threads)
+            thread.threadHolder->abort();
+        abortAdapters(layer);
+    }
+}
+
+void ChainThreads::raiseAbortLevel(AbortLevel level)
+{
+    m_abortLevel = level;
+
+    // Nothing will resume them any more.
+    for (ProcessorThreadHolder* holder : threadHolders()) {
+        if (holder->pausingOrPaused())
+            holder->abort();
+    }
+}
+
+void ChainThreads::firstSoftAbort(std::optional<std::size_t> stalledLayer)
+{
+    VANTREL_LOG_WARN(L"First softAbort attempt.");
+    if (!stalledLayer) {
+        VANTREL_LOG_WARN(
+            L"No specific layer was detected as stalling, aborting all thread processors from all layers.");
+        attemptToAbortAllThreadProcessors();
+    } else if (m_layers[*stalledLayer].threads.empty()) {
+        VANTREL_LOG_WARN(L"Specified layer detected as stalling has no thread running, aborting all thread processors "
+                         L"from all layers.");
+        attemptToAbortAllThreadProcessors();
+    } else {
+        VANTREL_LOG_WARN(L"Trying to abort stalled layer threads.");
+        raiseAbortLevel(ABORT_STALLED_LAYER_THREADS);
+        for (LayerThread& thread : m_layers[*stalledLayer].threads)
+            askToStop(thread);
+    }
+}
+
+void ChainThreads::abortAdaptersOfStalledLayer(std::optional<std::size_t> stalledLayer)
+{
+    if (!stalledLayer) {
+        VANTREL_LOG_WARN(L"softAbort attempt to abort push pull adapters of all layers.");
+        abortAllPushPullAdapters();
+        return;
+    }
+    VANTREL_LOG_WARN(L"softAbort attempt to abort push pull adapter of stalled layer.");
+    raiseAbortLevel(ABORT_STALLED_LAYER_ADAPTERS);
+    if (const auto& adapters = m_layers[*stalledLayer].pushPullAdapters)
+        adapters->abortPushPullAdapters();
+}
+
+void ChainThreads::attemptToAbortAllThreadProcessors()
+{
+    raiseAbortLevel(ABORT_ALL_THREADS);
+    for (ThreadingLayer& layer : m_layers) {
+        for (LayerThread& thread : layer.threads) {
+            VANTREL_LOG_WARN(L"Try to abort layer threads.");
+            askToStop(thread);
+        }
+    }
+}
+
+void ChainThreads::abortAllPushPullAdapters()
+{
+    raiseAbortLevel(ABORT_ALL_ADAPTERS);
+    for (const ThreadingLayer& layer : m_layers)
+        abortAdapters(layer);
+}
+
+void ChainThreads::releaseAllProcessors()
+{
+    // The processors first, so that none takes the end of an aborted adapter for the end of the media.
+    for (ThreadingLayer& layer : m_layers) {
+        for (LayerThread& thread : layer.threads) {
+            if (!thread.abortRequested)
+                askToStop(thread);
+        }
+    }
+    for (const ThreadingLayer& layer : m_layers) {
+        if (layer.pushPullAdapters)
+            layer.pushPullAdapters->abortPushPullAdapters();
+    }
+}
+
+} // namespace Vantrel::ChainProcessing

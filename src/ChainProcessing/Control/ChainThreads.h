@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ChainProcessing/Control/ThreadingLayer.h"
+
+#include <Vantrel/MemoryProfileMode.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace Vantrel::ChainProcessing {
+
+/// The threads and adapters of a chain: starts, pauses, aborts and joins them.
+///
+/// Processors are never killed. An abort asks them to stop and frees them from their adapters, one step further with
+/// each call; once it has begun, no thread starts, pauses or stays paused.
+///
+/// Any thread may call, except where it says "supervisor": that is the thread that builds and runs the chain.
+class ChainThreads {
+public:
+    /// `onAbort` is called at every abort step, and must not block.
+    ChainThreads(Utilities::Thread::IEventListener& listener, MultiThreadedProgress& progress,
+                 std::function<void()> onAbort);
+    ~ChainThreads();
+
+    // Supervisor only.
+
+    /// Creates the layer's threads without starting them.
+    void createProcessorThreadsForLayer(const LayerObjects& layer);
+    /// Hands the layer's preloads to the threads that drive them. False when it has none.
+    bool assignPreloads(const LayerObjects& layer);
+    bool isPreloading() const;
+
+    const ThreadingLayers& layers() const { return m_layers; }
+    bool isActive() const;
+    /// That of the first thread, from the source on, that has failed; null when none has.
+    std::exception_ptr failure() const;
+
+    /// Ends the threads that are left and waits for them. Not from within a handler of the event listener.
+    void finish() noexcept;
+
+    // Running.
+
+    /// Starts or resumes every thread, with `restart` also those that have ended. False after an abort or `finish`.
+    bool runProcessorThreads(bool restart);
+    /// Only requests the pauses. False after an abort or `finish`.
+    bool pauseProcessorThreads();
+    /// Blocks until the processor's thread is paused or has ended.
+    void waitForPausedState(const Processors::ActiveProcessor& processor) const;
+
+    void setMemoryProfileMode(MemoryProfileMode mode);
+
+    // Stopping.
+
+    bool isAborted() const { return m_abortLevel != ABORT_NONE; }
+
+    /// Stops all processors, and leaves none waiting on an adapter.
+    void abort();
+    /// Stops the source, so that the rest drains; like `abort` when the source has ended.
+    void cancel();
+    /// The mildest abort: the sources have been told to end with what they have.
+    void noteSourceCompletionSignalled();
+    /// The next step of: the stalled layer's threads, its adapters, all threads, all adapters, `hardAbort`.
+    void softAbort(std::optional<std::size_t> stalledLayer);
+    /// Everything at once, and no processor gets another iteration.
+    void hardAbort();
+
+private:
+    enum AbortLevel {
+        ABORT_NONE,
+        ABORT_SOURCE_COMPLETION_SIGNALLED,
+        ABORT_STALLED_LAYER_THREADS,
+        ABORT_STALLED_LAYER_ADAPTERS,
+        ABORT_ALL_THREADS,
+        ABORT_ALL_ADAPTERS,
+        ABORT_HARD,
+    };
+
+    std::unique_ptr<ProcessorThreadHolder> createThreadHolder(const Processor_ptr& processor) const;
+    void collectAdapters(const LayerObjects& layer, ThreadingLayer& record) const;
+    std::vector<ProcessorThreadHolder*> threadHolders() const;
+    ProcessorThreadHolder& threadHolderOf(const Processors::ProcessorControl& control) const;
+
+    // These need the mutex.
+    bool isStopping() const { return isAborted() || m_finished; }
+    void raiseAbortLevel(AbortLevel level);
+    void firstSoftAbort(std::optional<std::size_t> stalledLayer);
+    void abortAdaptersOfStalledLayer(std::optional<std::size_t> stalledLayer);
+    void attemptToAbortAllThreadProcessors();
+    void abortAllPushPullAdapters();
+    void releaseAllProcessors();
+
+    Utilities::Thread::IEventListener& m_listener;
+    MultiThreadedProgress& m_progress;
+    const std::function<void()> m_onAbort;
+
+    /// Guards all that follows, but the supervisor, which alone adds layers, reads them without it. Its holder never
+    /// waits for the event listener. It is recursive because a processor that is asked to stop may call the host.
+    mutable std::recursive_mutex m_abortMutex;
+    ThreadingLayers m_layers;
+    MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
+    std::atomic<AbortLevel> m_abortLevel = ABORT_NONE; ///< Only rises.
+    bool m_deadlockReported = false;
+    bool m_finished = false;
+};
+
+} // namespace Vantrel::ChainProcessing

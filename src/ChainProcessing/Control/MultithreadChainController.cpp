@@ -1,0 +1,285 @@
+#include "ChainProcessing/Control/MultithreadChainController.h"
+
+#include "ChainProcessing/ChainBuilder.h"
+#include "ChainProcessing/Control/ChainSupervisor.h"
+#include "ChainProcessing/Control/TargetAssetChangedListener.h"
+#include "ChainProcessing/LayerObjects.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Basic/ScopeExit.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Processors/SourcePushProcessor.h"
+
+namespace Vantrel::ChainProcessing {
+
+using enum ProcessingStage::Value;
+using Kiv::Basic::ScopeExit;
+using std::chrono::milliseconds;
+
+/// The members go in the reverse order, so the threads have ended before anything that they use.
+struct MultithreadChainController::Impl {
+    Impl(ChainBuilder& chainBuilder, const MediaSessionInternal& session)
+        : m_chainBuilder(chainBuilder), m_reporter(session, m_sources)
+    {
+        m_listeners.add(m_targetAssetChangedListener);
+    }
+
+    void buildLayers();
+    void registerProcessors(const LayerObjects& layer);
+    void runLayerPreload(const LayerObjects& layer);
+    void collectResultingAssets();
+    void abandonSetup();
+
+    bool hasThreads() const;
+    /// After an abort the supervisor must look again, even if no thread reports.
+    void stop(void (ChainThreads::*how)());
+
+    ChainBuilder& m_chainBuilder;
+    std::atomic<milliseconds> m_hangDetectionInterval{std::chrono::seconds(60)};
+    ChainResult m_result;
+
+    ProcessingStage m_stage;
+    std::mutex m_pauseMutex; ///< Keeps `pause` and `resume` apart.
+
+    ChainSources m_sources;
+    HostReporter m_reporter;
+    TargetAssetChangedListener m_targetAssetChangedListener;
+    ChainListeners m_listeners;
+    Utilities::Thread::MultiThreadEventListener m_eventListener;
+    ChainThreads m_threads{m_eventListener, m_reporter.progress(), [this] { m_listeners.abortScheduler(); }};
+    ChainSupervisor m_supervisor{{m_eventListener, m_stage, m_sources, m_threads, m_listeners, m_reporter}};
+};
+
+void MultithreadChainController::Impl::buildLayers()
+{
+    while (!m_threads.isAborted()) {
+        LayerObjects layer;
+        if (!m_chainBuilder.buildNextLayer(layer)) {
+            collectResultingAssets();
+            return;
+        }
+        registerProcessors(layer);
+        m_threads.createProcessorThreadsForLayer(layer);
+        runLayerPreload(layer);
+    }
+}
+
+void MultithreadChainController::Impl::registerProcessors(const LayerObjects& layer)
+{
+    for (const Processor_ptr& processor : layer.processors()) {
+        if (const auto source = std::dynamic_pointer_cast<Processors::SourcePushProcessor>(processor)) {
+            source->setHangDetectionInterval(m_hangDetectionInterval);
+            m_sources.add(source);
+        }
+        m_listeners.registerChainObject(processor);
+    }
+}
+
+void MultithreadChainController::Impl::runLayerPreload(const LayerObjects& layer)
+{
+    // The earlier layers run as well, since they deliver what this one learns from.
+    if (!m_threads.assignPreloads(layer) || !m_threads.runProcessorThreads(false))
+        return;
+    m_supervisor.superviseLayerPreload(m_hangDetectionInterval);
+    m_threads.pauseProcessorThreads();
+}
+
+void MultithreadChainController::Impl::collectResultingAssets()
+{
+    for (const ThreadingLayer& layer : m_threads.layers()) {
+        const Processors::PullTargetProcessor* target = layer.targetProcessor();
+        if (const IMediaAsset_ptr asset = target ? target->resultingAsset() : IMediaAsset_ptr())
+            m_result.pushBackOutput(asset);
+    }
+}
+
+void MultithreadChainController::Impl::abandonSetup()
+{
+    VANTREL_LOG_WARN(L"Exception caught during setupChain; collectResultingAssets and executing hardAbort.");
+    m_threads.hardAbort();
+    m_threads.finish();
+    try {
+        collectResultingAssets();
+    } catch (...) {
+        Kiv::Exceptions::warnAboutCurrentException(L"The target cannot tell what it has written: ");
+    }
+}
+
+bool MultithreadChainController::Impl::hasThreads() const
+{
+    return std::ranges::any_of(m_threads.layers(), [](const ThreadingLayer& layer) { return !layer.threads.empty(); });
+}
+
+void MultithreadChainController::Impl::stop(void (ChainThreads::*how)())
+{
+    m_stage.set(FINISHED);
+    (m_threads.*how)();
+    m_eventListener.interruptWait();
+}
+
+MultithreadChainController::MultithreadChainController(const wchar_t* name, ChainBuilder& chainBuilder,
+                                                       const MediaSessionInternal& session)
+    : VantrelObjectHelper(name), m_impl(std::make_unique<Impl>(chainBuilder, session))
+{
+}
+
+MultithreadChainController::~MultithreadChainController()
+{
+    VANTREL_LOG_DEBUG(L"Initiating MultithreadChainController destructor.");
+    try {
+        cleanup();
+    } catch (...) {
+        Kiv::Exceptions::warnAboutCurrentException(
+            L"Error occurred during MultithreadChainController::Impl destructor: ");
+    }
+    m_impl.reset();
+    VANTREL_LOG_INFO(L"MultithreadChainController::Impl destructor completed.");
+}
+
+void MultithreadChainController::cleanup()
+{
+    m_impl->m_stage.set(FINISHED);
+    m_impl->m_threads.finish();
+
+    std::exception_ptr failure;
+    try {
+        m_impl->m_listeners.runDueOnThisThread();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_impl->m_listeners.release(m_impl->m_hangDetectionInterval);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MultithreadChainController::registerChainListener(IChainListener& listener)
+{
+    m_impl->m_listeners.add(listener);
+}
+
+void MultithreadChainController::unregisterChainListener(IChainListener& listener)
+{
+    m_impl->m_listeners.remove(listener);
+}
+
+void MultithreadChainController::setEventNotifier(IEventNotifier* eventNotifier, milliseconds hangDetectionInterval,
+                                                  milliseconds progressNotifyInterval, Core::Int64 sourceDuration)
+{
+    m_impl->m_hangDetectionInterval = hangDetectionInterval;
+    m_impl->m_reporter.setEventNotifier(eventNotifier, hangDetectionInterval, progressNotifyInterval, sourceDuration);
+    m_impl->m_targetAssetChangedListener.setEventNotifier(eventNotifier);
+}
+
+void MultithreadChainController::setupChain()
+{
+    m_impl->m_stage.set(PRELOADING);
+    try {
+        const ScopeExit complete([this] { m_impl->m_stage.set(PRELOADING_COMPLETE); });
+        m_impl->m_listeners.startScheduler();
+        m_impl->buildLayers();
+    } catch (...) {
+        m_impl->abandonSetup();
+        throw;
+    }
+}
+
+ChainManager::ConversionResult MultithreadChainController::run()
+{
+    const ScopeExit finished([this] { m_impl->m_stage.set(FINISHED); });
+    const ScopeExit noThreadLeft([this] { m_impl->m_threads.finish(); });
+
+    if (!m_impl->m_threads.runProcessorThreads(false)) {
+        VANTREL_LOG_WARN(L"MultithreadChainController returning from run method as is was previously aborted.");
+        cleanup();
+        return ChainManager::CONVERSION_ABORTED;
+    }
+    m_impl->m_stage.set(RUNNING);
+    m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
+    const bool completed = m_impl->hasThreads() && !m_impl->m_threads.isAborted();
+
+    m_impl->m_reporter.calculateProgressAndDeliver(true);
+    cleanup();
+    return completed ? ChainManager::CONVERSION_COMPLETED : ChainManager::CONVERSION_ABORTED;
+}
+
+void MultithreadChainController::abort()
+{
+    m_impl->stop(&ChainThreads::abort);
+}
+
+void MultithreadChainController::cancel()
+{
+    m_impl->stop(&ChainThreads::cancel);
+}
+
+const ChainResult& MultithreadChainController::result() const
+{
+    return m_impl->m_result;
+}
+
+Core::SharedPtr<const ProgressItem> MultithreadChainController::currentProgress() const
+{
+    return m_impl->m_reporter.currentProgress();
+}
+
+void MultithreadChainController::setMemoryProfileMode(MemoryProfileMode mode)
+{
+    m_impl->m_threads.setMemoryProfileMode(mode);
+}
+
+void MultithreadChainController::pause()
+{
+    const std::lock_guard lock(m_impl->m_pauseMutex);
+    ProcessingStage::Value stage = m_impl->m_stage.waitForStart(m_impl->m_hangDetectionInterval);
+    if (stage == NOT_STARTED)
+        KIV_THROW(InvalidState, L"In order to pause MultithreadChainController, it must be started first.");
+
+    if (stage == RUNNING && !m_impl->m_threads.pauseProcessorThreads())
+        m_impl->m_stage.set(stage = FINISHED);
+    if (stage != RUNNING) {
+        KIV_THROW(InvalidState, L"In order to pause MultithreadChainController it needs to be in a running state. "
+                                L"State is: "
+                                    << ProcessingStage::nameOf(stage));
+    }
+    m_impl->m_stage.set(PAUSED);
+}
+
+void MultithreadChainController::resume()
+{
+    const std::lock_guard lock(m_impl->m_pauseMutex);
+    if (const ProcessingStage::Value stage = m_impl->m_stage.get(); stage != PAUSED) {
+        KIV_THROW(InvalidState, L"In order to resume MultithreadChainController needs to be in a paused state. "
+                                L"State is: "
+                                    << ProcessingStage::nameOf(stage));
+    }
+    const ScopeExit running([this] { m_impl->m_stage.set(RUNNING); });
+    if (!m_impl->m_threads.runProcessorThreads(true))
+        m_impl->m_stage.set(FINISHED);
+}
+
+void MultithreadChainController::waitForPausedState(const Processors::ActiveProcessor& processor) const
+{
+    m_impl->m_threads.waitForPausedState(processor);
+}
+
+bool MultithreadChainController::isFinished() const
+{
+    return m_impl->m_stage.get() == FINISHED;
+}
+
+void MultithreadChainController::setPreventRunFromFinishing(bool prevent)
+{
+    m_impl->m_supervisor.setPreventRunFromFinishing(prevent);
+}
+
+bool MultithreadChainController::preventRunFromFinishing() const
+{
+    return m_impl->m_supervisor.preventRunFromFinishing();
+}
+
+const ChainSources& MultithreadChainController::sourceProcessors() const
+{
+    return m_impl->m_sources;
+}
+
+} // namespace Vantrel::ChainProcessing

@@ -1,0 +1,244 @@
+#include "ChainProcessing/Managers/BaseProcessingChainManagerImpl.h"
+
+#include "ChainProcessing/Builder/GenericChainBuilder.h"
+#include "ChainProcessing/ChainHelper.h"
+#include "ChainProcessing/Control/DurationText.h"
+#include "ChainProcessing/Source/IChainSourceProvider.h"
+#include "ChainProcessing/Topology/TopologyDumping.h"
+#include "Core/TimeUtils.h"
+#include "Descriptions/EssenceInfo.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Jobs/IAssetInfoExtractor.h"
+#include "Jobs/MediaSessionInternal.h"
+#include "Jobs/MediaSessionLogging.h"
+#include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileIO.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Notifications/IChainNotificationChannel.h"
+
+namespace Vantrel::ChainProcessing {
+
+namespace {
+
+FileBasedAsset* fileBasedTarget(const MediaSessionInternal& session)
+{
+    return dynamic_cast<FileBasedAsset*>(session.jobDefinition().targetAsset());
+}
+
+void registerNotificationChannels(const JobDefinition& job, ChainController& controller)
+{
+    for (std::size_t index = 0; index < job.notificationChannelCount(); ++index) {
+        if (auto* channel = dynamic_cast<Notifications::IChainNotificationChannel*>(job.notificationChannel(index)))
+            controller.registerChainListener(channel->chainListener());
+    }
+}
+
+} // namespace
+
+BaseProcessingChainManagerImpl::BaseProcessingChainManagerImpl(const wchar_t* chainName,
+                                                               const MediaSessionInternal& session,
+                                                               std::shared_ptr<IChainSourceProvider> sourceProvider,
+                                                               std::shared_ptr<IChainTargetProvider> targetProvider)
+    : m_chainName(chainName), m_session(session), m_sourceProvider(std::move(sourceProvider)),
+      m_targetProvider(std::move(targetProvider))
+{
+}
+
+BaseProcessingChainManagerImpl::~BaseProcessingChainManagerImpl()
+{
+    VANTREL_LOG_INFO(L"Entering BaseProcessingChainManagerImpl::~BaseProcessingChainManagerImpl.");
+    VANTREL_LOG_INFO(L"Attempting to release the chain controller.");
+    m_chainController.reset();
+    VANTREL_LOG_INFO(L"Attempting to release the chain builder.");
+    m_chainBuilder.reset();
+    VANTREL_LOG_INFO(L"Returning from the BaseProcessingChainManagerImpl::~BaseProcessingChainManagerImpl.");
+}
+
+void BaseProcessingChainManagerImpl::setEventNotifier(IEventNotifier* eventNotifier, Core::Int64 hangDetectionInterval,
+                                                      Core::Int64 progressNotifyInterval)
+{
+    m_eventNotifier = eventNotifier;
+    m_hangDetectionInterval = std::chrono::milliseconds(hangDetectionInterval);
+    m_progressNotifyInterval = std::chrono::milliseconds(progressNotifyInterval);
+    VANTREL_LOG_INFO(L"IEventNotifier instance has been set to the ChainManager with an hang detection interval of "
+                     << durationText(m_hangDetectionInterval) << L" and a progress notify interval of "
+                     << durationText(m_progressNotifyInterval) << L".");
+}
+
+ChainManager::ConversionResult BaseProcessingChainManagerImpl::run(const UserProductInfo& productInfo)
+{
+    if (FileBasedAsset* target = fileBasedTarget(m_session); target && !target->userProductInfo())
+        target->setUserProductInfo(productInfo);
+    return run();
+}
+
+ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
+{
+    std::unique_lock settingUp(m_setUpMutex);
+    KIV_ENFORCE(!m_chainBuilder, OperationNotAllowed, L"Trying to run the ChainManager a second time.");
+
+    try {
+        VANTREL_LOG_INFO(L"Running ChainManager for:");
+        MediaSessionLogging::logJobDefinition(m_session.jobDefinition());
+        checkPreconditions();
+        const AssetInfo_ptr source = analyseSource();
+        createBuilderAndController(source);
+        settingUp.unlock();
+        return buildAndRunChain(*source);
+    } catch (...) {
+        cleanUpAfterFailure();
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
+    }
+}
+
+void BaseProcessingChainManagerImpl::checkPreconditions() const
+{
+    KIV_ENFORCE(m_eventNotifier, OperationNotAllowed,
+                L"Trying to run the ChainManager without setting the EventNotifier first.");
+
+    const FileBasedAsset* target = fileBasedTarget(m_session);
+    const bool metaFileExists = target && Kiv::DataIO::FileIO::exists(target->metaFilePath());
+    KIV_ENFORCE(!metaFileExists, IOError,
+                L"Failed to Setup chain manager because directory for output meta file exists.");
+}
+
+AssetInfo_ptr BaseProcessingChainManagerImpl::analyseSource()
+{
+    const std::unique_ptr<IAssetInfoExtractor> extractor = m_sourceProvider->createAssetInfoExtractor();
+    KIV_ENFORCE(extractor, InvalidState, L"The source provider has no asset info extractor.");
+    extractor->setEventNotifier(m_eventNotifier, m_hangDetectionInterval.count());
+
+    const AssetInfo_ptr source = extractor->extract(m_session, false);
+    KIV_ENFORCE(source, InvalidValue, L"Source asset info can't be empty");
+    AssetInfoHandler::fix(*source, false);
+    for (const EssenceTrackInfo_ptr& track : source->m_tracks) {
+        if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
+            SoundTrackInfoHandler::sanitizeAES3Data(dynamic_cast<SoundTrackInfo&>(*track));
+    }
+
+    auto essenceInfo = std::make_unique<EssenceInfo>(source);
+    const std::lock_guard lock(m_stateMutex);
+    m_sourceEssenceInfo = std::move(essenceInfo);
+    return source;
+}
+
+std::unique_ptr<ChainBuilder> BaseProcessingChainManagerImpl::createChainBuilder()
+{
+    return std::make_unique<GenericChainBuilder>(
+        ChainHelper::makeChildName(m_chainName, L"GenericChainBuilder").c_str(), std::move(m_sourceProvider),
+        std::move(m_targetProvider));
+}
+
+void BaseProcessingChainManagerImpl::createBuilderAndController(const AssetInfo_ptr& source)
+{
+    m_chainBuilder = createChainBuilder();
+    m_chainBuilder->setup(m_session, source);
+
+    const std::lock_guard lock(m_stateMutex);
+    m_chainController = createChainController(*m_chainBuilder);
+    m_chainController->setMemoryProfileMode(m_memoryProfileMode);
+}
+
+ChainManager::ConversionResult BaseProcessingChainManagerImpl::buildAndRunChain(const AssetInfo& source)
+{
+    registerNotificationChannels(m_session.jobDefinition(), *m_chainController);
+    m_chainController->setEventNotifier(
+        m_eventNotifier, m_hangDetectionInterval, m_progressNotifyInterval,
+        calculateSourceDuration(source.m_duration, AssetInfoHandler::computeEditRate(source), m_session.inputCut()));
+
+    m_chainController->setupChain();
+    VANTREL_LOG_INFO(
+        L"Topology: " << TopologyDumping::Details::Formatter{TopologyDumping::dump(m_chainBuilder->topologyInfo())});
+    return m_chainController->run();
+}
+
+void BaseProcessingChainManagerImpl::cleanUpAfterFailure()
+{
+    try {
+        if (m_chainController)
+            m_chainController->cleanup();
+    } catch (...) {
+        Kiv::Exceptions::warnAboutCurrentException(L"Failed to clean up after the chain failed: ");
+    }
+}
+
+Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 duration, const Rational32& editRate,
+                                                                    const InputMediaCut* cut)
+{
+    const Rational64 openDuration(-1);
+    if (cut && duration != openDuration) {
+        const Rational64 start = Core::toRational64(cut->m_inPoint);
+        const Rational64 length = Core::toRational64(cut->m_duration);
+        if (start > 0 && duration >= start)
+            duration -= start;
+        if (length >= 0 && (length < duration || duration < 0))
+            duration = length;
+    }
+    return Core::convertSecondsToUnits(duration, editRate);
+}
+
+ChainController* BaseProcessingChainManagerImpl::awaitController() const
+{
+    const std::lock_guard lock(m_setUpMutex);
+    return m_chainController.get();
+}
+
+ChainController& BaseProcessingChainManagerImpl::controllerFor(const wchar_t* operation) const
+{
+    ChainController* controller = awaitController();
+    KIV_ENFORCE(controller, OperationNotAllowed, L"Trying to " << operation << L" without having it run first.");
+    return *controller;
+}
+
+void BaseProcessingChainManagerImpl::abort()
+{
+    controllerFor(L"abort the ChainManager").abort();
+}
+
+void BaseProcessingChainManagerImpl::cancel()
+{
+    controllerFor(L"cancel the ChainManager").cancel();
+}
+
+const ChainResult& BaseProcessingChainManagerImpl::result() const
+{
+    return controllerFor(L"get the ChainManager result").result();
+}
+
+Core::SharedPtr<const ProgressItem> BaseProcessingChainManagerImpl::currentProgress() const
+{
+    try {
+        const ChainController* controller = awaitController();
+        return controller ? controller->currentProgress() : Core::SharedPtr<const ProgressItem>();
+    } catch (...) {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
+    }
+}
+
+const IEssenceInfo* BaseProcessingChainManagerImpl::sourceEssenceInfo() const
+{
+    const std::lock_guard lock(m_stateMutex);
+    KIV_ENFORCE(m_sourceEssenceInfo, InvalidState,
+                L"Source essence info is not valid until chain manager run is completed.");
+    return m_sourceEssenceInfo.get();
+}
+
+void BaseProcessingChainManagerImpl::setMemoryProfileMode(MemoryProfileMode mode)
+{
+    const std::lock_guard lock(m_stateMutex);
+    m_memoryProfileMode = mode;
+    if (m_chainController)
+        m_chainController->setMemoryProfileMode(mode);
+}
+
+MemoryProfileMode BaseProcessingChainManagerImpl::memoryProfileMode() const
+{
+    const std::lock_guard lock(m_stateMutex);
+    return m_memoryProfileMode;
+}
+
+} // namespace Vantrel::ChainProcessing
