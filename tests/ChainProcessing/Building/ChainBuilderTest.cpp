@@ -257,6 +257,17 @@ TEST_F(ChainBuilding, LeavesOutWhatTheTargetDoesNotWant)
     EXPECT_EQ(received(), (std::vector{marked(unitsOfTrack(3), "q"), unitsOfTrack(4)}));
 }
 
+TEST_F(ChainBuilding, TakesTheHostsSelectionAndPadsThat)
+{
+    struct LastTrackOnly final : ISourceCreationListener {
+        void onSourceCreated(ITrackSelector& selector) override { selector.selectTrackByID(3); }
+    };
+    job.setupFileBasedInput().setSourceCreationListener(ISourceCreationListener_ptr(new LastTrackOnly));
+    requestSound(2, 1);
+    convert({plainPicture(1), mono(2), mono(3, 16)});
+    EXPECT_EQ(received(), (std::vector{marked(unitsOfTrack(2), "q"), Units(length, Bytes(1920 * 3, 0))}));
+}
+
 TEST_F(ChainBuilding, DropsOnlyTheExcessOfTracksThatLookAlike)
 {
     requestSound(2, 1);
