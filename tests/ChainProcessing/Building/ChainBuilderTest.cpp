@@ -307,6 +307,26 @@ TEST_F(ChainBuilding, DrainsSoundForWhichNoMultiplexerIsRequested)
     EXPECT_EQ(chain.layers().rbegin()[1], L"TrackDrain[0]TrackDrain[1]TrackDrain[2]");
 }
 
+TEST_F(ChainBuilding, InterleavesTheTracksThatAPresetKeepsAndQueuesNoOthers)
+{
+    const auto framesOf = [](const Bytes& sample) { return Units(length, joined(Units(1920, sample))); };
+    requestSound(1, 2);
+    convert({mono(1), mono(2), mono(3), mono(4)},
+            {framesOf({1, 2, 3}), framesOf({4, 5, 6}), framesOf({7, 7, 7}), framesOf({8, 8, 8})});
+    EXPECT_EQ(chain.layers(), (Layers{L"<", L"", L"PCMMultiplexerProcessor[0]", L">"}));
+    EXPECT_EQ(received(), std::vector<Units>{framesOf({1, 2, 3, 4, 5, 6})});
+    for (const std::size_t dropped : {2, 3})
+        EXPECT_FALSE(std::dynamic_pointer_cast<DataIO::PushPullAdapter>(ends->source->outputTrackSink(dropped)));
+}
+
+TEST_F(ChainBuilding, ParsesDataOnTheSourcesThreadAndPutsItLast)
+{
+    const Units noPackets(length, Bytes{0, 0});
+    convert({sampleDataTrack(1), plainPicture(2)}, {noPackets});
+    EXPECT_EQ(chain.layers().at(1), L"DataTrackParser");
+    EXPECT_EQ(received(), (std::vector{unitsOfTrack(1), noPackets}));
+}
+
 TEST_F(ChainBuilding, RefusesMultiplexesThatCannotBeMet)
 {
     ends->stereoTracks = 1;
