@@ -154,12 +154,6 @@ std::string elementText(const std::string& xml, const std::string& name)
     return text;
 }
 
-std::vector<std::string> pictureChecksums(const std::string& path)
-{
-    return words(outputOf("ffmpeg -v error -i " + shellQuoted(path) +
-                          " -map 0:v -fps_mode passthrough -f framemd5 - | awk '!/^#/ {print $NF}'"));
-}
-
 std::vector<std::string> soundChannels(const std::string& path)
 {
     constexpr std::size_t sampleSize = 4;

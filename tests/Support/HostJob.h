@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/MediaFixtures.h"
+
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/IEventNotifier.h>
 #include <Vantrel/IOFactory.h>
@@ -78,9 +80,6 @@ private:
 
 /// The text of the first element of that local name.
 std::string elementText(const std::string& xml, const std::string& name);
-
-/// The checksum of each decoded picture. ffmpeg ignores a track's origin, so the pre-charge is among them.
-std::vector<std::string> pictureChecksums(const std::string& path);
 
 /// Every channel of every sound track in turn, decoded to 32-bit samples.
 std::vector<std::string> soundChannels(const std::string& path);

@@ -50,7 +50,7 @@ std::string gstreamerClip(GStreamerClip kind, int frames);
 std::string streamBytes(const std::string& path, int stream);
 std::vector<std::string> streamPackets(const std::string& path, int stream);
 
-/// Of the pictures that ffmpeg decodes from a file, in display order.
+/// Of each picture that ffmpeg decodes. It ignores a track's origin, so the pre-charge is among them.
 std::vector<std::string> pictureChecksums(const std::string& path);
 
 } // namespace TestSupport
