@@ -1,5 +1,6 @@
 #include "tests/Support/Op1aTarget.h"
 
+#include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "Op1a/Op1aMediaSession.h"
@@ -29,6 +30,7 @@ Op1aTarget::Op1aTarget(const Clip& clip)
         track->m_framePreCharge = 0;
         units.push_back(streamPackets(source, static_cast<int>(units.size())));
     }
+    AssetInfoHandler::pictureTrack(*info, 0)->m_framePreCharge = 0; // That of DV is part of a compound track.
 
     const std::string target = path();
     locate({target.begin(), target.end()});

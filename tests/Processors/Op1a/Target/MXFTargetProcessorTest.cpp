@@ -1,8 +1,10 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Model/DataTrackInfo.h"
 #include "Model/MultiChannelAudioInfo.h"
 #include "Processors/Op1a/Target/PackageUIDs.h"
 #include "Processors/Op1a/Target/TargetSink.h"
+#include "platform/MXF/Essence/QvxUncompressedHeader.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
 #include "tests/Support/Command.h"
@@ -72,6 +74,14 @@ std::string probe(const std::string& path, const std::string& entries)
                     shellQuoted(path));
 }
 
+auto signalOf(const PictureTrackInfo& track)
+{
+    using Handler = PictureTrackInfoHandler;
+    return std::tuple(track.m_editRate, Handler::signalStandard(track), Handler::displayAspectRatio(track),
+                      Handler::uncompressedDisplayBufferHeight(track), Handler::componentDepth(track),
+                      Handler::chromaComplexity(track));
+}
+
 Rational64 headerDuration(const MxfLayout& layout)
 {
     return packageDurationInSeconds(layout.first<MaterialPackage>());
@@ -130,9 +140,59 @@ TEST(MXFTargetProcessor, EachCodingReadsBackAsItWasDescribed)
         EXPECT_EQ(written->m_duration, target.info->m_duration);
         EXPECT_EQ(written->m_startTimecode, target.info->m_startTimecode);
         EXPECT_EQ(after.m_pictureEssenceEncoding, before.m_pictureEssenceEncoding);
-        EXPECT_EQ(PictureTrackInfoHandler::formatDescription(after),
-                  PictureTrackInfoHandler::formatDescription(before));
+        EXPECT_EQ(signalOf(after), signalOf(before));
     }
+}
+
+TEST(MXFTargetProcessor, WritesUncompressedFramesAndAncillaryData)
+{
+    using Header = MXF::SDK::GenericContainer::QvxUncompressed::FrameHeader;
+    const Header header{Header::size + 320 * 240 * 2, 320, 240, Header::ColorModel::Yuv, 8, 2};
+    Op1aTarget target(proRes);
+    pictureOf(target).m_pictureEssenceEncoding =
+        PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_QVXUNCOMPRESSED_STANDARD;
+    for (std::string& frame : target.units[0]) {
+        frame.resize(header.frameSize);
+        header.write(
+            std::span<std::uint8_t, Header::size>(reinterpret_cast<std::uint8_t*>(frame.data()), Header::size));
+    }
+    target.info->m_tracks[1] = sampleDataTrack(9);
+    target.units[1].assign(5, std::string(2, '\0'));
+
+    const MxfLayout layout(target.write());
+    EXPECT_TRUE(layout.valuesAt(2) == target.units[0]);
+    EXPECT_EQ(layout.valuesAt(4), target.units[1]);
+    const AssetInfo_ptr written = describeOp1a(target.path());
+    EXPECT_TRUE(PictureTrackInfoHandler::isQvxUncompressed(*AssetInfoHandler::pictureTrack(*written, 0)));
+    EXPECT_EQ(AssetInfoHandler::dataTracksCount(*written), 1u);
+}
+
+TEST(MXFTargetProcessor, VC3ThatBreaksTheRulesIsWrittenUnvalidated)
+{
+    constexpr std::size_t depthByte = 0x21;
+    Op1aTarget target({.coding = ClipCoding::VC3, .frames = 5});
+    for (std::string& frame : target.units[0])
+        frame[depthByte] &= 0x1F;
+    const LogCapture log;
+    EXPECT_TRUE(MxfLayout(target.write()).valuesAt(2) == target.units[0]);
+    EXPECT_TRUE(log.contains(Level::Warn, L"Setting the validation of bitstream to false and attempting again..."));
+}
+
+TEST(MXFTargetProcessor, IMFPicturesStandAloneAndAreValidated)
+{
+    Op1aTarget target({.coding = ClipCoding::ProRes,
+                       .frames = 2,
+                       .soundTracks = 0,
+                       .options = "-s 1920x1080 -aspect 16:9 -profile:v 3 -color_primaries bt709 -color_trc bt709 "
+                                  "-colorspace bt709 -color_range tv"});
+    const std::string path = target.constrain(IMF_TRACK_FILE).write();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hm b[2] Fmi RIP");
+    EXPECT_TRUE(layout.valuesAt(0) == target.units[0]);
+
+    pictureOf(target).m_editRate = 23;
+    EXPECT_THROW(target.write(), Exceptions::BaseException);
 }
 
 TEST(MXFTargetProcessor, ThePictureLeadsAndSurplusSoundIsDrained)
@@ -180,8 +240,12 @@ TEST(MXFTargetProcessor, AnUploadHasItsFinalMetadataInTheFooterUnlessItIsClosed)
     target.write();
     EXPECT_EQ(headerDuration(MxfLayout(server.file("open.mxf"))), Rational64(5, 25));
 
-    const LogCapture log;
     policyOf(target);
+    target.job.setCutInfo(Core::makeShared<InputMediaCut>());
+    target.write();
+    EXPECT_EQ(headerDuration(MxfLayout(server.file("open.mxf"))), Rational64(5, 25));
+
+    const LogCapture log;
     target.locate(server.url(L"closed.mxf"));
     target.constrain(CLOSED_METADATA).write();
     expectPlayableMxf(server.file("closed.mxf"));
@@ -353,6 +417,7 @@ TEST(MXFTargetProcessor, IMFSoundIsOneLabelledClip)
     target.units[0].back().resize(600);
     target.constrain(IMF_TRACK_FILE);
     target.info->m_materialName = L"Title";
+    target.info->m_sourceInfo.m_physicalSourceID.reset();
     EXPECT_THROW_MESSAGE(target.write(), Exceptions::OperationNotAllowed, L"Physical Source information is required");
     target.info->m_sourceInfo.m_physicalSourceID = givenUID;
     EXPECT_THROW_MESSAGE(target.write(), Exceptions::OperationNotAllowed, L"shall reference '2' PhysicalSourceMob");
@@ -388,8 +453,13 @@ TEST(MXFTargetProcessor, RDD9SystemItemsNameTheFilePackage)
     for (const auto& [containerTemplate, hours] : {std::pair{SMPTE_RDD9, '\x10'}, {SONY_XDCAM, '\x01'}}) {
         Op1aTarget target(clip);
         target.info->m_startTimecode = TimeCode(25, 90'000, false);
-        const std::string path =
-            target.constrain(containerTemplate).constrainFilePackageUID(givenUID).write<Permissive>();
+        target.constrain(containerTemplate).constrainFilePackageUID(givenUID);
+        (*target.info->m_materialID)[13] = 0xAB;
+        if (containerTemplate == SONY_XDCAM) {
+            EXPECT_THROW_MESSAGE(target.write<Permissive>(), Exceptions::InvalidLabel, L"RDD9 file, but received 0xab");
+            target.info->m_materialID.reset();
+        }
+        const std::string path = target.write<Permissive>();
 
         EXPECT_EQ(probe(path, "stream_tags=file_package_umid"),
                   "0x060A2B340101010501010D2013000000000102030405060708090A0B0C0D0E0F\n");
@@ -446,6 +516,13 @@ TEST(MXFTargetProcessor, RefusesWhatItCannotWrite)
         {L"exactly one media file path", [](T& t) { t.asset.pushBackMediaFilePath(L"/other.mxf"); }},
         {L"only be used to create Op1a", [](T& t) { t.asset.assetKind(AssetKind::IMF_MEDIA_ASSET); }},
         {L"start timecode must be defined", [](T& t) { t.info->m_startTimecode = {}; }},
+        {L"to include UserProductInfo",
+         [](T& t) {
+             FileBasedAsset anonymous;
+             anonymous.assetKind(t.asset.assetKind());
+             anonymous.pushBackMediaFilePath(t.asset.mediaFilePath(0));
+             t.asset = anonymous;
+         }},
         {L"without tracks", [&](T& t) { soundOnly(t, 0); }},
         {L"more than 1 picture track", [](T& t) { t.info->m_tracks[1] = t.info->m_tracks[0]; }},
         {L"more than 64 sound channels", [&](T& t) { soundOnly(t, 65); }},

@@ -406,6 +406,10 @@ TEST(Writing, CodedSoundKeepsItsFramesAndTheirTimes)
     mux.addAnalyzer(std::make_shared<MPEG::AAC::AACEssenceAnalyzer>(sourceOf(aac.bytes)), true, priming);
     const std::string path = writer.write(mux.commit());
 
+    // ffmpeg 5.1 demultiplexes AAC but does not know its labels (ST 381-4), so it plays only a file without.
+    Writer withoutAAC;
+    expectPlayableMxf(
+        withoutAAC.write({mpeg2(10), std::make_shared<MPEG::ESAudio::ESAudioEssenceAnalyzer>(sourceOf(layer2.bytes))}));
     EXPECT_TRUE(streamBytes(path, 1) == layer2.bytes);
     EXPECT_TRUE(streamBytes(path, 2) == aac.bytes);
     EXPECT_EQ(mediaInfo(path, "Audio;%Format% "), "MPEG Audio AAC ");
