@@ -42,7 +42,8 @@ Track track(int system, Sampling sampling, std::uint32_t depth = 10)
     track.m_frameLayout = 0;
     track.m_storedWidth = 1920;
     track.m_storedHeight = 1080;
-    track.m_compressedData = {sampling == RGB444 ? COLORMODEL_RGB : COLORMODEL_YUV, depth, sampling == YCbCr422 ? 2u : 1u, 1};
+    track.m_compressedData = {sampling == RGB444 ? COLORMODEL_RGB : COLORMODEL_YUV, depth,
+                              sampling == YCbCr422 ? 2u : 1u, 1};
     track.m_colorPrimaries = labels[system - 1][0];
     track.m_transferCharacteristic = labels[system - 1][1];
 
@@ -70,7 +71,8 @@ void interlace(Track& track)
 }
 
 /// For each of the seven systems, the depths at which it admits the changed track.
-std::string admitted(Sampling sampling, const std::function<void(Track&)>& change = [](Track&) {})
+std::string admitted(
+    Sampling sampling, const std::function<void(Track&)>& change = [](Track&) {})
 {
     std::string result;
     for (int system = 1; system <= 7; ++system) {
@@ -93,7 +95,9 @@ TEST(IMFPictureValidation, AdmitsTheImagesOfApplication2E)
     const auto uhd = [](Track& t) { make4K(t, 3840); };
     const auto dci = [](Track& t) { make4K(t, 4096); };
     const auto fast = [](Track& t) { t.m_editRate = 120; };
-    const auto fullRange = [](Track& t) { t.m_rgbaData = {0, (1u << t.m_compressedData->m_componentDepth) - 1, {}, {}}; };
+    const auto fullRange = [](Track& t) {
+        t.m_rgbaData = {0, (1u << t.m_compressedData->m_componentDepth) - 1, {}, {}};
+    };
     const std::string extendedRGB = "||8 10 ||10 12 |10 12 16 |10 12 16 |";
 
     EXPECT_EQ(admitted(YCbCr422), "8 10 |8 10 |8 10 |8 10 |10 12 ||10 12 16 |");
@@ -187,7 +191,8 @@ TEST(IMFPictureValidation, DescriptorsHaveExactlyThePrescribedProperties)
     describe(cdci);
     EXPECT_NO_THROW(validator.validateCDCIEssenceDescriptor(cdci));
     cdci.imageEndOffset(0);
-    expectCDCIRefusal(L"Image End Offset shall not be present in GenericPictureEssenceDescriptor. Defined in Table 7 @");
+    expectCDCIRefusal(
+        L"Image End Offset shall not be present in GenericPictureEssenceDescriptor. Defined in Table 7 @");
     cdci.sampledHeight(1081);
     expectCDCIRefusal(L"or shall be equal to Stored Height.. Defined in Table 7 @ SMPTE ST 2067-20:2016.");
     cdci.blackRefLevel.clear();

@@ -18,6 +18,8 @@
 
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace MXF::SDK::Metadata::Structural;

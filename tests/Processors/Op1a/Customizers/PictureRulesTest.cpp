@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST(PictureRules, HDFFillsInWhatIsMissing)
 
     const std::wstring rules = L"ARD_ZDF_HDF";
     EXPECT_THAT(picture.customize(),
-                ElementsAre(missing(L"StoredF2Offset", rules, L"'0'"), missing(L"ActiveFormatDescriptor", rules, L"'4'"),
+                ElementsAre(missing(L"StoredF2Offset", rules, L"'0'"),
+                            missing(L"ActiveFormatDescriptor", rules, L"'4'"),
                             missing(L"TransferCharacteristic", rules, TRANSFER_CHARACTERISTIC_ITU709.toString()),
                             L"Changing ColorSiting value from '4' in the input file to 0 in order to match the "
                             L"ARD_ZDF_HDF|ARD_ZDF_SDF specification as they have the same meaning.",

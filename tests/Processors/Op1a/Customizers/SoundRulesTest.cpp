@@ -75,9 +75,9 @@ TEST(SoundRules, CarriesOverWhatAllTracksAgreeOn)
     sound.second->m_quantizationBits = 20;
     sound.first->m_aes3Data = {{1}, {}};
 
-    EXPECT_THAT(sound.customize(), ElementsAre(HasSubstr(L"Audio Ref Level, therefore"),
-                                               HasSubstr(L"Quantization Bits therefore"),
-                                               HasSubstr(L"Not preserving AES3 data")));
+    EXPECT_THAT(sound.customize(),
+                ElementsAre(HasSubstr(L"Audio Ref Level, therefore"), HasSubstr(L"Quantization Bits therefore"),
+                            HasSubstr(L"Not preserving AES3 data")));
     EXPECT_FALSE(sound.descriptor.audioRefLevel() || sound.descriptor.referenceAudioAlignmentLevel() ||
                  sound.descriptor.channelStatusMode.isPresent() || sound.descriptor.channelAssignment());
     EXPECT_EQ(sound.descriptor.referenceImageEditRate(), Rational32(25));
