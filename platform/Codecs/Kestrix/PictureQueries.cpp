@@ -159,7 +159,9 @@ QueriedFormat readEncodeQuery(std::string_view preset, const IKXNode& query)
                                 numberOr(query, "interlaced", 0) != 0,
                                 {rate.numerator, rate.denominator},
                                 numberOr(query, "color_depth", 0),
-                                numberOr(query, "alpha_depth", 0) != 0};
+                                numberOr(query, "alpha_depth", 0) != 0,
+                                numberOr(query, "sampled_topness", 1) == 2,
+                                numberOr(query, "single_field", 0) != 0};
     CodedPictureFormat format = formatOfPreset(preset, request);
     format.idrFrequency = numberOr(query, "idr_frequency", 0);
     format.color = readColor(query);

@@ -257,8 +257,10 @@ std::optional<Raster> findRaster(const Preset& preset, const EncodeRequest& requ
 {
     if (request.rate.numerator() <= 0 || request.rate.denominator() <= 0)
         return std::nullopt;
-    if (preset.rasters.empty() && canCodeFreeRaster(preset, request))
-        return Raster{request.width, request.height, request.interlaced ? top : prog, any};
+    if (preset.rasters.empty() && canCodeFreeRaster(preset, request)) {
+        const Scan scan = !request.interlaced ? prog : request.bottomFieldFirst ? bottom : top;
+        return Raster{request.width, request.height, scan, any, request.interlaced && request.singleField};
+    }
     for (const Raster& raster : preset.rasters)
         if (raster.width == request.width && raster.height == request.height &&
             (raster.scan != prog) == request.interlaced && (raster.rates & rateSetOf(request.rate)) != 0)

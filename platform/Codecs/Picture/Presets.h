@@ -14,6 +14,9 @@ struct EncodeRequest {
     FrameRate rate;
     unsigned depth = 0; ///< 0 leaves it to the preset.
     bool alpha = false;
+    // Only the presets for any raster follow these; the others have their standard's.
+    bool bottomFieldFirst = false;
+    bool singleField = false;
 };
 
 /// The format in which a preset codes such pictures. Throws `CodecError`, with the reason, for an unknown preset and

@@ -14,6 +14,7 @@ namespace Vantrel::Processors {
 namespace {
 
 using namespace codecs;
+using namespace MXF::SDK::Metadata::Structural;
 using Handler = PictureTrackInfoHandler;
 using Node_ptr = NIBPtr<IKXNode>;
 
@@ -24,8 +25,7 @@ enum class VideoFormat : std::int32_t { PAL = 1, NTSC = 2, Unspecified = 5 };
 
 VideoFormat videoFormatOf(const PictureTrackInfo& track)
 {
-    if (track.m_storedWidth == 720 &&
-        track.m_frameLayout == MXF::SDK::Metadata::Structural::FRAME_LAYOUT_SEPARATE_FIELDS) {
+    if (track.m_storedWidth == 720 && track.m_frameLayout == FRAME_LAYOUT_SEPARATE_FIELDS) {
         if (track.m_editRate == Core::RATE_25 && track.m_storedHeight == 288)
             return VideoFormat::PAL;
         if (track.m_editRate == Core::RATE_2997 && track.m_storedHeight == 243)
@@ -79,6 +79,8 @@ Node_ptr KXPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
     kxdict_set<std::uint32_t>(query, "image_width", track.m_displayWidth);
     kxdict_set<std::uint32_t>(query, "image_height", Handler::uncompressedDisplayBufferHeight(track));
     kxdict_set<std::uint32_t>(query, "interlaced", Handler::interlaced(track));
+    kxdict_set<std::uint32_t>(query, "sampled_topness", track.m_sampledTopness);
+    kxdict_set<std::uint32_t>(query, "single_field", track.m_frameLayout == FRAME_LAYOUT_SINGLE_FIELD);
     kxdict_set<rational_t>(query, "frame_rate", frameRateOf(track));
     if (track.m_compressedData)
         describeSamples(query, track);
