@@ -1,5 +1,6 @@
 #include "Library/TransformFactories.h"
 
+#include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "ChainProcessing/Strategies/SoundProcessingStrategy.h"
 #include "Processors/Audio/AES3DemultiplexerProcessor.h"
 #include "Processors/Audio/AIFFToPCMProcessor.h"
@@ -8,6 +9,11 @@
 #include "Processors/Audio/PCMFloatToPCMProcessor.h"
 #include "Processors/Audio/PCMQuantizationChangeProcessor.h"
 #include "Processors/Audio/PCMToPCMFloatProcessor.h"
+#include "Processors/Kestrix/KXUncompressedProcessor.h"
+#include "Processors/Kestrix/ZuvoKXAudioDecoder.h"
+#include "Processors/Kestrix/ZuvoKXAudioEncoder.h"
+#include "Processors/Kestrix/ZuvoKXDecoder.h"
+#include "Processors/Kestrix/ZuvoKXEncoder.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <initializer_list>
@@ -36,6 +42,10 @@ struct TransformFactory {
 /// A strategy prefers the higher priority and, among equal ones, the earlier row.
 const std::initializer_list<TransformFactory> transformFactories = {
     // Picture: decoders, encoders, filter and colour model of the codec libraries
+    {add<PictureProcessingStrategy, ZuvoKXDecoderFactory>, 0},
+    {add<PictureProcessingStrategy, ZuvoKXEncoderFactory>, 0},
+    {add<PictureProcessingStrategy, ZuvoKXFilterProcessorFactory>, 1},
+    {add<PictureProcessingStrategy, ZuvoKXColorModelConverterFactory>, 1},
 
     // Picture: colour space, interlacing, raster
 
@@ -44,6 +54,8 @@ const std::initializer_list<TransformFactory> transformFactories = {
     {add<SoundProcessingStrategy, AudioEditRateConverterFactory>, 0},
 
     // Sound: decoders and encoders
+    {add<SoundProcessingStrategy, ZuvoKXAudioDecoderFactory>, 0},
+    {add<SoundProcessingStrategy, ZuvoKXAudioEncoderFactory>, 0},
 
     // Sound: channels and sample formats
     {add<SoundProcessingStrategy, AES3DemultiplexerFactory>, 0},

@@ -1,0 +1,203 @@
+#include "Processors/Kestrix/KestrixProcessorImpl.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Processors/Kestrix/VantrelKXBuffer.h"
+
+#include <ios>
+#include <sstream>
+
+namespace Vantrel::Processors {
+
+namespace {
+
+using Driver = codecs::IKXTransformDriverSB;
+
+bool has(std::uint64_t status, std::uint64_t bits)
+{
+    return (status & bits) != 0;
+}
+
+bool isError(std::uint64_t status)
+{
+    return has(status, Driver::Error);
+}
+
+} // namespace
+
+KestrixProcessorImpl::KestrixProcessorImpl(const VantrelObject& owner, std::uint64_t popWaitMs)
+    : m_popWaitMs(popWaitMs), m_owner(owner)
+{
+}
+
+KestrixProcessorImpl::~KestrixProcessorImpl() = default;
+
+std::wstring KestrixProcessorImpl::name() const
+{
+    return m_owner.objectName();
+}
+
+void KestrixProcessorImpl::initialize()
+{
+    m_transformDriverFactory = createTransformDriverFactory();
+}
+
+void KestrixProcessorImpl::initializeTransformDriver()
+{
+    VANTREL_LOG_INFO(L"Initializing " << name() << L" transform driver.");
+    const NIBPtr<codecs::IKXNode> threads = KestrixHelpers::setupThreadConfiguration(m_maxThreadsCount, m_numWorkers);
+    m_transformDriver = m_transformDriverFactory->createTransformDriver(threads.inArg());
+    KIV_ENFORCE(m_transformDriver, ObjectCreationError,
+                L"Unable to create transform driver from current Kestrix data format mapping.");
+    KIV_ENFORCE(!m_bufferProvider, ObjectCreationError, L"Unable to create internal VantrelKXBufferProvider.");
+    m_bufferProvider = Jovix::Uzo::makeComponent<VantrelKXBufferProvider>();
+    const UzoResult result =
+        m_transformDriver->InitWithBufferProvider(uzoQuery<codecs::IKXBufferProvider>(m_bufferProvider));
+    KIV_ENFORCE(result == UzoResult_OK, ObjectCreationError,
+                L"Unable to init the stream based adapted driver using our buffer provider.");
+    VANTREL_LOG_INFO(name() << L" transform driver is initialized.");
+}
+
+void KestrixProcessorImpl::push(DataIO::ElementUnit&& unit)
+{
+    m_metadataQueue.push_back(unit.metadata());
+    DataIO::Chain chain = unit.extractChainData();
+    // The driver joins the slices of a unit again, so a picture may arrive in as many pieces as it was read in.
+    while (!chain.empty()) {
+        DataIO::Slice slice = chain.pop_front();
+        pushSlice(std::move(slice), chain.empty() ? codecs::UnitBoundary::Ends : codecs::UnitBoundary::Continues);
+    }
+}
+
+void KestrixProcessorImpl::pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary)
+{
+    ConstNIBPtr<codecs::IKXBuffer> buffer = makeInputBuffer(std::move(slice));
+    std::uint64_t current = status();
+    while (true) {
+        if (!continueProcessing())
+            return;
+        if (isError(current))
+            failOnDriverError(current);
+        if (has(current, Driver::OutputReady)) {
+            // Output first, so that the driver never waits with full hands for room to take input.
+            popOneFrame(false);
+            current = status();
+            continue;
+        }
+        if (has(current, Driver::AcceptsInput | Driver::Starved)) {
+            const UzoResult result = m_transformDriver->PushFrame(std::move(buffer), boundary);
+            ++m_receivedFramesCount;
+            KIV_ENFORCE(result == UzoResult_OK, IOError,
+                        L"Unable to push frame into KestrixProcessor[" << name() << L"].");
+            return;
+        }
+        constexpr std::uint64_t awaited = Driver::OutputReady | Driver::AcceptsInput | Driver::Starved;
+        current = m_transformDriver->GetAsyncStatus(m_popWaitMs, awaited);
+        KIV_ENFORCE(has(current, awaited), IOError,
+                    L"KestrixProcessor[" << name() << L"] is busy yet we were unable to pop a frame from it within "
+                                         << m_popWaitMs << L"ms. Received stream status: " << current
+                                         << L", received frames count: " << m_receivedFramesCount
+                                         << L", sent frames count: " << m_sentFramesCount << L".");
+    }
+}
+
+void KestrixProcessorImpl::popOneFrame(bool discard)
+{
+    NIBPtr<codecs::IKXMemoryBuffer> buffer;
+    const UzoResult result = m_transformDriver->PopFrame(buffer);
+    KIV_ENFORCE(result == UzoResult_OK, CodecError,
+                L"PopFrame failed from codec driver with error: " << result << L".");
+    if (discard)
+        return;
+    KIV_ENFORCE(buffer, IOError, L"Pop succeeded from codec driver, but the returned buffer is null.");
+    DataIO::Slice slice = detachOutputSlice(*buffer);
+    KIV_ENFORCE(slice, IOError, L"KestrixProcessorImpl popped NULL output slice from IKXBuffer.");
+    KIV_ENFORCE(!slice.empty(), IOError, L"KestrixProcessorImpl popped empty output slice from IKXBuffer.");
+
+    DataIO::ElementUnit::Metadata metadata;
+    if (!m_metadataQueue.empty()) {
+        metadata = m_metadataQueue.front();
+        m_metadataQueue.pop_front();
+    }
+    writeFrameOut(DataIO::Chain(std::move(slice)), metadata);
+    ++m_sentFramesCount;
+}
+
+void KestrixProcessorImpl::flush()
+{
+    doFlush(false);
+}
+
+void KestrixProcessorImpl::clear()
+{
+    doFlush(true);
+    // The records of the frames thrown away must not go with the frames of the new input.
+    m_metadataQueue.clear();
+}
+
+void KestrixProcessorImpl::doFlush(bool discard)
+{
+    if (!m_transformDriver)
+        return;
+    VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"] is about to flush. Received frames count: "
+                                          << m_receivedFramesCount << L", sent frames count: " << m_sentFramesCount
+                                          << L".");
+    m_transformDriver->Flush();
+    VANTREL_LOG_INFO(L"m_transformDriver -> Flush () succeeded.");
+
+    std::uint64_t current = status();
+    VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"]::flush () initial transform driver status: " << current);
+    if (has(current, Driver::FlushDone) && !has(current, Driver::OutputReady))
+        return;
+    if (isError(current))
+        failOnDriverError(current);
+
+    while (true) {
+        if (has(current, Driver::OutputReady)) {
+            VANTREL_LOG_INFO(L"KestrixProcessor["
+                             << name()
+                             << L"]::flush () popOneFrame, as more contents were made available during flush.");
+            popOneFrame(discard);
+        }
+        current = m_transformDriver->GetAsyncStatus(m_popWaitMs, Driver::OutputReady | Driver::FlushDone);
+        VANTREL_LOG_INFO(L"KestrixProcessor[" << name()
+                                              << L"]::flush () transform driver status after waiting for "
+                                                 L"flush_done/output_ready: "
+                                              << current);
+        if (!continueProcessing()) {
+            VANTREL_LOG_INFO(L"Leaving KestrixProcessor[" << name()
+                                                          << L"]::flush () as this -> continueProcessing () returned "
+                                                             L"false.");
+            return;
+        }
+        if (!has(current, Driver::OutputReady | Driver::FlushDone)) {
+            VANTREL_LOG_INFO(L"KestrixProcessor["
+                             << name()
+                             << L"]::flush () is not aborted, not yet received required number of edit units, but "
+                                L"input stream is finished/closed. Checking for error condition with: "
+                             << current << L".");
+            KIV_ENFORCE(!has(current, Driver::Starved) && !isError(current), InvalidState,
+                        L"KestrixProcessor::flush received unexpected IKXTransformDriver::GetAsyncStatus: " << current
+                                                                                                            << L".");
+            continue;
+        }
+        if (has(current, Driver::FlushDone) && !has(current, Driver::OutputReady))
+            return;
+        if (isError(current))
+            failOnDriverError(current);
+    }
+}
+
+void KestrixProcessorImpl::failOnDriverError(std::uint64_t status) const
+{
+    std::wostringstream message;
+    message << L"Internal error signaled in KX component during processing. Received stream status: 0x" << std::hex
+            << status << std::dec << L", received frames count: " << m_receivedFramesCount << L", sent frames count: "
+            << m_sentFramesCount << L". Please check log for more details.";
+    const std::string reason = m_transformDriver->GetErrorText();
+    if (!reason.empty())
+        message << L" " << std::wstring(reason.begin(), reason.end());
+    KIV_THROW(CodecError, message.str());
+}
+
+} // namespace Vantrel::Processors

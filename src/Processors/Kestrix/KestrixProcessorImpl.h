@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DataFormats/KXDataFormatMapping.h"
+#include "DataIO/ElementUnit.h"
+
+#include <Vantrel/VantrelObject.h>
+
+#include <atomic>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+namespace Vantrel::Processors {
+
+class VantrelKXBufferProvider;
+
+/// What every processor that works through a Kestrix transform driver has in common. It sets the driver up, pushes
+/// the slices of each unit into it, hands every finished frame back with the metadata of its unit, and drains it.
+///
+/// The driver works on threads of its own; this core is called by one thread at a time. No wait for the driver is
+/// longer than the pop wait, and a driver that gives no news within it fails the processor with its status.
+class KestrixProcessorImpl {
+public:
+    /// The processors pass their own pop wait.
+    static constexpr std::uint64_t defaultPopWaitMs = 30'000;
+
+    KestrixProcessorImpl(const VantrelObject& owner, std::uint64_t popWaitMs);
+    virtual ~KestrixProcessorImpl();
+
+    // They count from the set-up of the driver on, so they must be set before the first unit.
+    void setMaxThreadsCount(std::uint32_t count) { m_maxThreadsCount = count; }
+    std::uint32_t maxThreadsCount() const { return m_maxThreadsCount; }
+    void setNumWorkers(std::uint32_t count) { m_numWorkers = count; }
+    std::uint32_t numWorkers() const { return m_numWorkers; }
+
+    /// Chooses the mapping. A concrete processor calls it last in its constructor.
+    void initialize();
+    /// Once, before the first unit.
+    void initializeTransformDriver();
+    bool isTransformDriverInitialized() const { return !m_transformDriver.isNull(); }
+
+    /// Pushes the unit and passes on what the driver finishes meanwhile.
+    void push(DataIO::ElementUnit&& unit);
+    /// At the end of the input: passes on every frame that the driver still holds.
+    void flush();
+    /// After a refresh of the input: throws away every frame that the driver still holds.
+    void clear();
+
+    std::uint64_t sentFramesCount() const { return m_sentFramesCount; }
+
+protected:
+    virtual std::unique_ptr<IKXTransformDriverFactory> createTransformDriverFactory() = 0;
+    /// False once the processor is aborted or has all it must produce.
+    virtual bool continueProcessing() const = 0;
+    virtual void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) = 0;
+
+private:
+    void pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary);
+    void popOneFrame(bool discard);
+    void doFlush(bool discard);
+
+    std::uint64_t status() { return m_transformDriver->GetAsyncStatus(0, 0); }
+    std::wstring name() const;
+    [[noreturn]] void failOnDriverError(std::uint64_t status) const;
+
+    NIBPtr<codecs::IKXTransformDriverSB> m_transformDriver;
+    NIBPtr<VantrelKXBufferProvider> m_bufferProvider;
+    std::uint32_t m_maxThreadsCount = 2;
+    std::uint32_t m_numWorkers = 2;
+    std::unique_ptr<IKXTransformDriverFactory> m_transformDriverFactory;
+    const std::uint64_t m_popWaitMs;
+    const VantrelObject& m_owner;
+    std::uint64_t m_receivedFramesCount = 0;
+    std::atomic<std::uint64_t> m_sentFramesCount = 0;
+    std::deque<DataIO::ElementUnit::Metadata> m_metadataQueue;
+};
+
+} // namespace Vantrel::Processors

@@ -1,0 +1,82 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <regex>
+
+// Transcodes through the public interface, checked by ffmpeg against the source: every frame there, in order, in the
+// right field order and close to the source picture, and the sound untouched beside it.
+
+namespace {
+
+using namespace TestSupport;
+using testing::Each;
+using testing::Ge;
+
+struct Transcode {
+    const char* name;
+    ClipCoding source;
+    const char* label;
+    const char* codec;      ///< As ffprobe names it.
+    const char* fieldOrder; ///< As ffprobe states it; "progressive" or "tt".
+    double minimumPsnr;     ///< Of the worst picture, in dB.
+};
+
+std::ostream& operator<<(std::ostream& stream, const Transcode& transcode)
+{
+    return stream << transcode.name;
+}
+
+/// The PSNR of each picture of `path` against the same picture of `reference`, scaled to its raster.
+std::vector<double> picturePsnrs(const std::string& path, const std::string& reference)
+{
+    const TempDirectory folder;
+    const std::string stats = folder.file("psnr.txt");
+    outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -i " + shellQuoted(reference) +
+             " -lavfi \"[0:v]setsar=1[coded];[1:v][coded]scale2ref=flags=bicubic[source][scaled];"
+             "[scaled][source]psnr=stats_file=" +
+             stats + "\" -f null -");
+    std::vector<double> psnrs;
+    const std::string text = readFile(stats);
+    const std::regex average("psnr_avg:([0-9.]+|inf)");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), average); match != std::sregex_iterator(); ++match)
+        psnrs.push_back((*match)[1] == "inf" ? 1000.0 : std::stod((*match)[1]));
+    return psnrs;
+}
+
+class Transcoding : public testing::TestWithParam<Transcode> {};
+
+TEST_P(Transcoding, KeepsEveryFrameInOrderAndTheSoundBesideIt)
+{
+    const Transcode& transcode = GetParam();
+    constexpr int frames = 6;
+    const std::string source = op1aClip({.coding = transcode.source, .frames = frames, .channels = 2});
+    const TempDirectory folder;
+    HostJob job(source, folder.file("out.mxf"));
+    job.target().videoTemplate(wide(transcode.label).c_str());
+    job.target().audioTemplate(L"PCM");
+    job.complete();
+    const std::string written = job.writtenFiles().at(0);
+
+    EXPECT_EQ(probe(written, "stream=codec_name", "-select_streams v"), transcode.codec);
+    EXPECT_EQ(probe(written, "stream=field_order", "-select_streams v"), transcode.fieldOrder);
+    const std::vector<double> psnrs = picturePsnrs(written, source);
+    EXPECT_EQ(psnrs.size(), std::size_t{frames});
+    EXPECT_THAT(psnrs, Each(Ge(transcode.minimumPsnr)));
+    EXPECT_EQ(soundChannels(written), soundChannels(source));
+}
+
+using enum ClipCoding;
+
+// A picture that lands on its neighbour's place loses some 15 dB, so each bound lies well above that.
+INSTANTIATE_TEST_SUITE_P(
+    Interlaced, Transcoding,
+    testing::Values(Transcode{"MPEG2ToXDCAMHD50", MPEG2HD422, "XDCAM-HD 50 - 1080i/25", "mpeg2video", "tt", 40},
+                    Transcode{"MPEG2ToVC3", MPEG2HD422, "QvxHD HQ - 1080i/25", "dnxhd", "tt", 40},
+                    Transcode{"MPEG2ToProRes", MPEG2HD422, "ProRes 422-HQ - 1080i/25", "prores", "tt", 40}),
+    testing::PrintToStringParamName());
+
+} // namespace
