@@ -4,6 +4,9 @@
 #include <Vantrel/Export.h>
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/IMediaAsset.h>
+#include <Vantrel/IMediaAssetDescriptionListener.h>
+#include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ISampleBasedPushInputAsset.h>
 #include <Vantrel/InputMediaCut.h>
 #include <Vantrel/MediaParameters.h>
 #include <Vantrel/Notifications/INotificationChannel.h>
@@ -11,6 +14,8 @@
 
 #include <cstddef>
 #include <memory>
+
+class IUnknown;
 
 namespace Vantrel {
 
@@ -40,6 +45,17 @@ public:
     FileBasedAsset& setupFileBasedInput();
     FileBasedAsset& setupFileBasedTarget();
     FileBasedAsset& setupFileBasedTarget(const UserProductInfo& product);
+
+    /// The same for samples that the host exchanges with the job. A description is a media-asset-description
+    /// document of `size` bytes of UTF-8; a target's may hold one picture track at most, else `InvalidStructure` is
+    /// thrown and the job stays as it was. An output with a listener takes the tracks that the job gives it.
+    ISampleBasedPushInputAsset& setupSampleBasedPushInput(const unsigned char* description, std::size_t size);
+    /// From the `IAAFFile` of a composition. Throws `NotImplemented`, as AAF files cannot be described yet.
+    ISampleBasedPushInputAsset& setupSampleBasedPushInput(IUnknown* aafFile);
+    ISampleBasedPushOutputAsset& setupSampleBasedPushTarget(const unsigned char* description, std::size_t size);
+    ISampleBasedPushOutputAsset& setupSampleBasedPushTarget(const IMediaAssetDescriptionListener_ptr& listener);
+    ISampleBasedPullOutputAsset& setupSampleBasedPullTarget(const unsigned char* description, std::size_t size);
+    ISampleBasedPullOutputAsset& setupSampleBasedPullTarget(const IMediaAssetDescriptionListener_ptr& listener);
 
     /// Empty for the whole input.
     InputMediaCut_ptr cutInfo() const;

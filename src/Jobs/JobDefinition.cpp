@@ -1,6 +1,10 @@
 #include <Vantrel/JobDefinition.h>
 
+#include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Sample/SampleBasedPullOutputAsset.h"
+#include "Sample/SampleBasedPushInputAsset.h"
+#include "Sample/SampleBasedPushOutputAsset.h"
 
 #include <vector>
 
@@ -20,6 +24,24 @@ bool bothAbsentOrEqual(const Core::SharedPtr<T>& left, const Core::SharedPtr<T>&
 FileBasedAsset& installFileBasedAsset(IMediaAsset_ptr& slot)
 {
     const auto asset = Core::makeShared<FileBasedAsset>();
+    slot = asset;
+    return *asset;
+}
+
+template <class Asset, class Interface>
+Interface& installSampleBasedTarget(IMediaAsset_ptr& slot, const unsigned char* description, std::size_t size)
+{
+    const auto asset = Core::makeShared<Asset>(description, size);
+    KIV_ENFORCE(AssetInfoHandler::pictureTracksCount(*asset->assetInfo()) <= 1, InvalidStructure,
+                L"Vantrel doesn't support more than one picture track.");
+    slot = asset;
+    return *asset;
+}
+
+template <class Asset, class Interface>
+Interface& installSampleBasedTarget(IMediaAsset_ptr& slot, const IMediaAssetDescriptionListener_ptr& listener)
+{
+    const auto asset = Core::makeShared<Asset>(listener);
     slot = asset;
     return *asset;
 }
@@ -96,6 +118,48 @@ FileBasedAsset& JobDefinition::setupFileBasedTarget(const UserProductInfo& produ
     target->setUserProductInfo(product);
     setTargetMediaAsset(target);
     return *target;
+}
+
+ISampleBasedPushInputAsset& JobDefinition::setupSampleBasedPushInput(const unsigned char* description, std::size_t size)
+{
+    const auto asset = Core::makeShared<Sample::SampleBasedPushInputAsset>(description, size);
+    m_impl->m_inputAsset = asset;
+    return *asset;
+}
+
+ISampleBasedPushInputAsset& JobDefinition::setupSampleBasedPushInput(IUnknown* aafFile)
+{
+    const auto asset = Core::makeShared<Sample::SampleBasedPushInputAsset>(aafFile);
+    m_impl->m_inputAsset = asset;
+    return *asset;
+}
+
+ISampleBasedPushOutputAsset& JobDefinition::setupSampleBasedPushTarget(const unsigned char* description,
+                                                                       std::size_t size)
+{
+    return installSampleBasedTarget<Sample::SampleBasedPushOutputAsset, ISampleBasedPushOutputAsset>(
+        m_impl->m_targetAsset, description, size);
+}
+
+ISampleBasedPushOutputAsset&
+JobDefinition::setupSampleBasedPushTarget(const IMediaAssetDescriptionListener_ptr& listener)
+{
+    return installSampleBasedTarget<Sample::SampleBasedPushOutputAsset, ISampleBasedPushOutputAsset>(
+        m_impl->m_targetAsset, listener);
+}
+
+ISampleBasedPullOutputAsset& JobDefinition::setupSampleBasedPullTarget(const unsigned char* description,
+                                                                       std::size_t size)
+{
+    return installSampleBasedTarget<Sample::SampleBasedPullOutputAsset, ISampleBasedPullOutputAsset>(
+        m_impl->m_targetAsset, description, size);
+}
+
+ISampleBasedPullOutputAsset&
+JobDefinition::setupSampleBasedPullTarget(const IMediaAssetDescriptionListener_ptr& listener)
+{
+    return installSampleBasedTarget<Sample::SampleBasedPullOutputAsset, ISampleBasedPullOutputAsset>(
+        m_impl->m_targetAsset, listener);
 }
 
 InputMediaCut_ptr JobDefinition::cutInfo() const

@@ -13,12 +13,14 @@
 #include "Jobs/MediaSessionInternal.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Notifications/IChainNotificationChannel.h"
+#include "Sample/HostStreams.h"
 
 namespace Vantrel::ChainProcessing {
 
@@ -80,6 +82,7 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
 {
     std::unique_lock settingUp(m_setUpMutex);
     KIV_ENFORCE(!m_chainBuilder, OperationNotAllowed, L"Trying to run the ChainManager a second time.");
+    const Kiv::Basic::ScopeExit endHostStreams([this] { Sample::endHostStreams(m_session.jobDefinition()); });
 
     try {
         VANTREL_LOG_INFO(L"Running ChainManager for:");

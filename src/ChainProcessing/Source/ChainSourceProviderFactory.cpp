@@ -1,6 +1,8 @@
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 
+#include "ChainProcessing/Source/ExternalChainSourceProvider.h"
 #include "ChainProcessing/Source/Op1aChainSourceProvider.h"
+#include "Sample/SampleBasedInputAsset.h"
 
 #include <Vantrel/FileBasedAsset.h>
 
@@ -22,6 +24,8 @@ std::unique_ptr<IChainSourceProvider> ChainSourceProviderFactory::create(const I
 {
     if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(&inputAsset))
         return createForKind(fileBased->assetKind());
+    if (dynamic_cast<const Sample::SampleBasedInputAsset*>(&inputAsset))
+        return std::make_unique<ExternalChainSourceProvider>();
     return nullptr;
 }
 

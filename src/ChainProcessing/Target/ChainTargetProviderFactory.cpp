@@ -1,9 +1,11 @@
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 
+#include "ChainProcessing/Target/ExternalChainTargetProvider.h"
 #include "ChainProcessing/Target/Op1aChainTargetProvider.h"
 #include "ChainProcessing/Target/WaveChainTargetProvider.h"
 
 #include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/ISampleBasedOutputAsset.h>
 
 namespace Vantrel::ChainProcessing {
 
@@ -24,6 +26,9 @@ std::unique_ptr<IChainTargetProvider> ChainTargetProviderFactory::create(const I
 {
     if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(&targetAsset))
         return createForKind(fileBased->assetKind());
+    if (dynamic_cast<const ISampleBasedPushOutputAsset*>(&targetAsset) ||
+        dynamic_cast<const ISampleBasedPullOutputAsset*>(&targetAsset))
+        return std::make_unique<ExternalChainTargetProvider>();
     return nullptr;
 }
 

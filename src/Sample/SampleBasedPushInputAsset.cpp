@@ -1,0 +1,71 @@
+#include "Sample/SampleBasedPushInputAsset.h"
+
+#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/Interop.h"
+#include "DataIO/PushPullAdapter.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+
+#include <vector>
+
+namespace Vantrel::Sample {
+
+struct SampleBasedPushInputAsset::Impl {
+    std::vector<DataIO::IQVSink_ptr> m_sinks;
+    /// The same queues as behind the sinks: closing a sink alone does not free a writer that waits for room.
+    std::vector<DataIO::PushPullAdapter_ptr> m_adapters;
+};
+
+SampleBasedPushInputAsset::SampleBasedPushInputAsset(const unsigned char* mediaAssetDescription, std::size_t size)
+    : m_impl(std::make_unique<Impl>())
+{
+    VANTREL_LOG_INFO(L"Creating SampleBasedPushInputAsset for the MediaAssetDescription:");
+    setAssetInfo(describe(mediaAssetDescription, size));
+    createTrackQueues();
+}
+
+SampleBasedPushInputAsset::SampleBasedPushInputAsset(IUnknown* aafFile) : m_impl(std::make_unique<Impl>())
+{
+    VANTREL_LOG_INFO(L"Creating IAAFFile based SampleBasedPushInputAsset.");
+    setAssetInfo(describe(aafFile));
+    createTrackQueues();
+}
+
+SampleBasedPushInputAsset::~SampleBasedPushInputAsset() = default;
+
+void SampleBasedPushInputAsset::createTrackQueues()
+{
+    const AssetInfo& description = *assetInfo();
+    for (std::size_t index = 0; index < description.m_tracks.size(); ++index) {
+        auto adapter =
+            std::make_shared<DataIO::PushPullAdapter>(ChainProcessing::idealPPASize(*description.m_tracks[index]), -1);
+        m_impl->m_sinks.push_back(DataIO::adapt_sink(DataIO::ElementUnitSink_ptr(adapter)));
+        m_impl->m_adapters.push_back(adapter);
+        setTrackSource(index, adapter);
+    }
+}
+
+DataIO::IQVSink_ptr SampleBasedPushInputAsset::trackSink(std::size_t trackIndex) const
+{
+    KIV_ENFORCE(trackIndex < m_impl->m_sinks.size(), IndexOutOfBounds,
+                L"Requested trackIndex doesn't match the number of tracks provided in the MediaAssetDescription XML.");
+    return m_impl->m_sinks[trackIndex];
+}
+
+std::size_t SampleBasedPushInputAsset::trackSinkCount() const
+{
+    return m_impl->m_sinks.size();
+}
+
+void SampleBasedPushInputAsset::close()
+{
+    VANTREL_LOG_INFO(L"SampleBasedPushInputAsset received 'close' signal. Closing input sinks.");
+    for (const DataIO::IQVSink_ptr& sink : m_impl->m_sinks)
+        sink->close();
+    // An aborted queue is closed too and keeps what it holds for the reader, but no write waits on it any more.
+    for (const DataIO::PushPullAdapter_ptr& adapter : m_impl->m_adapters)
+        adapter->abort();
+}
+
+} // namespace Vantrel::Sample

@@ -1,0 +1,279 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ISampleBasedPushInputAsset.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Samples that a host takes from a job and gives to one, through the public interface alone.
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+using DataIO::IQVSink;
+using DataIO::IQVSource_ptr;
+using DataIO::QVElementUnit;
+using Result = ChainProcessing::ChainManager::ConversionResult;
+
+std::string bytesOf(const QVElementUnit& unit)
+{
+    std::string bytes;
+    for (const DataIO::QVBufferHolder& buffer : unit.m_buffers)
+        bytes.append(reinterpret_cast<const char*>(buffer.ptr()), buffer.size());
+    return bytes;
+}
+
+std::string joined(const std::vector<QVElementUnit>& units)
+{
+    std::string bytes;
+    for (const QVElementUnit& unit : units)
+        bytes += bytesOf(unit);
+    return bytes;
+}
+
+/// The checksums of every decoded frame of every stream, without ffmpeg's header.
+std::string frameChecksums(const std::string& path)
+{
+    return outputOf("ffmpeg -v error -i " + shellQuoted(path) +
+                    " -map 0 -f framemd5 - | grep -v '^#' | sed 's/.*, //'");
+}
+
+/// Intra-coded pictures that all differ, and two mono tracks of PCM.
+std::string sourceClip(int frames = 10, int soundTracks = 2, int channels = 1)
+{
+    return op1aClip({.coding = ClipCoding::DV25, .frames = frames, .soundTracks = soundTracks, .channels = channels});
+}
+
+/// A host that reads what a job gives it: it takes every track's source in the listener's first call and reads each
+/// on a thread of its own, to the end.
+class PullingHost final : public IMediaAssetDescriptionListener {
+public:
+    ~PullingHost() override { join(); }
+
+    void onMediaAssetDescriptionUpdated(const unsigned char* data, std::size_t size) override
+    {
+        description.assign(reinterpret_cast<const char*>(data), size);
+        if (!readers.empty())
+            return;
+        units.resize(asset->trackCount());
+        for (std::size_t track = 0; track < units.size(); ++track) {
+            readers.emplace_back([this, source = asset->trackSource(track), track] {
+                while (const Core::Optional<QVElementUnit> unit = source->readUnit())
+                    units[track].push_back(*unit);
+                ended += source->endOfStream();
+            });
+        }
+    }
+
+    void join()
+    {
+        for (std::thread& reader : readers) {
+            if (reader.joinable())
+                reader.join();
+        }
+    }
+
+    ISampleBasedPullOutputAsset* asset = nullptr;
+    std::string description;
+    std::vector<std::thread> readers;
+    std::vector<std::vector<QVElementUnit>> units;
+    std::atomic<int> ended = 0;
+};
+
+/// A host sink that keeps what it is given.
+class CollectingSink final : public IQVSink {
+public:
+    bool closed() const override { return m_closed; }
+    void close() override { m_closed = true; }
+    void writeUnit(QVElementUnit elementUnit) override { units.push_back(std::move(elementUnit)); }
+
+    std::vector<QVElementUnit> units;
+
+private:
+    std::atomic<bool> m_closed = false;
+};
+
+/// A host that gives a sink for every track it is told of.
+class PushedHost final : public IMediaAssetDescriptionListener {
+public:
+    void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+    {
+        for (std::size_t track = 0; track < asset->trackCount(); ++track) {
+            auto sink = Core::makeShared<CollectingSink>();
+            sinks.push_back(sink);
+            asset->setTrackSink(track, sink);
+        }
+    }
+
+    ISampleBasedPushOutputAsset* asset = nullptr;
+    std::vector<Core::SharedPtr<CollectingSink>> sinks;
+};
+
+/// What a job over `path` hands to a pulling host.
+std::shared_ptr<PullingHost> pullAll(const std::string& path)
+{
+    HostJob job(path);
+    auto host = std::make_shared<PullingHost>();
+    const auto listener = Core::SharedPtr<PullingHost>(host.get(), false);
+    host->asset = &job.job.setupSampleBasedPullTarget(listener);
+    job.complete();
+    host->join();
+    return host;
+}
+
+class SampleAssets : public testing::Test {
+protected:
+    TempDirectory folder;
+};
+
+TEST_F(SampleAssets, PullOutputDeliversTheStoredPacketsAndEndsEverySource)
+{
+    const std::string clip = sourceClip();
+    const std::shared_ptr<PullingHost> host = pullAll(clip);
+
+    ASSERT_EQ(host->units.size(), 3u);
+    EXPECT_EQ(host->ended, 3);
+    const std::vector<std::string> pictures = streamPackets(clip, 0);
+    ASSERT_EQ(host->units[0].size(), pictures.size());
+    for (std::size_t frame = 0; frame < pictures.size(); ++frame)
+        EXPECT_EQ(bytesOf(host->units[0][frame]), pictures[frame]) << "frame " << frame;
+    EXPECT_EQ(joined(host->units[1]), streamBytes(clip, 1));
+    EXPECT_EQ(joined(host->units[2]), streamBytes(clip, 2));
+    EXPECT_THAT(host->description, testing::HasSubstr("MediaAssetDescription"));
+}
+
+TEST_F(SampleAssets, PushOutputDeliversTheSameBytesAndClosesTheSinks)
+{
+    const std::string clip = sourceClip();
+    const std::shared_ptr<PullingHost> pulled = pullAll(clip);
+
+    HostJob job(clip);
+    PushedHost host;
+    host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<PushedHost>(&host, false));
+    job.complete();
+
+    ASSERT_EQ(host.sinks.size(), 3u);
+    for (std::size_t track = 0; track < 3; ++track) {
+        EXPECT_TRUE(host.sinks[track]->closed());
+        EXPECT_EQ(joined(host.sinks[track]->units), joined(pulled->units[track])) << "track " << track;
+    }
+}
+
+TEST_F(SampleAssets, MoreSinksThanTracksFailTheJob)
+{
+    // Without a description, sinks can be mapped at any index before the job runs.
+    HostJob job(sourceClip(2, 1));
+    ISampleBasedPushOutputAsset& target = job.job.setupSampleBasedPushTarget(IMediaAssetDescriptionListener_ptr());
+    for (std::size_t track = 0; track < 3; ++track)
+        target.setTrackSink(track, Core::makeShared<CollectingSink>());
+
+    EXPECT_THROW_MESSAGE(job.run(), Exceptions::InvalidElementLength,
+                         L"Number of sources (2) doesn't match the number of configured sinks (3).");
+}
+
+/// The host writes each track on a thread of its own, and closes its sink at the end.
+std::vector<std::thread> pushAll(ISampleBasedPushInputAsset& input,
+                                 const std::vector<std::vector<QVElementUnit>>& units)
+{
+    std::vector<std::thread> writers;
+    for (std::size_t track = 0; track < units.size(); ++track) {
+        writers.emplace_back([sink = input.trackSink(track), &units = units[track]] {
+            for (const QVElementUnit& unit : units)
+                sink->writeUnit(unit);
+            sink->close();
+        });
+    }
+    return writers;
+}
+
+TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
+{
+    const std::string clip = sourceClip();
+    const std::shared_ptr<PullingHost> pulled = pullAll(clip);
+
+    const std::string copy = folder.file("copy.mxf");
+    HostJob job("", copy);
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    ASSERT_EQ(input.trackSinkCount(), 3u);
+    EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds, L"MediaAssetDescription XML");
+
+    std::vector<std::thread> writers = pushAll(input, pulled->units);
+    job.complete();
+    for (std::thread& writer : writers)
+        writer.join();
+
+    expectPlayableMxf(copy);
+    const std::string original = frameChecksums(clip);
+    EXPECT_EQ(std::ranges::count(original, '\n'), 30);
+    EXPECT_EQ(frameChecksums(copy), original);
+}
+
+/// A host thread that fills the sound track of a push input, which the chain does not read while it waits for the
+/// picture track; it counts the units it has begun to write.
+struct BlockedWriter {
+    explicit BlockedWriter(ISampleBasedPushInputAsset& input)
+        : thread([this, sink = input.trackSink(1)] {
+              const DataIO::QVBufferHolder second(48'000 * 2, 0);
+              while (!sink->closed()) {
+                  ++started;
+                  sink->write(second);
+              }
+          })
+    {
+    }
+
+    /// Once the queue of 16 MiB is full, the next write waits for room.
+    void waitUntilBlocked() const
+    {
+        while (started <= 16 * 1024 * 1024 / (48'000 * 2) + 1)
+            std::this_thread::yield();
+    }
+
+    std::atomic<std::size_t> started = 0;
+    std::thread thread;
+};
+
+TEST_F(SampleAssets, AbortReleasesAHostThreadBlockedInAFullSink)
+{
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(2, 1));
+    HostJob job("", folder.file("aborted.mxf"));
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+
+    BlockedWriter writer(input);
+    std::thread aborter([&] {
+        writer.waitUntilBlocked();
+        job.manager().abort();
+    });
+    EXPECT_EQ(job.run(), Result::CONVERSION_ABORTED);
+    aborter.join();
+    writer.thread.join();
+}
+
+TEST_F(SampleAssets, AFailedJobReleasesAHostThreadBlockedInAFullSink)
+{
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(2, 1));
+    HostJob job("", folder.file("missing/folder/failed.mxf"));
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+
+    BlockedWriter writer(input);
+    writer.waitUntilBlocked();
+    EXPECT_THROW(job.run(), Exceptions::BaseException);
+    writer.thread.join();
+}
+
+} // namespace
