@@ -1,8 +1,13 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/RecordingAppender.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/Features.h>
+
 #include <gmock/gmock.h>
+#include <log4cplus/logger.h>
 
 #include <cstdlib>
 #include <regex>
@@ -13,6 +18,7 @@
 namespace {
 
 using namespace TestSupport;
+using testing::Contains;
 using testing::Each;
 using testing::Ge;
 
@@ -30,14 +36,16 @@ std::ostream& operator<<(std::ostream& stream, const Transcode& transcode)
     return stream << transcode.name;
 }
 
-/// The PSNR of each picture of `path` against the same picture of `reference`, scaled to its raster.
-std::vector<double> picturePsnrs(const std::string& path, const std::string& reference)
+/// The PSNR of each picture of `path` against the picture of `reference` that has its place from `firstReference` on,
+/// scaled to its raster.
+std::vector<double> picturePsnrs(const std::string& path, const std::string& reference, int firstReference = 0)
 {
     const TempDirectory folder;
     const std::string stats = folder.file("psnr.txt");
     outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -i " + shellQuoted(reference) +
-             " -lavfi \"[0:v]setsar=1[coded];[1:v][coded]scale2ref=flags=bicubic[source][scaled];"
-             "[scaled][source]psnr=stats_file=" +
+             " -lavfi \"[0:v]setsar=1[coded];[1:v]trim=start_frame=" + std::to_string(firstReference) +
+             ",setpts=PTS-STARTPTS[later];[later][coded]scale2ref=flags=bicubic[source][scaled];"
+             "[scaled][source]psnr=shortest=1:stats_file=" +
              stats + "\" -f null -");
     std::vector<double> psnrs;
     const std::string text = readFile(stats);
@@ -78,5 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"MPEG2ToVC3", MPEG2HD422, "QvxHD HQ - 1080i/25", "dnxhd", "tt", 40},
                     Transcode{"MPEG2ToProRes", MPEG2HD422, "ProRes 422-HQ - 1080i/25", "prores", "tt", 40}),
     testing::PrintToStringParamName());
+
+/// Sees the library's log for as long as it lives.
+class LogRecording {
+public:
+    LogRecording() { log4cplus::Logger::getRoot().addAppender(m_recorder.shared); }
+    ~LogRecording() { log4cplus::Logger::getRoot().removeAppender(m_recorder.shared); }
+
+    std::vector<std::string> messages() const { return m_recorder->messages(); }
+
+private:
+    Recorder m_recorder;
+};
+
+TEST(Cutting, ClosesTheGOPOfALongGOPSourceBeforeItIsDecoded)
+{
+    const ScopedFeature cutter(Vantrel::Utilities::Features::KX_CUTTER);
+    const std::string source = op1aClip({.coding = AVCLongGOP, .frames = 24, .soundTracks = 0});
+    const TempDirectory folder;
+    HostJob job(source, folder.file("out.mxf"));
+    job.target().videoTemplate(L"ProRes 422-HQ");
+    constexpr int start = 7;
+    constexpr int length = 10;
+    job.cut({start, 25}, {length, 25});
+    const LogRecording log;
+    job.complete();
+
+    EXPECT_THAT(log.messages(), Contains("ZuvoKXGOPCloser is initialized."));
+    const std::vector<double> psnrs = picturePsnrs(job.writtenFiles().at(0), source, start);
+    EXPECT_EQ(psnrs.size(), std::size_t{length});
+    EXPECT_THAT(psnrs, Each(Ge(40)));
+}
 
 } // namespace

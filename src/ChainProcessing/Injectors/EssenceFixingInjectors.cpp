@@ -7,6 +7,7 @@
 #include "Processors/Fixers/AspectRatio/AspectRatioFixerDVProcessor.h"
 #include "Processors/Fixers/AspectRatio/AspectRatioFixerMPEG2Processor.h"
 #include "Processors/Fixers/MPEG2/D10TrimmingProcessor.h"
+#include "Processors/Kestrix/ZuvoKXGOPCloser.h"
 
 namespace Vantrel::ChainProcessing {
 
@@ -99,9 +100,9 @@ std::size_t GOPCloserChainInjector::planRepairs(const PictureTrackInfo& track)
     return Handler::isAVCLongGOP(track) ? 1 : 0;
 }
 
-Processor_ptr GOPCloserChainInjector::createRepair(const PictureTrackInfo_const_ptr& /*track*/, const UpstreamControls&)
+Processor_ptr GOPCloserChainInjector::createRepair(const PictureTrackInfo_const_ptr& track, const UpstreamControls&)
 {
-    KIV_THROW(NotImplemented, L"ZuvoKXGOPCloser is not available.");
+    return std::make_shared<Processors::ZuvoKXGOPCloser>(session(), L"ZuvoKXGOPCloser", track);
 }
 
 } // namespace Vantrel::ChainProcessing
