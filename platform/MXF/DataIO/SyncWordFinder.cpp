@@ -26,10 +26,16 @@ std::uint32_t wordAt(std::span<const std::uint8_t> bytes)
 std::size_t skipMismatches(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
 {
     using Vector = std::uint8_t __attribute__((vector_size(16)));
+    // Spelt out, because some compilers refuse to widen a scalar that integer promotion has made an int.
+    const auto splat = [](std::uint32_t value) {
+        Vector vector;
+        std::memset(&vector, static_cast<std::uint8_t>(value), sizeof vector);
+        return vector;
+    };
     const auto differs = [&](std::size_t position, int index) {
         Vector loaded;
         std::memcpy(&loaded, bytes.data() + position + index, sizeof loaded);
-        return (loaded ^ std::uint8_t(word >> 8 * index)) & std::uint8_t(mask >> 8 * index);
+        return (loaded ^ splat(word >> 8 * index)) & splat(mask >> 8 * index);
     };
 
     std::size_t position = 0;
