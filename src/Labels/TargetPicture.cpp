@@ -94,7 +94,8 @@ public:
     void addNeighbours()
     {
         const SignalStandard standard = m_requested.m_signalStandard;
-        if (isSDSignal(standard))
+        // SD has nothing smaller, and a standard of no known raster has no neighbours.
+        if (isSDSignal(standard) || standard > kSS_4K)
             return;
         if (m_requested.interlaced())
             addNeighboursOfFields();

@@ -10,6 +10,7 @@
 #include <Vantrel/JobDefinition.h>
 
 #include <cstring>
+#include <limits>
 
 namespace Vantrel::PresetsAndOverrides {
 
@@ -41,12 +42,23 @@ const DOMElement& requireRoot(const xercesc::DOMDocument& document, const wchar_
     return root;
 }
 
+/// The schema admits a signed count, which an unsigned one would take modulo 2^64: a negative duration would then
+/// read as an endless source.
+void refuseNegativeDuration(const FieldReader& xml, const ContainerParameters& parameters)
+{
+    if (parameters.m_duration && *parameters.m_duration > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
+        KIV_THROW(InvalidValue, L"A Duration of " << XMLUtils::readElementValue<std::wstring>(*xml.find(L"Duration"))
+                                                  << L" edit units is not allowed.");
+    }
+}
+
 ContainerParameters readContainerParameters(const FieldReader& root)
 {
     ContainerParameters parameters;
     if (const DOMElement* element = root.find(L"ContainerParameters")) {
         FieldReader xml(*element);
         containerFields(xml, parameters);
+        refuseNegativeDuration(xml, parameters);
     }
     return parameters;
 }

@@ -9,6 +9,7 @@
 #include "Model/TrackCast.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Vantrel::PresetsAndOverrides::Utilities {
 
@@ -211,8 +212,14 @@ void applyContainerParameters(AssetInfo& assetInfo, const ContainerParameters& p
     }
     if (const auto& duration = parameters.m_duration) {
         const Rational32 editRate = AssetInfoHandler::computeEditRate(assetInfo);
-        if (editRate.numerator() <= 0)
+        if (editRate.numerator() <= 0 || editRate.denominator() <= 0)
             KIV_THROW(InvalidFormat, L"AssetInfo has zero Edit Rate.");
+        // Beyond this the numerator of the seconds would wrap, and might turn negative: an endless source.
+        const auto rateDenominator = static_cast<std::uint64_t>(editRate.denominator());
+        if (*duration > std::uint64_t{std::numeric_limits<Core::Int64>::max()} / rateDenominator) {
+            KIV_THROW(InvalidValue, L"A Duration of " << *duration << L" edit units at " << editRate
+                                                      << L" edit units a second cannot be represented.");
+        }
         assetInfo.m_duration = Core::convertUnitsToSeconds(static_cast<Core::Int64>(*duration), editRate);
     }
 }

@@ -229,6 +229,28 @@ TEST_F(Overrides, SpeakOfTheWholeSourceWhenThereIsACut)
     EXPECT_EQ(whole->m_startTimecode, TimeCode(25, 90'000, false));
 }
 
+TEST_F(Overrides, RefuseDurationsThatWouldMakeTheSourceEndless)
+{
+    // The schema's type is signed, but a negative length would read as that of a growing source.
+    const std::string negative = element("ContainerParameters", element("Duration", "-5"));
+    EXPECT_EQ(violationsOf(document("SourceOverrides", negative)), "");
+    EXPECT_THROW_MESSAGE(overridesOf(negative), InvalidValue, L"A Duration of -5 edit units is not allowed.");
+
+    const AssetInfo_ptr asset = std::make_shared<AssetInfo>();
+    asset->m_tracks = {samplePictureTrack(1)};
+    asset->m_tracks.front()->m_editRate = Core::RATE_2997;
+    SourceOverrides overrides;
+    overrides.m_containerParameters.m_duration = 100;
+    overrides.applyTo(*asset);
+    EXPECT_EQ(asset->m_duration, Rational64(1001, 300));
+
+    // So many edit units have more seconds, in thousand-and-first parts, than 64 bits can count.
+    overrides.m_containerParameters.m_duration = 9'223'372'036'854'775'807u / 1000;
+    EXPECT_THROW_MESSAGE(overrides.applyTo(*asset), InvalidValue,
+                         L"edit units at 30000/1001 edit units a second cannot be represented.");
+    EXPECT_EQ(asset->m_duration, Rational64(1001, 300));
+}
+
 TEST_F(Presets, CarryConstraintsAndTheDevice)
 {
     std::string constraints;
@@ -267,6 +289,8 @@ TEST_F(Presets, WrongDocumentsAreRefused)
     const std::string transfer = element("TransferCharacteristic", label + "0");
     const std::string equations = element("CodingEquations", label + "0");
     const std::string primaries = element("ColorPrimaries", label + "0");
+    // The schema has one picture modifier for both documents; only the parser tells them apart.
+    EXPECT_EQ(violationsOf(document("TargetPresets", pictureParameters(transfer + primaries))), "");
     EXPECT_THROW_MESSAGE(presetsOf(pictureParameters(transfer + primaries)), InvalidElement,
                          L"TransferCharacteristic modifier is not supported in the TargetPresets.");
     EXPECT_THROW_MESSAGE(presetsOf(pictureParameters(equations + primaries)), InvalidElement,
