@@ -14,6 +14,10 @@
 #include "Processors/Kestrix/ZuvoKXAudioEncoder.h"
 #include "Processors/Kestrix/ZuvoKXDecoder.h"
 #include "Processors/Kestrix/ZuvoKXEncoder.h"
+#include "Processors/Pellion/ZuvoQPAudioDecoder.h"
+#include "Processors/Pellion/ZuvoQPAudioEncoder.h"
+#include "Processors/Pellion/ZuvoQPDecoder.h"
+#include "Processors/Pellion/ZuvoQPEncoder.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <initializer_list>
@@ -42,6 +46,8 @@ struct TransformFactory {
 /// A strategy prefers the higher priority and, among equal ones, the earlier row.
 const std::initializer_list<TransformFactory> transformFactories = {
     // Picture: decoders, encoders, filter and colour model of the codec libraries
+    {add<PictureProcessingStrategy, ZuvoQPDecoderFactory>, 1},
+    {add<PictureProcessingStrategy, ZuvoQPEncoderFactory>, 1},
     {add<PictureProcessingStrategy, ZuvoKXDecoderFactory>, 0},
     {add<PictureProcessingStrategy, ZuvoKXEncoderFactory>, 0},
     {add<PictureProcessingStrategy, ZuvoKXFilterProcessorFactory>, 1},
@@ -56,6 +62,8 @@ const std::initializer_list<TransformFactory> transformFactories = {
     // Sound: decoders and encoders
     {add<SoundProcessingStrategy, ZuvoKXAudioDecoderFactory>, 0},
     {add<SoundProcessingStrategy, ZuvoKXAudioEncoderFactory>, 0},
+    {add<SoundProcessingStrategy, ZuvoQPAudioDecoderFactory>, 0, Features::KX_MPEG_1_LAYER_II, false},
+    {add<SoundProcessingStrategy, ZuvoQPAudioEncoderFactory>, 0, Features::KX_MPEG_1_LAYER_II, false},
 
     // Sound: channels and sample formats
     {add<SoundProcessingStrategy, AES3DemultiplexerFactory>, 0},

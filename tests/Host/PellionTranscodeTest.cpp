@@ -1,0 +1,208 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/Fixture.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/RecordingAppender.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Features.h>
+#include <Vantrel/Logger.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using testing::Contains;
+
+/// Records the library's log while it lives.
+class LogRecording {
+public:
+    LogRecording() { Utilities::Logger::getInstance().plugAppender(m_recorder.shared); }
+    ~LogRecording() { Utilities::Logger::getInstance().removeAppender(m_recorder.shared); }
+
+    std::vector<std::string> messages() const { return m_recorder->messages(); }
+
+private:
+    Recorder m_recorder;
+};
+
+/// The lowest PSNR of the pictures of one file against those of another, each with the same number.
+double lowestPSNR(const std::string& path, const std::string& reference)
+{
+    std::istringstream lines(outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -i " + shellQuoted(reference) +
+                                      " -lavfi '[0:v][1:v]psnr=stats_file=-' -f null -"));
+    double lowest = 1000;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("psnr_avg:");
+        if (at != std::string::npos)
+            lowest = std::min(lowest, std::stod(line.substr(at + 9)));
+    }
+    return lowest;
+}
+
+/// The codecs that Kestrix takes by default are left to Pellion.
+class PellionTranscode : public LibraryTest {
+protected:
+    ScopedFeature dv{Utilities::Features::KX_DV, false};
+    ScopedFeature mpeg2{Utilities::Features::KX_MPEG2, false};
+    ScopedFeature avcIntra{Utilities::Features::KX_AVC_RP2027, false};
+    TempDirectory folder;
+};
+
+TEST_F(PellionTranscode, EncodesAndDecodesEveryPictureOfTheIntraAndLongGOPFamilies)
+{
+    const struct {
+        ClipCoding coding;
+        const wchar_t* label;
+        const char* codec;
+    } cases[] = {
+        {ClipCoding::DV50, L"DV-based 50 - 576i/25", "dvvideo "},
+        {ClipCoding::D10, L"IMX 50 - 576i/25", "mpeg2video "},
+        {ClipCoding::MPEG2HD422, L"XDCAM-HD 50 - 1080i/25", "mpeg2video "},
+    };
+    for (const auto& [coding, label, codec] : cases) {
+        SCOPED_TRACE(narrow(label));
+        Clip clip;
+        clip.coding = coding;
+        clip.frames = 26;
+        const std::string source = op1aClip(clip);
+        const std::string output = folder.file("out.mxf");
+        const LogRecording log;
+        HostJob job(source, output);
+        job.target().videoTemplate(label);
+        job.target().audioTemplate(L"PCM");
+        job.complete();
+        EXPECT_THAT(log.messages(), Contains("ZuvoQPDecoderFactory created ZuvoQPDecoder."));
+        EXPECT_THAT(log.messages(), Contains("ZuvoQPEncoderFactory created ZuvoQPEncoder."));
+        const std::string pictures = "stream=codec_name,field_order,nb_read_frames";
+        EXPECT_EQ(probe(output, pictures, "-count_frames -select_streams v"),
+                  codec + probe(source, "stream=field_order", "-select_streams v") + " 26");
+        EXPECT_GT(lowestPSNR(output, source), 35);
+    }
+}
+
+/// A sound-only OP1a file by GStreamer of three seconds of 16-bit PCM, a tone for each channel: 307 Hz and then
+/// 101 Hz higher for each channel.
+std::string soundFile(int samplingRate, int channels)
+{
+    std::string tones;
+    for (int channel = 0; channel < channels; ++channel)
+        tones += (channel ? "|" : "") + ("0.5*sin(2*PI*" + std::to_string(307 + 101 * channel) + "*t)");
+    const std::string wave = "ffmpeg -v error -y -f lavfi -i " +
+                             shellQuoted("aevalsrc=" + tones + ":s=" + std::to_string(samplingRate) + ",atrim=end=3") +
+                             " -c:a pcm_s16le -f wav \"$OUT.wav\"";
+    return cachedFixture(std::to_string(samplingRate) + "x" + std::to_string(channels) + ".mxf",
+                         wave + " && gst-launch-1.0 -q filesrc location=\"$OUT.wav\" ! wavparse ! mxfmux ! "
+                                "filesink location=\"$OUT\" && rm \"$OUT.wav\"");
+}
+
+std::vector<std::int32_t> samplesOf(const std::string& channel)
+{
+    std::vector<std::int32_t> samples(channel.size() / sizeof(std::int32_t));
+    std::memcpy(samples.data(), channel.data(), samples.size() * sizeof(std::int32_t));
+    return samples;
+}
+
+/// In hertz, of the two seconds that follow the first half second: the rises through an eighth of full scale, with
+/// hysteresis against noise.
+int toneOf(const std::vector<std::int32_t>& samples, int samplingRate)
+{
+    constexpr std::int32_t threshold = 1 << 28;
+    const std::size_t start = samplingRate / 2;
+    int cycles = 0;
+    bool low = false;
+    for (std::size_t i = start; i < std::min<std::size_t>(samples.size(), start + 2 * samplingRate); ++i) {
+        if (samples[i] < -threshold)
+            low = true;
+        else if (low && samples[i] > threshold) {
+            low = false;
+            ++cycles;
+        }
+    }
+    return static_cast<int>(std::lround(cycles / 2.0));
+}
+
+/// The first sample above a quarter of full scale.
+std::size_t onsetOf(const std::vector<std::int32_t>& samples)
+{
+    return std::ranges::find_if(samples, [](std::int32_t sample) { return sample > (1 << 29); }) - samples.begin();
+}
+
+struct Sound {
+    std::vector<int> tones;
+    std::vector<std::size_t> onsets;
+    std::vector<std::size_t> lengths;
+};
+
+/// Of the first `channels` tracks; the target may add silent ones.
+Sound soundOf(const std::string& path, int samplingRate, int channels)
+{
+    Sound sound;
+    const std::vector<std::string> decoded = soundChannels(path);
+    for (int channel = 0; channel < channels && channel < static_cast<int>(decoded.size()); ++channel) {
+        const std::vector<std::int32_t> samples = samplesOf(decoded[channel]);
+        sound.tones.push_back(toneOf(samples, samplingRate));
+        sound.onsets.push_back(onsetOf(samples));
+        sound.lengths.push_back(samples.size());
+    }
+    return sound;
+}
+
+using PellionSound = LibraryTest;
+
+TEST_F(PellionSound, EncodesEachChannelToLayerIIAndDecodesItBackInSync)
+{
+    for (const int samplingRate : {48'000, 44'100}) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(std::to_string(samplingRate) + " Hz, " + std::to_string(channels) + " channels");
+            const TempDirectory folder;
+            const std::string source = soundFile(samplingRate, channels);
+            const std::string encoded = folder.file("layer2.mxf");
+            const std::string decoded = folder.file("pcm.mxf");
+            std::vector<int> expectedTones;
+            for (int channel = 0; channel < channels; ++channel)
+                expectedTones.push_back(307 + 101 * channel);
+            {
+                const LogRecording log;
+                HostJob job(source, encoded);
+                job.target().audioTemplate(L"MPEG-1 Layer II");
+                job.complete();
+                EXPECT_THAT(log.messages(), Contains("ZuvoQPAudioEncoderFactory created ZuvoQPAudioEncoder."));
+            }
+            EXPECT_EQ(probe(encoded, "stream=codec_name,sample_rate,channels",
+                            "-select_streams a:" + std::to_string(channels - 1)),
+                      "mp2 " + std::to_string(samplingRate) + " 1");
+            const Sound original = soundOf(source, samplingRate, channels);
+            ASSERT_EQ(original.tones, expectedTones);
+            EXPECT_EQ(soundOf(encoded, samplingRate, channels).tones, expectedTones);
+
+            {
+                const LogRecording log;
+                HostJob job(encoded, decoded);
+                job.target().audioTemplate(L"PCM");
+                job.complete();
+                EXPECT_THAT(log.messages(), Contains("ZuvoQPAudioDecoderFactory created ZuvoQPAudioDecoder."));
+            }
+            const Sound result = soundOf(decoded, samplingRate, channels);
+            EXPECT_EQ(result.tones, expectedTones);
+            for (int channel = 0; channel < channels; ++channel) {
+                // Layer II delays by its filter banks, 481 samples, and ends on a whole frame and edit unit.
+                const std::size_t delay = result.onsets[channel] - original.onsets[channel];
+                EXPECT_TRUE(delay >= 470 && delay <= 495) << delay;
+                const std::size_t added = result.lengths[channel] - original.lengths[channel];
+                EXPECT_TRUE(result.lengths[channel] >= original.lengths[channel] && added < 1152u + samplingRate / 10)
+                    << result.lengths[channel];
+            }
+        }
+    }
+}
+
+} // namespace
