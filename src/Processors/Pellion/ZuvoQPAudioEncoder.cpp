@@ -220,6 +220,7 @@ void ZuvoQPAudioEncoder::processEncodedSlice(Slice slice, std::uint32_t encodedS
     }
     slice.truncate(m_compressedFrameSize);
     m_compressedSource->write(std::move(slice));
+    ++m_framesEncoded;
 }
 
 std::uint64_t ZuvoQPAudioEncoder::compressedFramesInEditUnit(std::uint64_t editUnit,
@@ -255,7 +256,10 @@ void ZuvoQPAudioEncoder::flush()
 {
     encode(ElementUnit(), /*flushing=*/true);
     // The frames of the last edit unit may reach beyond the sound, by more than one frame at low edit rates.
-    while (bufferedCmpDataSize() != 0 && m_editUnitsWritten < inputEditUnits())
+    const std::uint64_t endOfLastEditUnit =
+        divideRoundingUp(inputEditUnits() * m_samplesPerEditUnit.numerator(), m_samplesPerEditUnit.denominator());
+    const std::uint64_t framesNeeded = divideRoundingUp(endOfLastEditUnit, m_samplesPerFrame);
+    while (m_framesEncoded < framesNeeded)
         encode(ElementUnit(alignSliceWithSilence(Slice())), /*flushing=*/false);
     pushEncodedUnits(/*final=*/true);
     KIV_ENFORCE(bufferedCmpDataSize() == 0, IOError, L"No data expected in the compressed output buffer.");

@@ -61,6 +61,7 @@ private:
     std::uint32_t m_uncompressedFrameSize = 0;
     std::uint32_t m_compressedFrameSize = 0;
     std::uint64_t m_receivedPCMBytes = 0;
+    std::uint64_t m_framesEncoded = 0;
     std::atomic<std::uint64_t> m_editUnitsWritten = 0;
     Rational64 m_samplesPerEditUnit{0, 1};
     SoundTrackInfo_const_ptr m_sourceSoundTrackInfo;
