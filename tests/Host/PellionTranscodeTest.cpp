@@ -1,8 +1,8 @@
 #include "tests/Support/Command.h"
-#include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/RecordingAppender.h"
+#include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Features.h>
@@ -11,8 +11,6 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -89,73 +87,6 @@ TEST_F(PellionTranscode, EncodesAndDecodesEveryPictureOfTheIntraAndLongGOPFamili
     }
 }
 
-/// A sound-only OP1a file by GStreamer of three seconds of 16-bit PCM, a tone for each channel: 307 Hz and then
-/// 101 Hz higher for each channel.
-std::string soundFile(int samplingRate, int channels)
-{
-    std::string tones;
-    for (int channel = 0; channel < channels; ++channel)
-        tones += (channel ? "|" : "") + ("0.5*sin(2*PI*" + std::to_string(307 + 101 * channel) + "*t)");
-    const std::string wave = "ffmpeg -v error -y -f lavfi -i " +
-                             shellQuoted("aevalsrc=" + tones + ":s=" + std::to_string(samplingRate) + ",atrim=end=3") +
-                             " -c:a pcm_s16le -f wav \"$OUT.wav\"";
-    return cachedFixture(std::to_string(samplingRate) + "x" + std::to_string(channels) + ".mxf",
-                         wave + " && gst-launch-1.0 -q filesrc location=\"$OUT.wav\" ! wavparse ! mxfmux ! "
-                                "filesink location=\"$OUT\" && rm \"$OUT.wav\"");
-}
-
-std::vector<std::int32_t> samplesOf(const std::string& channel)
-{
-    std::vector<std::int32_t> samples(channel.size() / sizeof(std::int32_t));
-    std::memcpy(samples.data(), channel.data(), samples.size() * sizeof(std::int32_t));
-    return samples;
-}
-
-/// In hertz, of the two seconds that follow the first half second: the rises through an eighth of full scale, with
-/// hysteresis against noise.
-int toneOf(const std::vector<std::int32_t>& samples, int samplingRate)
-{
-    constexpr std::int32_t threshold = 1 << 28;
-    const std::size_t start = samplingRate / 2;
-    int cycles = 0;
-    bool low = false;
-    for (std::size_t i = start; i < std::min<std::size_t>(samples.size(), start + 2 * samplingRate); ++i) {
-        if (samples[i] < -threshold)
-            low = true;
-        else if (low && samples[i] > threshold) {
-            low = false;
-            ++cycles;
-        }
-    }
-    return static_cast<int>(std::lround(cycles / 2.0));
-}
-
-/// The first sample above a quarter of full scale.
-std::size_t onsetOf(const std::vector<std::int32_t>& samples)
-{
-    return std::ranges::find_if(samples, [](std::int32_t sample) { return sample > (1 << 29); }) - samples.begin();
-}
-
-struct Sound {
-    std::vector<int> tones;
-    std::vector<std::size_t> onsets;
-    std::vector<std::size_t> lengths;
-};
-
-/// Of the first `channels` tracks; the target may add silent ones.
-Sound soundOf(const std::string& path, int samplingRate, int channels)
-{
-    Sound sound;
-    const std::vector<std::string> decoded = soundChannels(path);
-    for (int channel = 0; channel < channels && channel < static_cast<int>(decoded.size()); ++channel) {
-        const std::vector<std::int32_t> samples = samplesOf(decoded[channel]);
-        sound.tones.push_back(toneOf(samples, samplingRate));
-        sound.onsets.push_back(onsetOf(samples));
-        sound.lengths.push_back(samples.size());
-    }
-    return sound;
-}
-
 using PellionSound = LibraryTest;
 
 TEST_F(PellionSound, EncodesEachChannelToLayerIIAndDecodesItBackInSync)
@@ -164,7 +95,7 @@ TEST_F(PellionSound, EncodesEachChannelToLayerIIAndDecodesItBackInSync)
         for (const int channels : {1, 2}) {
             SCOPED_TRACE(std::to_string(samplingRate) + " Hz, " + std::to_string(channels) + " channels");
             const TempDirectory folder;
-            const std::string source = soundFile(samplingRate, channels);
+            const std::string source = soundOnlyClip(samplingRate, channels);
             const std::string encoded = folder.file("layer2.mxf");
             const std::string decoded = folder.file("pcm.mxf");
             std::vector<int> expectedTones;
@@ -180,9 +111,9 @@ TEST_F(PellionSound, EncodesEachChannelToLayerIIAndDecodesItBackInSync)
             EXPECT_EQ(probe(encoded, "stream=codec_name,sample_rate,channels",
                             "-select_streams a:" + std::to_string(channels - 1)),
                       "mp2 " + std::to_string(samplingRate) + " 1");
-            const Sound original = soundOf(source, samplingRate, channels);
+            const SoundSummary original = soundSummary(source, samplingRate, channels);
             ASSERT_EQ(original.tones, expectedTones);
-            EXPECT_EQ(soundOf(encoded, samplingRate, channels).tones, expectedTones);
+            EXPECT_EQ(soundSummary(encoded, samplingRate, channels).tones, expectedTones);
 
             {
                 const LogRecording log;
@@ -191,7 +122,7 @@ TEST_F(PellionSound, EncodesEachChannelToLayerIIAndDecodesItBackInSync)
                 job.complete();
                 EXPECT_THAT(log.messages(), Contains("ZuvoQPAudioDecoderFactory created ZuvoQPAudioDecoder."));
             }
-            const Sound result = soundOf(decoded, samplingRate, channels);
+            const SoundSummary result = soundSummary(decoded, samplingRate, channels);
             EXPECT_EQ(result.tones, expectedTones);
             for (int channel = 0; channel < channels; ++channel) {
                 // Layer II delays by its filter banks, 481 samples, and ends on a whole frame and edit unit.
