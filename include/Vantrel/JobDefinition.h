@@ -7,6 +7,7 @@
 #include <Vantrel/IMediaAssetDescriptionListener.h>
 #include <Vantrel/ISampleBasedOutputAsset.h>
 #include <Vantrel/ISampleBasedPushInputAsset.h>
+#include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/InputMediaCut.h>
 #include <Vantrel/MediaParameters.h>
 #include <Vantrel/Notifications/INotificationChannel.h>
@@ -45,6 +46,8 @@ public:
     FileBasedAsset& setupFileBasedInput();
     FileBasedAsset& setupFileBasedTarget();
     FileBasedAsset& setupFileBasedTarget(const UserProductInfo& product);
+    /// A target that edits an existing file in place, written as the work of `product`.
+    IInFileEditTargetAsset& setupInFileEditTarget(const UserProductInfo& product);
 
     /// The same for samples that the host exchanges with the job. A description is a media-asset-description
     /// document of `size` bytes of UTF-8; a target's may hold one picture track at most, else `InvalidStructure` is

@@ -5,6 +5,7 @@
 #include "Sample/SampleBasedPullOutputAsset.h"
 #include "Sample/SampleBasedPushInputAsset.h"
 #include "Sample/SampleBasedPushOutputAsset.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
 
 #include <vector>
 
@@ -160,6 +161,13 @@ JobDefinition::setupSampleBasedPullTarget(const IMediaAssetDescriptionListener_p
 {
     return installSampleBasedTarget<Sample::SampleBasedPullOutputAsset, ISampleBasedPullOutputAsset>(
         m_impl->m_targetAsset, listener);
+}
+
+IInFileEditTargetAsset& JobDefinition::setupInFileEditTarget(const UserProductInfo& product)
+{
+    const auto target = Core::makeShared<InFileEditTargetAsset>(product);
+    setTargetMediaAsset(target);
+    return *target;
 }
 
 InputMediaCut_ptr JobDefinition::cutInfo() const

@@ -8,6 +8,7 @@
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
 #include "Op1a/Op1aMediaSession.h"
 
 namespace Vantrel {
@@ -58,7 +59,11 @@ MediaSessionInternal_ptr IOFactoryInternal::createMediaSession(const JobDefiniti
 {
     VANTREL_LOG_INFO(L"IOFactoryInternal::createMediaSession");
     MediaSessionLogging::logJobDefinition(job);
-    return createSessionForInput(job);
+    MediaSessionInternal_ptr session = createSessionForInput(job);
+    // The file to edit is opened, and refused if it cannot be edited, before any chain is built.
+    if (const auto* edited = dynamic_cast<const InFileEditTargetAsset*>(session->jobDefinition().targetAsset()))
+        edited->setOwningSession(session.get());
+    return session;
 }
 
 ChainManager_ptr IOFactoryInternal::createChainManager(const MediaSessionInternal& session, const wchar_t* name)

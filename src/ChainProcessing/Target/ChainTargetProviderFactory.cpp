@@ -1,8 +1,10 @@
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 
 #include "ChainProcessing/Target/ExternalChainTargetProvider.h"
+#include "ChainProcessing/Target/MXFInFileEditChainTargetProvider.h"
 #include "ChainProcessing/Target/Op1aChainTargetProvider.h"
 #include "ChainProcessing/Target/WaveChainTargetProvider.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
 
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/ISampleBasedOutputAsset.h>
@@ -24,6 +26,9 @@ std::unique_ptr<IChainTargetProvider> createForKind(AssetKind kind)
 
 std::unique_ptr<IChainTargetProvider> ChainTargetProviderFactory::create(const IMediaAsset& targetAsset)
 {
+    // Its kind names the file that it edits, not the writer that it needs.
+    if (dynamic_cast<const InFileEditTargetAsset*>(&targetAsset))
+        return std::make_unique<MXFInFileEditChainTargetProvider>();
     if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(&targetAsset))
         return createForKind(fileBased->assetKind());
     if (dynamic_cast<const ISampleBasedPushOutputAsset*>(&targetAsset) ||

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Jobs/MediaSessionInternal.h"
+#include "Model/Forward.h"
+#include "PresetsAndOverrides/Parameters.h"
+#include "platform/MXF/DataIO/DataSink.h"
+
+#include <Vantrel/JobDefinition.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Vantrel {
+
+class IEventNotifier;
+
+/// The open file of an in-file edit, seen as the input of a session of its own so that the OP1a reader can describe
+/// it. The job's thread opens and closes it, the chain's builder and then the edit's processor use it in between;
+/// never two at once.
+class IAssetEditSession : public MediaSessionInternal {
+public:
+    IAssetEditSession() : MediaSessionInternal(JobDefinition()) {}
+
+    /// Writes the header metadata back once, if anything asks for it, and lets the file go. Throws, and may be
+    /// called again, if that fails.
+    virtual void close(MediaSessionInternal& jobSession) = 0;
+
+    /// Empty: the metadata lives in the media file.
+    virtual MXF::SDK::DataIO::RandomAccessDataSink_ptr metaFileSink() const = 0;
+    /// The cache through which every byte of the file is read and written. Throws `IndexOutOfBounds` unless 0.
+    virtual MXF::SDK::DataIO::RandomAccessDataSink_ptr mediaFileSink(unsigned mediaFileIndex) const = 0;
+
+    /// After each element that was overwritten; flushes when the writing policy's period has passed.
+    virtual void essenceElementModified(std::size_t trackIndex) = 0;
+    /// Puts all that was written into the file. Throws what failed.
+    virtual void flush() = 0;
+
+    /// Of the file's own description; 0 when the index cannot tell.
+    virtual std::uint32_t editUnitElementSize(std::size_t trackIndex, const Rational64& seconds) = 0;
+
+    virtual void setEventNotifier(IEventNotifier* notifier, std::int64_t periodInMilliseconds) = 0;
+
+    /// The file's description with the metadata overrides applied, made once.
+    virtual AssetInfo_ptr assetInfo() = 0;
+    /// What the chain delivers, whose physical source is written into the metadata.
+    virtual void setChainInputAssetInfo(AssetInfo_const_ptr assetInfo) = 0;
+
+    /// Throws, as closing would, for the presets and overrides that cannot be written into the file.
+    virtual void validateMetadataRequests() const = 0;
+
+    virtual bool
+    isConstraintTemplateAllowed(const PresetsAndOverrides::ContainerConstraintTemplate& constraint) const = 0;
+};
+
+} // namespace Vantrel

@@ -1,0 +1,471 @@
+#include "Processors/Op1a/InFileEdit/MXFInFileEditProcessor.h"
+
+#include "Core/TimeUtils.h"
+#include "DataIO/ElementUnitSliceSource.h"
+#include "DataIO/Sources/MultiElementUnitSource.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
+#include "Model/AssetInfo.h"
+#include "Model/CompoundTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Op1a/EssenceContainerIndexer.h"
+#include "Op1a/MXFContainerHelper.h"
+#include "Op1a/Op1aReadingObjectsContainer.h"
+#include "Processors/MultiTrackPullInput.h"
+#include "Processors/Op1a/InFileEdit/EssenceValidation.h"
+#include "platform/MXF/DataIO/ByteCoders.h"
+#include "platform/MXF/DataIO/SliceReader.h"
+#include "platform/MXF/KLV/Keys.h"
+#include "platform/MXF/Reading/ElementReader.h"
+#include "platform/MXF/Reading/Reader2.h"
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Vantrel::Processors::Op1a {
+
+using MXF::SDK::DataIO::RandomAccessDataSink_ptr;
+using MXF::SDK::MXFIO::ElementReader;
+using namespace InFileEdit;
+
+namespace {
+
+constexpr std::uint64_t KLV_KEY_LENGTH = 16;
+constexpr std::size_t shortFillLengthSize = 1;
+constexpr std::size_t fillLengthSize = 4;
+constexpr std::size_t longFillLengthSize = 9;
+constexpr std::uint64_t largestShortFill = 19;
+
+bool matchesKind(const EssenceTrackInfo& input, const EssenceTrackInfo& file)
+{
+    return input.m_trackType == file.m_trackType || (input.m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_PICTURE &&
+                                                     file.m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_COMPOUND);
+}
+
+/// The part of a file track that the input overwrites.
+EssenceTrackInfo_const_ptr editedPart(const EssenceTrackInfo_ptr& track)
+{
+    if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_COMPOUND) {
+        const auto& compound = dynamic_cast<const CompoundTrackInfo&>(*track);
+        if (compound.m_pictureInfo)
+            return compound.m_pictureInfo;
+    }
+    return track;
+}
+
+std::size_t fillLengthSizeFor(std::uint64_t fillSize)
+{
+    if (fillSize <= largestShortFill)
+        return shortFillLengthSize;
+    return fillSize - KLV_KEY_LENGTH - fillLengthSize <= 0xFFFFFF ? fillLengthSize : longFillLengthSize;
+}
+
+/// The bytes that go into the file for one element, all of them decided before the first is written.
+struct ElementWrite {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> head; ///< A new length field, if any.
+    DataIO::Chain value;
+    std::vector<std::uint8_t> fill; ///< A whole fill item, if any.
+};
+
+void checkSoundTrack(const SoundTrackInfo& track)
+{
+    using Sound = SoundTrackInfoHandler;
+    KIV_ENFORCE(!Sound::isAES3_331(track), InvalidFormat,
+                L"Vantrel doesn't support in-file editing of AES3 ST331 sound elements.");
+    KIV_ENFORCE(!Sound::isMPEG1Audio(track), InvalidFormat,
+                L"Vantrel doesn't support in-file editing of MPEG-1 Layer II sound elements.");
+    KIV_ENFORCE(Sound::bytesPerSample(track) != 0, InvalidFormat,
+                L"Vantrel doesn't support in-file edit for the sound track with essence encoding '"
+                    << Kiv::Basic::enumToWString(track.m_soundEssenceEncoding) << L"' wrapped as '"
+                    << Kiv::Basic::enumToWString(track.m_soundEssenceWrapping) << L"'.");
+}
+
+} // namespace
+
+class MXFInFileEditProcessor::Impl {
+public:
+    Impl(MXFInFileEditProcessor& self, AssetInfo_const_ptr chainOutput, const InFileEditTargetAsset& targetAsset);
+
+    MultiTrackPullInput& input() { return *m_input; }
+    IAssetEditSession& editSession() const { return m_targetAsset.editSession(); }
+    IMediaAsset_ptr resultingAsset() const { return m_resultingAsset; }
+    std::uint64_t processedEditUnits() const { return m_processedEditUnits; }
+
+    bool nextIteration();
+
+private:
+    /// One edited track.
+    struct TrackElementReaderHolder {
+        std::size_t inputIndex;
+        EssenceTrackInfo_const_ptr m_trackInfo;
+        std::shared_ptr<EssenceValidatingProxySource> m_editSource;
+        std::shared_ptr<MXF::SDK::DataIO::SliceReader> m_soundSource; ///< Of the same units, for sound.
+        Vantrel::Op1a::EssenceContainerIndexer* m_indexer = nullptr;
+        std::unique_ptr<ElementReader> m_elementReader;
+        bool m_positioned = false;
+        std::optional<bool> m_hasFillIndexed;
+        bool m_ended = false;
+    };
+
+    void mapTracks(const AssetInfo& chainOutput);
+    void checkEditRange(const AssetInfo& chainOutput);
+    void initialize();
+    void buildValidation(TrackElementReaderHolder& holder, const DataIO::ElementUnitSource_ptr& input);
+
+    void position(TrackElementReaderHolder& holder);
+    ElementReader::EditUnit nextStoredElement(TrackElementReaderHolder& holder);
+    std::optional<ElementWrite> planEssenceElement(TrackElementReaderHolder& holder);
+    std::optional<ElementWrite> planSoundEssenceElement(TrackElementReaderHolder& holder);
+    std::uint64_t paddedSpace(TrackElementReaderHolder& holder, const ElementReader::EditUnit& stored);
+    void write(const ElementWrite& element);
+    void finish();
+
+    MXFInFileEditProcessor& m_self;
+    const InFileEditTargetAsset& m_targetAsset;
+    AssetInfo_const_ptr m_targetAssetInfo;
+    IMediaAsset_ptr m_resultingAsset;
+    Rational32 m_editRate;
+    std::int64_t m_startEditUnit = 0;
+    std::int64_t m_editUnitsCount = 0;
+    RandomAccessDataSink_ptr m_targetSink;
+    Vantrel::Op1a::MXFContainerHelper* m_containerHelper = nullptr;
+    std::map<std::size_t, EssenceTrackInfo_const_ptr> m_fileTracks; ///< By input track.
+    std::list<TrackElementReaderHolder> m_trackReaders;
+    std::unique_ptr<MultiTrackPullInput> m_input;
+    bool m_initialized = false;
+    std::atomic<std::uint64_t> m_processedEditUnits = 0;
+};
+
+MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const_ptr chainOutput,
+                                   const InFileEditTargetAsset& targetAsset)
+    : m_self(self), m_targetAsset(targetAsset)
+{
+    IAssetEditSession& session = editSession();
+    m_targetAssetInfo = session.assetInfo();
+    m_editRate = AssetInfoHandler::computeEditRate(*chainOutput);
+    session.setChainInputAssetInfo(chainOutput);
+
+    const std::size_t chainTracks = chainOutput->m_tracks.size();
+    const std::size_t fileTracks = m_targetAssetInfo->m_tracks.size();
+    KIV_ENFORCE(chainTracks == fileTracks, InvalidStructure,
+                L"Chain output AssetInfo tracks count '" << chainTracks << L"' doesn't match in-file tracks count '"
+                                                         << fileTracks << L"'.");
+
+    const Rational64& start = targetAsset.editStartPosition();
+    const Rational64 startUnits = start * Rational64(m_editRate);
+    KIV_ENFORCE(startUnits.denominator() == 1, InvalidValue,
+                L"Vantrel in-file edit start position " << start << L" is not aligned to the master edit rate: "
+                                                        << m_editRate << L".");
+    m_startEditUnit = Core::convertSecondsToUnits(start, m_editRate);
+    m_editUnitsCount = Core::convertSecondsToUnits(chainOutput->m_duration, m_editRate);
+
+    m_input = std::make_unique<MultiTrackPullInput>(self.objectName() + std::wstring(L"_multiTrackInput"), nullptr);
+    for (const EssenceTrackInfo_ptr& track : chainOutput->m_tracks)
+        m_input->push_back(track);
+
+    m_targetSink = session.mediaFileSink(0);
+    KIV_ENFORCE(m_targetSink != nullptr, InvalidState, L"In-File edit session don't have media file open for writing.");
+    m_containerHelper =
+        &dynamic_cast<Vantrel::Op1a::Op1aReadingObjectsContainer&>(session.getContainer()).containerHelper();
+    m_resultingAsset = Core::makeShared<FileBasedAsset>(static_cast<const FileBasedAsset&>(targetAsset));
+
+    // Closing would refuse these only after the essence had been overwritten.
+    session.validateMetadataRequests();
+    mapTracks(*chainOutput);
+    checkEditRange(*chainOutput);
+}
+
+/// Pairs each input track with the first file track of its kind that is left.
+void MXFInFileEditProcessor::Impl::mapTracks(const AssetInfo& chainOutput)
+{
+    std::vector<EssenceTrackInfo_ptr> unused = m_targetAssetInfo->m_tracks;
+    for (std::size_t index = 0; index < chainOutput.m_tracks.size(); ++index) {
+        const EssenceTrackInfo& input = *chainOutput.m_tracks[index];
+        const auto match = std::find_if(unused.begin(), unused.end(),
+                                        [&](const EssenceTrackInfo_ptr& file) { return matchesKind(input, *file); });
+        KIV_ENFORCE(match != unused.end(), InvalidStructure,
+                    L"Failed to map incoming track info to a in-file track of the same essence kind.");
+        const EssenceTrackInfo_const_ptr edited = editedPart(*match);
+        unused.erase(match);
+        if (edited->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
+            checkSoundTrack(dynamic_cast<const SoundTrackInfo&>(*edited));
+        m_fileTracks.emplace(index, edited);
+    }
+}
+
+/// Refuses an edit that would run past the stored essence before anything is written.
+void MXFInFileEditProcessor::Impl::checkEditRange(const AssetInfo& chainOutput)
+{
+    KIV_ENFORCE(m_startEditUnit >= 0, InvalidValue,
+                L"Vantrel in-file edit start position " << m_targetAsset.editStartPosition()
+                                                        << L" lies before the start of the file.");
+    if (chainOutput.m_duration < 0 || m_targetAssetInfo->m_duration < 0)
+        return;
+    const std::int64_t fileUnits = Core::convertSecondsToUnits(m_targetAssetInfo->m_duration, m_editRate);
+    KIV_ENFORCE(m_startEditUnit + m_editUnitsCount <= fileUnits, InvalidValue,
+                L"Vantrel in-file edit of " << m_editUnitsCount << L" edit units from edit unit " << m_startEditUnit
+                                            << L" runs past the end of the file, which holds " << fileUnits
+                                            << L" edit units.");
+}
+
+void MXFInFileEditProcessor::Impl::initialize()
+{
+    for (const auto& [index, fileTrack] : m_fileTracks) {
+        const DataIO::ElementUnitSource_ptr input = m_input->inputTrackSource(index);
+        if (!input)
+            continue;
+
+        TrackElementReaderHolder& holder = m_trackReaders.emplace_back();
+        holder.inputIndex = index;
+        holder.m_trackInfo = fileTrack;
+        holder.m_indexer = m_containerHelper->essenceContainerIndexer(fileTrack->m_trackID);
+        holder.m_elementReader = m_containerHelper->createElementReader(fileTrack->m_trackID, m_editRate);
+        KIV_ENFORCE(!holder.m_elementReader->isCustomWrapped(), InvalidFormat,
+                    L"Vantrel doesn't support in-file editing of custom wrapped essence.");
+        buildValidation(holder, input);
+    }
+    m_initialized = true;
+}
+
+void MXFInFileEditProcessor::Impl::buildValidation(TrackElementReaderHolder& holder,
+                                                   const DataIO::ElementUnitSource_ptr& input)
+{
+    holder.m_editSource = std::make_shared<EssenceValidatingProxySource>(input, nullptr, holder.m_trackInfo);
+    const auto stream = std::make_shared<DataIO::MultiElementUnitSource>();
+    if (const auto analyzer = createEssenceAnalyzer(holder.m_trackInfo, stream)) {
+        auto stored = std::make_shared<ElementReaderToElementUnitSource>(*holder.m_elementReader, 1);
+        KIV_ENFORCE(holder.m_elementReader->seek(0), InvalidState,
+                    L"Failed to seek element reader of track " << holder.m_elementReader->trackNumber()
+                                                               << L" to an edit unit " << 0 << L".");
+        holder.m_editSource->setReference(stored);
+        stream->push_back(stored);
+        stream->push_back(input);
+        holder.m_editSource->setSource(std::make_shared<EssenceAnalyzerToElementUnitSource>(
+            analyzer, editUnitDuration(holder.m_trackInfo->m_editRate)));
+    }
+    if (holder.m_trackInfo->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
+        holder.m_soundSource = std::make_shared<MXF::SDK::DataIO::SliceReader>(
+            std::make_shared<DataIO::ElementUnitSliceSource>(holder.m_editSource));
+}
+
+void MXFInFileEditProcessor::Impl::position(TrackElementReaderHolder& holder)
+{
+    if (holder.m_positioned)
+        return;
+    KIV_ENFORCE(holder.m_elementReader->seek(m_startEditUnit), InvalidState,
+                L"Failed to seek element reader for track " << holder.inputIndex << L" to an edit unit "
+                                                            << m_startEditUnit << L".");
+    holder.m_positioned = true;
+}
+
+bool MXFInFileEditProcessor::Impl::nextIteration()
+{
+    if (!m_initialized)
+        initialize();
+
+    std::vector<std::pair<TrackElementReaderHolder*, ElementWrite>> writes;
+    bool allDone = true;
+    for (TrackElementReaderHolder& holder : m_trackReaders) {
+        if (holder.m_ended)
+            continue;
+        const bool isSound = holder.m_trackInfo->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND;
+        std::optional<ElementWrite> element = isSound ? planSoundEssenceElement(holder) : planEssenceElement(holder);
+        if (element)
+            writes.emplace_back(&holder, std::move(*element));
+        if (!holder.m_ended)
+            allDone = false;
+    }
+
+    // Nothing of this edit unit is written unless the element of every track passed its checks; the stored element
+    // that the analysers see first is read before the tracks move to the start of the edit.
+    for (const auto& [holder, element] : writes) {
+        write(element);
+        editSession().essenceElementModified(holder->inputIndex);
+    }
+
+    const bool finished = ++m_processedEditUnits == static_cast<std::uint64_t>(m_editUnitsCount);
+    if (!allDone && !finished)
+        return true;
+    finish();
+    return false;
+}
+
+ElementReader::EditUnit MXFInFileEditProcessor::Impl::nextStoredElement(TrackElementReaderHolder& holder)
+{
+    position(holder);
+    ElementReader::EditUnit stored = holder.m_elementReader->read();
+    KIV_ENFORCE(stored.numberOfEditUnits != 0, NotEnoughData,
+                L"MXFInFileEditProcesor reached the end of the container being edited on a track with ID '"
+                    << holder.m_trackInfo->m_trackID << L"' in MaterialPackage after writing "
+                    << m_processedEditUnits.load() << L" edit units.");
+    return stored;
+}
+
+std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planEssenceElement(TrackElementReaderHolder& holder)
+{
+    std::optional<DataIO::ElementUnit> unit = holder.m_editSource->read();
+    const bool atEnd = holder.m_editSource->endOfStream();
+    holder.m_ended = atEnd;
+    if (!unit || unit->empty()) {
+        KIV_ENFORCE(atEnd, IOError, L"Received null input slice.");
+        return std::nullopt;
+    }
+
+    const ElementReader::EditUnit stored = nextStoredElement(holder);
+    KIV_ENFORCE(stored.numberOfEditUnits == 1 && stored.data, OperationNotAllowed,
+                L"Vantrel doesn't support editing ClipWrapped essence containers.");
+    const MXF::SDK::KLV::Packet& packet = *stored.data;
+
+    ElementWrite element;
+    const std::uint64_t newSize = unit->size();
+    element.value = unit->extractChainData();
+    if (newSize == packet.length()) {
+        element.offset = packet.valueAbsoluteOffset();
+        return element;
+    }
+
+    const std::uint64_t space = paddedSpace(holder, stored);
+    const bool fits = newSize == space || newSize + KLV_KEY_LENGTH < space;
+    // The length field keeps its place and its size, so it must be able to hold the new length.
+    const bool lengthFits = MXF::SDK::ByteCoders::minimumBERSize(newSize) <= packet.berLength();
+    KIV_ENFORCE(fits && lengthFits, InvalidElement, L"Written edit unit size is too large.");
+
+    element.offset = packet.keyAbsoluteOffset() + KLV_KEY_LENGTH;
+    element.head.resize(packet.berLength());
+    MXF::SDK::ByteCoders::codeBER(newSize, packet.berLength(), element.head.data());
+    if (const std::uint64_t rest = space - newSize; rest != 0) {
+        const std::size_t lengthSize = fillLengthSizeFor(rest);
+        element.fill.assign(rest, 0);
+        const auto key = MXF::SDK::KLV::fillItemKey();
+        std::copy_n(key.rawBuffer(), KLV_KEY_LENGTH, element.fill.begin());
+        MXF::SDK::ByteCoders::codeBER(rest - KLV_KEY_LENGTH - lengthSize, lengthSize,
+                                      element.fill.data() + KLV_KEY_LENGTH);
+    }
+    return element;
+}
+
+/// The value of the stored element and the fill items after it, which are not indexed on their own.
+std::uint64_t MXFInFileEditProcessor::Impl::paddedSpace(TrackElementReaderHolder& holder,
+                                                        const ElementReader::EditUnit& stored)
+{
+    MXF::SDK::MXFIO::Reader2& reader = m_containerHelper->containerReader();
+    std::uint64_t space = stored.data->length();
+    std::uint64_t offset = stored.data->endAbsoluteOffset();
+    for (auto next = reader.probeKLVAt(offset); next && MXF::SDK::KLV::isFillItem(next->key());
+         next = reader.probeKLVAt(offset)) {
+        if (!holder.m_hasFillIndexed) {
+            std::uint64_t bodyOffset = 0;
+            std::uint32_t deltaIndex = 0;
+            holder.m_hasFillIndexed =
+                holder.m_indexer->essenceContainerBodyOffset(next->keyAbsoluteOffset(), bodyOffset) &&
+                holder.m_indexer->deltaEntryIndex(bodyOffset, static_cast<std::uint64_t>(stored.containerEditUnit),
+                                                  deltaIndex);
+        }
+        KIV_ENFORCE(!*holder.m_hasFillIndexed, OperationNotAllowed,
+                    L"Cannot update VBE essence element padded with FillItem because FillItem is indexed.");
+        space += next->klvLength();
+        offset = next->endAbsoluteOffset();
+    }
+    return space;
+}
+
+/// Stored sound elements keep their sizes: the new samples are one stream, cut to the length of each.
+std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planSoundEssenceElement(TrackElementReaderHolder& holder)
+{
+    MXF::SDK::DataIO::SliceReader& source = *holder.m_soundSource;
+    const auto& track = dynamic_cast<const SoundTrackInfo&>(*holder.m_trackInfo);
+    const std::uint32_t bytesPerSample = SoundTrackInfoHandler::bytesPerSample(track);
+
+    if (source.cachedSize() == 0 && !source.fillMore()) {
+        KIV_ENFORCE(source.endOfStream(), NotEnoughData, L"PCMAligningProxySource null slice is not expected.");
+        holder.m_ended = true;
+        return std::nullopt;
+    }
+    const ElementReader::EditUnit stored = nextStoredElement(holder);
+    KIV_ENFORCE(stored.data.has_value(), NotEnoughData, L"Not enough data in the target container.");
+    const MXF::SDK::KLV::Packet& packet = *stored.data;
+    const std::uint64_t length = packet.length();
+    KIV_ENFORCE(length % bytesPerSample == 0, InvalidElement,
+                L"Container sound edit unit " << holder.m_elementReader->position() - 1 << L" of size " << length
+                                              << L" bytes is not aligned to the sample size " << bytesPerSample
+                                              << L".");
+    if (length == 0)
+        return std::nullopt;
+
+    ElementWrite element;
+    element.offset = packet.valueAbsoluteOffset();
+    while (!source.endOfStream() && element.value.size() < length) {
+        MXF::SDK::DataIO::Slice slice = source.nextSlice(length - element.value.size());
+        if (!slice) {
+            KIV_ENFORCE(source.endOfStream(), NotEnoughData, L"PCMAligningProxySource null slice is not expected.");
+            break;
+        }
+        element.value.push_back(std::move(slice));
+    }
+    holder.m_ended = source.endOfStream();
+    if (element.value.empty())
+        return std::nullopt;
+    return element;
+}
+
+void MXFInFileEditProcessor::Impl::write(const ElementWrite& element)
+{
+    KIV_ENFORCE(m_targetSink->seek(element.offset) == element.offset, IOError,
+                L"Failed to seek the edited file to position " << element.offset << L".");
+    if (!element.head.empty())
+        m_targetSink->write(element.head.data(), element.head.size());
+    for (const DataIO::Slice& slice : element.value)
+        m_targetSink->write(slice.data(), slice.size());
+    if (!element.fill.empty())
+        m_targetSink->write(element.fill.data(), element.fill.size());
+}
+
+void MXFInFileEditProcessor::Impl::finish()
+{
+    // The job succeeds only once the essence is in the file.
+    editSession().flush();
+    m_targetSink.reset();
+}
+
+MXFInFileEditProcessor::MXFInFileEditProcessor(const MediaSessionInternal& session, std::wstring name,
+                                               AssetInfo_const_ptr chainOutput,
+                                               const InFileEditTargetAsset& targetAsset)
+    : PullTargetProcessor(session), VantrelObjectHelper(std::move(name)),
+      m_impl(std::make_unique<Impl>(*this, std::move(chainOutput), targetAsset))
+{
+}
+
+MXFInFileEditProcessor::~MXFInFileEditProcessor() = default;
+
+PullInput& MXFInFileEditProcessor::pullInput()
+{
+    return m_impl->input();
+}
+
+IMediaAsset_ptr MXFInFileEditProcessor::resultingAsset() const
+{
+    return m_impl->resultingAsset();
+}
+
+bool MXFInFileEditProcessor::nextIteration()
+{
+    return m_impl->nextIteration();
+}
+
+std::uint64_t MXFInFileEditProcessor::processedEditUnitsCount()
+{
+    return m_impl->processedEditUnits();
+}
+
+bool MXFInFileEditProcessor::isConstraintTemplateAllowed(const ContainerConstraintTemplate& constraint) const
+{
+    return m_impl->editSession().isConstraintTemplateAllowed(constraint);
+}
+
+} // namespace Vantrel::Processors::Op1a
