@@ -2,10 +2,10 @@
 
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
 #include "Sample/SampleBasedPullOutputAsset.h"
 #include "Sample/SampleBasedPushInputAsset.h"
 #include "Sample/SampleBasedPushOutputAsset.h"
-#include "MediaAssets/InFileEditTargetAsset.h"
 
 #include <vector>
 

@@ -250,8 +250,17 @@ void MXFInFileEditSession::openFile()
 void MXFInFileEditSession::requireFooter()
 {
     MXF::SDK::MXFIO::Reader2& reader = m_container->getReader2();
-    const MXF::SDK::MXFIO::Partition* last = reader.lastPartition(footerSearchWindow);
-    KIV_ENFORCE(last && last->partitionPack().isFooter(), InvalidStructure,
+    bool found = false;
+    try {
+        const MXF::SDK::MXFIO::Partition* last = reader.lastPartition(footerSearchWindow);
+        if (last && last->partitionPack().isFooter()) {
+            reader.requireFooter();
+            found = true;
+        }
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        // A file cut inside its footer.
+    }
+    KIV_ENFORCE(found, InvalidStructure,
                 L"Failed to locate Footer Partition within the last "
                     << footerSearchWindow
                     << L" bytes of the MXF file. In-File edit is not supported for growing/truncated files.");

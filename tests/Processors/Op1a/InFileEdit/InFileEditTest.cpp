@@ -1,9 +1,14 @@
+#include "Handlers/AssetInfoHandler.h"
+#include "Model/PictureTrackInfo.h"
+#include "platform/MXF/Metadata/Structural/Packages.h"
+#include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
+#include "platform/MXF/Metadata/Structural/Preface.h"
 #include "tests/Support/Command.h"
-#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
+#include "tests/Support/Op1aTarget.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/InFileEditTargetAsset.h>
@@ -11,25 +16,31 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <iostream>
+#include <functional>
 #include <numeric>
 #include <optional>
 
 namespace {
 
+using namespace MXF::SDK::Metadata::Structural;
 using namespace TestSupport;
 using namespace Vantrel;
+using MXF::SDK::Types::UMID32;
+using testing::HasSubstr;
 
-/// A copy of a fixture, to be edited.
-std::string copyOf(const std::string& fixture, const TempDirectory& folder)
+std::string copyOf(const std::string& file, const TempDirectory& folder)
 {
     const std::string path = folder.file("edited.mxf");
-    std::filesystem::copy_file(fixture, path);
+    std::filesystem::copy_file(file, path);
     return path;
 }
 
-/// The indices of the pictures whose checksums differ.
-std::vector<std::size_t> changedPictures(const std::vector<std::string>& before, const std::vector<std::string>& after)
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    return runCommand("cmp -s " + shellQuoted(a) + " " + shellQuoted(b)).exitCode == 0;
+}
+
+std::vector<std::size_t> changedIndices(const std::vector<std::string>& before, const std::vector<std::string>& after)
 {
     EXPECT_EQ(before.size(), after.size());
     std::vector<std::size_t> changed;
@@ -40,47 +51,244 @@ std::vector<std::size_t> changedPictures(const std::vector<std::string>& before,
     return changed;
 }
 
-/// An in-file edit of `target` with the essence of `source`, from a start in seconds.
+std::vector<std::size_t> range(std::size_t first, std::size_t count)
+{
+    std::vector<std::size_t> indices(count);
+    std::iota(indices.begin(), indices.end(), first);
+    return indices;
+}
+
+/// Each essence element's key and place, which an edit must not change.
+std::vector<std::pair<std::string, std::uint64_t>> elementPlaces(const MxfLayout& layout)
+{
+    std::vector<std::pair<std::string, std::uint64_t>> places;
+    for (const MxfLayout::Partition& partition : layout.partitions) {
+        for (const MxfLayout::Element& element : partition.elements)
+            places.emplace_back(std::string(element.key.rawBuffer(), element.key.rawBuffer() + 16),
+                                element.streamOffset);
+    }
+    return places;
+}
+
+/// The metadata that readers take: that of the last partition that has some.
+const MXF::SDK::Metadata::PartitionMetadata& finalMetadata(const MxfLayout& layout)
+{
+    for (auto partition = layout.partitions.rbegin(); partition != layout.partitions.rend(); ++partition) {
+        if (partition->metadata && !partition->pack.isOpen())
+            return *partition->metadata;
+    }
+    throw std::runtime_error("no closed metadata");
+}
+
+struct Identity {
+    UMID32 material;
+    UMID32 file;
+    std::size_t identifications;
+};
+
+Identity identityOf(const std::string& path)
+{
+    const MxfLayout layout(path);
+    const auto& metadata = finalMetadata(layout);
+    return {*metadata.sets<MaterialPackage>().at(0)->packageUID(), *metadata.sets<SourcePackage>().at(0)->packageUID(),
+            metadata.sets<Preface>().at(0)->identificationsCount()};
+}
+
+/// The message of the library's failure, or nothing.
+std::wstring failureOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Exceptions::BaseException& failure) {
+        return failure.message();
+    }
+    return L"";
+}
+
+/// A job that writes the essence of a source over that of a file, from a start in seconds.
 class InFileEdit {
 public:
-    InFileEdit(const std::string& source, const std::string& target, Core::Rational start) : host(std::in_place, source)
+    InFileEdit(const std::string& source, const std::string& target, Core::Rational start = {0, 1})
+        : m_host(std::in_place, source), asset(m_host->job.setupInFileEditTarget(testProduct()))
     {
-        IInFileEditTargetAsset& asset = host->job.setupInFileEditTarget(testProduct());
         asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
         asset.pushBackMediaFilePath(wide(target).c_str());
         asset.setEditStartPosition(start);
-        edit = &asset;
     }
 
-    /// Runs the job and closes the session, which writes the metadata.
-    void complete()
+    /// Runs the job and then destroys its session, which writes the metadata. Gives the failure, if any.
+    std::wstring run()
     {
-        host->complete();
-        host.reset();
+        const std::wstring failure = failureOf([&] {
+            if (m_host->run() != HostJob::Result::CONVERSION_COMPLETED)
+                throw std::runtime_error("The edit did not complete.");
+        });
+        m_host.reset();
+        return failure;
     }
 
-    std::optional<HostJob> host;
-    IInFileEditTargetAsset* edit = nullptr;
+private:
+    std::optional<HostJob> m_host;
+
+public:
+    IInFileEditTargetAsset& asset;
 };
 
-TEST(InFileEdit, OverwritesOnlyTheFramesOfTheEdit)
+const std::string aspectRatio43 = presetsDocument("<TrackParameters><PictureTrackInfoModifier><ImageAspectRatio>"
+                                                  "<qvct:Numerator>4</qvct:Numerator><qvct:Denominator>3"
+                                                  "</qvct:Denominator></ImageAspectRatio></PictureTrackInfoModifier>"
+                                                  "</TrackParameters>",
+                                                  "SourceOverrides");
+
+TEST(InFileEdit, OverwritesOneStretchOfPicturesAndSoundAndRenewsTheFilesIdentity)
 {
     const TempDirectory folder;
     const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 50});
-    const std::string replacement = op1aClip({.coding = ClipCoding::VC3, .frames = 10, .timecode = "01:00:00:00"});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 10, .timecode = "01:00:00:00"});
     const std::string target = copyOf(original, folder);
 
-    InFileEdit edit(replacement, target, {2, 5});
-    edit.complete();
+    EXPECT_EQ(InFileEdit(source, target, {2, 5}).run(), L"");
 
-    std::vector<std::size_t> expected(10);
-    std::iota(expected.begin(), expected.end(), 10);
-    EXPECT_EQ(changedPictures(pictureChecksums(original), pictureChecksums(target)), expected);
+    const std::vector<std::string> pictures = pictureChecksums(target);
+    EXPECT_EQ(changedIndices(pictureChecksums(original), pictures), range(10, 10));
+    const std::vector<std::string> sourcePictures = pictureChecksums(source);
+    EXPECT_TRUE(std::equal(sourcePictures.begin(), sourcePictures.end(), pictures.begin() + 10));
+
+    // 1,920 samples of four bytes in each edit unit.
+    constexpr std::size_t unit = 1920 * 4;
+    const std::string before = soundChannels(original).at(0);
+    const std::string after = soundChannels(target).at(0);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 10 * unit), before.substr(0, 10 * unit));
+    EXPECT_EQ(after.substr(10 * unit, 10 * unit), soundChannels(source).at(0));
+    EXPECT_EQ(after.substr(20 * unit), before.substr(20 * unit));
+
+    const MxfLayout edited(target);
+    EXPECT_EQ(elementPlaces(edited), elementPlaces(MxfLayout(original)));
+    // No room for the new metadata in the header: it is left open, and the footer takes it.
+    EXPECT_EQ(MxfLayout(original).outline(), "Hmi[50] F RIP");
+    EXPECT_EQ(edited.outline(), "hmi[50] Fm RIP");
+    EXPECT_GE(std::filesystem::file_size(target), std::filesystem::file_size(original));
+
+    const Identity old = identityOf(original);
+    const Identity renewed = identityOf(target);
+    EXPECT_NE(renewed.material, old.material);
+    EXPECT_NE(renewed.file, old.file);
+    EXPECT_EQ(renewed.identifications, old.identifications + 1);
     expectPlayableMxf(target);
-    std::cerr << MxfLayout(original).outline() << "\n" << MxfLayout(target).outline() << "\n";
-    std::cerr << std::filesystem::file_size(original) << " " << std::filesystem::file_size(target) << "\n";
-    std::cerr << outputOf("mediainfo --Details=1 " + target +
-                          " | grep -i -E 'umid|PackageUID|Package ID|Identification' | head -30");
+}
+
+TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
+{
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 50});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 10, .timecode = "01:00:00:00"});
+    const std::string otherCoding = op1aClip({.coding = ClipCoding::ProRes, .frames = 10});
+    const struct {
+        const char* name;
+        std::function<void(InFileEdit&)> setUp;
+        std::string source;
+        std::wstring message;
+    } cases[] = {
+        {"between edit units",
+         [](InFileEdit& edit) {
+             edit.asset.setEditStartPosition({1, 50});
+         },
+         source, L"in-file edit start position 1/50 is not aligned to the master edit rate: 25/1."},
+        {"past the end",
+         [](InFileEdit& edit) {
+             edit.asset.setEditStartPosition({9, 5});
+         },
+         source, L"runs past the end of the file"},
+        {"of no kind", [](InFileEdit& edit) { edit.asset.assetKind(AssetKind::UNKNOWN_MEDIA_ASSET); }, source,
+         L"Asset kind Unknown is not supported for in-file editing."},
+        {"with two files", [](InFileEdit& edit) { edit.asset.pushBackMediaFilePath(L"/tmp/second.mxf"); }, source,
+         L"Expecting one and only one media file path"},
+        {"of another coding", [](InFileEdit&) {}, otherCoding, L"The essence is not valid VC-3"},
+        {"with a preset that the file cannot take",
+         [](InFileEdit& edit) {
+             edit.asset.setTargetPresets(
+                 presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Request CBE "
+                                 "Wrapping</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+                     .c_str());
+         },
+         source, L"The requested target preset is not supported by the in-file edit target asset."},
+        {"with a new duration",
+         [](InFileEdit& edit) {
+             edit.asset.setMetadataOverrides(
+                 presetsDocument("<ContainerParameters><Duration>20</Duration></ContainerParameters>",
+                                 "SourceOverrides")
+                     .c_str());
+         },
+         source, L"Overriding the duration via In-file edit target MetadataOverrides is not supported."},
+    };
+    for (const auto& [name, setUp, input, message] : cases) {
+        SCOPED_TRACE(name);
+        const TempDirectory folder;
+        const std::string target = copyOf(original, folder);
+        InFileEdit edit(input, target, {2, 5});
+        setUp(edit);
+        EXPECT_THAT(edit.run(), HasSubstr(message));
+        EXPECT_TRUE(sameBytes(target, original));
+    }
+}
+
+TEST(InFileEdit, RefusesAFileWithoutItsFooter)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 50});
+    const std::string target = folder.file("cut.mxf");
+    const std::uintmax_t size = std::filesystem::file_size(original);
+    writeFile(target, readFile(original).substr(0, size - 200));
+    const std::string cut = readFile(target);
+
+    EXPECT_THAT(InFileEdit(op1aClip({.coding = ClipCoding::VC3, .frames = 10}), target).run(),
+                HasSubstr(L"Failed to locate Footer Partition within the last 33554432 bytes of the MXF file."));
+    EXPECT_EQ(readFile(target), cut);
+}
+
+TEST(InFileEdit, WritesMetadataIntoTheHeaderInPlaceAndRenewsTheFooterThatHasNoRoom)
+{
+    const TempDirectory folder;
+    Op1aTarget ours({.coding = ClipCoding::VC3, .frames = 20});
+    const std::string original = ours.write();
+    const std::string target = copyOf(original, folder);
+
+    InFileEdit edit(op1aClip({.coding = ClipCoding::VC3, .frames = 5, .timecode = "01:00:00:00"}), target, {1, 5});
+    edit.asset.setMetadataOverrides(aspectRatio43.c_str());
+    EXPECT_EQ(edit.run(), L"");
+
+    // Our header has spare room, and our footer none.
+    const MxfLayout before(original);
+    const MxfLayout after(target);
+    EXPECT_EQ(after.outline(), before.outline());
+    EXPECT_EQ(after.partitions.front().pack.headerByteCount, before.partitions.front().pack.headerByteCount);
+    EXPECT_EQ(*after.first<CDCIEssenceDescriptor>().aspectRatio(), Rational32(4, 3));
+    EXPECT_EQ(after.partitions.back().pack.headerByteCount, after.partitions.back().metadata->serializedSize() + 65536);
+    EXPECT_EQ(changedIndices(pictureChecksums(original), pictureChecksums(target)), range(5, 5));
+    EXPECT_EQ(AssetInfoHandler::pictureTrack(*describeOp1a(target), 0)->m_displayAspectRatio, Rational32(4, 3));
+    expectPlayableMxf(target);
+}
+
+TEST(InFileEdit, RecreatesTheFooterWithTheMetadataWhereNoPartitionHasRoom)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::ProRes, .frames = 30});
+    const std::string target = copyOf(original, folder);
+
+    InFileEdit edit(op1aClip({.coding = ClipCoding::ProRes, .frames = 5, .timecode = "01:00:00:00"}), target);
+    edit.asset.setMetadataOverrides(aspectRatio43.c_str());
+    EXPECT_EQ(edit.run(), L"");
+
+    const MxfLayout layout(target);
+    EXPECT_EQ(MxfLayout(original).outline(), "Hm B[30] Fi RIP");
+    EXPECT_EQ(layout.outline(), "hm B[30] Fmi RIP");
+    const MXF::SDK::Packs::PartitionPack& footer = layout.partitions.back().pack;
+    EXPECT_EQ(footer.headerByteCount, layout.partitions.back().metadata->serializedSize() + 65536);
+    EXPECT_EQ(footer.status, MXF::SDK::Packs::PartitionPack::Status::ClosedComplete);
+    // The segments alone: the fill that followed them in the old footer is not written again.
+    EXPECT_LT(footer.indexByteCount, MxfLayout(original).partitions.back().pack.indexByteCount);
+    EXPECT_EQ(AssetInfoHandler::pictureTrack(*describeOp1a(target), 0)->m_displayAspectRatio, Rational32(4, 3));
+    expectPlayableMxf(target);
 }
 
 } // namespace
