@@ -65,7 +65,11 @@ bool computeXDCAM_HD(const EncodingLabelTokens& tokens, const RasterTemplate& ra
     const CodecClass* codecClass = findClass(xdcamHDClasses, tokens.labelClass);
     if (!codecClass)
         KIV_THROW(NotImplemented, unimplementedClassText(tokens, L"XDCAM-HD"));
-    return applyClass(*codecClass, raster, target);
+    if (!applyClass(*codecClass, raster, target))
+        return false;
+    KIV_ENFORCE(target.m_pictureEssenceEncoding != PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN,
+                Assertion, L"Couldn't deduce picture essence encoding for XDCAM-HD.");
+    return true;
 }
 
 } // namespace Vantrel::ChainProcessing::EncodingInterpreterHelper
