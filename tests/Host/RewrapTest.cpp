@@ -1,0 +1,97 @@
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace TestSupport;
+using testing::Each;
+using testing::Eq;
+
+struct RewrapCase {
+    std::string name;
+    Clip clip;
+    std::size_t writtenTracks; ///< Mono sound tracks in the new file, those without a source being silent.
+    bool playableByGStreamer = true;
+};
+
+void PrintTo(const RewrapCase& rewrapCase, std::ostream* stream)
+{
+    *stream << rewrapCase.name;
+}
+
+std::string showName(const testing::TestParamInfo<RewrapCase>& info)
+{
+    return info.param.name;
+}
+
+/// What a rewrap must keep: every picture, every sample and the timecode.
+void expectSameEssence(const std::string& source, const std::string& rewrapped, std::size_t writtenTracks)
+{
+    EXPECT_EQ(pictureChecksums(rewrapped), pictureChecksums(source));
+    EXPECT_EQ(probe(rewrapped, "format_tags=timecode"), probe(source, "format_tags=timecode"));
+
+    const std::vector<std::string> before = soundChannels(source);
+    const std::vector<std::string> after = soundChannels(rewrapped);
+    ASSERT_EQ(after.size(), writtenTracks);
+    std::string monoTracks = "1";
+    for (std::size_t track = 1; track < writtenTracks; ++track)
+        monoTracks += " 1";
+    EXPECT_EQ(probe(rewrapped, "stream=channels", "-select_streams a"), monoTracks);
+    for (std::size_t channel = 0; channel < after.size(); ++channel) {
+        if (channel < before.size()) {
+            EXPECT_EQ(after[channel], before[channel]) << "channel " << channel;
+        } else {
+            EXPECT_EQ(after[channel].size(), after[0].size()) << "channel " << channel;
+            EXPECT_THAT(after[channel], Each(Eq('\0'))) << "channel " << channel;
+        }
+    }
+}
+
+class Rewrap : public testing::TestWithParam<RewrapCase> {};
+
+TEST_P(Rewrap, KeepsEssenceAndTimecodeInAFileThatOthersRead)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip(GetParam().clip);
+    HostJob job(source, folder.file("rewrapped.mxf"));
+    job.complete();
+
+    ASSERT_EQ(job.writtenFiles(), std::vector{folder.file("rewrapped.mxf")});
+    if (GetParam().playableByGStreamer)
+        expectPlayableMxf(folder.file("rewrapped.mxf"));
+    else
+        expectDecodableMxf(folder.file("rewrapped.mxf"));
+    expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks);
+}
+
+using enum ClipCoding;
+
+INSTANTIATE_TEST_SUITE_P(
+    FfmpegClips, Rewrap,
+    testing::Values(
+        RewrapCase{"XDCAMWithTwoMonoTracks", {.coding = MPEG2HD422, .frames = 12, .soundTracks = 2, .bits = 24}, 2},
+        RewrapCase{"D10WithEightChannels", {.coding = D10, .channels = 8, .bits = 24}, 8},
+        RewrapCase{"DVWithStereo", {.coding = DV25, .channels = 2}, 2},
+        RewrapCase{"VC3WithThreeMonoTracks", {.coding = VC3, .frames = 4, .soundTracks = 3}, 4},
+        RewrapCase{"ProResAtNTSCRateWithMono", {.coding = ProRes, .frames = 12, .rate = "30000/1001"}, 2, false},
+        RewrapCase{"DV50WithEightMonoTracks", {.coding = DV50, .soundTracks = 8}, 8}),
+    showName);
+
+TEST(RewrapOfGStreamerFile, KeepsItsSoundInMonoTracks)
+{
+    const TempDirectory folder;
+    const std::string source = gstreamerClip(GStreamerClip::PCMOnly, 25);
+    HostJob job(source, folder.file("rewrapped.mxf"));
+    job.complete();
+
+    expectPlayableMxf(folder.file("rewrapped.mxf"));
+    expectSameEssence(source, folder.file("rewrapped.mxf"), 2);
+}
+
+} // namespace
