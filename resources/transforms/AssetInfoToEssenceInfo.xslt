@@ -22,9 +22,12 @@
       <xsl:call-template name="ai2ei:containerInfo"/>
       <xsl:apply-templates select="ai:PhysicalSourceInfo[qvct:PackageUID != $nullUMID]"/>
       <qvei:Tracks><xsl:apply-templates select="ai:Tracks/*"/></qvei:Tracks>
-      <qvei:PhysicalSourceTimecodeTrack>
-        <xsl:apply-templates select="ai:PhysicalSourceInfo/qvct:TimecodeTrack/*"/>
-      </qvei:PhysicalSourceTimecodeTrack>
+      <!-- A Wave file, for one, has no physical source. -->
+      <xsl:if test="ai:PhysicalSourceInfo/qvct:TimecodeTrack">
+        <qvei:PhysicalSourceTimecodeTrack>
+          <xsl:apply-templates select="ai:PhysicalSourceInfo/qvct:TimecodeTrack/*"/>
+        </qvei:PhysicalSourceTimecodeTrack>
+      </xsl:if>
       <xsl:apply-templates select="ai:PhysicalSourceInfo/qvct:Tracks"/>
       <xsl:apply-templates select="ai:TaggedValues"/>
       <xsl:apply-templates select="ai:MultiChannelAudioInfo"/>

@@ -1,6 +1,7 @@
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 
 #include "ChainProcessing/Target/ExternalChainTargetProvider.h"
+#include "ChainProcessing/Target/IMFChainTargetProvider.h"
 #include "ChainProcessing/Target/MXFInFileEditChainTargetProvider.h"
 #include "ChainProcessing/Target/Op1aChainTargetProvider.h"
 #include "ChainProcessing/Target/WaveChainTargetProvider.h"
@@ -18,6 +19,8 @@ std::unique_ptr<IChainTargetProvider> createForKind(AssetKind kind)
     switch (kind) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainTargetProvider>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<WaveChainTargetProvider>();
+    // The toggle that IMF packages need is asked for by the provider, so that the job fails with its reason.
+    case AssetKind::IMF_MEDIA_ASSET: return std::make_unique<IMFChainTargetProvider>();
     default: return nullptr;
     }
 }

@@ -74,6 +74,9 @@ void balanceChannels(SoundTrackMappings& mappings, std::size_t index)
     const SoundTrackInfo_ptr target = mapping.m_targetGroup.m_tracks.front();
     std::uint64_t covered = target->m_channelsCount;
     std::uint64_t needed = mapping.m_sourceGroup.m_tracks.front()->m_channelsCount;
+    // A descriptor without a channel count gives no channels to place, and no claim on the tracks that follow.
+    if (needed == 0)
+        return;
 
     for (; covered < needed; covered += target->m_channelsCount)
         mapping.m_targetGroup.m_tracks.push_back(target->clone());

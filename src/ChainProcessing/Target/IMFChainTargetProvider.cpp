@@ -1,0 +1,32 @@
+#include "ChainProcessing/Target/IMFChainTargetProvider.h"
+
+#include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
+#include "Kiv/Assert.h"
+#include "Model/AssetInfo.h"
+#include "Utilities/FeatureRegistry.h"
+
+#include <Vantrel/Features.h>
+
+namespace Vantrel::ChainProcessing {
+
+void IMFChainTargetProvider::setup(const MediaSessionInternal&, const IMediaAsset& targetAsset, const MediaParameters&)
+{
+    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
+                L"IMF package creation is experimental and not enabled in the default configuration settings. Please "
+                L"check the ENABLE_IMF toggle for more information.");
+    const auto* const asset = dynamic_cast<const FileBasedAsset*>(&targetAsset);
+    KIV_ENFORCE(asset != nullptr, InvalidFormat, L"IMFChainTargetProvider requires a FileBasedAsset as an input.");
+    KIV_ENFORCE(asset->assetKind() == AssetKind::IMF_MEDIA_ASSET, InvalidFormat,
+                L"IMFChainTargetProvider requires an IMF file based asset as an input.");
+    m_targetAsset = asset;
+}
+
+Processors::PullTargetProcessor_ptr IMFChainTargetProvider::createTargetProcessor(const wchar_t*,
+                                                                                  AssetInfo_const_ptr assetInfo)
+{
+    KIV_ENFORCE(m_targetAsset != nullptr, InvalidState, L"IMFChainTargetProvider has not yet been set up.");
+    requireOneEditRate(*assetInfo);
+    KIV_THROW(NotImplemented, L"Writing IMF packages is not implemented.");
+}
+
+} // namespace Vantrel::ChainProcessing

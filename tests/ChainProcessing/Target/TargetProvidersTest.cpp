@@ -1,0 +1,163 @@
+#include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "Model/SoundTrackInfo.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/ProcessorHarness.h"
+#include "tests/Support/SampleAssets.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/MediaParameters.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Vantrel;
+using namespace Vantrel::ChainProcessing;
+using namespace TestSupport;
+
+class TargetProvider : public LibraryTest {
+protected:
+    /// A provider for a target of that kind, set up.
+    std::unique_ptr<IChainTargetProvider> providerFor(AssetKind kind, const std::string& presets = "")
+    {
+        target.assetKind(kind);
+        target.presetsAndOverrides(presets.c_str());
+        std::unique_ptr<IChainTargetProvider> provider = ChainTargetProviderFactory::create(target);
+        provider->setup(emptySession(), target, MediaParameters());
+        return provider;
+    }
+
+    /// One mapping of a source of so many channels to a target that the chain computed like it.
+    static SoundTrackMapping mappingOf(std::uint32_t channels)
+    {
+        return {sampleSoundTrack(1, channels), sampleSoundTrack(1, channels)};
+    }
+
+    static std::vector<std::uint32_t> targetChannels(const SoundTrackMappings& mappings)
+    {
+        std::vector<std::uint32_t> channels;
+        for (const SoundTrackMapping& mapping : mappings) {
+            for (const SoundTrackInfo_ptr& target : mapping.m_targetGroup.m_tracks)
+                channels.push_back(target->m_channelsCount);
+        }
+        return channels;
+    }
+
+    FileBasedAsset target;
+};
+
+TEST_F(TargetProvider, ExistsOnlyForKindsThatCanBeWritten)
+{
+    for (const AssetKind kind :
+         {AssetKind::UNKNOWN_MEDIA_ASSET, AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET,
+          AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET, AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET}) {
+        target.assetKind(kind);
+        EXPECT_EQ(ChainTargetProviderFactory::create(target), nullptr) << int(kind);
+    }
+    for (const AssetKind kind :
+         {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::WAVE_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET}) {
+        target.assetKind(kind);
+        EXPECT_NE(ChainTargetProviderFactory::create(target), nullptr) << int(kind);
+    }
+}
+
+TEST_F(TargetProvider, OfOp1aRoundsTheMonoTracksUpWithSilence)
+{
+    const struct {
+        std::size_t tracks;
+        std::size_t silent;
+    } cases[] = {{0, 2}, {1, 1}, {2, 0}, {3, 1}, {5, 3}, {8, 0}, {9, 7}, {33, 15}};
+    const auto provider = providerFor(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    for (const auto& [tracks, silent] : cases) {
+        SoundTrackMappings mappings(tracks, mappingOf(1));
+        std::size_t silentTracks = 0;
+        provider->customizeTargetSoundTracks(mappings, silentTracks);
+        EXPECT_EQ(silentTracks, silent) << tracks << " tracks";
+    }
+}
+
+TEST_F(TargetProvider, OfOp1aSplitsSoundIntoMonoTracksAndKeepsAChannellessSourceAlone)
+{
+    const auto provider = providerFor(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    SoundTrackMappings mappings = {mappingOf(6), mappingOf(0), mappingOf(1)};
+    std::size_t silentTracks = 0;
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+
+    ASSERT_EQ(mappings.size(), 3u);
+    EXPECT_EQ(targetChannels(mappings), std::vector<std::uint32_t>(8, 1));
+    EXPECT_EQ(mappings[1].m_sourceGroup.m_tracks.size(), 1u);
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[5]->m_waveData->m_blockAlign, 3);
+    EXPECT_EQ(silentTracks, 0u);
+}
+
+TEST_F(TargetProvider, OfOp1aScalesTheMPEGBitRateOnlyForAKnownChannelCount)
+{
+    const auto provider = providerFor(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    SoundTrackMappings mappings = {mappingOf(4), mappingOf(0)};
+    for (SoundTrackMapping& mapping : mappings)
+        mapping.m_targetGroup.m_tracks[0]->m_mpegAudioData = MPEGAudioData{384'000};
+    std::size_t silentTracks = 0;
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[3]->m_mpegAudioData->m_mpegAudioBitrate, 96'000u);
+    EXPECT_EQ(mappings[1].m_targetGroup.m_tracks[0]->m_mpegAudioData->m_mpegAudioBitrate, 384'000u);
+}
+
+TEST_F(TargetProvider, OfWaveMakesMonoPCMAndAsksForSilenceToFillThePresetsTracks)
+{
+    const auto provider = providerFor(AssetKind::WAVE_MEDIA_ASSET, presetsDocument(channelStructure(2, 2)));
+    SoundTrackMappings mappings = {mappingOf(3), mappingOf(0)};
+    mappings[0].m_targetGroup.m_tracks[0]->m_soundEssenceWrapping =
+        SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+    mappings[0].m_targetGroup.m_tracks[0]->m_mpegAudioData = MPEGAudioData{};
+    std::size_t silentTracks = 0;
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+
+    EXPECT_EQ(targetChannels(mappings), std::vector<std::uint32_t>(4, 1));
+    for (const SoundTrackInfo_ptr& track : mappings[0].m_targetGroup.m_tracks) {
+        EXPECT_EQ(track->m_soundEssenceWrapping, SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_WAV_ST382);
+        EXPECT_FALSE(track->m_mpegAudioData);
+        EXPECT_EQ(track->m_waveData, (WaveData{3, 144'000}));
+    }
+    EXPECT_EQ(silentTracks, 0u);
+
+    mappings = {mappingOf(3)};
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+    EXPECT_EQ(silentTracks, 1u);
+}
+
+TEST_F(TargetProvider, OfWaveTakesOnlyIntegerPCM)
+{
+    const auto provider = providerFor(AssetKind::WAVE_MEDIA_ASSET);
+    EXPECT_FALSE(provider->trackKindSupported(TrackInfo::ASSETINFO_TRACKTYPE_PICTURE));
+    EXPECT_NO_THROW(provider->validateTargetTrack(*sampleSoundTrack(1, 2)));
+
+    const SoundTrackInfo_ptr sound = sampleSoundTrack(1, 1);
+    sound->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2;
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*sound), Exceptions::OperationNotAllowed,
+                         L"Wave target is only allowed for uncompressed audio.");
+    sound->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_FLOAT_LE;
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*sound), Exceptions::OperationNotAllowed,
+                         L"Wave target is only allowed for uncompressed PCM or AIFF.");
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*samplePictureTrack(1)), Exceptions::OperationNotAllowed,
+                         L"Track with type 'Picture' was found while creating wave target processor.");
+}
+
+TEST_F(TargetProvider, OfIMFNeedsItsToggleAndAnIMFAsset)
+{
+    EXPECT_THROW_MESSAGE(
+        providerFor(AssetKind::IMF_MEDIA_ASSET), Exceptions::OperationNotAllowed,
+        L"IMF package creation is experimental and not enabled in the default configuration settings.");
+
+    const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
+    const auto provider = providerFor(AssetKind::IMF_MEDIA_ASSET);
+    target.assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(provider->setup(emptySession(), target, MediaParameters()), Exceptions::InvalidFormat,
+                         L"IMFChainTargetProvider requires an IMF file based asset as an input.");
+}
+
+} // namespace
