@@ -1,0 +1,152 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using testing::Each;
+using testing::Eq;
+
+/// A job from an OP1a file to Wave files named by the pattern.
+class WaveJob {
+public:
+    WaveJob(const std::string& source, const std::string& pattern) : m_job(source, pattern)
+    {
+        m_job.target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    }
+    HostJob* operator->() { return &m_job; }
+
+private:
+    HostJob m_job;
+};
+
+std::string ffmpegWave(const std::string& tones, int rate, int samples, const std::string& codec)
+{
+    return cachedFixture("tone.wav", "ffmpeg -v error -y -f lavfi -i " +
+                                         shellQuoted("aevalsrc=" + tones + ":s=" + std::to_string(rate) +
+                                                     ",atrim=end_sample=" + std::to_string(samples)) +
+                                         " -c:a " + codec + " \"$OUT\"");
+}
+
+TEST(WaveTarget, GetsAMonoFileForEachChannelHoldingExactlyTheCutsSamples)
+{
+    const TempDirectory folder;
+    const std::string source =
+        op1aClip({.coding = ClipCoding::ProRes, .frames = 12, .rate = "30000/1001", .channels = 2, .bits = 24});
+    WaveJob job(source, folder.file("out_%d.wav"));
+    // 3 frames at 30000/1001 last 4804.8 samples, so the files hold 4805.
+    job->cut({0, 1}, {3003, 30000});
+    job->complete();
+
+    EXPECT_EQ(job->writtenFiles(), (std::vector{folder.file("out_0.wav"), folder.file("out_1.wav")}));
+    const std::vector<std::string> channels = soundChannels(source);
+    for (int index = 0; index < 2; ++index) {
+        const std::string file = folder.file("out_" + std::to_string(index) + ".wav");
+        EXPECT_EQ(probe(file, "stream=channels,sample_rate,bits_per_sample"), "48000 1 24");
+        const std::vector<std::string> written = soundChannels(file);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].size(), 4u * 4805) << file;
+        EXPECT_EQ(written[0], channels[index].substr(0, written[0].size())) << file;
+    }
+}
+
+TEST(WaveTarget, KeepsThePresetsTracksAndFillsTheirLastChannelsWithSilence)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .soundTracks = 1, .channels = 3});
+    WaveJob job(source, folder.file("pair%02d.wav"));
+    job->target().presetsAndOverrides(presetsDocument(channelStructure(2, 2)).c_str());
+    job->complete();
+
+    ASSERT_EQ(job->writtenFiles(), (std::vector{folder.file("pair00.wav"), folder.file("pair01.wav")}));
+    const std::vector<std::string> before = soundChannels(source);
+    const std::vector<std::string> first = soundChannels(folder.file("pair00.wav"));
+    const std::vector<std::string> second = soundChannels(folder.file("pair01.wav"));
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(first[0], before[0]);
+    EXPECT_EQ(first[1], before[1]);
+    EXPECT_EQ(second[0], before[2]);
+    EXPECT_EQ(second[1].size(), before[2].size());
+    EXPECT_THAT(second[1], Each(Eq('\0')));
+}
+
+TEST(WaveTarget, RefusesNamesThatAreNotOneIntegerPerTrackBeforeWritingAnything)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .channels = 2});
+    for (const std::string pattern :
+         {"out.wav", "out_%s.wav", "out_%d_%d.wav", "out_%n.wav", "out_%*d.wav", "out_%01000d.wav"}) {
+        const TempDirectory folder;
+        WaveJob job(source, folder.file(pattern));
+        EXPECT_THROW(job->run(), Exceptions::InvalidValue) << pattern;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << pattern;
+    }
+}
+
+TEST(WaveTarget, TakesAPlainNameForOneTrackAndAPercentSign)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25});
+    WaveJob job(source, folder.file("100%%.wav"));
+    job->complete();
+    EXPECT_EQ(job->writtenFiles(), std::vector{folder.file("100%.wav")});
+}
+
+TEST(WaveInput, IsDescribedFromTheHeadersOfOursAndFfmpegsFiles)
+{
+    const TempDirectory folder;
+    WaveJob written(op1aClip({.coding = ClipCoding::DV25}), folder.file("ours_%d.wav"));
+    written->complete();
+
+    HostJob job;
+    FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    // A stereo 16-bit file with a LIST chunk, a mono 24-bit one in the extensible format, and one of ours.
+    for (const std::string& path :
+         {ffmpegWave("sin(2*PI*307*t)|sin(2*PI*408*t)", 48000, 48000, "pcm_s16le"),
+          ffmpegWave("sin(2*PI*307*t)", 44100, 66150, "pcm_s24le"), folder.file("ours_0.wav")})
+        input.pushBackMediaFilePath(wide(path).c_str());
+    const std::string xml = job.describe();
+
+    EXPECT_EQ(elementText(xml, "ContainerKind"), "Wave audio");
+    EXPECT_EQ(elementText(xml, "Duration"), "48000");
+    EXPECT_EQ(
+        outputOf("printf %s " + shellQuoted(xml) +
+                 " | xmllint --xpath \"//*[local-name()='SoundTrack']/*[local-name()='TrackID' or "
+                 "local-name()='BoundedEditUnitSize' or local-name()='ChannelCount' or "
+                 "local-name()='QuantizationBits' or local-name()='SoundEssenceWrapping']/text()\" - | tr '\\n' ' '"),
+        "1 4 Wave ST 382 2 16 2 3 Wave ST 382 1 24 3 2 Wave ST 382 1 16 ");
+}
+
+TEST(WaveInput, OfOneAndAHalfSecondsOfMonoAt44100)
+{
+    HostJob job;
+    FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    input.pushBackMediaFilePath(wide(ffmpegWave("sin(2*PI*307*t)", 44100, 66150, "pcm_s16le")).c_str());
+    const std::string xml = job.describe();
+    EXPECT_EQ(elementText(xml, "Duration"), "66150");
+    EXPECT_EQ(elementText(xml, "Numerator"), "44100");
+}
+
+TEST(WaveInput, CannotFeedAChain)
+{
+    const TempDirectory folder;
+    HostJob job("", folder.file("out.mxf"));
+    FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    input.pushBackMediaFilePath(wide(ffmpegWave("sin(2*PI*307*t)", 48000, 4800, "pcm_s16le")).c_str());
+    EXPECT_THROW_MESSAGE(job.manager(), Exceptions::NotImplemented,
+                         L"Couldn't create chain manager for the specified media session.");
+}
+
+} // namespace
