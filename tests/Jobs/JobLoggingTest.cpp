@@ -1,0 +1,155 @@
+#include "Jobs/MediaSessionLogging.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/LoopbackServer.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/JobDefinition.h>
+#include <Vantrel/Notifications/INotification.h>
+#include <Vantrel/Notifications/NotificationChannelFactory.h>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace Vantrel;
+using testing::ElementsAreArray;
+using TestSupport::LogCapture;
+
+/// A channel that the library did not make.
+struct HostChannel final : Notifications::INotificationChannel {
+    void setNotificationInterval(Core::UInt32) override {}
+    void checkSupressedErrors() override {}
+};
+
+struct IgnoredNotification final : Notifications::INotification {
+    void onNotification(const DataIO::QVBufferHolder&) override {}
+};
+
+TEST(JobLogging, DescribesAJobWithoutAnyPassword)
+{
+    JobDefinition job;
+    FileBasedAsset& input = job.setupFileBasedInput();
+    input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    input.pushBackMediaFilePath(L"ftp://editor:s3cret@127.0.0.1:2121/in/a.mxf");
+    input.pushBackMediaFilePath(L"/media/b@c.mxf");
+    input.metaFilePath(L"ftp://editor:s3cret@127.0.0.1/in/a.aaf");
+    input.presetsAndOverrides("<SourceOverrides/>");
+
+    FileBasedAsset& target = job.setupFileBasedTarget(UserProductInfo(
+        L"C", L"P", L"V", {1, 0, 0, 0, ProductVersion::RELEASE_RELEASED}, L"01234567-89ab-4def-8123-456789abcdef"));
+    target.assetKind(static_cast<AssetKind>(4));
+    target.pushBackMediaFilePath(L"/media/out.mxf");
+    target.videoTemplate(L"XDCAM-HD 50 - 1080i/25");
+    const auto policy = Core::makeShared<FileWritingPolicy>();
+    policy->setFileSystemIOPageSize(FileWritingPolicy::VIDEO_ESSENCE, 65536);
+    target.setFileWritingPolicy(policy);
+
+    job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(2, 1), Core::Rational(5, 1)));
+    auto& factory = Notifications::NotificationChannelFactory::getInstance();
+    job.registerNotificationChannel(factory.createDaltrixWebServicesChannel(
+        L"https://admin:s3cret@assets.example/service", L"/projects/news", L"admin", L"s3cret"));
+    IgnoredNotification notification;
+    job.registerNotificationChannel(factory.createNativeChannel(notification));
+
+    const LogCapture log;
+    MediaSessionLogging::logJobDefinition(job);
+    const std::vector<std::wstring> expected = {
+        L"    Input Asset",
+        L"        Asset is of type FileBasedAsset",
+        L"        MediaFilePath[0]: ftp://127.0.0.1:2121/in/a.mxf",
+        L"        MediaFilePath[1]: /media/b@c.mxf",
+        L"        Metadata FilePath: ftp://127.0.0.1/in/a.aaf",
+        L"        Video Template: not set.",
+        L"        Audio Template: not set.",
+        L"        AssetKind: MXF OP 1a",
+        L"        PresetsAndOverrides: <SourceOverrides/>",
+        L"    Target Asset",
+        L"        Asset is of type FileBasedAsset",
+        L"        MediaFilePath[0]: /media/out.mxf",
+        L"        Metadata FilePath: not set.",
+        L"        Video Template: XDCAM-HD 50 - 1080i/25",
+        L"        Audio Template: not set.",
+        L"        AssetKind: 4",
+        L"        PresetsAndOverrides: not set.",
+        L"        File Writing Policy:",
+        L"            Flush Period: " + std::to_wstring(policy->flushPeriod()),
+        L"            Maximum Duration: not set.",
+        L"            Encode Expected Duration: " + std::wstring(policy->encodeExpectedDuration() ? L"true" : L"false"),
+        L"            Optimize for Read While Write: " +
+            std::wstring(policy->optimizeForReadWhileWrite() ? L"true" : L"false"),
+        L"            Use Direct FileIO: " + std::wstring(policy->useDirectFileIO() ? L"true" : L"false"),
+        L"            FileSystem IO Page Size (Multiplexed): not set.",
+        L"            FileSystem IO Max Pages Count (Multiplexed): not set.",
+        L"            FileSystem IO Page Size (Video): 65536",
+        L"            FileSystem IO Max Pages Count (Video): not set.",
+        L"            FileSystem IO Page Size (Audio): not set.",
+        L"            FileSystem IO Max Pages Count (Audio): not set.",
+        L"            FileSystem IO Page Size (Data): not set.",
+        L"            FileSystem IO Max Pages Count (Data): not set.",
+        L"    CutInfo:",
+        L"        CutInPoint: 2/1",
+        L"        CutDuration: 5/1",
+        L"    MediaParameters:",
+        L"        MasterMobID: not set.",
+        L"        PhysicalSourceMobID: not set.",
+        L"        TapeName: not set.",
+        L"        PhysicalSourceMobDescriptorType: not set.",
+        L"        PhysicalSourceMobTimecodeTrackStartPosition: not set.",
+        L"        HeadFrameOffset: 0",
+        L"    Notification Channels:",
+        L"        Registered notification Channel found [0]: DaltrixWebServicesNotificationChannel",
+        L"            Endpoint: https://assets.example/service",
+        L"            DaltrixURI: /projects/news",
+        L"            NotificationInterval: 180000",
+        L"            NotificationInterval: 180000",
+    };
+    EXPECT_THAT(log.lines(LogCapture::Level::Info), ElementsAreArray(expected));
+}
+
+TEST(JobLogging, OfAnEmptyJobSaysWhatIsMissing)
+{
+    const LogCapture log;
+    MediaSessionLogging::logJobDefinition(JobDefinition());
+    EXPECT_THAT(log.lines(LogCapture::Level::Info),
+                ElementsAreArray<std::wstring>({L"    Input Asset", L"        Asset is NULL", L"    Target Asset",
+                                                L"        Asset is NULL", L"    CutInfo: not set.",
+                                                L"    MediaParameters:", L"        MasterMobID: not set.",
+                                                L"        PhysicalSourceMobID: not set.", L"        TapeName: not set.",
+                                                L"        PhysicalSourceMobDescriptorType: not set.",
+                                                L"        PhysicalSourceMobTimecodeTrackStartPosition: not set.",
+                                                L"        HeadFrameOffset: 0", L"    Notification Channels:"}));
+}
+
+TEST(JobLogging, RefusesAChannelOfTheHostsAtEveryLevel)
+{
+    JobDefinition job;
+    job.registerNotificationChannel(Core::makeShared<HostChannel>());
+    for (const LogCapture::Level level : {LogCapture::Level::Trace, LogCapture::Level::Error}) {
+        const LogCapture log(level);
+        EXPECT_THROW_MESSAGE(MediaSessionLogging::logJobDefinition(job), Exceptions::TypeNotSupported,
+                             L"Unknown notification channel found at index 0");
+        if (level == LogCapture::Level::Error)
+            EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+TEST(JobLogging, KeepsTheLoginOfAnFTPInputOutOfEveryLine)
+{
+    const TestSupport::FtpServer server;
+    TestSupport::writeFile(server.file("clip.mxf"), TestSupport::readFile(TestSupport::op1aClip({})));
+    TestSupport::HostJob job;
+    FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    input.pushBackMediaFilePath(server.url(L"clip.mxf").c_str());
+
+    const LogCapture log;
+    EXPECT_FALSE(job.describe().empty());
+    EXPECT_TRUE(log.contains(L"MediaFilePath[0]: ftp://127.0.0.1:"));
+    EXPECT_FALSE(log.contains(TestSupport::FtpServer::password));
+}
+
+} // namespace
