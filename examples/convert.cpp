@@ -6,6 +6,8 @@
 #include <Vantrel/IOFactory.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,7 +29,8 @@ as 2 or 1001/500.
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
 
-/// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly.
+/// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly. A second Ctrl-C
+/// quits at once.
 class CancelOnInterrupt {
 public:
     /// Threads inherit the mask, so this comes before the first is started.
@@ -46,12 +49,29 @@ private:
     {
         int signal = 0;
         sigwait(&s_interrupt, &signal);
-        while (!stop.stop_requested()) {
-            try {
-                return manager.cancel();
-            } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
-                std::this_thread::yield(); // The run is only about to begin.
-            }
+        if (stop.stop_requested())
+            return;
+        std::cerr << "\ncancelling: the output keeps what has been converted; Ctrl-C again quits at once\n";
+        while (!tryToCancel(manager)) {
+            // The run is still analysing its input and has no chain to stop yet.
+            constexpr timespec tick{0, 10'000'000};
+            if (sigtimedwait(&s_interrupt, nullptr, &tick) == SIGINT && !stop.stop_requested())
+                std::_Exit(Aborted);
+            if (stop.stop_requested())
+                return;
+        }
+        sigwait(&s_interrupt, &signal);
+        if (!stop.stop_requested())
+            std::_Exit(Aborted);
+    }
+
+    static bool tryToCancel(ChainManager& manager)
+    {
+        try {
+            manager.cancel();
+            return true;
+        } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
+            return false;
         }
     }
 

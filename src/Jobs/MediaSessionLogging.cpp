@@ -8,6 +8,8 @@
 #include "Notifications/NativeNotificationChannel.h"
 
 #include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ISampleBasedPushInputAsset.h>
 #include <Vantrel/JobDefinition.h>
 
 namespace Vantrel {
@@ -109,6 +111,12 @@ void logFileBasedAsset(const FileBasedAsset& asset)
         logPolicy(*policy);
 }
 
+void logSampleAsset(const wchar_t* type)
+{
+    logLine(2, KIV_TEXT(L"Asset is of type " << type));
+    logLine(2, L"No extra information logged for this asset.");
+}
+
 void logAsset(const wchar_t* title, const IMediaAsset* asset)
 {
     logLine(1, title);
@@ -116,6 +124,10 @@ void logAsset(const wchar_t* title, const IMediaAsset* asset)
         logLine(2, L"Asset is NULL");
     else if (const auto* fileBased = dynamic_cast<const FileBasedAsset*>(asset))
         logFileBasedAsset(*fileBased);
+    else if (dynamic_cast<const ISampleBasedPushInputAsset*>(asset))
+        logSampleAsset(L"ISampleBasedPushInputAsset");
+    else if (dynamic_cast<const ISampleBasedPushOutputAsset*>(asset))
+        logSampleAsset(L"ISampleBasedPushOutputAsset");
     else
         logLine(2, L"Asset type is not defined.");
 }

@@ -124,6 +124,24 @@ TEST(JobLogging, OfAnEmptyJobSaysWhatIsMissing)
                                                 L"        HeadFrameOffset: 0", L"    Notification Channels:"}));
 }
 
+TEST(JobLogging, NamesTheKindOfASampleAsset)
+{
+    JobDefinition job;
+    job.setupSampleBasedPushTarget(IMediaAssetDescriptionListener_ptr());
+    LogCapture log;
+    MediaSessionLogging::logJobDefinition(job);
+    std::vector<std::wstring> lines = log.lines(LogCapture::Level::Info);
+    EXPECT_EQ(std::vector(lines.begin() + 2, lines.begin() + 5),
+              (std::vector<std::wstring>{L"    Target Asset", L"        Asset is of type ISampleBasedPushOutputAsset",
+                                         L"        No extra information logged for this asset."}));
+
+    job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr());
+    log.clear();
+    MediaSessionLogging::logJobDefinition(job);
+    lines = log.lines(LogCapture::Level::Info);
+    EXPECT_EQ(lines.at(3), L"        Asset type is not defined.");
+}
+
 TEST(JobLogging, RefusesAChannelOfTheHostsAtEveryLevel)
 {
     JobDefinition job;

@@ -1,0 +1,184 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// The example hosts as a user runs them: their output, their messages and their exit status.
+
+namespace {
+
+using namespace TestSupport;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+const std::string examples = VANTREL_EXAMPLES_FOLDER;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/// Runs an example with the arguments, which are given as they would be typed.
+Outcome runExample(const std::string& example, const std::string& arguments)
+{
+    const TempDirectory folder;
+    const CommandResult result = runCommand(examples + "/" + example + " " + arguments + " > " + folder.file("out") +
+                                            " 2> " + folder.file("err"));
+    return {result.exitCode, readFile(folder.file("out")), readFile(folder.file("err"))};
+}
+
+TEST(Describe, PrintsWellFormedXMLThatAgreesWithFfprobe)
+{
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+    const Outcome outcome = runExample("describe", shellQuoted(clip));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    const TempDirectory folder;
+    writeFile(folder.file("info.xml"), outcome.out);
+    EXPECT_EQ(runCommand("xmllint --noout " + folder.file("info.xml")).exitCode, 0);
+    EXPECT_EQ(elementText(outcome.out, "ContainerKind"), "MXF OP 1a");
+    EXPECT_EQ(elementText(outcome.out, "Duration"),
+              probe(clip, "stream=nb_read_frames", "-count_frames -select_streams v"));
+    EXPECT_EQ(elementText(outcome.out, "FrameCounter"), "900000") << "10:00:00:00 at 25 frames a second";
+    EXPECT_EQ(elementText(outcome.out, "ChannelCount"), probe(clip, "stream=channels", "-select_streams a"));
+}
+
+TEST(Describe, NarrowsTheDescriptionToTheCut)
+{
+    HostJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 200}));
+    job.cut({2, 1}, {5, 1});
+    const std::string xml = job.describe();
+    EXPECT_EQ(elementText(xml, "Duration"), "125");
+    EXPECT_EQ(elementText(xml, "FrameCounter"), std::to_string(900'000 + 50));
+}
+
+TEST(Convert, RewrapsAndListsWhatItWrote)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .channels = 2});
+    const Outcome outcome = runExample("convert", shellQuoted(clip) + " " + folder.file("out.mxf"));
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, folder.file("out.mxf") + "\n");
+    EXPECT_EQ(outcome.err, "") << "no progress bar without a terminal";
+    expectPlayableMxf(folder.file("out.mxf"));
+}
+
+TEST(Convert, ShowsAProgressBarOnATerminal)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 25});
+    const std::string command = examples + "/convert " + shellQuoted(clip) + " " + folder.file("out.mxf");
+    const std::string screen = outputOf("script -qec " + shellQuoted(command) + " /dev/null");
+    EXPECT_THAT(screen, HasSubstr("] 25 of 25 frames"));
+    EXPECT_THAT(screen, HasSubstr("\r\033[K")) << "the bar is cleared before the list of files";
+}
+
+TEST(Convert, RefusesBadUsageWithStatus2)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25});
+    const std::string copy = folder.file("copy.mxf");
+    std::filesystem::copy_file(clip, copy);
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"", "error: an input and an output are needed"},
+        {"--bogus " + copy + " " + folder.file("a.mxf"), "error: unknown option --bogus"},
+        {"--cut 2 " + copy + " " + folder.file("a.mxf"), "error: --cut takes START:LENGTH"},
+        {"--to mov " + copy + " " + folder.file("a.mxf"), "error: unknown kind 'mov'"},
+        {copy + " " + copy, "error: the output is one of the inputs"},
+        {copy + " " + folder.path() + "/./copy.mxf", "error: the output is one of the inputs"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const Outcome outcome = runExample("convert", arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments;
+        EXPECT_THAT(outcome.err, StartsWith(message + "\n\nusage: convert")) << arguments;
+    }
+    EXPECT_EQ(readFile(copy), readFile(clip));
+}
+
+TEST(Convert, FailsWithOneMessageAndStatus1)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25});
+    writeFile(folder.file("noise.mxf"), std::string(100'000, '\x5a'));
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {folder.file("missing.mxf") + " " + folder.file("a.mxf"), "No such file or directory"},
+        {folder.file("noise.mxf") + " " + folder.file("a.mxf"), "This is not an MXF file"},
+        {"--video Nonsense " + clip + " " + folder.file("a.mxf"), "\"Nonsense\""},
+        {clip + " " + folder.path() + "/no/such/folder/a.mxf", "no/such/folder/a.mxf"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const Outcome outcome = runExample("convert", arguments);
+        EXPECT_EQ(outcome.status, 1) << arguments;
+        EXPECT_THAT(outcome.err, MatchesRegex("error: [^\n]*\n")) << arguments;
+        EXPECT_THAT(outcome.err, HasSubstr(message)) << arguments;
+        EXPECT_EQ(outcome.out, "") << arguments;
+    }
+}
+
+TEST(Convert, CannotConvertFromWave)
+{
+    const TempDirectory folder;
+    outputOf("ffmpeg -v error -f lavfi -i sine=d=0.1 " + folder.file("tone.wav"));
+    const Outcome outcome =
+        runExample("convert", "--from wave " + folder.file("tone.wav") + " " + folder.file("a.mxf"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "error: Couldn't create chain manager for the specified media session.\n");
+
+    const Outcome description = runExample("describe", "--from wave " + folder.file("tone.wav"));
+    EXPECT_EQ(description.status, 0) << description.err;
+    EXPECT_EQ(elementText(description.out, "ContainerKind"), "Wave audio");
+}
+
+TEST(Convert, CancelsOnControlC)
+{
+    // A file without its end is taken to be growing: the chain waits for more until it has stalled three times.
+    const TempDirectory folder;
+    const std::string clip = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50}));
+    writeFile(folder.file("growing.mxf"), clip.substr(0, clip.size() / 2));
+
+    const std::string log = folder.file("log");
+    writeFile(log, "");
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string convert = examples + "/convert";
+        std::freopen(log.c_str(), "w", stderr);
+        std::freopen(folder.file("list").c_str(), "w", stdout);
+        execl(convert.c_str(), convert.c_str(), "--verbose", "--wait", "500", folder.file("growing.mxf").c_str(),
+              folder.file("out.mxf").c_str(), nullptr);
+        std::_Exit(127);
+    }
+    // Once the chain has been built, it writes what there is and then waits for more.
+    int status = 0;
+    while (readFile(log).find("Topology: ") == std::string::npos) {
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "convert ended early:\n";
+        std::this_thread::yield();
+    }
+    kill(child, SIGINT);
+    waitpid(child, &status, 0);
+
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_THAT(readFile(log), HasSubstr("cancelling: the output keeps what has been converted"));
+    EXPECT_EQ(readFile(folder.file("list")), folder.file("out.mxf") + "\n");
+    expectPlayableMxf(folder.file("out.mxf"));
+}
+
+} // namespace
