@@ -150,8 +150,9 @@ TEST(JobLogging, RefusesAChannelOfTheHostsAtEveryLevel)
         const LogCapture log(level);
         EXPECT_THROW_MESSAGE(MediaSessionLogging::logJobDefinition(job), Exceptions::TypeNotSupported,
                              L"Unknown notification channel found at index 0");
-        if (level == LogCapture::Level::Error)
+        if (level == LogCapture::Level::Error) {
             EXPECT_TRUE(log.lines().empty());
+        }
     }
 }
 
