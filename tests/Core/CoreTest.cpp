@@ -9,15 +9,15 @@
 #include <Vantrel/Vector.h>
 
 // A test below asks for more memory than there is, which the sanitizers treat as fatal unless told otherwise.
-extern "C" VANTREL_API const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+// They ask for their options before they are ready, so these must not be instrumented themselves.
+#define VANTREL_SANITIZER_OPTIONS(name)                                                                                \
+    extern "C" VANTREL_API __attribute__((no_sanitize("address", "thread", "undefined"))) const char* name()           \
+    {                                                                                                                  \
+        return "allocator_may_return_null=1";                                                                          \
+    }
 
-extern "C" VANTREL_API const char* __tsan_default_options()
-{
-    return __asan_default_options();
-}
+VANTREL_SANITIZER_OPTIONS(__asan_default_options)
+VANTREL_SANITIZER_OPTIONS(__tsan_default_options)
 
 namespace {
 
