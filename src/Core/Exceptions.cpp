@@ -8,16 +8,22 @@ using Kiv::Utilities::StringHelper;
 
 namespace {
 
+/// Messages are for people: a byte that is no UTF-8 becomes U+FFFD instead of costing the whole text.
+std::wstring widen(const char* text)
+{
+    return text ? StringHelper::fromUTF8Lossy(text) : std::wstring();
+}
+
 std::wstring sourcePosition(const char* file, unsigned long long line)
 {
-    return StringHelper::stringToWstring(file) + L", " + std::to_wstring(line) + L": ";
+    return widen(file) + L", " + std::to_wstring(line) + L": ";
 }
 
 } // namespace
 
 std::wstring MessageText::str() const
 {
-    return m_wide ? m_wide : StringHelper::stringToWstring(m_narrow);
+    return m_wide ? m_wide : widen(m_narrow);
 }
 
 struct BaseException::Impl {
@@ -39,7 +45,7 @@ BaseException::BaseException(MessageText message, const char* file, unsigned lon
 BaseException::BaseException(MessageText message, const char* condition, const char* file, unsigned long long line)
     : BaseException(message)
 {
-    const std::wstring failure = L"Condition " + StringHelper::stringToWstring(condition) + L" failed";
+    const std::wstring failure = L"Condition " + widen(condition) + L" failed";
     m_impl->m_message.insert(0, failure + L": ");
     m_impl->m_fullText.insert(0, failure + L" in " + sourcePosition(file, line));
 }

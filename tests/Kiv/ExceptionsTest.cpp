@@ -43,6 +43,8 @@ TEST(Exceptions, ComposeTheirTextsAndCopiesOutliveTheOriginal)
     EXPECT_STREQ(copy.message(), L"Condition x > 0 failed: d\u00e9j\u00e0");
     EXPECT_STREQ(copy.what(), L"Condition x > 0 failed in a.cpp, 7: d\u00e9j\u00e0");
     EXPECT_STREQ(NotFound(L"", nullptr, ~0ULL).what(), L", 18446744073709551615: ");
+    // A stray byte of another encoding costs only itself, not the whole message.
+    EXPECT_STREQ(IOError("caf\xe9 gone", "b.cpp", 1).what(), L"b.cpp, 1: caf\ufffd gone");
 }
 
 TEST(Enforce, EvaluatesTheMessageOnlyOnFailureAndNamesConditionAndPlace)
