@@ -18,6 +18,10 @@
 #include "Processors/Pellion/ZuvoQPAudioEncoder.h"
 #include "Processors/Pellion/ZuvoQPDecoder.h"
 #include "Processors/Pellion/ZuvoQPEncoder.h"
+#include "Processors/Picture/ColorspaceConversionProcessor.h"
+#include "Processors/Picture/FakeInterlaceProcessor.h"
+#include "Processors/Picture/InterlaceProcessor.h"
+#include "Processors/Picture/RasterConversionProcessor.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <initializer_list>
@@ -54,6 +58,10 @@ const std::initializer_list<TransformFactory> transformFactories = {
     {add<PictureProcessingStrategy, ZuvoKXColorModelConverterFactory>, 1},
 
     // Picture: colour space, interlacing, raster
+    {add<PictureProcessingStrategy, ColorspaceConversionProcessorFactory>, 1},
+    {add<PictureProcessingStrategy, FakeInterlaceProcessorFactory>, 1},
+    {add<PictureProcessingStrategy, InterlaceProcessorFactory>, 1},
+    {add<PictureProcessingStrategy, RasterConversionProcessorFactory>, 1},
 
     // Sound: byte order, edit rate
     {add<SoundProcessingStrategy, AIFFToPCMFactory>, 0},

@@ -2,10 +2,26 @@
 
 #include "Kiv/Assert.h"
 #include "Model/TrackCast.h"
+#include "Processors/Picture/HeadFrameExtractorProcessor.h"
 
 #include <utility>
 
 namespace Vantrel::ChainProcessing {
+namespace {
+
+Processor_ptr createHeadFrameExtractorProcessor(const MediaSessionInternal& session,
+                                                const EssenceTrackInfo_const_ptr& track,
+                                                const UpstreamControls& controls, const std::wstring& targetPath,
+                                                std::uint64_t headFrameOffset)
+{
+    const PictureTrackInfo_const_ptr picture = qv_track_cast<PictureTrackInfo>(track);
+    KIV_ENFORCE(picture != nullptr, InvalidValue,
+                L"HeadFrameExtractor factory function was expecting picture track info handler.");
+    return std::make_shared<Processors::HeadFrameExtractorProcessor>(session, L"HeadFrameExtractorProcessor", controls,
+                                                                     targetPath, headFrameOffset, picture);
+}
+
+} // namespace
 
 HeadFrameExtractorInjectorExtension::HeadFrameExtractorInjectorExtension(const MediaSessionInternal& session,
                                                                          std::wstring targetPath,
@@ -14,22 +30,18 @@ HeadFrameExtractorInjectorExtension::HeadFrameExtractorInjectorExtension(const M
 {
 }
 
-bool HeadFrameExtractorInjectorExtension::inputSupported(const EssenceTrackInfo_const_ptr& track,
-                                                         int& /*complexity*/) const
+bool HeadFrameExtractorInjectorExtension::inputSupported(const EssenceTrackInfo_const_ptr& track, int& complexity) const
 {
     const PictureTrackInfo_const_ptr picture = qv_track_cast<PictureTrackInfo>(track);
     if (!picture)
         return false;
-    KIV_THROW(NotImplemented, L"HeadFrameExtractorProcessor is not available.");
+    return Processors::HeadFrameExtractorProcessor::formatSupported(picture, complexity);
 }
 
 Processor_ptr HeadFrameExtractorInjectorExtension::createProcessor(const EssenceTrackInfo_const_ptr& track,
-                                                                   const UpstreamControls& /*controls*/)
+                                                                   const UpstreamControls& controls)
 {
-    const PictureTrackInfo_const_ptr picture = qv_track_cast<PictureTrackInfo>(track);
-    KIV_ENFORCE(picture != nullptr, InvalidValue,
-                L"HeadFrameExtractor factory function was expecting picture track info handler.");
-    KIV_THROW(NotImplemented, L"HeadFrameExtractorProcessor is not available.");
+    return createHeadFrameExtractorProcessor(m_session, track, controls, m_targetPath, m_headFrameOffset);
 }
 
 HeadFrameExtractorChainInjector::HeadFrameExtractorChainInjector(const MediaSessionInternal& session,

@@ -1,6 +1,7 @@
 #include "ChainProcessing/Strategies/QueryPictureProcessingSetup.h"
 
-#include "Kiv/Assert.h"
+#include "Processors/Picture/SimpleDeinterlacingProcessor.h"
+#include "Processors/Picture/SingleFieldToFullFrameProcessor.h"
 
 #include <Vantrel/EncodingFormatInterpreter.h>
 
@@ -13,9 +14,9 @@ PictureProcessingSetup queryPictureProcessingSetup(const std::wstring& targetLab
     setup.m_forceTranscode = !targetLabel.empty();
 
     if (EncodingFormatInterpreter::labelBase(targetLabel.c_str()) == L"H.264 HQX")
-        KIV_THROW(NotImplemented, L"SimpleDeinterlacingProcessorFactory is not available.");
+        setup.m_additionalFactories.push_back(std::make_shared<Processors::SimpleDeinterlacingProcessorFactory>());
     else if (targetLabel == L"H.264 HQ" || targetLabel == L"H.264 LB" || targetLabel == L"H.264 SQ")
-        KIV_THROW(NotImplemented, L"SingleFieldToFullFrameProcessorFactory is not available.");
+        setup.m_additionalFactories.push_back(std::make_shared<Processors::SingleFieldToFullFrameProcessorFactory>());
     return setup;
 }
 

@@ -1,0 +1,175 @@
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Processors/Picture/HeadFrameExtractorProcessor.h"
+#include "Processors/Picture/HeadFrameImage.h"
+#include "Utilities/QVPathUtils.h"
+#include "tests/Processors/Picture/PictureTracks.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/ProcessorHarness.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace PictureTests;
+using namespace TestSupport;
+using namespace Vantrel::Exceptions;
+using namespace Vantrel::Processors;
+using namespace MXF::SDK::Metadata::Structural;
+
+namespace {
+
+using Handler = PictureTrackInfoHandler;
+
+/// Frames that differ from each other, in full-level BGRA.
+const std::string moving = "testsrc2=size=1920x1080:rate=25";
+
+struct Observer {
+    void onImage(const void* sender, const Kiv::DataIO::BufferHolder& jpeg)
+    {
+        senders.push_back(sender);
+        images.emplace_back(jpeg.ptr(), jpeg.ptr() + jpeg.size());
+    }
+
+    std::vector<const void*> senders;
+    std::vector<Bytes> images;
+};
+
+Bytes fileBytes(const std::string& path)
+{
+    const std::string text = readFile(path);
+    return Bytes(text.begin(), text.end());
+}
+
+std::string probedSize(const std::string& path)
+{
+    return outputOf("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " +
+                    shellQuoted(path));
+}
+
+/// The image as raw pixels.
+Bytes decoded(const std::string& path, const std::string& pixelFormat)
+{
+    const std::string raw = path + ".raw";
+    outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -pix_fmt " + pixelFormat + " -f rawvideo -y " +
+             shellQuoted(raw));
+    return fileBytes(raw);
+}
+
+class HeadFrame : public LibraryTest {
+protected:
+    std::unique_ptr<HeadFrameExtractorProcessor> extractor(const PictureTrackInfo_ptr& track, std::uint64_t offset)
+    {
+        auto processor = std::make_unique<HeadFrameExtractorProcessor>(emptySession(), L"HeadFrameExtractorProcessor",
+                                                                       UpstreamControls{}, targetPath(), offset, track);
+        processor->headFrameExtractedEvent().registerObserver(
+            Core::Delegate<Kiv::DataIO::BufferHolder>::create<&Observer::onImage>(&m_observer));
+        return processor;
+    }
+
+    std::wstring targetPath() const { return wide(m_folder.file("clip001.mxf")); }
+    std::string imagePath() const { return m_folder.file("clip001.mxf/clip001.jpg"); }
+
+    TempDirectory m_folder;
+    Observer m_observer;
+};
+
+} // namespace
+
+TEST_F(HeadFrame, WritesTheFirstFrameAndThenTheHeadFrameAndPassesTheEssenceOn)
+{
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {1920, 1080});
+    track->m_framePreCharge = Rational64(2, 25);
+    const Units frames = ffmpegFrames(moving, "bgra", 9);
+    const auto processor = extractor(track, 5);
+    ProcessorHarness harness(*processor);
+    EXPECT_EQ(harness.process(frames), frames);
+
+    EXPECT_EQ(probedSize(imagePath()), "400,225\n");
+    ASSERT_EQ(m_observer.images.size(), 2u);
+    EXPECT_EQ(m_observer.senders[0], processor.get());
+    EXPECT_EQ(m_observer.images[1], fileBytes(imagePath()));
+
+    // After the pre-charge of two units, frame 5 is unit 7.
+    const Bytes scaled = ffmpegFiltered(moving, "scale=400:225:flags=lanczos", "bgra", 9);
+    const std::size_t size = 400 * 225 * 4;
+    const auto frame = [&](int index) {
+        return Bytes(scaled.begin() + index * size, scaled.begin() + (index + 1) * size);
+    };
+    const Bytes image = decoded(imagePath(), "bgra");
+    std::vector<double> differences;
+    for (int index = 0; index < 9; ++index)
+        differences.push_back(meanDifference(image, frame(index)));
+    EXPECT_EQ(std::min_element(differences.begin(), differences.end()) - differences.begin(), 7);
+    EXPECT_LT(differences[7], 3.0);
+    outputOf("ffmpeg -v error -i " + shellQuoted(imagePath()) + " -y " + shellQuoted(testing::TempDir() + "head.png"));
+}
+
+TEST_F(HeadFrame, KeepsFrameZeroWhenTheHeadFrameLiesBeyondTheEnd)
+{
+    // Already in the head-frame format: no transforms, and the file URL is read as the folder.
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_YVU_4220_PLANAR, COMPONENTTYPE_8BIT, {400, 225});
+    // testsrc2 makes even heights only.
+    const Units frames = ffmpegFrames("testsrc2=size=400x224,scale=400:225", "yuv422p", 4);
+    auto processor = std::make_unique<HeadFrameExtractorProcessor>(
+        emptySession(), L"HeadFrameExtractorProcessor", UpstreamControls{},
+        Utilities::QVPathUtils::encodeFileURL(targetPath().c_str()), 1000, track);
+    EXPECT_EQ(processor->headFrameTrackInfo(), track);
+    ProcessorHarness harness(*processor);
+    EXPECT_EQ(harness.process(frames), frames);
+
+    // The planes are handed over as Y, V, U: ffmpeg's U plane comes second, so it is shown as V.
+    Bytes swapped = frames[0];
+    const std::size_t luma = 400 * 225, chroma = luma / 2;
+    std::swap_ranges(swapped.begin() + luma, swapped.begin() + luma + chroma, swapped.begin() + luma + chroma);
+    // JPEG samples have full levels; read them as they are.
+    const Bytes image = decoded(imagePath(), "yuvj422p");
+    EXPECT_LT(meanDifference(image, swapped), 3.0);
+    EXPECT_GT(meanDifference(image, frames[0]), meanDifference(image, swapped) + 1.0);
+}
+
+TEST_F(HeadFrame, RefusesAFrameTooShortForItsPlanes)
+{
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_YVU_4220_PLANAR, COMPONENTTYPE_8BIT, {400, 225});
+    const auto processor = extractor(track, 0);
+    ProcessorHarness harness(*processor);
+    EXPECT_THROW_MESSAGE(harness.process({Bytes(400 * 225 * 2 - 1)}), InvalidFormat,
+                         L"HeadFrameExtractor received a buffer that doesn't fit the associated picture track info.");
+    EXPECT_TRUE(m_observer.images.empty());
+}
+
+TEST_F(HeadFrame, RatesSmallPicturesFarAboveLargeOnes)
+{
+    int complexity = -1;
+    const PictureTrackInfo_ptr hd = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {1920, 1080});
+    ASSERT_TRUE(HeadFrameExtractorProcessor::formatSupported(hd, complexity));
+    EXPECT_LT(complexity, 0x3FFFFFFF);
+
+    PictureTrackInfo_ptr small = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {320, 240});
+    small->m_displayAspectRatio = {4, 3};
+    ASSERT_TRUE(HeadFrameExtractorProcessor::formatSupported(small, complexity));
+    EXPECT_GE(complexity, 0x3FFFFFFF);
+
+    PictureTrackInfo_ptr sd = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {720, 576});
+    sd->m_displayAspectRatio = {4, 3};
+    EXPECT_EQ(headFrameHeight(headframeAspectRatio(*sd)), 300u);
+    sd->m_displayAspectRatio = {239, 100};
+    EXPECT_EQ(headFrameHeight(headframeAspectRatio(*sd)), 167u);
+
+    // A planar picture has no raster converter here, so no way leads to the head frame.
+    const PictureTrackInfo_ptr planar = uncompressed(COMPONENTORDER_YUV_4220_PLANAR, COMPONENTTYPE_8BIT, {1920, 1080});
+    EXPECT_FALSE(HeadFrameExtractorProcessor::formatSupported(planar, complexity));
+    EXPECT_THROW_MESSAGE(HeadFrameExtractorProcessor(emptySession(), L"H", {}, L"/x", 0, planar), InvalidState,
+                         L"HeadFrameExtractorProcessor couldn't create processing chain.");
+
+    PictureTrackInfo_ptr unset = hd->clone();
+    unset->m_frameLayout = 255;
+    EXPECT_THROW_MESSAGE(HeadFrameExtractorProcessor::formatSupported(unset, complexity), InvalidFormat,
+                         L"Unexpected source frame layout value '255' at HeadFrameExtractorProcessor.");
+}
