@@ -1,6 +1,12 @@
+#include "ChainProcessing/Injectors/HeadFrameExtractorChainInjector.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Model/SoundTrackInfo.h"
+#include "Processors/Picture/ColorspaceConversionProcessor.h"
+#include "Processors/Picture/FakeInterlaceProcessor.h"
 #include "Processors/Picture/HeadFrameExtractorProcessor.h"
 #include "Processors/Picture/HeadFrameImage.h"
+#include "Processors/Picture/InterlaceProcessor.h"
+#include "Processors/Picture/RasterConversionProcessor.h"
 #include "Utilities/QVPathUtils.h"
 #include "tests/Processors/Picture/PictureTracks.h"
 #include "tests/Support/Command.h"
@@ -162,14 +168,71 @@ TEST_F(HeadFrame, RatesSmallPicturesFarAboveLargeOnes)
     sd->m_displayAspectRatio = {239, 100};
     EXPECT_EQ(headFrameHeight(headframeAspectRatio(*sd)), 167u);
 
-    // A planar picture has no raster converter here, so no way leads to the head frame.
-    const PictureTrackInfo_ptr planar = uncompressed(COMPONENTORDER_YUV_4220_PLANAR, COMPONENTTYPE_8BIT, {1920, 1080});
-    EXPECT_FALSE(HeadFrameExtractorProcessor::formatSupported(planar, complexity));
-    EXPECT_THROW_MESSAGE(HeadFrameExtractorProcessor(emptySession(), L"H", {}, L"/x", 0, planar), InvalidState,
-                         L"HeadFrameExtractorProcessor couldn't create processing chain.");
+    PictureTrackInfo_ptr shapeless = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {0, 0});
+    shapeless->m_displayAspectRatio = {0, 1};
+    EXPECT_THROW_MESSAGE(HeadFrameExtractorProcessor::formatSupported(shapeless, complexity), InvalidFormat,
+                         L"Failed to detect input picture aspect ratio.");
 
     PictureTrackInfo_ptr unset = hd->clone();
     unset->m_frameLayout = 255;
     EXPECT_THROW_MESSAGE(HeadFrameExtractorProcessor::formatSupported(unset, complexity), InvalidFormat,
                          L"Unexpected source frame layout value '255' at HeadFrameExtractorProcessor.");
+}
+
+TEST_F(HeadFrame, TakesAnInterlacedYUVFrameFromOneField)
+{
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {1920, 1080});
+    track->m_frameLayout = FRAME_LAYOUT_MIXED_FIELDS;
+    const std::string bars = "smptehdbars=size=1920x1080";
+    const auto processor = extractor(track, 0);
+    ProcessorHarness harness(*processor);
+    const Units frames = ffmpegFrames(bars, "uyvy422", 2);
+    EXPECT_EQ(harness.process(frames), frames);
+    ASSERT_EQ(m_observer.images.size(), 1u);
+    EXPECT_EQ(probedSize(imagePath()), "400,225\n");
+    // The JPEG carries the picture's samples as they are, video levels included.
+    const Bytes expected = ffmpegFiltered(bars, "scale=400:225", "yuv422p", 1);
+    EXPECT_LT(meanDifference(decoded(imagePath(), "yuvj422p"), expected), 2.0);
+    outputOf("ffmpeg -v error -i " + shellQuoted(imagePath()) + " -y " +
+             shellQuoted(testing::TempDir() + "headyuv.png"));
+}
+
+TEST_F(HeadFrame, IsOfferedByItsInjectorsForPictureTracksOnly)
+{
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_BGRA_4444, COMPONENTTYPE_8BIT, {1920, 1080});
+    ChainProcessing::HeadFrameExtractorInjectorExtension extension(emptySession(), targetPath(), 3);
+    int complexity = -1, expected = -2;
+    ASSERT_TRUE(extension.inputSupported(track, complexity));
+    ASSERT_TRUE(HeadFrameExtractorProcessor::formatSupported(track, expected));
+    EXPECT_EQ(complexity, expected);
+
+    const Processor_ptr processor = extension.createProcessor(track, {});
+    EXPECT_STREQ(processor->objectName(), L"HeadFrameExtractorProcessor");
+    EXPECT_NE(dynamic_cast<IHeadFrameExtractor*>(processor.get()), nullptr);
+
+    const auto sound = std::make_shared<SoundTrackInfo>();
+    EXPECT_FALSE(extension.inputSupported(sound, complexity));
+    EXPECT_THROW_MESSAGE(extension.createProcessor(sound, {}), InvalidValue,
+                         L"HeadFrameExtractor factory function was expecting picture track info handler.");
+}
+
+TEST_F(HeadFrame, FindsThePictureTransformsRegisteredAfterTheCodecLayersInTheirOrder)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < ChainProcessing::PictureProcessingStrategy::transformFactories(); ++i) {
+        const auto* factory = ChainProcessing::PictureProcessingStrategy::transformFactoryAt(i);
+        if (dynamic_cast<const ColorspaceConversionProcessorFactory*>(factory))
+            names.push_back("colour space");
+        else if (dynamic_cast<const FakeInterlaceProcessorFactory*>(factory))
+            names.push_back("fake interlace");
+        else if (dynamic_cast<const InterlaceProcessorFactory*>(factory))
+            names.push_back("interlace");
+        else if (dynamic_cast<const RasterConversionProcessorFactory*>(factory))
+            names.push_back("raster");
+        else if (names.empty())
+            continue;
+        else
+            break;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"colour space", "fake interlace", "interlace", "raster"}));
 }
