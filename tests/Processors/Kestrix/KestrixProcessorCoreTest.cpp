@@ -31,9 +31,10 @@ public:
     {
         if (status)
             return *status;
+        const std::uint64_t ready = m_ready.empty() ? 0 : std::uint64_t{OutputReady};
         if (m_flushing)
-            return m_ready.empty() ? AcceptsInput | FlushDone : OutputReady;
-        return (m_ready.empty() ? 0 : OutputReady) | (m_ready.size() < capacity ? AcceptsInput : 0);
+            return ready != 0 ? ready : std::uint64_t{AcceptsInput | FlushDone};
+        return ready | (m_ready.size() < capacity ? std::uint64_t{AcceptsInput} : 0);
     }
 
     UzoResult PushFrame(ConstNIBPtr<codecs::IKXBuffer> buffer, UnitBoundary boundary) override
