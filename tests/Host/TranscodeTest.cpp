@@ -79,12 +79,28 @@ TEST_P(Transcoding, KeepsEveryFrameInOrderAndTheSoundBesideIt)
 
 using enum ClipCoding;
 
-// A picture that lands on its neighbour's place loses some 15 dB, so each bound lies well above that.
+// A picture that lands on its neighbour's place loses some 15 dB, so each bound lies well above that. DV has the other
+// field order at 625 lines, and DV-based 100 a narrower raster, which ffmpeg scales back for the comparison.
 INSTANTIATE_TEST_SUITE_P(
     Interlaced, Transcoding,
     testing::Values(Transcode{"MPEG2ToXDCAMHD50", MPEG2HD422, "XDCAM-HD 50 - 1080i/25", "mpeg2video", "tt", 40},
                     Transcode{"MPEG2ToVC3", MPEG2HD422, "QvxHD HQ - 1080i/25", "dnxhd", "tt", 40},
-                    Transcode{"MPEG2ToProRes", MPEG2HD422, "ProRes 422-HQ - 1080i/25", "prores", "tt", 40}),
+                    Transcode{"MPEG2ToProRes", MPEG2HD422, "ProRes 422-HQ - 1080i/25", "prores", "tt", 40},
+                    Transcode{"MPEG2ToDV100", MPEG2HD422, "DV-based 100 - 1080i/25", "dvvideo", "tt", 35},
+                    Transcode{"D10ToIMX50", D10, "IMX 50 - 576i/25", "mpeg2video", "tt", 40},
+                    Transcode{"DV50ToIECDV", DV50, "IEC-DV - 576i/25", "dvvideo", "bb", 35},
+                    Transcode{"DV25ToDV25", DV25, "DV-based 25 - 576i/25", "dvvideo", "bb", 30}),
+    testing::PrintToStringParamName());
+
+// AVC-Intra 100 and ProRes are 10-bit sources.
+INSTANTIATE_TEST_SUITE_P(
+    Progressive, Transcoding,
+    testing::Values(Transcode{"AVCIntraToVC3HQX", AVCIntra100, "QvxHR HQX", "dnxhd", "progressive", 40},
+                    Transcode{"AVCIntraToXDCAMHD50", AVCIntra100, "XDCAM-HD 50 - 1080p/25", "mpeg2video", "progressive",
+                              40},
+                    Transcode{"VC3ToQvxHD", VC3, "QvxHD HQ - 1080p/25", "dnxhd", "progressive", 40},
+                    Transcode{"ProResToVC3", ProRes, "QvxHR HQ", "dnxhd", "progressive", 40},
+                    Transcode{"LongGOPAVCToVC3", AVCLongGOP, "QvxHR SQ", "dnxhd", "progressive", 40}),
     testing::PrintToStringParamName());
 
 /// Sees the library's log for as long as it lives.
