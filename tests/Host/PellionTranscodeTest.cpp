@@ -19,6 +19,7 @@ namespace {
 using namespace TestSupport;
 using namespace Vantrel;
 using testing::Contains;
+using testing::Not;
 
 /// Records the library's log while it lives.
 class LogRecording {
@@ -84,6 +85,23 @@ TEST_F(PellionTranscode, EncodesAndDecodesEveryPictureOfTheIntraAndLongGOPFamili
         EXPECT_EQ(probe(output, pictures, "-count_frames -select_streams v"),
                   codec + probe(source, "stream=field_order", "-select_streams v") + " 26");
         EXPECT_GT(lowestPSNR(output, source), 35);
+    }
+}
+
+TEST(PellionTranscodeByDefault, LeavesPicturesToKestrix)
+{
+    for (const auto& [coding, label] :
+         {std::pair{ClipCoding::DV50, L"DV-based 50 - 576i/25"}, std::pair{ClipCoding::D10, L"IMX 50 - 576i/25"}}) {
+        Clip clip;
+        clip.coding = coding;
+        clip.frames = 3;
+        const TempDirectory folder;
+        const LogRecording log;
+        HostJob job(op1aClip(clip), folder.file("out.mxf"));
+        job.target().videoTemplate(label);
+        job.complete();
+        EXPECT_THAT(log.messages(), Contains("ZuvoKXDecoderFactory created ZuvoKXDecoder.")) << narrow(label);
+        EXPECT_THAT(log.messages(), Not(Contains("ZuvoQPEncoderFactory created ZuvoQPEncoder."))) << narrow(label);
     }
 }
 
