@@ -274,6 +274,12 @@ TEST_F(PellionSoundProcessors, TheDecoderTakesOnlyWholeFramesUnlessAborted)
                          L"Audio decoder received number of compressed bytes that were not aligned to codec bounded "
                          L"edit unit size.");
 
+    Bytes damaged = stream;
+    std::fill(damaged.begin() + 5 * 576, damaged.begin() + 6 * 576, 0x5a);
+    const auto failing = stereoDecoder();
+    EXPECT_THROW_MESSAGE(ProcessorHarness(*failing).feed({damaged}).run(), IOError,
+                         L"Error in IChannel::Execute decoder operation: ");
+
     const auto aborted = stereoDecoder();
     ProcessorHarness harness(*aborted);
     harness.feed({truncated}).drain();
