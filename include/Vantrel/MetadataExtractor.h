@@ -11,6 +11,7 @@
 namespace Vantrel {
 
 class IEventNotifier;
+class IInFileEditTargetAsset;
 class MediaSession;
 
 /// Describes media without converting it. The calls block; an object serves one thread at a time.
@@ -29,6 +30,10 @@ public:
 
     /// The same in the detail that is needed to decode the essence. The session must outlive the description.
     IMediaAssetDescription_ptr extractBitStreamInformation(MediaSession& session, bool checkOnly);
+
+    /// The file that an in-file edit would overwrite, as the job would see it; opens it if need be. The asset must be
+    /// one that `JobDefinition` made, and must outlive the description.
+    IMediaAssetDescription_ptr extractBitStreamInformation(IInFileEditTargetAsset& asset);
 
 private:
     class Impl;

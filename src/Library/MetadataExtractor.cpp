@@ -8,6 +8,8 @@
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Library/IOFactoryInternal.h"
+#include "MediaAssets/IAssetEditSession.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
 #include "Model/AssetInfo.h"
 #include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
@@ -141,6 +143,25 @@ try {
     AssetInfoHandler::adjustTemporalProperties(*assetInfo, session, false);
     applySourceOverrides(*assetInfo, session);
     return describe(assetInfo, &session);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(IInFileEditTargetAsset& asset)
+try {
+    VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from In-File Edit Target Asset.");
+    const auto* const edited = dynamic_cast<const InFileEditTargetAsset*>(&asset);
+    KIV_ENFORCE(edited != nullptr, InvalidValue, L"Invalid IInFileEditTargetAsset object passed.");
+
+    IAssetEditSession& session = edited->editSession();
+    // The notifier is the caller's only for this call.
+    struct NotifierReset {
+        ~NotifierReset() { session.setEventNotifier(nullptr, interval); }
+        IAssetEditSession& session;
+        Core::Int64 interval;
+    } const reset{session, m_impl->m_hangDetectionInterval};
+    session.setEventNotifier(m_impl->m_notifier, m_impl->m_hangDetectionInterval);
+    return describe(session.assetInfo(), &session);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }

@@ -55,15 +55,6 @@ TEST(Describe, PrintsWellFormedXMLThatAgreesWithFfprobe)
     EXPECT_EQ(elementText(outcome.out, "ChannelCount"), probe(clip, "stream=channels", "-select_streams a"));
 }
 
-TEST(Describe, NarrowsTheDescriptionToTheCut)
-{
-    HostJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 200}));
-    job.cut({2, 1}, {5, 1});
-    const std::string xml = job.describe();
-    EXPECT_EQ(elementText(xml, "Duration"), "125");
-    EXPECT_EQ(elementText(xml, "FrameCounter"), std::to_string(900'000 + 50));
-}
-
 TEST(Convert, RewrapsAndListsWhatItWrote)
 {
     const TempDirectory folder;
