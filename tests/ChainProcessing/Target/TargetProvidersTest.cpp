@@ -1,10 +1,15 @@
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
+#include "Model/AssetInfo.h"
+#include "Model/DataTrackInfo.h"
+#include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/SampleAssets.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
@@ -158,6 +163,99 @@ TEST_F(TargetProvider, OfIMFNeedsItsToggleAndAnIMFAsset)
     target.assetKind(AssetKind::WAVE_MEDIA_ASSET);
     EXPECT_THROW_MESSAGE(provider->setup(emptySession(), target, MediaParameters()), Exceptions::InvalidFormat,
                          L"IMFChainTargetProvider requires an IMF file based asset as an input.");
+}
+
+/// The writer that the factory picks for a target: the suffix of its name.
+class WriterChoice : public LibraryTest {
+protected:
+    WriterChoice()
+    {
+        target.setUserProductInfo(testProduct());
+        target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        target.pushBackMediaFilePath(wide(folder.file("out.mxf")).c_str());
+    }
+
+    std::wstring writerFor(const std::vector<EssenceTrackInfo_ptr>& tracks, const std::string& presets = "")
+    {
+        target.presetsAndOverrides(presets.c_str());
+        auto assetInfo = std::make_shared<AssetInfo>();
+        assetInfo->m_tracks = tracks;
+        assetInfo->m_startTimecode = {25, 0, false};
+        assetInfo->m_duration = 1;
+        const std::wstring name =
+            MXFTargetProcessorFactory().create(emptySession(), L"Job", target, assetInfo)->objectName();
+        return name.substr(name.find(L'_'));
+    }
+
+    static PictureTrackInfo_ptr picture(PictureTrackInfo::PictureEssenceEncoding encoding)
+    {
+        PictureTrackInfo_ptr track = samplePictureTrack(1);
+        track->m_pictureEssenceEncoding = encoding;
+        return track;
+    }
+
+    static std::vector<EssenceTrackInfo_ptr> withMonoTracks(EssenceTrackInfo_ptr first, std::size_t count)
+    {
+        std::vector<EssenceTrackInfo_ptr> tracks = {std::move(first)};
+        for (std::size_t index = 0; index < count; ++index)
+            tracks.push_back(sampleSoundTrack(index + 2, 1));
+        return tracks;
+    }
+
+    const TempDirectory folder;
+    FileBasedAsset target;
+};
+
+TEST_F(WriterChoice, FollowsThePictureCoding)
+{
+    using P = PictureTrackInfo;
+    const struct {
+        P::PictureEssenceEncoding encoding;
+        const wchar_t* writer;
+    } cases[] = {
+        {P::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50, L"_MXFTargetProcessorDV"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_100, L"_MXFTargetProcessorAVC"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_XAVC_INTRA_100, L"_MXFTargetProcessorAVC"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_HIGH_422, L"_MXFTargetProcessorAVCLongGOP"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, L"_MXFTargetProcessorXDCAM"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_D10_50, L"_MXFTargetProcessorIMX"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_J2K_HD, L"_MXFTargetProcessorJ2K"},
+        {P::ASSETINFO_PICTUREESSENCEENCODING_VC3_1242, L"_MXFTargetProcessor"},
+    };
+    for (const auto& [encoding, writer] : cases)
+        EXPECT_EQ(writerFor(withMonoTracks(picture(encoding), 2)), writer) << int(encoding);
+}
+
+TEST_F(WriterChoice, LooksForThePictureBehindTheSoundAndTakesTheGenericWriterWithout)
+{
+    EXPECT_EQ(writerFor({sampleSoundTrack(1, 1), samplePictureTrack(2)}), L"_MXFTargetProcessorXDCAM");
+    EXPECT_EQ(writerFor({sampleSoundTrack(1, 1), sampleSoundTrack(2, 1)}), L"_MXFTargetProcessor");
+
+    const SoundTrackInfo_ptr layerII = sampleSoundTrack(2, 2);
+    layerII->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2;
+    EXPECT_EQ(writerFor({samplePictureTrack(1), layerII}), L"_MXFTargetProcessor");
+}
+
+TEST_F(WriterChoice, TakesTheD10WriterOnlyForWhatItsSoundElementHolds)
+{
+    const auto d10 = [] { return picture(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_D10_50); };
+    EXPECT_EQ(writerFor(withMonoTracks(d10(), 8)), L"_MXFTargetProcessorIMX");
+    EXPECT_EQ(writerFor(withMonoTracks(d10(), 9)), L"_MXFTargetProcessor");
+
+    std::vector<EssenceTrackInfo_ptr> withData = withMonoTracks(d10(), 2);
+    withData.push_back(sampleDataTrack(9));
+    EXPECT_EQ(writerFor(withData), L"_MXFTargetProcessor");
+
+    EXPECT_EQ(writerFor(withMonoTracks(d10(), 4), presetsDocument(channelStructure(4, 1))), L"_MXFTargetProcessorIMX");
+    EXPECT_EQ(writerFor(withMonoTracks(d10(), 3), presetsDocument(channelStructure(3, 1))), L"_MXFTargetProcessor");
+}
+
+TEST_F(WriterChoice, RefusesTracksOfDifferentEditRates)
+{
+    const SoundTrackInfo_ptr sound = sampleSoundTrack(2, 1);
+    sound->m_editRate = {50, 1};
+    EXPECT_THROW_MESSAGE(writerFor({samplePictureTrack(1), sound}), Exceptions::InvalidFormat,
+                         L"Target track has edit rate 50/1 which is different to other's 25/1");
 }
 
 } // namespace
