@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -78,6 +79,36 @@ TEST(WaveTarget, KeepsThePresetsTracksAndFillsTheirLastChannelsWithSilence)
     EXPECT_EQ(second[0], before[2]);
     EXPECT_EQ(second[1].size(), before[2].size());
     EXPECT_THAT(second[1], Each(Eq('\0')));
+}
+
+TEST(WaveTarget, TakesTheQuantizationOfThePresetsFromAnAES3Source)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::D10, .channels = 4, .bits = 24});
+    WaveJob job(source, folder.file("q%d.wav"));
+    job->target().presetsAndOverrides(
+        presetsDocument("<TrackParameters><SoundTrackInfoModifier><QuantizationBits>16</QuantizationBits>"
+                        "</SoundTrackInfoModifier></TrackParameters>")
+            .c_str());
+    job->complete();
+
+    const std::vector<std::string> before = soundChannels(source);
+    ASSERT_EQ(job->writtenFiles().size(), 4u);
+    for (std::size_t index = 0; index < 4; ++index) {
+        const std::string file = folder.file("q" + std::to_string(index) + ".wav");
+        EXPECT_EQ(probe(file, "stream=channels,bits_per_sample"), "1 16");
+        const std::string after = soundChannels(file).at(0);
+        ASSERT_EQ(after.size(), before[index].size()) << file;
+        std::int64_t worst = 0;
+        for (std::size_t offset = 0; offset < after.size(); offset += 4) {
+            std::int32_t written = 0;
+            std::int32_t exact = 0;
+            std::memcpy(&written, after.data() + offset, 4);
+            std::memcpy(&exact, before[index].data() + offset, 4);
+            worst = std::max<std::int64_t>(worst, std::abs(std::int64_t{written} - exact));
+        }
+        EXPECT_LE(worst, 1 << 16) << "more than one 16-bit step in " << file;
+    }
 }
 
 TEST(WaveTarget, RefusesNamesThatAreNotOneIntegerPerTrackBeforeWritingAnything)

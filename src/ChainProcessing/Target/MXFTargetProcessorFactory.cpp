@@ -21,6 +21,8 @@ using namespace Processors::Op1a;
 
 namespace {
 
+// The flavours of these codings do not override the writer's hooks yet: the generic writer serves them, under the
+// names by which logs and topologies tell them apart.
 using MXFTargetProcessorDV = MXFTargetProcessor;
 using MXFTargetProcessorAVC = MXFTargetProcessor;
 using MXFTargetProcessorAVCLongGOP = MXFTargetProcessor;
