@@ -33,11 +33,13 @@ private:
     Recorder m_recorder;
 };
 
-/// The lowest PSNR of the pictures of one file against those of another, each with the same number.
-double lowestPSNR(const std::string& path, const std::string& reference)
+/// The lowest PSNR of the pictures of one file against those of another from `firstReference` on.
+double lowestPSNR(const std::string& path, const std::string& reference, int firstReference = 0)
 {
     std::istringstream lines(outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -i " + shellQuoted(reference) +
-                                      " -lavfi '[0:v][1:v]psnr=stats_file=-' -f null -"));
+                                      " -lavfi '[1:v]trim=start_frame=" + std::to_string(firstReference) +
+                                      ",setpts=PTS-STARTPTS[later];[0:v][later]psnr=shortest=1:stats_file=-' "
+                                      "-f null -"));
     double lowest = 1000;
     for (std::string line; std::getline(lines, line);) {
         const std::size_t at = line.find("psnr_avg:");
@@ -66,6 +68,8 @@ TEST_F(PellionTranscode, EncodesAndDecodesEveryPictureOfTheIntraAndLongGOPFamili
         {ClipCoding::DV50, L"DV-based 50 - 576i/25", "dvvideo "},
         {ClipCoding::D10, L"IMX 50 - 576i/25", "mpeg2video "},
         {ClipCoding::MPEG2HD422, L"XDCAM-HD 50 - 1080i/25", "mpeg2video "},
+        // The writer has no AVC yet, so AVC-Intra is only decoded here; a filter of Kestrix takes it to 8 bits.
+        {ClipCoding::AVCIntra100, L"XDCAM-HD 50 - 1080p/25", "mpeg2video "},
     };
     for (const auto& [coding, label, codec] : cases) {
         SCOPED_TRACE(narrow(label));
@@ -86,6 +90,24 @@ TEST_F(PellionTranscode, EncodesAndDecodesEveryPictureOfTheIntraAndLongGOPFamili
                   codec + probe(source, "stream=field_order", "-select_streams v") + " 26");
         EXPECT_GT(lowestPSNR(output, source), 35);
     }
+}
+
+TEST_F(PellionTranscode, CutsALongGOPSourceInsideAGOPToTheFrame)
+{
+    Clip clip;
+    clip.coding = ClipCoding::MPEG2HD422;
+    clip.frames = 26;
+    const std::string source = op1aClip(clip);
+    const std::string output = folder.file("cut.mxf");
+    HostJob job(source, output);
+    job.target().videoTemplate(L"XDCAM-HD 50 - 1080i/25");
+    job.target().audioTemplate(L"PCM");
+    job.cut({5, 25}, {10, 25});
+    job.complete();
+    EXPECT_EQ(probe(output, "stream=nb_read_frames", "-count_frames -select_streams v"), "10");
+    EXPECT_GT(lowestPSNR(output, source, 5), 35);
+    EXPECT_LT(lowestPSNR(output, source, 4), 30);
+    EXPECT_EQ(probe(output, "stream=duration_ts", "-select_streams a:0"), "19200");
 }
 
 TEST(PellionTranscodeByDefault, LeavesPicturesToKestrix)
