@@ -55,13 +55,13 @@ std::vector<double> picturePsnrs(const std::string& path, const std::string& ref
     return psnrs;
 }
 
-class Transcoding : public testing::TestWithParam<Transcode> {};
-
-TEST_P(Transcoding, KeepsEveryFrameInOrderAndTheSoundBesideIt)
+/// Transcodes the picture of `source` with the label, and the sound as PCM, and checks what ffmpeg finds against
+/// `reference`, which has the same pictures and sound as the source.
+void expectTranscode(const std::string& source, const Transcode& transcode, std::size_t frames,
+                     std::string reference = "")
 {
-    const Transcode& transcode = GetParam();
-    constexpr int frames = 6;
-    const std::string source = op1aClip({.coding = transcode.source, .frames = frames, .channels = 2});
+    if (reference.empty())
+        reference = source;
     const TempDirectory folder;
     HostJob job(source, folder.file("out.mxf"));
     job.target().videoTemplate(wide(transcode.label).c_str());
@@ -71,10 +71,32 @@ TEST_P(Transcoding, KeepsEveryFrameInOrderAndTheSoundBesideIt)
 
     EXPECT_EQ(probe(written, "stream=codec_name", "-select_streams v"), transcode.codec);
     EXPECT_EQ(probe(written, "stream=field_order", "-select_streams v"), transcode.fieldOrder);
-    const std::vector<double> psnrs = picturePsnrs(written, source);
-    EXPECT_EQ(psnrs.size(), std::size_t{frames});
+    const std::vector<double> psnrs = picturePsnrs(written, reference);
+    EXPECT_EQ(psnrs.size(), frames);
     EXPECT_THAT(psnrs, Each(Ge(transcode.minimumPsnr)));
-    EXPECT_EQ(soundChannels(written), soundChannels(source));
+    EXPECT_EQ(soundChannels(written), soundChannels(reference));
+}
+
+class Transcoding : public testing::TestWithParam<Transcode> {};
+
+TEST_P(Transcoding, KeepsEveryFrameInOrderAndTheSoundBesideIt)
+{
+    constexpr int frames = 6;
+    expectTranscode(op1aClip({.coding = GetParam().source, .frames = frames, .channels = 2}), GetParam(), frames);
+}
+
+TEST(Transcoding, TakesJPEG2000AndUncompressedSources)
+{
+    const std::string jpeg2000 = gstreamerClip(GStreamerClip::JPEG2000WithPCM, 4);
+    expectTranscode(jpeg2000, {"", {}, "ProRes 422-HQ", "prores", "progressive", 40}, 4);
+
+    const std::string coded = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 4, .channels = 2});
+    const TempDirectory folder;
+    HostJob job(coded, folder.file("uncompressed.mxf"));
+    job.target().videoTemplate(L"QvxUncompressed");
+    job.complete();
+    // ffmpeg does not read Qvx uncompressed, but it decodes the MPEG-2 pictures that it holds.
+    expectTranscode(job.writtenFiles().at(0), {"", {}, "ProRes 422-HQ - 1080i/25", "prores", "tt", 50}, 4, coded);
 }
 
 using enum ClipCoding;

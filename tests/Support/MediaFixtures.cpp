@@ -113,6 +113,7 @@ std::string gstreamerClip(GStreamerClip kind, int frames)
          pictures + "width=352,height=288 ! mpeg2enc format=3 bitrate=2000 ! mpegvideoparse ! mux." + sound +
              "twolamemp2enc ! mpegaudioparse ! "},
         {GStreamerClip::PCMOnly, sound},
+        {GStreamerClip::JPEG2000WithPCM, pictures + "width=1920,height=1080,format=I420 ! openjpegenc ! mux." + sound},
     };
     return cachedFixture("clip.mxf",
                          "gst-launch-1.0 -q" + branches.at(kind) + "mux. mxfmux name=mux ! filesink location=\"$OUT\"");

@@ -41,6 +41,7 @@ enum class GStreamerClip {
     UncompressedWithPCM, ///< 64x48 RGB and 16-bit stereo.
     MPEGWithMPEGAudio,   ///< 352x288 and layer II, whose frames keep a pace of their own.
     PCMOnly,             ///< 16-bit stereo in elements of a tenth of a second.
+    JPEG2000WithPCM,     ///< 1920x1080 progressive 4:2:0 and 16-bit stereo.
 };
 
 /// 25 frames a second, by GStreamer's muxer.

@@ -14,6 +14,7 @@
 #include "tests/Support/Op1aTarget.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/SampleAssets.h"
+#include "tests/platform/Codecs/Harness.h"
 #include "tests/platform/Codecs/Tones.h"
 
 #include <Vantrel/EncodingFormatInterpreter.h>
@@ -190,6 +191,33 @@ TEST_F(KestrixEncoding, AnXAVC4KTargetGetsTheBoundsOfItsProfile)
     EXPECT_EQ(made->m_boundedEditUnitSize, Utilities::AVCIntraUtils::computeBoundedEditUnitSize(*made, label));
     EXPECT_GT(made->m_boundedEditUnitSize, 0u);
     EXPECT_EQ(made->m_maxBitRate, Utilities::AVCIntraUtils::xavc4KIntraProfileMaxBitRate(made->m_editRate, label));
+}
+
+TEST_F(KestrixEncoding, CodesTheFamiliesThatNoTargetWritesYet)
+{
+    const struct {
+        const wchar_t* label;
+        const char* demuxer;
+        const char* stream;
+        const char* scan; ///< Interlaced, top field first; ffprobe's stream field order needs timing SEI.
+    } cases[] = {
+        {L"AVC-Intra 100 - 1080i/25", "-f h264", "h264,High 4:2:2 Intra\n", "1,1\n"},
+        {L"XAVC-Long 50 - 1080i/25", "-f h264", "h264,High 4:2:2\n", "1,1\n"},
+        {L"J2K HD - 1080p/25", "-f j2k_pipe", "jpeg2000,0\n", "0,0\n"},
+    };
+    for (const auto& [label, demuxer, stream, scan] : cases) {
+        SCOPED_TRACE(testing::Message() << label);
+        const std::shared_ptr<ZuvoKXEncoder> processor = encoder(label, targetOf(label, *hd));
+        const auto picture = std::dynamic_pointer_cast<const PictureTrackInfo>(processor->pullInput().trackInfo(0));
+        Units pictures;
+        for (std::uint8_t level : {64, 128, 192})
+            pictures.emplace_back(Handler::uncompressedBufferSize(*picture), level);
+        const Bytes bytes = joined(ProcessorHarness(*processor).process(pictures));
+        const std::string coded(bytes.begin(), bytes.end());
+        EXPECT_EQ(CodecHarness::probe(demuxer, coded, "stream=codec_name,profile"), stream);
+        EXPECT_EQ(CodecHarness::probe(demuxer, coded, "frame=interlaced_frame,top_field_first"),
+                  std::string(scan) + scan + scan);
+    }
 }
 
 using KestrixSoundEncoding = LibraryTest;
