@@ -8,6 +8,7 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
 
+#include <boost/exception/enable_error_info.hpp>
 #include <gmock/gmock.h>
 
 #include <latch>
@@ -70,6 +71,15 @@ TEST(Exceptions, ForeignOnesAreNormalizedToTheLibrarysFamily)
     EXPECT_EQ(normalized(IMF::SDK::Exceptions::IMFSDKException(L"imf")), Result(5003, L"imf"));
     EXPECT_EQ(normalized(std::runtime_error("bad \xff")), Result(5043, L"St13runtime_error: bad \ufffd"));
     EXPECT_EQ(normalized(42), Result(5043, L"Unknown exception"));
+
+    // A standard exception that boost has wrapped is told by its own text, one of boost's alone by boost's report.
+    const auto both = boost::enable_error_info(std::length_error("both"));
+    EXPECT_EQ(normalized(both), Result(5043, KIV_TEXT(typeid(both).name() << L": both")));
+    struct OnlyBoost : boost::exception {};
+    const auto [code, text] = normalized(OnlyBoost());
+    EXPECT_EQ(code, 5043);
+    EXPECT_THAT(text, testing::StartsWith(KIV_TEXT(typeid(OnlyBoost).name() << L": ")));
+    EXPECT_THAT(text, testing::HasSubstr(L"Dynamic exception type"));
 }
 
 TEST(Exceptions, AWarningHoldsPrefixTypeAndPlaceAndReachesStandardErrorOnRequest)
