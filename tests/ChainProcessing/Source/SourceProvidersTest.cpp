@@ -1,0 +1,44 @@
+#include "ChainProcessing/Source/ChainSourceProviderFactory.h"
+#include "Jobs/IAssetInfoExtractor.h"
+#include "Jobs/MediaSessionInternal.h"
+#include "Processors/SourcePushProcessor.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Vantrel;
+using namespace Vantrel::ChainProcessing;
+using namespace TestSupport;
+
+TEST(SourceProvider, ExistsOnlyForInputsThatFeedAChain)
+{
+    FileBasedAsset input;
+    for (const AssetKind kind : {AssetKind::UNKNOWN_MEDIA_ASSET, AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET,
+                                 AssetKind::WAVE_MEDIA_ASSET}) {
+        input.assetKind(kind);
+        EXPECT_EQ(ChainSourceProviderFactory::create(input), nullptr) << int(kind);
+    }
+    input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    const std::unique_ptr<IChainSourceProvider> provider = ChainSourceProviderFactory::create(input);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_TRUE(provider->seekSupported());
+}
+
+TEST(SourceProvider, NamesTheProcessorAfterTheChain)
+{
+    HostJob host(op1aClip({.coding = ClipCoding::DV25}));
+    const auto& session = dynamic_cast<const MediaSessionInternal&>(host.session());
+    const std::unique_ptr<IChainSourceProvider> provider = ChainSourceProviderFactory::create(host.input());
+    const std::unique_ptr<IAssetInfoExtractor> extractor = provider->createAssetInfoExtractor();
+    extractor->setEventNotifier(&host, 60'000);
+    const AssetInfo_const_ptr assetInfo = extractor->extract(session, false);
+    EXPECT_STREQ(provider->createSourceProcessor(L"Main", session, assetInfo)->objectName(), L"MainMXFSourceProcessor");
+}
+
+} // namespace
