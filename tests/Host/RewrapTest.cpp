@@ -68,6 +68,11 @@ TEST_P(Rewrap, KeepsEssenceAndTimecodeInAFileThatOthersRead)
     else
         expectDecodableMxf(folder.file("rewrapped.mxf"));
     expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks);
+    EXPECT_EQ(mediaInfo(folder.file("rewrapped.mxf"),
+                        "General;%Encoded_Application_CompanyName%|%Encoded_Application_Name%|"
+                        "%Encoded_Application_Version%"),
+              "Test Company|Test Product|2.1.0.17.4")
+        << "the host's product";
 }
 
 using enum ClipCoding;
@@ -76,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     FfmpegClips, Rewrap,
     testing::Values(
         RewrapCase{"XDCAMWithTwoMonoTracks", {.coding = MPEG2HD422, .frames = 12, .soundTracks = 2, .bits = 24}, 2},
+        RewrapCase{"XDCAMWithSixChannels", {.coding = MPEG2HD422, .frames = 12, .channels = 6}, 8},
         RewrapCase{"D10WithEightChannels", {.coding = D10, .channels = 8, .bits = 24}, 8},
         RewrapCase{"DVWithStereo", {.coding = DV25, .channels = 2}, 2},
         RewrapCase{"VC3WithThreeMonoTracks", {.coding = VC3, .frames = 4, .soundTracks = 3}, 4},
