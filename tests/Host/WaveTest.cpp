@@ -132,6 +132,31 @@ TEST(WaveTarget, TakesAPlainNameForOneTrackAndAPercentSign)
     EXPECT_EQ(job->writtenFiles(), std::vector{folder.file("100%.wav")});
 }
 
+/// Takes one track of the source, by its ID.
+struct TrackByID final : ISourceCreationListener {
+    explicit TrackByID(Core::UInt32 trackID) : trackID(trackID) {}
+    void onSourceCreated(ITrackSelector& selector) override { selector.selectTrackByID(trackID); }
+    const Core::UInt32 trackID;
+};
+
+TEST(WaveTarget, HoldsOnlyTheTrackThatTheHostSelects)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .soundTracks = 4});
+    // ffmpeg numbers the picture 2 and the sound tracks from 3.
+    WaveJob job(source, folder.file("selected_%d.wav"));
+    job->input().setSourceCreationListener(Core::makeShared<TrackByID>(5));
+    job->complete();
+
+    ASSERT_EQ(job->writtenFiles(), std::vector{folder.file("selected_0.wav")});
+    EXPECT_EQ(soundChannels(folder.file("selected_0.wav")), std::vector{soundChannels(source).at(2)});
+
+    WaveJob unknown(source, folder.file("none_%d.wav"));
+    unknown->input().setSourceCreationListener(Core::makeShared<TrackByID>(99));
+    EXPECT_THROW_MESSAGE(unknown->run(), Exceptions::NotFound,
+                         L"in ITrackSelector::selectTrackByID has not been found.");
+}
+
 TEST(WaveInput, IsDescribedFromTheHeadersOfOursAndFfmpegsFiles)
 {
     const TempDirectory folder;
