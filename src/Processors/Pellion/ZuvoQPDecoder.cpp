@@ -54,6 +54,9 @@ public:
 
     void decode(ElementUnit&& unit)
     {
+        // The source may go on to the end of a GOP beyond the duration.
+        if (m_owner.finished())
+            return;
         m_metadataQueue.push_back(unit.metadata());
         if (std::optional<ElementUnit> picture = decodeUnit(unit))
             m_owner.writeSingleUncompressedFrame(std::move(*picture));
