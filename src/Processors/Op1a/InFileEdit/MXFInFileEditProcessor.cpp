@@ -108,6 +108,9 @@ private:
         std::shared_ptr<MXF::SDK::DataIO::SliceReader> m_soundSource; ///< Of the same units, for sound.
         Vantrel::Op1a::EssenceContainerIndexer* m_indexer = nullptr;
         std::unique_ptr<ElementReader> m_elementReader;
+        /// Read before the element ahead of it is written: a walk through the stored elements must not rest where
+        /// new fill may go.
+        std::optional<ElementReader::EditUnit> m_nextStored;
         bool m_positioned = false;
         std::optional<bool> m_hasFillIndexed;
         bool m_ended = false;
@@ -237,15 +240,17 @@ void MXFInFileEditProcessor::Impl::buildValidation(TrackElementReaderHolder& hol
                                                    const DataIO::ElementUnitSource_ptr& input)
 {
     holder.m_editSource = std::make_shared<EssenceValidatingProxySource>(input, nullptr, holder.m_trackInfo);
+
+    // The analyser reads the stored element first, so that a first preload can check the track's edit rate.
+    const auto stored = std::make_shared<ElementReaderToElementUnitSource>(*holder.m_elementReader, 1);
+    KIV_ENFORCE(holder.m_elementReader->seek(0), InvalidState,
+                L"Failed to seek element reader of track " << holder.m_elementReader->trackNumber()
+                                                           << L" to an edit unit " << 0 << L".");
     const auto stream = std::make_shared<DataIO::MultiElementUnitSource>();
+    stream->push_back(stored);
+    stream->push_back(input);
     if (const auto analyzer = createEssenceAnalyzer(holder.m_trackInfo, stream)) {
-        auto stored = std::make_shared<ElementReaderToElementUnitSource>(*holder.m_elementReader, 1);
-        KIV_ENFORCE(holder.m_elementReader->seek(0), InvalidState,
-                    L"Failed to seek element reader of track " << holder.m_elementReader->trackNumber()
-                                                               << L" to an edit unit " << 0 << L".");
         holder.m_editSource->setReference(stored);
-        stream->push_back(stored);
-        stream->push_back(input);
         holder.m_editSource->setSource(std::make_shared<EssenceAnalyzerToElementUnitSource>(
             analyzer, editUnitDuration(holder.m_trackInfo->m_editRate)));
     }
@@ -299,7 +304,10 @@ bool MXFInFileEditProcessor::Impl::nextIteration()
 ElementReader::EditUnit MXFInFileEditProcessor::Impl::nextStoredElement(TrackElementReaderHolder& holder)
 {
     position(holder);
-    ElementReader::EditUnit stored = holder.m_elementReader->read();
+    ElementReader::EditUnit stored = holder.m_nextStored ? std::move(*std::exchange(holder.m_nextStored, std::nullopt))
+                                                         : holder.m_elementReader->read();
+    if (stored.numberOfEditUnits != 0)
+        holder.m_nextStored = holder.m_elementReader->read();
     KIV_ENFORCE(stored.numberOfEditUnits != 0, NotEnoughData,
                 L"MXFInFileEditProcesor reached the end of the container being edited on a track with ID '"
                     << holder.m_trackInfo->m_trackID << L"' in MaterialPackage after writing "
@@ -392,7 +400,7 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planSoundEssenceElemen
     const MXF::SDK::KLV::Packet& packet = *stored.data;
     const std::uint64_t length = packet.length();
     KIV_ENFORCE(length % bytesPerSample == 0, InvalidElement,
-                L"Container sound edit unit " << holder.m_elementReader->position() - 1 << L" of size " << length
+                L"Container sound edit unit " << stored.containerEditUnit << L" of size " << length
                                               << L" bytes is not aligned to the sample size " << bytesPerSample
                                               << L".");
     if (length == 0)

@@ -4,6 +4,7 @@
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -289,6 +290,138 @@ TEST(InFileEdit, RecreatesTheFooterWithTheMetadataWhereNoPartitionHasRoom)
     EXPECT_LT(footer.indexByteCount, MxfLayout(original).partitions.back().pack.indexByteCount);
     EXPECT_EQ(AssetInfoHandler::pictureTrack(*describeOp1a(target), 0)->m_displayAspectRatio, Rational32(4, 3));
     expectPlayableMxf(target);
+}
+
+TEST(InFileEdit, OverwritesEachIntraCodingInItsStretch)
+{
+    // Elements of ProRes differ in size: the smaller ones of the proxy profile get fill after them.
+    const struct {
+        ClipCoding coding;
+        std::string sourceOptions;
+    } cases[] = {
+        {ClipCoding::DV25, ""},
+        {ClipCoding::AVCIntra100, ""},
+        {ClipCoding::ProRes, "-profile:v 0"},
+    };
+    for (const auto& [coding, sourceOptions] : cases) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const TempDirectory folder;
+        const std::string original = op1aClip({.coding = coding, .frames = 20});
+        const std::string source =
+            op1aClip({.coding = coding, .frames = 5, .timecode = "01:00:00:00", .options = sourceOptions});
+        const std::string target = copyOf(original, folder);
+
+        EXPECT_EQ(InFileEdit(source, target, {2, 5}).run(), L"");
+
+        const std::vector<std::string> pictures = pictureChecksums(target);
+        EXPECT_EQ(changedIndices(pictureChecksums(original), pictures), range(10, 5));
+        const std::vector<std::string> sourcePictures = pictureChecksums(source);
+        EXPECT_TRUE(std::equal(sourcePictures.begin(), sourcePictures.end(), pictures.begin() + 10));
+        EXPECT_EQ(elementPlaces(MxfLayout(target)), elementPlaces(MxfLayout(original)));
+        expectPlayableMxf(target);
+    }
+}
+
+TEST(InFileEdit, RefusesAnElementTooLargeForTheSpaceOfTheStoredOne)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::ProRes, .frames = 20, .options = "-profile:v 0"});
+    const std::string source = op1aClip({.coding = ClipCoding::ProRes, .frames = 5, .options = "-profile:v 3"});
+    const std::string target = copyOf(original, folder);
+
+    EXPECT_THAT(InFileEdit(source, target, {2, 5}).run(), HasSubstr(L"Written edit unit size is too large."));
+    EXPECT_TRUE(sameBytes(target, original));
+}
+
+TEST(InFileEdit, CutsTheNewSoundToTheStoredElements)
+{
+    // At 30000/1001 the elements hold 1,602 and 1,601 samples in turn, and an edit from the second frame meets them
+    // out of step with the source's.
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 20, .rate = "30000/1001"});
+    const std::string source =
+        op1aClip({.coding = ClipCoding::VC3, .frames = 10, .rate = "30000/1001", .timecode = "01:00:00;00"});
+    const std::string target = copyOf(original, folder);
+
+    EXPECT_EQ(InFileEdit(source, target, {1001, 30000}).run(), L"");
+
+    constexpr std::size_t sampleSize = 4;
+    constexpr std::size_t start = 1602 * sampleSize;
+    constexpr std::size_t length = 16016 * sampleSize;
+    const std::string before = soundChannels(original).at(0);
+    const std::string after = soundChannels(target).at(0);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, start), before.substr(0, start));
+    EXPECT_EQ(after.substr(start, length), soundChannels(source).at(0));
+    EXPECT_EQ(after.substr(start + length), before.substr(start + length));
+    expectPlayableMxf(target);
+}
+
+TEST(InFileEdit, InterleavesTheSourcesSoundAsTheFileHasIt)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 20, .soundTracks = 2, .channels = 2});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .soundTracks = 4});
+    const std::string target = copyOf(original, folder);
+
+    EXPECT_EQ(InFileEdit(source, target, {1, 5}).run(), L"");
+
+    constexpr std::size_t unit = 1920 * 4;
+    const std::vector<std::string> before = soundChannels(original);
+    const std::vector<std::string> after = soundChannels(target);
+    const std::vector<std::string> sources = soundChannels(source);
+    ASSERT_EQ(after.size(), 4u);
+    for (std::size_t channel = 0; channel < after.size(); ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(after[channel].substr(5 * unit, 5 * unit), sources[channel]);
+        EXPECT_EQ(after[channel].substr(10 * unit), before[channel].substr(10 * unit));
+    }
+}
+
+TEST(InFileEdit, RefusesSoundThatDoesNotFitTheFilesTracks)
+{
+    const struct {
+        Clip file;
+        Clip source;
+        std::wstring message;
+    } cases[] = {
+        {{.coding = ClipCoding::VC3, .soundTracks = 4},
+         {.coding = ClipCoding::VC3, .soundTracks = 2, .channels = 2},
+         L"De-interleaving input audio for in-file-editing is not supported. Input has 2 channels that can't be "
+         L"mapped into 1 channels"},
+        {{.coding = ClipCoding::VC3, .soundTracks = 1},
+         {.coding = ClipCoding::VC3, .soundTracks = 2},
+         L"Vantrel specified source has 2 sound channels while target file has 1."},
+        {{.coding = ClipCoding::VC3, .soundTracks = 2},
+         {.coding = ClipCoding::VC3, .soundTracks = 1},
+         L"Editing a file with more sound channels than those provided by the current source."},
+    };
+    for (const auto& [file, sourceClip, message] : cases) {
+        SCOPED_TRACE(narrow(message));
+        const TempDirectory folder;
+        const std::string original = op1aClip(file);
+        const std::string target = copyOf(original, folder);
+        EXPECT_THAT(InFileEdit(op1aClip(sourceClip), target).run(), HasSubstr(message));
+        EXPECT_TRUE(sameBytes(target, original));
+    }
+}
+
+TEST(InFileEdit, TellsTheSizeOfAStoredElement)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 10});
+    const std::string target = copyOf(original, folder);
+    InFileEdit edit(original, target);
+
+    // From the key of the picture to that of the sound, with the fill between them.
+    const std::vector<MxfLayout::Element>& elements = MxfLayout(original).partitions.at(0).elements;
+    const auto picture = std::max_element(elements.begin(), elements.end(),
+                                          [](const auto& a, const auto& b) { return a.value.size() < b.value.size(); });
+    EXPECT_EQ(edit.asset.editUnitElementSize(0, {2, 25}), std::next(picture)->streamOffset - picture->streamOffset);
+    EXPECT_THROW_MESSAGE(edit.asset.editUnitElementSize(0, {1, 50}), Exceptions::InvalidValue,
+                         L"Specified position 1/50 is not aligned to the track edit rate 25/1.");
+    EXPECT_THROW_MESSAGE(edit.asset.editUnitElementSize(5, {0, 1}), Exceptions::IndexOutOfBounds,
+                         L"Specified track index is out of bounds.");
 }
 
 } // namespace
