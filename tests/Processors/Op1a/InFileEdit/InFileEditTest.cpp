@@ -6,6 +6,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
@@ -414,7 +415,8 @@ TEST(InFileEdit, TellsTheSizeOfAStoredElement)
     InFileEdit edit(original, target);
 
     // From the key of the picture to that of the sound, with the fill between them.
-    const std::vector<MxfLayout::Element>& elements = MxfLayout(original).partitions.at(0).elements;
+    const MxfLayout layout(original);
+    const std::vector<MxfLayout::Element>& elements = layout.partitions.at(0).elements;
     const auto picture = std::max_element(elements.begin(), elements.end(),
                                           [](const auto& a, const auto& b) { return a.value.size() < b.value.size(); });
     EXPECT_EQ(edit.asset.editUnitElementSize(0, {2, 25}), std::next(picture)->streamOffset - picture->streamOffset);
@@ -422,6 +424,26 @@ TEST(InFileEdit, TellsTheSizeOfAStoredElement)
                          L"Specified position 1/50 is not aligned to the track edit rate 25/1.");
     EXPECT_THROW_MESSAGE(edit.asset.editUnitElementSize(5, {0, 1}), Exceptions::IndexOutOfBounds,
                          L"Specified track index is out of bounds.");
+}
+
+TEST(InFileEdit, FlushesNoMoreOftenThanOnceAnEditUnit)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 20});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .timecode = "01:00:00:00"});
+    const std::string target = copyOf(original, folder);
+    InFileEdit edit(source, target, {1, 5});
+    const auto policy = Core::makeShared<FileWritingPolicy>();
+    policy->setFlushPeriod(10);
+    edit.asset.setFileWritingPolicy(policy);
+
+    const LogCapture log(LogCapture::Level::Warn);
+    EXPECT_EQ(edit.run(), L"");
+    const std::wstring warning = L"FlushPeriod specified in the FileWritingPolicy is less than edit unit duration. "
+                                 L"Setting FlushPeriod to the edit unit duration: 40.";
+    const std::vector<std::wstring> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+    EXPECT_EQ(changedIndices(pictureChecksums(original), pictureChecksums(target)), range(5, 5));
 }
 
 } // namespace
