@@ -1,5 +1,8 @@
 #include "Handlers/AssetInfoHandler.h"
+#include "MediaAssets/InFileEditTargetAsset.h"
+#include "Model/Host/MobIDString.h"
 #include "Model/PictureTrackInfo.h"
+#include "Op1a/MXFUtilities/MetadataQueries.h"
 #include "platform/MXF/Metadata/Structural/Packages.h"
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
@@ -117,6 +120,8 @@ public:
         asset.pushBackMediaFilePath(wide(target).c_str());
         asset.setEditStartPosition(start);
     }
+
+    JobDefinition& job() { return m_host->job; }
 
     /// Runs the job and then destroys its session, which writes the metadata. Gives the failure, if any.
     std::wstring run()
@@ -444,6 +449,46 @@ TEST(InFileEdit, FlushesNoMoreOftenThanOnceAnEditUnit)
     const std::vector<std::wstring> lines = log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
     EXPECT_EQ(changedIndices(pictureChecksums(original), pictureChecksums(target)), range(5, 5));
+}
+
+TEST(InFileEdit, TakesTheJobsMasterMobIDAndAddsThePhysicalSource)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 10});
+    const std::string target = copyOf(original, folder);
+    InFileEdit edit(op1aClip({.coding = ClipCoding::VC3, .frames = 2, .timecode = "01:00:00:00"}), target);
+    const wchar_t* const mobID = L"060a2b340101010501010f1013-000000-0123456789ABCDEF-0123456789ab-cdef";
+    edit.job().mediaParameters().masterMobID(mobID);
+    edit.asset.setTargetPresets(presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>"
+                                                "Encode Zuvo Physical Source</TemplateName>"
+                                                "</ContainerConstraintTemplate></ContainerConstraints>")
+                                    .c_str());
+    EXPECT_EQ(edit.run(), L"");
+
+    const MxfLayout layout(target);
+    const auto& metadata = finalMetadata(layout);
+    EXPECT_EQ(*metadata.sets<MaterialPackage>().at(0)->packageUID(), Ozm::OzmUtilities::MobIDStringToUMID32(mobID));
+    EXPECT_NE(Op1a::MXFUtilities::getPhysicalSourcePackage(metadata), nullptr);
+    expectPlayableMxf(target);
+}
+
+TEST(InFileEditTargetAsset, KeepsItsSettingsAsTheHostGaveThem)
+{
+    InFileEditTargetAsset asset(testProduct());
+    for (const auto& [given, kept] :
+         {std::pair{Core::Rational(50, 2), Rational64(25, 1)}, std::pair{Core::Rational(3, -6), Rational64(-1, 2)},
+          std::pair{Core::Rational(0, 7), Rational64(0, 1)}}) {
+        asset.setEditStartPosition(given);
+        EXPECT_EQ(asset.editStartPosition().numerator(), kept.numerator());
+        EXPECT_EQ(asset.editStartPosition().denominator(), kept.denominator());
+    }
+    asset.setMetadataOverrides(aspectRatio43.c_str());
+    asset.setMetadataOverrides(nullptr);
+    EXPECT_EQ(asset.metadataOverrides(), "");
+    asset.setTargetPresets("<TargetPresets/>");
+    EXPECT_STREQ(asset.presetsAndOverrides(), "<TargetPresets/>");
+    asset.setTargetPresets(nullptr);
+    EXPECT_STREQ(asset.presetsAndOverrides(), "");
 }
 
 } // namespace
