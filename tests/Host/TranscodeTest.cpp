@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 #include <log4cplus/logger.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 
 // Transcodes through the public interface, checked by ffmpeg against the source: every frame there, in order, in the
@@ -124,6 +126,64 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"ProResToVC3", ProRes, "QvxHR HQ", "dnxhd", "progressive", 40},
                     Transcode{"LongGOPAVCToVC3", AVCLongGOP, "QvxHR SQ", "dnxhd", "progressive", 40}),
     testing::PrintToStringParamName());
+
+/// The 16-bit samples of 32-bit ones, as `soundChannels` gives them.
+std::vector<double> samplesOf(const std::string& channel)
+{
+    std::vector<double> samples;
+    for (std::size_t at = 0; at + 4 <= channel.size(); at += 4) {
+        std::int32_t value = 0;
+        std::memcpy(&value, channel.data() + at, 4);
+        samples.push_back(value / 65536.0);
+    }
+    return samples;
+}
+
+/// How alike two signals are at the best delay of `decoded` up to `maxDelay` samples, from 1 down.
+double similarity(const std::vector<double>& decoded, const std::vector<double>& source, int maxDelay)
+{
+    double best = -1;
+    const std::size_t length = source.size() / 2;
+    for (int delay = 0; delay <= maxDelay; ++delay) {
+        double product = 0, decodedEnergy = 0, sourceEnergy = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            product += decoded[i + delay] * source[i];
+            decodedEnergy += decoded[i + delay] * decoded[i + delay];
+            sourceEnergy += source[i] * source[i];
+        }
+        best = std::max(best, product / std::sqrt(decodedEnergy * sourceEnergy + 1e-9));
+    }
+    return best;
+}
+
+TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePictures)
+{
+    constexpr int frames = 25;
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = frames, .channels = 2});
+    const TempDirectory folder;
+    HostJob encoding(source, folder.file("aac.mxf"));
+    encoding.target().audioTemplate(L"MPEG-4 AAC LC - 48000/16@256kbps");
+    encoding.complete();
+    const std::string aac = encoding.writtenFiles().at(0);
+    writeFile(folder.file("first.aac"), streamBytes(aac, 1));
+    EXPECT_EQ(readFile(folder.file("first.aac")).substr(0, 2), "\xFF\xF1");
+    EXPECT_EQ(probe(folder.file("first.aac"), "stream=codec_name,profile"), "aac LC");
+
+    HostJob decoding(aac, folder.file("pcm.mxf"));
+    decoding.target().audioTemplate(L"PCM");
+    decoding.complete();
+    const std::vector<std::string> decoded = soundChannels(decoding.writtenFiles().at(0));
+    const std::vector<std::string> original = soundChannels(source);
+    ASSERT_EQ(decoded.size(), original.size());
+    // The encoder's priming delays the sound by 1024 samples, no more.
+    constexpr int priming = 1024;
+    for (std::size_t channel = 0; channel < decoded.size(); ++channel) {
+        EXPECT_EQ(decoded[channel].size(), std::size_t{frames} * 1920 * 4);
+        const std::vector<double> samples = samplesOf(decoded[channel]);
+        EXPECT_GT(similarity(samples, samplesOf(original[channel]), priming), 0.99) << channel;
+        EXPECT_LT(similarity(samples, samplesOf(original[1 - channel]), priming), 0.5) << channel;
+    }
+}
 
 /// Sees the library's log for as long as it lives.
 class LogRecording {
