@@ -68,6 +68,9 @@ TEST_P(Rewrap, KeepsEssenceAndTimecodeInAFileThatOthersRead)
     else
         expectDecodableMxf(folder.file("rewrapped.mxf"));
     expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks);
+    if (GetParam().clip.soundTracks == 0 && GetParam().clip.rate == "25")
+        EXPECT_EQ(soundChannels(folder.file("rewrapped.mxf")).at(0).size(), 4u * 1920 * GetParam().clip.frames)
+            << "silence as long as the pictures";
     EXPECT_EQ(mediaInfo(folder.file("rewrapped.mxf"),
                         "General;%Encoded_Application_CompanyName%|%Encoded_Application_Name%|"
                         "%Encoded_Application_Version%"),
@@ -86,8 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
         RewrapCase{"DVWithStereo", {.coding = DV25, .channels = 2}, 2},
         RewrapCase{"VC3WithThreeMonoTracks", {.coding = VC3, .frames = 4, .soundTracks = 3}, 4},
         RewrapCase{"ProResAtNTSCRateWithMono", {.coding = ProRes, .frames = 12, .rate = "30000/1001"}, 2, false},
-        RewrapCase{"DV50WithEightMonoTracks", {.coding = DV50, .soundTracks = 8}, 8}),
+        RewrapCase{"DV50WithEightMonoTracks", {.coding = DV50, .soundTracks = 8}, 8},
+        RewrapCase{"DVWithoutSound", {.coding = DV25, .soundTracks = 0}, 2}),
     showName);
+
+TEST(RewrapWithPresets, InterleavesTheChannelsAndStartsTheTimecodeWhereTheyAsk)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .soundTracks = 4, .timecode = "00:00:00:00"});
+    HostJob job(source, folder.file("stereo.mxf"));
+    job.target().presetsAndOverrides(
+        presetsDocument("<ContainerParameters><StartOfMedia><qvct:RoundedTimecodeBase>25</qvct:RoundedTimecodeBase>"
+                        "<qvct:FrameCounter>900000</qvct:FrameCounter><qvct:DropFrame>false</qvct:DropFrame>"
+                        "</StartOfMedia></ContainerParameters>" +
+                        channelStructure(2, 2))
+            .c_str());
+    job.complete();
+
+    const std::string written = folder.file("stereo.mxf");
+    expectPlayableMxf(written);
+    EXPECT_EQ(probe(written, "stream=channels", "-select_streams a"), "2 2");
+    EXPECT_EQ(soundChannels(written), soundChannels(source)) << "each tone in its place";
+    EXPECT_EQ(probe(written, "format_tags=timecode"), "10:00:00:00");
+}
 
 TEST(RewrapOfGStreamerFile, KeepsItsSoundInMonoTracks)
 {
