@@ -68,9 +68,10 @@ TEST_P(Rewrap, KeepsEssenceAndTimecodeInAFileThatOthersRead)
     else
         expectDecodableMxf(folder.file("rewrapped.mxf"));
     expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks);
-    if (GetParam().clip.soundTracks == 0 && GetParam().clip.rate == "25")
+    if (GetParam().clip.soundTracks == 0 && GetParam().clip.rate == "25") {
         EXPECT_EQ(soundChannels(folder.file("rewrapped.mxf")).at(0).size(), 4u * 1920 * GetParam().clip.frames)
             << "silence as long as the pictures";
+    }
     EXPECT_EQ(mediaInfo(folder.file("rewrapped.mxf"),
                         "General;%Encoded_Application_CompanyName%|%Encoded_Application_Name%|"
                         "%Encoded_Application_Version%"),
