@@ -1,6 +1,9 @@
 #include "ChainProcessing/Injectors/HeadFrameExtractorChainInjector.h"
+#include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Text.h"
 #include "Model/SoundTrackInfo.h"
+#include "Model/TrackCast.h"
 #include "Processors/Picture/ColorspaceConversionProcessor.h"
 #include "Processors/Picture/FakeInterlaceProcessor.h"
 #include "Processors/Picture/HeadFrameExtractorProcessor.h"
@@ -13,6 +16,8 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/Op1aInput.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -70,9 +75,10 @@ Bytes decoded(const std::string& path, const std::string& pixelFormat)
 
 class HeadFrame : public LibraryTest {
 protected:
-    std::unique_ptr<HeadFrameExtractorProcessor> extractor(const PictureTrackInfo_ptr& track, std::uint64_t offset)
+    std::unique_ptr<HeadFrameExtractorProcessor> extractor(const PictureTrackInfo_ptr& track, std::uint64_t offset,
+                                                           const MediaSessionInternal& session = emptySession())
     {
-        auto processor = std::make_unique<HeadFrameExtractorProcessor>(emptySession(), L"HeadFrameExtractorProcessor",
+        auto processor = std::make_unique<HeadFrameExtractorProcessor>(session, L"HeadFrameExtractorProcessor",
                                                                        UpstreamControls{}, targetPath(), offset, track);
         processor->headFrameExtractedEvent().registerObserver(
             Core::Delegate<Kiv::DataIO::BufferHolder>::create<&Observer::onImage>(&m_observer));
@@ -236,3 +242,47 @@ TEST_F(HeadFrame, FindsThePictureTransformsRegisteredAfterTheCodecLayersInTheirO
     }
     EXPECT_EQ(names, (std::vector<std::string>{"colour space", "fake interlace", "interlace", "raster"}));
 }
+
+class CompressedHeadFrame : public HeadFrame, public testing::WithParamInterface<ClipCoding> {};
+
+TEST_P(CompressedHeadFrame, DecodesTheChosenFrameOfTheTrack)
+{
+    const std::string path = op1aClip({.coding = GetParam(), .frames = 12, .soundTracks = 0});
+    Op1aInput input(path);
+    const PictureTrackInfo_ptr track =
+        qv_track_cast<PictureTrackInfo>(withPreCharge(*AssetInfoHandler::pictureTrack(input.description(), 0), 0));
+    const std::vector<Op1aInput::Elements> tracks = input.readAll();
+    Units elements;
+    for (const std::string& element : tracks.at(0))
+        elements.emplace_back(element.begin(), element.end());
+
+    const auto processor = extractor(track, 5, input.session);
+    ProcessorHarness harness(*processor);
+    EXPECT_EQ(harness.process(elements), elements);
+    ASSERT_EQ(m_observer.images.size(), 2u);
+
+    // The luma of ffmpeg's pictures of the display window, at the size of the head frame. Both keep video levels.
+    const std::size_t width = 400, height = headFrameHeight(headframeAspectRatio(*track));
+    EXPECT_EQ(probedSize(imagePath()), std::to_string(width) + "," + std::to_string(height) + "\n");
+    const std::string window =
+        narrow(KIV_TEXT(track->m_displayWidth << L':' << Handler::uncompressedDisplayBufferHeight(*track) << L":0:"
+                                              << Handler::frameHeightMultiplier(*track) *
+                                                     (track->m_sampledYOffset + track->m_displayYOffset)));
+    const TempDirectory folder;
+    outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -vf crop=" + window + ",scale=" + std::to_string(width) +
+             ":" + std::to_string(height) + " -pix_fmt yuv422p -f rawvideo -y " +
+             shellQuoted(folder.file("frames.raw")));
+    const std::string all = readFile(folder.file("frames.raw"));
+    const Bytes image = decoded(imagePath(), "yuvj422p");
+    const std::size_t luma = width * height;
+    std::vector<double> differences;
+    for (std::size_t start = 0; start + 2 * luma <= all.size(); start += 2 * luma)
+        differences.push_back(meanDifference(Bytes(image.begin(), image.begin() + luma),
+                                             Bytes(all.begin() + start, all.begin() + start + luma)));
+    ASSERT_EQ(differences.size(), 12u);
+    EXPECT_EQ(std::min_element(differences.begin(), differences.end()) - differences.begin(), 5);
+    EXPECT_LT(differences[5], 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, CompressedHeadFrame,
+                         testing::Values(ClipCoding::MPEG2HD422, ClipCoding::D10, ClipCoding::DV50));
