@@ -1,5 +1,6 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
+#include "Model/DataTrackInfo.h"
 #include "Model/Host/MobIDString.h"
 #include "Model/PictureTrackInfo.h"
 #include "Op1a/MXFUtilities/MetadataQueries.h"
@@ -14,6 +15,7 @@
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
 #include "tests/Support/Op1aTarget.h"
+#include "tests/Support/SampleAssets.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/InFileEditTargetAsset.h>
@@ -296,6 +298,14 @@ TEST(InFileEdit, RecreatesTheFooterWithTheMetadataWhereNoPartitionHasRoom)
     EXPECT_LT(footer.indexByteCount, MxfLayout(original).partitions.back().pack.indexByteCount);
     EXPECT_EQ(AssetInfoHandler::pictureTrack(*describeOp1a(target), 0)->m_displayAspectRatio, Rational32(4, 3));
     expectPlayableMxf(target);
+
+    // The next edit finds room in the footer.
+    const std::uintmax_t size = std::filesystem::file_size(target);
+    EXPECT_EQ(InFileEdit(op1aClip({.coding = ClipCoding::ProRes, .frames = 5}), target, {1, 1}).run(), L"");
+    EXPECT_EQ(std::filesystem::file_size(target), size);
+    EXPECT_EQ(MxfLayout(target).outline(), "hm B[30] Fmi RIP");
+    EXPECT_EQ(identityOf(target).identifications, identityOf(original).identifications + 2);
+    expectPlayableMxf(target);
 }
 
 TEST(InFileEdit, OverwritesEachIntraCodingInItsStretch)
@@ -489,6 +499,36 @@ TEST(InFileEditTargetAsset, KeepsItsSettingsAsTheHostGaveThem)
     EXPECT_STREQ(asset.presetsAndOverrides(), "<TargetPresets/>");
     asset.setTargetPresets(nullptr);
     EXPECT_STREQ(asset.presetsAndOverrides(), "");
+}
+
+/// A file of our writer with ProRes pictures and one ancillary packet of four bytes in each frame.
+std::string withAncillaryData(Op1aTarget& writer, const std::string& payload)
+{
+    const std::string packet = std::string("\x00\x01\x00\x09\x01\x04\x00\x04\x00\x00\x00\x04\x00\x00\x00\x01", 16);
+    writer.info->m_tracks[1] = sampleDataTrack(9);
+    writer.units[1].assign(writer.units[0].size(), packet + payload);
+    return writer.write();
+}
+
+TEST(InFileEdit, OverwritesAncillaryData)
+{
+    const TempDirectory folder;
+    Op1aTarget file({.coding = ClipCoding::ProRes, .frames = 10});
+    Op1aTarget source({.coding = ClipCoding::ProRes, .frames = 3, .timecode = "01:00:00:00"});
+    const std::string original = withAncillaryData(file, "ABCD");
+    const std::string target = copyOf(original, folder);
+
+    EXPECT_EQ(InFileEdit(withAncillaryData(source, "WXYZ"), target, {1, 5}).run(), L"");
+
+    const MxfLayout before(original);
+    const MxfLayout after(target);
+    std::size_t place = 0;
+    while (before.valuesAt(place).at(0) != file.units[1].at(0))
+        ++place;
+    std::vector<std::string> expected = before.valuesAt(place);
+    std::fill_n(expected.begin() + 5, 3, source.units[1].at(0));
+    EXPECT_EQ(after.valuesAt(place), expected);
+    EXPECT_EQ(elementPlaces(after), elementPlaces(before));
 }
 
 } // namespace
