@@ -258,12 +258,14 @@ void ExternalTargetProcessor::refresh(std::size_t trackIndex, EssenceTrackInfo_c
 void ExternalTargetProcessor::finishRefresh()
 {
     Impl& impl = *m_impl;
-    if (impl.m_refreshedAssetInfo)
-        tellListener(impl.m_outputAsset, *impl.m_refreshedAssetInfo);
+    // Reopened before the host hears of it: a host that reads again when it is told must not find the stream
+    // still ended, which it could not tell from the real end. Nothing is written meanwhile, as the chain is paused.
     impl.forEachAdapter([](DataIO::PushPullAdapter& adapter) {
         adapter.clear();
         adapter.reopen();
     });
+    if (impl.m_refreshedAssetInfo)
+        tellListener(impl.m_outputAsset, *impl.m_refreshedAssetInfo);
 }
 
 void ExternalTargetProcessor::registerInputTrackSource(std::size_t trackIndex, DataIO::ElementUnitSource_ptr source)

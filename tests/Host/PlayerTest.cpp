@@ -1,0 +1,200 @@
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/ISampleBasedOutputAsset.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// Scrubbing through a file with a player chain, as a host does it.
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+using DataIO::QVElementUnit;
+using Result = ChainProcessing::ChainManager::ConversionResult;
+using IQVSourcePair = std::pair<DataIO::IQVSource_ptr, DataIO::IQVSource_ptr>;
+
+std::string bytesOf(const QVElementUnit& unit)
+{
+    std::string bytes;
+    for (const DataIO::QVBufferHolder& buffer : unit.m_buffers)
+        bytes.append(reinterpret_cast<const char*>(buffer.ptr()), buffer.size());
+    return bytes;
+}
+
+/// Reads every track of a player's pull output. Each seek ends the streams and tells the listener, after which they
+/// start again from the new position; the host keeps the first picture of each such run.
+class ScrubbingHost final : public IMediaAssetDescriptionListener {
+public:
+    ~ScrubbingHost() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& reader : m_readers)
+            reader.join();
+    }
+
+    void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_changed.notify_all();
+        if (!m_readers.empty())
+            return;
+        for (std::size_t track = 0; track < asset->trackCount(); ++track)
+            m_readers.emplace_back([this, source = asset->trackSource(track), track] { read(*source, track); });
+    }
+
+    /// The first picture that came after the listener's call number `generation`.
+    std::string firstPicture(int generation)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_firstPictures.contains(generation); });
+        return m_firstPictures[generation];
+    }
+
+    ISampleBasedPullOutputAsset* asset = nullptr;
+
+private:
+    void read(DataIO::IQVSource& source, std::size_t track)
+    {
+        for (;;) {
+            int generation = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_stopped)
+                    return;
+                generation = m_generation;
+            }
+            const Core::Optional<QVElementUnit> unit = source.readUnit();
+            std::unique_lock lock(m_mutex);
+            // A unit read across the listener's call may belong to either run.
+            const bool sameRun = generation == m_generation;
+            const bool first = unit && sameRun && track == 0 && !m_firstPictures.contains(generation);
+            if (first) {
+                m_firstPictures[generation] = bytesOf(*unit);
+                m_changed.notify_all();
+            }
+            // A picture is shown until the next seek. A stream that has ended, for a seek or for good, waits for the
+            // listener to tell that it starts again.
+            if (first || !unit)
+                m_changed.wait(lock, [&] { return m_stopped || m_generation != generation; });
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_generation = 0;
+    bool m_stopped = false;
+    std::map<int, std::string> m_firstPictures;
+    std::vector<std::thread> m_readers;
+};
+
+class Player : public testing::Test, public IEventNotifier {
+protected:
+    PlayerChainManager_ptr createPlayer(HostJob& job)
+    {
+        PlayerChainManager_ptr player = IOFactory::getInstance().createPlayerChainManager(job.session(), L"Player");
+        player->setEventNotifier(this, 60'000, 10);
+        return player;
+    }
+
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+};
+
+TEST_F(Player, SeeksForwardAndBackAndStops)
+{
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes, .frames = 150});
+    const std::vector<std::string> pictures = streamPackets(clip, 0);
+    HostJob job(clip);
+    auto host = std::make_shared<ScrubbingHost>();
+    host->asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<ScrubbingHost>(host.get(), false));
+    const PlayerChainManager_ptr player = createPlayer(job);
+
+    std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
+    const auto frameOf = [&](const std::string& picture) {
+        return std::ranges::find(pictures, picture) - pictures.begin();
+    };
+    EXPECT_EQ(frameOf(host->firstPicture(1)), 0);
+    ASSERT_TRUE(player->seek({4, 1}));
+    EXPECT_EQ(frameOf(host->firstPicture(2)), 100);
+    ASSERT_TRUE(player->seek({1, 1}));
+    EXPECT_EQ(frameOf(host->firstPicture(3)), 25);
+
+    player->stopExecution();
+    EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
+}
+
+TEST_F(Player, RefusesAFileTarget)
+{
+    TempDirectory folder;
+    HostJob job(op1aClip({.frames = 2}), folder.file("out.mxf"));
+    EXPECT_THROW_MESSAGE(IOFactory::getInstance().createPlayerChainManager(job.session(), L"Player"),
+                         Exceptions::NotImplemented,
+                         L"Cannot build chain 'Player' in scrubbing mode as target does not support scrubbing.");
+}
+
+/// The description of what a job over `path` gives, and nothing of its units.
+std::string describedOutput(const std::string& path)
+{
+    struct DiscardingSink final : DataIO::IQVSink {
+        bool closed() const override { return m_closed; }
+        void close() override { m_closed = true; }
+        void writeUnit(QVElementUnit) override {}
+        std::atomic<bool> m_closed = false;
+    };
+    struct Catcher final : IMediaAssetDescriptionListener {
+        void onMediaAssetDescriptionUpdated(const unsigned char* data, std::size_t size) override
+        {
+            description.assign(reinterpret_cast<const char*>(data), size);
+            for (std::size_t track = 0; track < asset->trackCount(); ++track)
+                asset->setTrackSink(track, Core::makeShared<DiscardingSink>());
+        }
+        ISampleBasedPushOutputAsset* asset = nullptr;
+        std::string description;
+    };
+
+    HostJob job(path);
+    Catcher catcher;
+    catcher.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<Catcher>(&catcher, false));
+    job.complete();
+    return catcher.description;
+}
+
+TEST_F(Player, AFailedChainReleasesAThreadWaitingToSeek)
+{
+    // The host has taken sources for a picture and a sound track, but the file has only a picture.
+    const std::string description = describedOutput(op1aClip({.coding = ClipCoding::DV25, .frames = 2}));
+    HostJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 2, .soundTracks = 0}));
+    ISampleBasedPullOutputAsset& target = job.job.setupSampleBasedPullTarget(
+        reinterpret_cast<const unsigned char*>(description.data()), description.size());
+    ASSERT_EQ(target.trackSourceCount(), 2u);
+    const IQVSourcePair sources{target.trackSource(0), target.trackSource(1)};
+    const PlayerChainManager_ptr player = createPlayer(job);
+
+    std::future<bool> seek = std::async(std::launch::async, [&] { return player->seek({1, 1}); });
+    EXPECT_THROW_MESSAGE(player->execute(), Exceptions::InvalidElementLength,
+                         L"Number of sources (1) doesn't match the number of configured sinks (2).");
+    EXPECT_FALSE(seek.get());
+    player->stopExecution();
+    EXPECT_TRUE(sources.first->endOfStream() && sources.second->endOfStream());
+}
+
+} // namespace
