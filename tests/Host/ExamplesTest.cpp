@@ -173,3 +173,23 @@ TEST(Convert, CancelsOnControlC)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pull, WritesTheDecodedPicturesOrThoseAsStored)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+
+    const Outcome stored = runExample("pull", "--video '' " + shellQuoted(clip) + " " + folder.file("stored.dv"));
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(stored.out, "12 pictures\n");
+    EXPECT_EQ(readFile(folder.file("stored.dv")), streamBytes(clip, 0));
+
+    const Outcome decoded = runExample("pull", shellQuoted(clip) + " " + folder.file("decoded.yuv"));
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, "12 pictures\n");
+    EXPECT_EQ(std::filesystem::file_size(folder.file("decoded.yuv")), 12u * 720 * 576 * 2) << "UYVY 4:2:2";
+}
+
+} // namespace

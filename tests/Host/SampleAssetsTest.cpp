@@ -254,9 +254,10 @@ TEST_F(SampleAssets, AbortReleasesAHostThreadBlockedInAFullSink)
         reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
 
     BlockedWriter writer(input);
+    ChainProcessing::ChainManager& manager = job.manager();
     std::thread aborter([&] {
         writer.waitUntilBlocked();
-        job.manager().abort();
+        manager.abort();
     });
     EXPECT_EQ(job.run(), Result::CONVERSION_ABORTED);
     aborter.join();
