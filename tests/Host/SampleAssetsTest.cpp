@@ -56,8 +56,8 @@ std::string sourceClip(int frames = 10, int soundTracks = 2, int channels = 1)
     return op1aClip({.coding = ClipCoding::DV25, .frames = frames, .soundTracks = soundTracks, .channels = channels});
 }
 
-/// A host that reads what a job gives it: it takes every track's source in the listener's first call and reads each
-/// on a thread of its own, to the end.
+/// A host that reads what a job gives it: it takes every track's source, in the listener's first call or before the job
+/// when it describes the tracks itself, and reads each on a thread of its own, to the end.
 class PullingHost final : public IMediaAssetDescriptionListener {
 public:
     ~PullingHost() override { join(); }
@@ -65,8 +65,12 @@ public:
     void onMediaAssetDescriptionUpdated(const unsigned char* data, std::size_t size) override
     {
         description.assign(reinterpret_cast<const char*>(data), size);
-        if (!readers.empty())
-            return;
+        if (readers.empty())
+            startReading();
+    }
+
+    void startReading()
+    {
         units.resize(asset->trackCount());
         for (std::size_t track = 0; track < units.size(); ++track) {
             readers.emplace_back([this, source = asset->trackSource(track), track] {
@@ -152,6 +156,35 @@ TEST_F(SampleAssets, PullOutputDeliversTheStoredPacketsAndEndsEverySource)
     EXPECT_EQ(joined(host->units[1]), streamBytes(clip, 1));
     EXPECT_EQ(joined(host->units[2]), streamBytes(clip, 2));
     EXPECT_THAT(host->description, testing::HasSubstr("MediaAssetDescription"));
+}
+
+/// Every other sample of 16 bits, from the first or the second.
+std::string channelOf(const std::string& stereo, std::size_t channel)
+{
+    std::string mono;
+    for (std::size_t sample = 2 * channel; sample + 2 <= stereo.size(); sample += 4)
+        mono.append(stereo, sample, 2);
+    return mono;
+}
+
+TEST_F(SampleAssets, AHostsMonoTracksReceiveTheChannelsOfAStereoTrack)
+{
+    const std::string twoMono = pullAll(sourceClip(10, 2, 1))->description;
+    const std::string stereo = sourceClip(10, 1, 2);
+
+    HostJob job(stereo);
+    PullingHost host;
+    host.asset =
+        &job.job.setupSampleBasedPullTarget(reinterpret_cast<const unsigned char*>(twoMono.data()), twoMono.size());
+    ASSERT_EQ(host.asset->trackSourceCount(), 3u);
+    host.startReading();
+    job.complete();
+    host.join();
+
+    EXPECT_EQ(host.ended, 3);
+    const std::string samples = streamBytes(stereo, 1);
+    EXPECT_EQ(joined(host.units[1]), channelOf(samples, 0));
+    EXPECT_EQ(joined(host.units[2]), channelOf(samples, 1));
 }
 
 TEST_F(SampleAssets, PushOutputDeliversTheSameBytesAndClosesTheSinks)
