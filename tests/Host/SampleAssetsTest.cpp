@@ -7,6 +7,7 @@
 
 #include <Vantrel/ISampleBasedOutputAsset.h>
 #include <Vantrel/ISampleBasedPushInputAsset.h>
+#include <Vantrel/ProcessingState.h>
 
 #include <gmock/gmock.h>
 
@@ -308,6 +309,97 @@ TEST_F(SampleAssets, AFailedJobReleasesAHostThreadBlockedInAFullSink)
     writer.waitUntilBlocked();
     EXPECT_THROW(job.run(), Exceptions::BaseException);
     writer.thread.join();
+}
+
+/// Records the states of a job, and lets a test wait for them.
+class StateRecorder final : public IEventNotifier {
+public:
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+    void onStateUpdate(const ProcessingState& state) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_states.push_back(state.getState());
+        m_changed.notify_all();
+    }
+
+    void waitFor(ProcessingState::StateId state, long times)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return std::ranges::count(m_states, state) >= times; });
+    }
+
+    std::vector<ProcessingState::StateId> states()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_states;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<ProcessingState::StateId> m_states;
+};
+
+constexpr Core::Int64 hangInterval = 200;
+
+TEST_F(SampleAssets, AnInputThatTheHostStopsFeedingIsAbortedAsStalled)
+{
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(4, 1));
+    HostJob job("", folder.file("stalled.mxf"));
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    // Half of the units, and no end.
+    for (std::size_t track = 0; track < 2; ++track) {
+        for (std::size_t unit = 0; unit < 2; ++unit)
+            input.trackSink(track)->writeUnit(pulled->units[track][unit]);
+    }
+
+    StateRecorder recorder;
+    const ChainManager_ptr manager = IOFactory::getInstance().createChainManager(job.session(), L"Stalled");
+    manager->setEventNotifier(&recorder, hangInterval, 10);
+    EXPECT_EQ(manager->run(), Result::CONVERSION_ABORTED);
+
+    const std::vector<ProcessingState::StateId> states = recorder.states();
+    EXPECT_GE(std::ranges::count(states, ProcessingState::STALLED_IN_READER), 4);
+    EXPECT_TRUE(input.trackSink(0)->closed() && input.trackSink(1)->closed());
+}
+
+TEST_F(SampleAssets, AnOutputThatTheHostDoesNotReadWaitsForIt)
+{
+    HostJob job(sourceClip(20, 1));
+    StateRecorder recorder;
+    struct LateReader final : IMediaAssetDescriptionListener {
+        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+        {
+            for (std::size_t track = 0; track < asset->trackCount(); ++track) {
+                readers.emplace_back([this, source = asset->trackSource(track)] {
+                    recorder->waitFor(ProcessingState::WAITING_IN_WRITER, 3);
+                    while (source->readUnit())
+                        ++units;
+                });
+            }
+        }
+        ISampleBasedPullOutputAsset* asset = nullptr;
+        StateRecorder* recorder = nullptr;
+        std::vector<std::thread> readers;
+        std::atomic<int> units = 0;
+    } host;
+    host.recorder = &recorder;
+    host.asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<LateReader>(&host, false));
+
+    const ChainManager_ptr manager = IOFactory::getInstance().createChainManager(job.session(), L"Unread");
+    manager->setEventNotifier(&recorder, hangInterval, 10);
+    EXPECT_EQ(manager->run(), Result::CONVERSION_COMPLETED);
+    for (std::thread& reader : host.readers)
+        reader.join();
+
+    EXPECT_EQ(host.units, 40);
+    const std::vector<ProcessingState::StateId> states = recorder.states();
+    const auto firstWait = std::ranges::find(states, ProcessingState::WAITING_IN_WRITER);
+    EXPECT_NE(std::find(firstWait, states.end(), ProcessingState::PROCESSING), states.end())
+        << "processing again once the host reads";
 }
 
 } // namespace
