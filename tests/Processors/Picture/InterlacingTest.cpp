@@ -1,7 +1,9 @@
+#include "ChainProcessing/Strategies/QueryPictureProcessingSetup.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Model/TrackCast.h"
 #include "Processors/Picture/FakeInterlaceProcessor.h"
 #include "Processors/Picture/InterlaceProcessor.h"
+#include "Processors/Picture/SimpleDeinterlacingProcessor.h"
 #include "Processors/Picture/SingleFieldToFullFrameProcessor.h"
 #include "tests/Processors/Picture/PictureTracks.h"
 #include "tests/Support/ExpectThrow.h"
@@ -217,4 +219,16 @@ TEST(SingleFieldToFullFrameProcessor, RelabelsASingleFieldAsAFrameOfTheSameSize)
                          L"Source stored height should be equal to target one.");
     source->m_frameLayout = FRAME_LAYOUT_MIXED_FIELDS;
     EXPECT_TRUE(factory.targetCapabilities(*source, nullptr).empty());
+}
+
+TEST(PictureProcessingSetup, BringsTheProgressiveTransformsOfTheProxyLabels)
+{
+    const auto only = [](const std::wstring& label) {
+        const ChainProcessing::PictureProcessingSetup setup = ChainProcessing::queryPictureProcessingSetup(label);
+        return setup.m_additionalFactories.size() == 1 ? setup.m_additionalFactories.front().get() : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<SimpleDeinterlacingProcessorFactory*>(only(L"H.264 HQX")), nullptr);
+    for (const wchar_t* label : {L"H.264 HQ", L"H.264 LB", L"H.264 SQ"})
+        EXPECT_NE(dynamic_cast<SingleFieldToFullFrameProcessorFactory*>(only(label)), nullptr);
+    EXPECT_TRUE(ChainProcessing::queryPictureProcessingSetup(L"XDCAM-HD 50").m_additionalFactories.empty());
 }

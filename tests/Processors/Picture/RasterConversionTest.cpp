@@ -258,3 +258,25 @@ TEST(RasterConversionProcessorFactory, OffersLayoutsOfTheSameClassWhenTheRasterI
     EXPECT_EQ(candidates.front()->m_frameLayout, FRAME_LAYOUT_MIXED_FIELDS);
     EXPECT_EQ(candidates.front()->m_storedHeight, 1080u);
 }
+
+TEST_F(RasterConversion, FollowsASeekWithTheOutputOfTheRefreshedInput)
+{
+    const PictureTrackInfo_ptr source = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {64, 36});
+    const PictureTrackInfo_ptr target = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {32, 18});
+    RasterConversionProcessor processor(emptySession(), L"Test", source, target);
+    ProcessorHarness harness(processor);
+    harness.feed({filled(64 * 36 * 2, 100), filled(64 * 36 * 2, 110)}).drain();
+
+    harness.refresh(withPreCharge(*source, 3));
+    const auto announced = qv_track_cast<PictureTrackInfo>(harness.outputTrackInfo());
+    EXPECT_EQ(*announced->m_framePreCharge, Rational64(3, 25));
+    EXPECT_EQ(announced->m_storedWidth, 32u);
+    EXPECT_EQ(announced->m_boundedEditUnitSize, 32u * 18 * 2);
+
+    // Only frames read after the refresh come out.
+    harness.feed({filled(64 * 36 * 2, 120)});
+    harness.run();
+    const Units output = harness.output().units();
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back()[1], 120);
+}
