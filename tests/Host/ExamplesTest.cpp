@@ -49,6 +49,10 @@ TEST(Describe, PrintsWellFormedXMLThatAgreesWithFfprobe)
     writeFile(folder.file("info.xml"), outcome.out);
     EXPECT_EQ(runCommand("xmllint --noout " + folder.file("info.xml")).exitCode, 0);
     EXPECT_EQ(elementText(outcome.out, "ContainerKind"), "MXF OP 1a");
+    EXPECT_EQ(elementText(outcome.out, "ImageWidth") + " " + elementText(outcome.out, "ImageHeight"),
+              probe(clip, "stream=width,height", "-select_streams v"));
+    EXPECT_EQ(elementText(outcome.out, "Numerator") + "/" + elementText(outcome.out, "Denominator"),
+              probe(clip, "stream=r_frame_rate", "-select_streams v"));
     EXPECT_EQ(elementText(outcome.out, "Duration"),
               probe(clip, "stream=nb_read_frames", "-count_frames -select_streams v"));
     EXPECT_EQ(elementText(outcome.out, "FrameCounter"), "900000") << "10:00:00:00 at 25 frames a second";
