@@ -72,6 +72,8 @@ private:
             return true;
         } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
             return false;
+        } catch (const Vantrel::Exceptions::BaseException&) {
+            return true; // The run has ended already, and reports for itself.
         }
     }
 
