@@ -82,6 +82,20 @@ void interpolateSecondFieldLine(const Geometry& geometry, const PlanarFrame& fro
     const std::uint8_t* b = from.luma(below);
     std::uint8_t* out = to.luma(y);
 
+    // 4:2:2 chroma of this line: the target's, and the source's of C, A and B, for both planes.
+    std::uint8_t* chromaOut[2] = {};
+    const std::uint8_t* chromaC[2] = {};
+    const std::uint8_t* chromaA[2] = {};
+    const std::uint8_t* chromaB[2] = {};
+    if (geometry.chroma422) {
+        for (unsigned plane = 0; plane < 2; ++plane) {
+            chromaOut[plane] = to.chroma422(plane, y);
+            chromaC[plane] = from.chroma422(plane, y);
+            chromaA[plane] = from.chroma422(plane, above);
+            chromaB[plane] = from.chroma422(plane, below);
+        }
+    }
+
     for (std::uint32_t x = 0; x < geometry.width; ++x) {
         const int cx = c[x], px = p[x], ax = a[x], bx = b[x];
         const int spatial = (ax - bx) * (ax - bx) + (px - cx) * (px - cx);
@@ -91,15 +105,11 @@ void interpolateSecondFieldLine(const Geometry& geometry, const PlanarFrame& fro
 
         if (!geometry.chroma422 || x % 2 != 0)
             continue;
-        for (unsigned plane = 0; plane < 2; ++plane) {
-            const std::uint32_t sample = x / 2;
-            std::uint8_t* chroma = to.chroma422(plane, y) + sample;
-            if (keep)
-                *chroma = from.chroma422(plane, y)[sample];
-            else
-                *chroma = static_cast<std::uint8_t>(
-                    (from.chroma422(plane, above)[sample] + from.chroma422(plane, below)[sample]) / 2);
-        }
+        const std::uint32_t sample = x / 2;
+        for (unsigned plane = 0; plane < 2; ++plane)
+            chromaOut[plane][sample] =
+                keep ? chromaC[plane][sample]
+                     : static_cast<std::uint8_t>((chromaA[plane][sample] + chromaB[plane][sample]) / 2);
     }
 }
 

@@ -137,3 +137,20 @@ TEST(SimpleDeinterlacingProcessor, MakesFullFramesOfMixedFieldsAndRefusesShortUn
     packed->m_frameLayout = FRAME_LAYOUT_MIXED_FIELDS;
     EXPECT_TRUE(factory.targetCapabilities(*packed, nullptr).empty());
 }
+
+TEST(SimpleDeinterlacingProcessor, LeavesAStillPictureAsItWas)
+{
+    PictureTrackInfo_ptr source = uncompressed(COMPONENTORDER_YUV_4220_PLANAR, COMPONENTTYPE_8BIT, {1920, 1080});
+    source->m_frameLayout = FRAME_LAYOUT_MIXED_FIELDS;
+    const PictureTrackInfo_ptr target =
+        SimpleDeinterlacingProcessorFactory().targetCapabilities(*source, nullptr).front();
+    SimpleDeinterlacingProcessor processor(emptySession(), L"Test", source, target);
+    ProcessorHarness harness(processor);
+    const Bytes bars = ffmpegFrames("smptehdbars=size=1920x1080", "yuv422p", 1).at(0);
+    const Units output = harness.process({bars});
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_LT(meanDifference(output[0], bars), 0.1);
+    for (const std::size_t y : {0, 2, 540, 1078})
+        EXPECT_TRUE(std::equal(bars.begin() + y * 1920, bars.begin() + (y + 1) * 1920, output[0].begin() + y * 1920));
+    writePng(output[0], {1920, 1080}, "yuv422p", testing::TempDir() + "deinterlaced.png");
+}
