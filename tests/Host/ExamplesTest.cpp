@@ -176,6 +176,28 @@ TEST(Convert, CancelsOnControlC)
     expectPlayableMxf(folder.file("out.mxf"));
 }
 
+TEST(Edit, OverwritesAStretchOfTheTargetInPlace)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::DV25, .frames = 20});
+    const std::string target = folder.file("target.mxf");
+    std::filesystem::copy_file(original, target);
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .timecode = "01:00:00:00"});
+
+    const Outcome outcome = runExample("edit", "--at 2/5 " + shellQuoted(source) + " " + target);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> before = pictureChecksums(original);
+    const std::vector<std::string> after = pictureChecksums(target);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t frame = 0; frame < after.size(); ++frame)
+        EXPECT_EQ(after[frame] != before[frame], frame >= 10 && frame < 15) << frame;
+    expectPlayableMxf(target);
+
+    const Outcome refused = runExample("edit", "--at 1/50 " + shellQuoted(source) + " " + target);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("is not aligned to the master edit rate"));
+}
+
 } // namespace
 
 namespace {

@@ -129,7 +129,6 @@ private:
     void write(const ElementWrite& element);
     void finish();
 
-    MXFInFileEditProcessor& m_self;
     const InFileEditTargetAsset& m_targetAsset;
     AssetInfo_const_ptr m_targetAssetInfo;
     IMediaAsset_ptr m_resultingAsset;
@@ -147,7 +146,7 @@ private:
 
 MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const_ptr chainOutput,
                                    const InFileEditTargetAsset& targetAsset)
-    : m_self(self), m_targetAsset(targetAsset)
+    : m_targetAsset(targetAsset)
 {
     IAssetEditSession& session = editSession();
     m_targetAssetInfo = session.assetInfo();
