@@ -185,6 +185,25 @@ TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePic
     }
 }
 
+TEST(Transcoding, DamagedPicturesFailTheJobWithTheDecodersReason)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 6});
+    const TempDirectory folder;
+    std::string damaged = readFile(source);
+    // Inside the pictures, well away from the header and the footer.
+    std::fill_n(damaged.begin() + damaged.size() / 2, 4000, '\x5A');
+    writeFile(folder.file("damaged.mxf"), damaged);
+
+    HostJob job(folder.file("damaged.mxf"), folder.file("out.mxf"));
+    job.target().videoTemplate(L"ProRes 422-HQ - 1080i/25");
+    try {
+        job.run();
+        ADD_FAILURE() << "The job completed";
+    } catch (const Vantrel::Exceptions::BaseException& failure) {
+        EXPECT_THAT(narrow(failure.what()), testing::HasSubstr("Internal error signaled in KX component"));
+    }
+}
+
 /// Sees the library's log for as long as it lives.
 class LogRecording {
 public:

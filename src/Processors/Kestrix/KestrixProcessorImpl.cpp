@@ -131,6 +131,10 @@ void KestrixProcessorImpl::flush()
 void KestrixProcessorImpl::clear()
 {
     doFlush(true);
+    // A drain ends early once the processor has all it must produce, as a decoder has at the end of a cut; what it
+    // left in the driver would otherwise come out after the refresh.
+    if (m_transformDriver)
+        m_transformDriver->Discard();
     // The records of the frames thrown away must not go with the frames of the new input.
     m_metadataQueue.clear();
 }

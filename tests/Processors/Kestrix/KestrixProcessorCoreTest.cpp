@@ -71,7 +71,12 @@ public:
         return UzoResult_OK;
     }
 
-    void Discard() override {}
+    void Discard() override
+    {
+        m_ready.clear();
+        m_unit.clear();
+        m_flushing = false;
+    }
     std::string GetErrorText() const override { return "the picture is damaged"; }
 
     UzoResult InitWithBufferProvider(NIBPtr<codecs::IKXBufferProvider> provider) override
@@ -189,6 +194,19 @@ TEST_F(KestrixCore, ClearThrowsAwayWhatTheDriverHoldsWithItsRecords)
     core.flush();
     EXPECT_THAT(core.frames, ElementsAre(Frame{{1}, {1, 2}}, Frame{{3}, {1, 7}}));
     EXPECT_EQ(driver->flushes, 2);
+}
+
+TEST_F(KestrixCore, ClearLeavesNothingBehindWhenTheProcessorHadStopped)
+{
+    driver->capacity = 4;
+    driver->framesPerUnit = 3;
+    core.push(unitOfSlices({{1}}));
+    core.proceed = false;
+    core.clear();
+    core.proceed = true;
+    core.push(unitOfSlices({{2}}));
+    core.flush();
+    EXPECT_THAT(core.frames, ElementsAre(Frame{{2}, {0, 1}}, Frame{{2}, {0, 1}}, Frame{{2}, {0, 1}}));
 }
 
 TEST_F(KestrixCore, StopsPushingOnceTheProcessorNeedsNoMore)

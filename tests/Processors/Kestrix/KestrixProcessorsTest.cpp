@@ -181,6 +181,20 @@ TEST_F(KestrixEncoding, RefusesUnitsWithAPositionOffset)
     EXPECT_THROW_MESSAGE(offset.run(), NotImplemented, L"posTableOffset not supported by ZuvoKXEncoder.");
 }
 
+TEST_F(KestrixEncoding, AnAbortEndsTheStreamWithoutWaitingForTheDriver)
+{
+    const wchar_t* label = L"XDCAM-HD 50 - 1080i/25";
+    const std::shared_ptr<ZuvoKXEncoder> processor = encoder(label, targetOf(label, *hd));
+    const auto picture = std::dynamic_pointer_cast<const PictureTrackInfo>(processor->pullInput().trackInfo(0));
+    ProcessorHarness harness(*processor);
+    harness.feed(Units(2, Bytes(Handler::uncompressedBufferSize(*picture), 0x80))).step();
+    processor->attemptToAbort();
+    harness.run();
+    EXPECT_TRUE(harness.output().closed());
+    // The one picture in the driver may still come out, but nothing more is read.
+    EXPECT_LE(harness.output().units().size(), 1u);
+}
+
 TEST_F(KestrixEncoding, AnXAVC4KTargetGetsTheBoundsOfItsProfile)
 {
     const wchar_t* label = L"XAVC-Intra 300-CBG - UHDTV1/25";
@@ -276,6 +290,15 @@ TEST_F(KestrixConversion, ConverterCandidatesChangeTheColourModelAndFollowTheGoa
     }
     EXPECT_THROW_MESSAGE(ZuvoKXColorModelConverter(emptySession(), L"C", picture, picture), InvalidFormat,
                          L"Colorspace conversion is not supported for specified source/target picture track infos.");
+}
+
+TEST_F(KestrixConversion, AnInputWithoutUnitsSetsNoDriverUpAndEnds)
+{
+    const auto target = ZuvoKXFilterProcessorFactory().targetCapabilities(*picture, nullptr).front();
+    const Processor_ptr filter =
+        ZuvoKXFilterProcessorFactory().createTransformProcessor(emptySession(), L"F", {}, picture, target);
+    EXPECT_STREQ(filter->objectName(), L"F_ZuvoKXFilterProcessor");
+    EXPECT_THAT(ProcessorHarness(*filter).process({}), IsEmpty());
 }
 
 TEST_F(KestrixConversion, EveryFilterAndConverterTargetIsMadeInTheSizeItDescribes)
