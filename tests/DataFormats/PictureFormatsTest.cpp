@@ -344,6 +344,13 @@ TEST_F(PellionPictures, DescribeTheirFormatsAndRefuseTracksOfTheWrongKind)
                          L"Target picture track info is expected to be compressed");
     EXPECT_THROW_MESSAGE(pellion.createDecodeMapping(d10, d10), InvalidValue,
                          L"Desired target picture track info is expected to be uncompressed");
+
+    // Outside its numbering, where the identifier cannot even be computed, it has nothing and leaves them to Kestrix.
+    for (const wchar_t* label : {L"ACES - 250x100p/24", L"ProRes 422-HQ - 1080i/25"}) {
+        EXPECT_THAT(pellion.queryEncodeSourceCapabilities(trackOf(label)), IsEmpty()) << label;
+        EXPECT_THAT(pellion.queryDecodeTargetCapabilities(trackOf(label)), IsEmpty()) << label;
+        EXPECT_FALSE(kestrix.queryEncodeSourceCapabilities(trackOf(label), label).empty()) << label;
+    }
 }
 
 TEST_F(PellionPictures, KeepTheFieldOrderOfTheSource)
