@@ -71,6 +71,16 @@ TEST(Convert, RewrapsAndListsWhatItWrote)
     expectPlayableMxf(folder.file("out.mxf"));
 }
 
+TEST(Convert, CutsWhereItIsTold)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 25});
+    const Outcome outcome = runExample("convert", "--cut 1/5:2/5 " + shellQuoted(clip) + " " + folder.file("cut.mxf"));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> pictures = pictureChecksums(clip);
+    EXPECT_EQ(pictureChecksums(folder.file("cut.mxf")), std::vector(pictures.begin() + 5, pictures.begin() + 15));
+}
+
 TEST(Convert, ShowsAProgressBarOnATerminal)
 {
     const TempDirectory folder;
