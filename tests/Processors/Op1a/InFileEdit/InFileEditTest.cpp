@@ -185,6 +185,25 @@ TEST(InFileEdit, OverwritesOneStretchOfPicturesAndSoundAndRenewsTheFilesIdentity
     EXPECT_NE(renewed.file, old.file);
     EXPECT_EQ(renewed.identifications, old.identifications + 1);
     expectPlayableMxf(target);
+
+    // Outside the elements of the edit only the header's status and metadata, and the footer, have changed.
+    const std::string bytes = readFile(original);
+    const std::string edits = readFile(target);
+    const MxfLayout layout(original);
+    const MXF::SDK::Packs::PartitionPack& header = layout.partitions.front().pack;
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> allowed = {
+        {14, 15},
+        {header.serializedSize(), header.serializedSize() + header.headerByteCount},
+        {bytes.find(layout.valuesAt(0).at(10)) - 20, bytes.find(layout.valuesAt(0).at(20)) - 20},
+        {layout.partitions.back().pack.thisPartition, edits.size()},
+    };
+    for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
+        if (bytes[offset] != edits[offset]) {
+            EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
+                                    [&](const auto& range) { return offset >= range.first && offset < range.second; }))
+                << "at " << offset;
+        }
+    }
 }
 
 TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
