@@ -253,6 +253,41 @@ TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
     const std::string original = frameChecksums(clip);
     EXPECT_EQ(std::ranges::count(original, '\n'), 30);
     EXPECT_EQ(frameChecksums(copy), original);
+
+    const std::shared_ptr<PullingHost> again = pullAll(copy);
+    for (std::size_t track = 0; track < 3; ++track)
+        EXPECT_EQ(joined(again->units[track]), joined(pulled->units[track])) << "track " << track;
+}
+
+/// Where each unit's bytes lie.
+std::vector<const unsigned char*> addressesOf(const std::vector<QVElementUnit>& units)
+{
+    std::vector<const unsigned char*> addresses;
+    for (const QVElementUnit& unit : units) {
+        for (const DataIO::QVBufferHolder& buffer : unit.m_buffers)
+            addresses.push_back(buffer.ptr());
+    }
+    return addresses;
+}
+
+TEST_F(SampleAssets, SamplesCrossFromHostToHostWithoutACopy)
+{
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(5));
+    HostJob job;
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    PushedHost host;
+    host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<PushedHost>(&host, false));
+
+    std::vector<std::thread> writers = pushAll(input, pulled->units);
+    job.complete();
+    for (std::thread& writer : writers)
+        writer.join();
+
+    ASSERT_EQ(host.sinks.size(), 3u);
+    for (std::size_t track = 0; track < 3; ++track) {
+        EXPECT_EQ(addressesOf(host.sinks[track]->units), addressesOf(pulled->units[track])) << "track " << track;
+    }
 }
 
 /// A host thread that fills the sound track of a push input, which the chain does not read while it waits for the
