@@ -178,6 +178,17 @@ std::string describedOutput(const std::string& path)
     return catcher.description;
 }
 
+TEST_F(Player, RefusesASourceThatCannotSeek)
+{
+    const std::string description = describedOutput(op1aClip({.coding = ClipCoding::DV25, .frames = 2}));
+    HostJob job;
+    job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(description.data()), description.size());
+    job.job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr{});
+    EXPECT_THROW_MESSAGE(IOFactory::getInstance().createPlayerChainManager(job.session(), L"Player"),
+                         Exceptions::NotImplemented,
+                         L"Cannot build chain 'Player' in scrubbing mode as source does not support seeking.");
+}
+
 TEST_F(Player, AFailedChainReleasesAThreadWaitingToSeek)
 {
     // The host has taken sources for a picture and a sound track, but the file has only a picture.
