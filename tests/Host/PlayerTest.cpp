@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 // Scrubbing through a file with a player chain, as a host does it.
@@ -67,7 +68,15 @@ public:
         return m_firstPictures[generation];
     }
 
+    /// Waits until the picture stream of that run has ended.
+    void waitForEnd(int generation)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ended.contains(generation); });
+    }
+
     ISampleBasedPullOutputAsset* asset = nullptr;
+    bool showFirstPicture = true;
 
 private:
     void read(DataIO::IQVSource& source, std::size_t track)
@@ -85,13 +94,17 @@ private:
             // A unit read across the listener's call may belong to either run.
             const bool sameRun = generation == m_generation;
             const bool first = unit && sameRun && track == 0 && !m_firstPictures.contains(generation);
+            if (!unit && track == 0) {
+                m_ended.insert(generation);
+                m_changed.notify_all();
+            }
             if (first) {
                 m_firstPictures[generation] = bytesOf(*unit);
                 m_changed.notify_all();
             }
             // A picture is shown until the next seek. A stream that has ended, for a seek or for good, waits for the
             // listener to tell that it starts again.
-            if (first || !unit)
+            if ((first && showFirstPicture) || !unit)
                 m_changed.wait(lock, [&] { return m_stopped || m_generation != generation; });
         }
     }
@@ -101,6 +114,7 @@ private:
     int m_generation = 0;
     bool m_stopped = false;
     std::map<int, std::string> m_firstPictures;
+    std::set<int> m_ended;
     std::vector<std::thread> m_readers;
 };
 
@@ -138,6 +152,24 @@ TEST_F(Player, SeeksForwardAndBackAndStops)
     ASSERT_TRUE(player->seek({1, 1}));
     EXPECT_EQ(frameOf(host->firstPicture(3)), 25);
 
+    player->stopExecution();
+    EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
+}
+
+TEST_F(Player, SeeksOnceItHasPlayedToTheEnd)
+{
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes, .frames = 50});
+    const std::vector<std::string> pictures = streamPackets(clip, 0);
+    HostJob job(clip);
+    auto host = std::make_shared<ScrubbingHost>();
+    host->showFirstPicture = false;
+    host->asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<ScrubbingHost>(host.get(), false));
+    const PlayerChainManager_ptr player = createPlayer(job);
+
+    std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
+    host->waitForEnd(1);
+    ASSERT_TRUE(player->seek({1, 1}));
+    EXPECT_EQ(std::ranges::find(pictures, host->firstPicture(2)) - pictures.begin(), 25);
     player->stopExecution();
     EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
 }
