@@ -179,7 +179,8 @@ bool EssenceContainerIndexer::editUnitSize(std::uint64_t editUnit, std::uint32_t
         end = offsetIn(*segment, editUnit + 1, wholeEditUnit);
     else
         end = endOfVBEEditUnit(*segment, editUnit, *start);
-    if (!end)
+    // A damaged index may put the next element before this one.
+    if (!end || *end < *start)
         return false;
 
     KIV_ENFORCE(*end - *start <= UINT32_MAX, InvalidCast, L"Type size exceeded when converting from unsigned value.");

@@ -91,6 +91,7 @@ TEST_F(Op1aIndex, DoesNotAnswerFromEntriesOrSlicesThatAreMissing)
     Segment segment(footer->indexTableSegmentKLVs().at(0));
     segment.indexDuration += 5;
     segment.deltaEntries.back().slice = 7;
+    segment.indexEntries[4].streamOffset = segment.indexEntries[5].streamOffset + 1;
     const std::vector<std::uint8_t> damaged = segment.serialize();
     const TempDirectory folder;
     writeFile(folder.file("damaged.mxf"), readFile(whole).substr(0, footer->indexStart()) +
@@ -105,6 +106,7 @@ TEST_F(Op1aIndex, DoesNotAnswerFromEntriesOrSlicesThatAreMissing)
     EXPECT_FALSE(indexer.editUnitOffset(10, 1, offset));
     EXPECT_FALSE(indexer.editUnitOffset(0, 2, offset));
     EXPECT_FALSE(indexer.editUnitSize(0, 1, size));
+    EXPECT_FALSE(indexer.editUnitSize(4, EssenceContainerIndexer::wholeEditUnit, size));
 }
 
 TEST(IndexSegments, OverlapsAreResolvedInTheOrderOfTheirEnds)
