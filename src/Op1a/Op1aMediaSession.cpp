@@ -50,7 +50,9 @@ NonRandomAccessOp1aMediaSession::NonRandomAccessOp1aMediaSession(const JobDefini
 
 MediaSessionInternal_ptr createOp1aMediaSession(const JobDefinition& job)
 {
-    if (const auto* asset = dynamic_cast<const FileBasedAsset*>(job.inputAsset())) {
+    // A job without a path is refused by the container, with the message that says why.
+    if (const auto* asset = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+        asset && asset->mediaFilePathsCount() > 0) {
         const std::wstring path = Utilities::QVPathUtils::decodeIfFileURL(asset->mediaFilePath(0));
         if (Utilities::QVPathUtils::isFTPURL(path.c_str()))
             return createFTPSession(job, path);

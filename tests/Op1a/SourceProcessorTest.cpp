@@ -351,6 +351,11 @@ TEST_F(Op1aSource, ReadsFromAnFTPServerAndDescribesWhatItCannotSeek)
         }
         EXPECT_FALSE(log.contains(FtpServer::password));
     }
+
+    JobDefinition withoutPath;
+    withoutPath.setupFileBasedInput().assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(Op1a::createOp1aMediaSession(withoutPath), Exceptions::OperationNotAllowed,
+                         L"Expecting one and only one media file path");
 }
 
 } // namespace
