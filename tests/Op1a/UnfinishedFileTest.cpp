@@ -243,6 +243,7 @@ TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
         EXPECT_TRUE(input.readAll()[0] == Elements(pictures.begin(), pictures.begin() + 20));
         EXPECT_THAT(takeWarnings(),
                     ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd),
+                                               HasSubstr(L"class: MXF::SDK::Exceptions::NotEnoughData."),
                                                HasSubstr(L"Current file size: " + std::to_wstring(size)))));
         EXPECT_TRUE(log.contains(L"No Footer Partition found within the search window"));
     }

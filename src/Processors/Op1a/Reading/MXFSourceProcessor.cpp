@@ -19,6 +19,8 @@
 #include "platform/MXF/Reading/EssenceReader.h"
 #include "platform/MXF/Types/Exceptions.h"
 
+#include <boost/core/demangle.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -342,7 +344,8 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
 void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception) const
 {
     std::wstring text = KIV_TEXT(L"Unexpected EOS was reached. File might be corrupt or truncated. Exception class: "
-                                 << typeid(exception).name() << L". Exception message: " << exception.what() << L".");
+                                 << boost::core::demangle(typeid(exception).name()) << L". Exception message: "
+                                 << exception.what() << L".");
     if (const MXFGrowingSourceStatus* status = growingStatus())
         text += KIV_TEXT(L" Current file size: " << status->availableFileSize() << L".");
     Utilities::WarningHelper::pushGenericWarning(text);
