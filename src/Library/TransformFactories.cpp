@@ -24,8 +24,11 @@
 #include "Processors/Picture/RasterConversionProcessor.h"
 #include "Utilities/FeatureRegistry.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Vantrel::Utilities {
 namespace {
@@ -33,14 +36,19 @@ namespace {
 using namespace ChainProcessing;
 using namespace Processors;
 
+using Withdrawal = std::function<void()>;
+
+/// Registers a new factory and says how to take it back.
 template <class Strategy, class Factory>
-void add(int priority)
+Withdrawal add(int priority)
 {
-    Strategy::registerTransformFactory(std::make_shared<Factory>(), priority);
+    const auto factory = std::make_shared<Factory>();
+    Strategy::registerTransformFactory(factory, priority);
+    return [factory] { Strategy::unregisterTransformFactory(factory); };
 }
 
 struct TransformFactory {
-    void (*add)(int priority);
+    Withdrawal (*add)(int priority);
     int priority;
     /// With a feature, the row counts only if the feature's state is `whenActive`.
     const wchar_t* feature = nullptr;
@@ -86,9 +94,16 @@ const std::initializer_list<TransformFactory> transformFactories = {
 
 void registerTransformFactories()
 {
+    // A strategy asks every registered factory at every step of its search, so a second copy of each, left by an
+    // earlier start-up, multiplies the ways that it tries: a few start-ups make a search take seconds, and then
+    // all the memory. The toggles of an earlier start-up no longer decide either.
+    static std::vector<Withdrawal> registered;
+    for (const Withdrawal& withdraw : std::exchange(registered, {}))
+        withdraw();
+
     for (const TransformFactory& row : transformFactories) {
         if (!row.feature || isFeatureActive(row.feature) == row.whenActive)
-            row.add(row.priority);
+            registered.push_back(row.add(row.priority));
     }
 }
 

@@ -8,8 +8,8 @@
 
 namespace TestSupport {
 
-/// Starts the library unless this has done so before. It then runs until the process ends, because each start-up
-/// registers the transform factories once more.
+/// Starts the library unless this has done so before. It then runs until the process ends, so that the tests of a
+/// group share one start-up.
 void startLibrary();
 
 /// For tests of start-up itself: stops the library, whoever started it.
