@@ -225,10 +225,10 @@ TEST(PictureProcessingSetup, BringsTheProgressiveTransformsOfTheProxyLabels)
 {
     const auto only = [](const std::wstring& label) {
         const ChainProcessing::PictureProcessingSetup setup = ChainProcessing::queryPictureProcessingSetup(label);
-        return setup.m_additionalFactories.size() == 1 ? setup.m_additionalFactories.front().get() : nullptr;
+        return setup.m_additionalFactories.size() == 1 ? setup.m_additionalFactories.front() : nullptr;
     };
-    EXPECT_NE(dynamic_cast<SimpleDeinterlacingProcessorFactory*>(only(L"H.264 HQX")), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SimpleDeinterlacingProcessorFactory>(only(L"H.264 HQX")), nullptr);
     for (const wchar_t* label : {L"H.264 HQ", L"H.264 LB", L"H.264 SQ"})
-        EXPECT_NE(dynamic_cast<SingleFieldToFullFrameProcessorFactory*>(only(label)), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<SingleFieldToFullFrameProcessorFactory>(only(label)), nullptr);
     EXPECT_TRUE(ChainProcessing::queryPictureProcessingSetup(L"XDCAM-HD 50").m_additionalFactories.empty());
 }
