@@ -4,8 +4,6 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Processors/Picture/PictureFrames.h"
-#include "Processors/SingleTrackPushInput.h"
-#include "Processors/SingleTrackPushOutput.h"
 #include "Utilities/Media/Labels.h"
 #include "platform/Components/UzoPtr.h"
 #include "platform/Pixels/ImageLibrary.h"
@@ -146,23 +144,6 @@ public:
         Impl& m_impl;
     };
 
-    class RefreshListener final : public SingleTrackRefreshListener {
-    public:
-        RefreshListener(SingleTrackPushOutput& output, PictureTrackInfo_const_ptr targetTemplate)
-            : SingleTrackRefreshListener(output), m_template(std::move(targetTemplate))
-        {
-        }
-
-        void notifyRefresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr trackInfo) override
-        {
-            const PictureTrackInfo_const_ptr source = expectPicture(trackInfo, L"ColorspaceConversionProcessor");
-            SingleTrackRefreshListener::notifyRefresh(trackIndex, setupTargetTrackInfo(source, m_template));
-        }
-
-    private:
-        const PictureTrackInfo_const_ptr m_template;
-    };
-
     Impl(const std::wstring& name, const PictureTrackInfo_const_ptr& source,
          const PictureTrackInfo_const_ptr& targetTemplate)
         : m_sourceTrackInfo(source), m_targetTrackInfo(setupTargetTrackInfo(source, targetTemplate)),
@@ -171,7 +152,11 @@ public:
               ilImageFormat(Handler::identifyColorRec(*m_targetTrackInfo), *m_targetTrackInfo->m_pixelFormat)),
           m_sourceFrameSize(Handler::uncompressedBufferSize(*source)),
           m_targetFrameSize(Handler::uncompressedBufferSize(*m_targetTrackInfo)),
-          m_pushOutput(name + L"_pushOutput", m_targetTrackInfo), m_refreshListener(m_pushOutput, targetTemplate),
+          m_pushOutput(name + L"_pushOutput", m_targetTrackInfo),
+          m_refreshListener(m_pushOutput, L"ColorspaceConversionProcessor",
+                            [targetTemplate](const PictureTrackInfo_const_ptr& input) {
+                                return setupTargetTrackInfo(input, targetTemplate);
+                            }),
           m_pushInput(name + L"_pushInput", source, std::make_shared<InputSink>(*this), &m_refreshListener)
     {
         KIV_ENFORCE(m_ilSourceFormat != IMGFMT_GENERIC, InvalidFormat,
@@ -227,7 +212,7 @@ public:
     const std::uint64_t m_sourceFrameSize;
     const std::uint64_t m_targetFrameSize;
     SingleTrackPushOutput m_pushOutput;
-    RefreshListener m_refreshListener;
+    DerivingRefreshListener m_refreshListener;
     SingleTrackPushInput m_pushInput;
 };
 

@@ -3,9 +3,6 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Processors/Picture/PictureFrames.h"
-#include "Processors/ProxyElementUnitSink.h"
-#include "Processors/SingleTrackPushInput.h"
-#include "Processors/SingleTrackPushOutput.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <Vantrel/Features.h>
@@ -67,37 +64,16 @@ PictureTrackInfo_ptr relabelled(const PictureTrackInfo& source, std::uint8_t lay
 
 } // namespace
 
-class FakeInterlaceProcessor::Impl {
+/// A refresh keeps the relabelling, or the output would turn back into full frames mid-stream.
+class FakeInterlaceProcessor::Impl : public RelabellingPassage {
 public:
-    /// A refresh keeps the relabelling, or the output would turn back into full frames mid-stream.
-    class RefreshListener final : public SingleTrackRefreshListener {
-    public:
-        RefreshListener(SingleTrackPushOutput& output, std::uint8_t layout)
-            : SingleTrackRefreshListener(output), m_layout(layout)
-        {
-        }
-
-        void notifyRefresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr trackInfo) override
-        {
-            const PictureTrackInfo_const_ptr source = expectPicture(trackInfo, L"FakeInterlaceProcessor");
-            SingleTrackRefreshListener::notifyRefresh(trackIndex, relabelled(*source, m_layout));
-        }
-
-    private:
-        const std::uint8_t m_layout;
-    };
-
     Impl(const std::wstring& name, const PictureTrackInfo_const_ptr& source, const PictureTrackInfo_const_ptr& target)
-        : m_pushOutput(name + L"_pushOutput", relabelled(*source, target->m_frameLayout)),
-          m_refreshListener(m_pushOutput, target->m_frameLayout),
-          m_pushInput(name + L"_pushInput", source, std::make_shared<DataIO::ProxyElementUnitSink>(m_pushOutput),
-                      &m_refreshListener)
+        : RelabellingPassage(name, source, L"FakeInterlaceProcessor",
+                             [layout = target->m_frameLayout](const PictureTrackInfo_const_ptr& input) {
+                                 return relabelled(*input, layout);
+                             })
     {
     }
-
-    SingleTrackPushOutput m_pushOutput;
-    RefreshListener m_refreshListener;
-    SingleTrackPushInput m_pushInput;
 };
 
 FakeInterlaceProcessor::FakeInterlaceProcessor(const MediaSessionInternal& session, const std::wstring& name,

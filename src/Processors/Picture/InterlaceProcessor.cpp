@@ -92,16 +92,6 @@ PictureTrackInfo_ptr setupTargetTrackInfo(const PictureTrackInfo& source, const 
     return output;
 }
 
-std::uint32_t frameSize(const PictureTrackInfo_const_ptr& track, const wchar_t* side)
-{
-    const std::uint32_t size = LintuRasterConverter::bufferSize(track);
-    if (size == 0)
-        KIV_THROW(InvalidFormat, L"InterlaceProcessor failed to compute output buffer size for given "
-                                     << side << L" picture format " << Handler::formatDescription(*track, L", ")
-                                     << L".");
-    return size;
-}
-
 } // namespace
 
 class InterlaceProcessor::InputSink final : public DataIO::ElementUnitSink {
@@ -141,8 +131,8 @@ InterlaceProcessor::InterlaceProcessor(const MediaSessionInternal& session, cons
 {
     validate(sourceTrackInfo, targetTrackInfoTemplate);
     m_targetTrackInfo = setupTargetTrackInfo(*sourceTrackInfo, *targetTrackInfoTemplate);
-    m_inputFrameSize = frameSize(sourceTrackInfo, L"source");
-    m_outputFrameSize = frameSize(m_targetTrackInfo, L"target");
+    m_inputFrameSize = rasterFrameSize(sourceTrackInfo, L"InterlaceProcessor", L"source");
+    m_outputFrameSize = rasterFrameSize(m_targetTrackInfo, L"InterlaceProcessor", L"target");
     if (m_targetTrackInfo->m_boundedEditUnitSize != 0)
         m_targetTrackInfo->m_boundedEditUnitSize = static_cast<std::uint32_t>(m_outputFrameSize);
 

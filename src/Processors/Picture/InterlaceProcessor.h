@@ -16,7 +16,8 @@ namespace Vantrel::Processors {
 /// into the first field. For a single-field target it converts nothing and passes one frame of each pair on.
 ///
 /// Passive: it works inside the writes of the processor upstream and holds the half-made frame between them. It
-/// accepts refreshes that change nothing but the frame pre-charge.
+/// refuses a refresh that changes its input in any way, the new pre-charge of a seek included, since its pairs of
+/// frames and its output stay those of construction.
 class InterlaceProcessor final : public PushPushProcessor, public VantrelObjectHelper, public IInputRefreshListener {
 public:
     InterlaceProcessor(const MediaSessionInternal& session, const std::wstring& name, const UpstreamControls& controls,

@@ -80,16 +80,6 @@ void validate(const PictureTrackInfo_const_ptr& input, const PictureTrackInfo_co
                 L"track info.");
 }
 
-std::uint32_t frameSize(const PictureTrackInfo_const_ptr& track, const wchar_t* side)
-{
-    const std::uint32_t size = LintuRasterConverter::bufferSize(track);
-    if (size == 0)
-        KIV_THROW(InvalidFormat, L"RasterConversionOperator failed to compute output buffer size for given "
-                                     << side << L" picture format " << Handler::formatDescription(*track, L", ")
-                                     << L".");
-    return size;
-}
-
 } // namespace
 
 /// Converts one frame on a worker thread. The converter is shared by all workers and only read.
@@ -166,8 +156,8 @@ RasterConversionProcessor::RasterConversionProcessor(const MediaSessionInternal&
     validate(inputTrackInfo, outputTemplate);
     const PictureTrackInfo_ptr outputTrackInfo = setupOutputTrackInfo(*inputTrackInfo, *outputTemplate);
     m_converter = std::make_unique<LintuRasterConverter>(inputTrackInfo, outputTrackInfo);
-    const std::uint32_t inputSize = frameSize(inputTrackInfo, L"source");
-    const std::uint32_t outputSize = frameSize(outputTrackInfo, L"target");
+    const std::uint32_t inputSize = rasterFrameSize(inputTrackInfo, L"RasterConversionOperator", L"source");
+    const std::uint32_t outputSize = rasterFrameSize(outputTrackInfo, L"RasterConversionOperator", L"target");
     m_operator = std::make_shared<RasterConversionOperator>(*m_converter, inputSize, outputSize);
     updateBoundedEditUnitSize(*outputTrackInfo, outputSize);
 

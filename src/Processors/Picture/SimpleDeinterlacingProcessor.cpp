@@ -7,7 +7,6 @@
 #include "Processors/MultiTrackPullInput.h"
 #include "Processors/Picture/DeinterlacingKernels.h"
 #include "Processors/Picture/PictureFrames.h"
-#include "Processors/SingleTrackPushOutput.h"
 
 #include <atomic>
 #include <cstring>
@@ -64,20 +63,11 @@ PictureTrackInfo_ptr asFullFrame(const PictureTrackInfo& source)
 
 class SimpleDeinterlacingProcessor::Impl {
 public:
-    class RefreshListener final : public SingleTrackRefreshListener {
-    public:
-        using SingleTrackRefreshListener::SingleTrackRefreshListener;
-
-        void notifyRefresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr trackInfo) override
-        {
-            const PictureTrackInfo_const_ptr source = expectPicture(trackInfo, L"SimpleDeinterlacingProcessor");
-            SingleTrackRefreshListener::notifyRefresh(trackIndex, asFullFrame(*source));
-        }
-    };
-
     Impl(const std::wstring& name, const PictureTrackInfo_const_ptr& source)
         : m_sourceTrackInfo(source), m_targetTrackInfo(asFullFrame(*source)),
-          m_pushOutput(name + L"_pushOutput", m_targetTrackInfo), m_refreshListener(m_pushOutput),
+          m_pushOutput(name + L"_pushOutput", m_targetTrackInfo),
+          m_refreshListener(m_pushOutput, L"SimpleDeinterlacingProcessor",
+                            [](const PictureTrackInfo_const_ptr& input) { return asFullFrame(*input); }),
           m_pullInput(makeSingleTrackPullInput(name + L"_pullInput", source, &m_refreshListener)),
           m_geometry{source->m_storedWidth, Handler::uncompressedBufferHeight(*source),
                      source->m_frameLayout == FRAME_LAYOUT_SEPARATE_FIELDS, is422(Handler::componentOrder(*source))},
@@ -129,7 +119,7 @@ public:
     const PictureTrackInfo_const_ptr m_sourceTrackInfo;
     const PictureTrackInfo_const_ptr m_targetTrackInfo;
     SingleTrackPushOutput m_pushOutput;
-    RefreshListener m_refreshListener;
+    DerivingRefreshListener m_refreshListener;
     const std::unique_ptr<PullInput> m_pullInput;
     const Deinterlacing::Geometry m_geometry;
     const std::uint64_t m_sourceFrameSize;

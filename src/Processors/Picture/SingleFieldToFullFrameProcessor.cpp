@@ -3,9 +3,6 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Processors/Picture/PictureFrames.h"
-#include "Processors/ProxyElementUnitSink.h"
-#include "Processors/SingleTrackPushInput.h"
-#include "Processors/SingleTrackPushOutput.h"
 
 namespace Vantrel::Processors {
 namespace {
@@ -52,36 +49,15 @@ PictureTrackInfo_ptr asFullFrame(const PictureTrackInfo& source, std::uint8_t la
 
 } // namespace
 
-class SingleFieldToFullFrameProcessor::Impl {
+class SingleFieldToFullFrameProcessor::Impl : public RelabellingPassage {
 public:
-    class RefreshListener final : public SingleTrackRefreshListener {
-    public:
-        RefreshListener(SingleTrackPushOutput& output, PictureTrackInfo_const_ptr target)
-            : SingleTrackRefreshListener(output), m_target(std::move(target))
-        {
-        }
-
-        void notifyRefresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr trackInfo) override
-        {
-            const PictureTrackInfo_const_ptr source = expectPicture(trackInfo, L"SingleFieldToFullFrameProcessor");
-            SingleTrackRefreshListener::notifyRefresh(trackIndex, asFullFrame(*source, m_target->m_frameLayout));
-        }
-
-    private:
-        const PictureTrackInfo_const_ptr m_target;
-    };
-
     Impl(const std::wstring& name, const PictureTrackInfo_const_ptr& source, const PictureTrackInfo_const_ptr& target)
-        : m_pushOutput(name + L"_pushOutput", asFullFrame(*source, target->m_frameLayout)),
-          m_refreshListener(m_pushOutput, target),
-          m_pushInput(name + L"_pushInput", source, std::make_shared<DataIO::ProxyElementUnitSink>(m_pushOutput),
-                      &m_refreshListener)
+        : RelabellingPassage(name, source, L"SingleFieldToFullFrameProcessor",
+                             [layout = target->m_frameLayout](const PictureTrackInfo_const_ptr& input) {
+                                 return asFullFrame(*input, layout);
+                             })
     {
     }
-
-    SingleTrackPushOutput m_pushOutput;
-    RefreshListener m_refreshListener;
-    SingleTrackPushInput m_pushInput;
 };
 
 SingleFieldToFullFrameProcessor::SingleFieldToFullFrameProcessor(

@@ -124,4 +124,13 @@ TEST(ColorspaceConversion, OffersConversionsOnlyWhereTheyChangeSomething)
     ProcessorHarness harness(*processor);
     EXPECT_THROW_MESSAGE(harness.process({Bytes(640 * 360 * 2 - 1)}), InvalidValue,
                          L"input slice's size doesn't match expected frame size");
+
+    // A refresh announces the new input in the target's colours.
+    const Processor_ptr refreshing = factory.createTransformProcessor(
+        emptySession(), L"Test", {}, source8, track(COMPONENTORDER_UYVY_4220, ColorRec::Rec709));
+    ProcessorHarness seek(*refreshing);
+    seek.refresh(withPreCharge(*source8, 2));
+    const auto refreshed = qv_track_cast<PictureTrackInfo>(seek.outputTrackInfo());
+    EXPECT_EQ(Handler::colorRec(*refreshed), ColorRec::Rec709);
+    EXPECT_EQ(*refreshed->m_framePreCharge, (Rational64{2, 25}));
 }

@@ -212,6 +212,11 @@ TEST(SingleFieldToFullFrameProcessor, RelabelsASingleFieldAsAFrameOfTheSameSize)
     EXPECT_EQ(std::tie(target->m_frameLayout, target->m_sampledTopness, target->m_storedHeight),
               std::make_tuple(std::uint8_t{FRAME_LAYOUT_FULL_FRAME}, std::uint8_t{1}, 540u));
     EXPECT_FALSE(target->m_fieldDominance);
+    harness.refresh(withPreCharge(*source, 2));
+    const auto refreshed = qv_track_cast<PictureTrackInfo>(harness.outputTrackInfo());
+    EXPECT_EQ(std::tie(refreshed->m_frameLayout, refreshed->m_sampledTopness),
+              std::make_tuple(std::uint8_t{FRAME_LAYOUT_FULL_FRAME}, std::uint8_t{1}));
+    EXPECT_EQ(*refreshed->m_framePreCharge, (Rational64{2, 25}));
 
     PictureTrackInfo_ptr taller = candidates.front()->clone();
     taller->m_storedHeight = 1080;
