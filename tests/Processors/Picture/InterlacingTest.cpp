@@ -41,12 +41,14 @@ PictureTrackInfo_ptr interlaced25(std::uint8_t layout, std::uint8_t topness = 1)
     return track;
 }
 
-/// Alternately white and black frames, with the number of the frame in its first luma sample.
+/// Alternately white and black UYVY frames, with the number of the frame in its first luma sample.
 Units alternating(int count, std::size_t size)
 {
     Units frames;
     for (int i = 0; i < count; ++i) {
         Bytes frame = filled(size, i % 2 == 0 ? 235 : 16);
+        for (std::size_t chroma = 0; chroma < size; chroma += 2)
+            frame[chroma] = 128;
         frame[1] = static_cast<std::uint8_t>(100 + i);
         frames.push_back(frame);
     }
