@@ -18,6 +18,7 @@ struct RewrapCase {
     Clip clip;
     std::size_t writtenTracks; ///< Mono sound tracks in the new file, those without a source being silent.
     bool playableByGStreamer = true;
+    std::string channelLayout = ""; ///< Of the sound streams, if not mono tracks; D-10 has one element of all.
 };
 
 void PrintTo(const RewrapCase& rewrapCase, std::ostream* stream)
@@ -31,7 +32,8 @@ std::string showName(const testing::TestParamInfo<RewrapCase>& info)
 }
 
 /// What a rewrap must keep: every picture, every sample and the timecode.
-void expectSameEssence(const std::string& source, const std::string& rewrapped, std::size_t writtenTracks)
+void expectSameEssence(const std::string& source, const std::string& rewrapped, std::size_t writtenTracks,
+                       const std::string& channelLayout = "")
 {
     EXPECT_EQ(pictureChecksums(rewrapped), pictureChecksums(source));
     EXPECT_EQ(probe(rewrapped, "format_tags=timecode"), probe(source, "format_tags=timecode"));
@@ -42,7 +44,8 @@ void expectSameEssence(const std::string& source, const std::string& rewrapped, 
     std::string monoTracks = "1";
     for (std::size_t track = 1; track < writtenTracks; ++track)
         monoTracks += " 1";
-    EXPECT_EQ(probe(rewrapped, "stream=channels", "-select_streams a"), monoTracks);
+    EXPECT_EQ(probe(rewrapped, "stream=channels", "-select_streams a"),
+              channelLayout.empty() ? monoTracks : channelLayout);
     for (std::size_t channel = 0; channel < after.size(); ++channel) {
         if (channel < before.size()) {
             EXPECT_EQ(after[channel], before[channel]) << "channel " << channel;
@@ -67,7 +70,7 @@ TEST_P(Rewrap, KeepsEssenceAndTimecodeInAFileThatOthersRead)
         expectPlayableMxf(folder.file("rewrapped.mxf"));
     else
         expectDecodableMxf(folder.file("rewrapped.mxf"));
-    expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks);
+    expectSameEssence(source, folder.file("rewrapped.mxf"), GetParam().writtenTracks, GetParam().channelLayout);
     if (GetParam().clip.soundTracks == 0 && GetParam().clip.rate == "25") {
         EXPECT_EQ(soundChannels(folder.file("rewrapped.mxf")).at(0).size(), 4u * 1920 * GetParam().clip.frames)
             << "silence as long as the pictures";
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RewrapCase{"XDCAMWithTwoMonoTracks", {.coding = MPEG2HD422, .frames = 12, .soundTracks = 2, .bits = 24}, 2},
         RewrapCase{"XDCAMWithSixChannels", {.coding = MPEG2HD422, .frames = 12, .channels = 6}, 8},
-        RewrapCase{"D10WithEightChannels", {.coding = D10, .channels = 8, .bits = 24}, 8},
+        RewrapCase{"D10WithEightChannels", {.coding = D10, .channels = 8, .bits = 24}, 8, true, "8"},
         RewrapCase{"DVWithStereo", {.coding = DV25, .channels = 2}, 2},
         RewrapCase{"VC3WithThreeMonoTracks", {.coding = VC3, .frames = 4, .soundTracks = 3}, 4},
         RewrapCase{"ProResAtNTSCRateWithMono", {.coding = ProRes, .frames = 12, .rate = "30000/1001"}, 2, false},

@@ -10,6 +10,12 @@
 #include "Model/TrackCast.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Utilities.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorAVC.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorAVCLongGOP.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorDV.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorIMX.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorJ2K.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorXDCAM.h"
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
 #include <algorithm>
@@ -20,15 +26,6 @@ using namespace PresetsAndOverrides;
 using namespace Processors::Op1a;
 
 namespace {
-
-// The flavours of these codings do not override the writer's hooks yet: the generic writer serves them, under the
-// names by which logs and topologies tell them apart.
-using MXFTargetProcessorDV = MXFTargetProcessor;
-using MXFTargetProcessorAVC = MXFTargetProcessor;
-using MXFTargetProcessorAVCLongGOP = MXFTargetProcessor;
-using MXFTargetProcessorXDCAM = MXFTargetProcessor;
-using MXFTargetProcessorIMX = MXFTargetProcessor;
-using MXFTargetProcessorJ2K = MXFTargetProcessor;
 
 /// What the one sound element of D-10 holds.
 constexpr std::uint32_t d10SoundChannels = 8;

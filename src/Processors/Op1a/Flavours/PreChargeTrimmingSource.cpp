@@ -1,0 +1,28 @@
+#include "Processors/Op1a/Flavours/PreChargeTrimmingSource.h"
+
+namespace Vantrel::Processors::Op1a {
+
+// What is trimmed is read through; a source with nothing for now is asked again on the next call.
+std::optional<DataIO::ElementUnit> PreChargeTrimmingSource::read()
+{
+    while (m_left > 0) {
+        std::optional<DataIO::ElementUnit> unit = m_source->read();
+        if (!unit)
+            return std::nullopt;
+        if (m_measure == Measure::Units) {
+            --m_left;
+            continue;
+        }
+        if (unit->size() <= m_left) {
+            m_left -= unit->size();
+            continue;
+        }
+        const DataIO::ElementUnit::Metadata metadata = unit->metadata();
+        DataIO::Chain rest = unit->extractChainData();
+        rest.removePrefix(std::exchange(m_left, 0));
+        return DataIO::ElementUnit(std::move(rest), metadata);
+    }
+    return m_source->read();
+}
+
+} // namespace Vantrel::Processors::Op1a
