@@ -118,6 +118,17 @@ TEST_F(Settings, EveryEngineValueIsReadAndTwoOutliveAReset)
     EXPECT_TRUE(m_config.allowSilenceAudioTrackPatchInFileEdit());
 }
 
+TEST_F(Settings, ValuesMayStandBetweenTheBlanksThatTheSchemaAllows)
+{
+    applyClient(settingsDocument("<MaxAllowedCutPrecharge>\n  7\n</MaxAllowedCutPrecharge>"
+                                 "<DisableEssenceParserValidation> true </DisableEssenceParserValidation>"
+                                 "<FeatureToggles>" +
+                                 toggle("FeatureToggle", "ENABLE_IMF", "\n\t1\r\n") + "</FeatureToggles>"));
+    EXPECT_EQ(m_config.maxAllowedCutPrecharge(), 7);
+    EXPECT_TRUE(m_config.disableEssenceParserValidation());
+    EXPECT_TRUE(isFeatureActive(Features::ENABLE_IMF));
+}
+
 TEST_F(Settings, AnInvalidDocumentLeavesTheDefaults)
 {
     for (const std::string& document :

@@ -8,6 +8,8 @@
 #include <xalanc/XalanDOM/XalanDocument.hpp>
 #include <xercesc/dom/DOM.hpp>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace Kiv::XML::XMLUtils {
@@ -168,18 +170,29 @@ std::wstring readAbstractNodeType(const DOMElement& element)
     return readAbstractNodeType(static_cast<const DOMNode&>(element));
 }
 
+/// A value without the blanks and line breaks around it. Schemas collapse them in every simple type but strings, so
+/// a valid document may have them there: "<IsActive>\n  true\n</IsActive>" means true.
+std::u16string withoutSurroundingSpace(const XMLCh* text)
+{
+    constexpr std::u16string_view space = u" \t\r\n";
+    const std::u16string_view value = text ? text : u"";
+    const std::size_t first = value.find_first_not_of(space);
+    return first == value.npos ? std::u16string()
+                               : std::u16string(value.substr(first, value.find_last_not_of(space) + 1 - first));
+}
+
 template <class T>
 T deserialize(const XMLCh* text)
 {
     if constexpr (std::is_same_v<T, std::wstring>) {
         return fromXMLString(text);
     } else if constexpr (std::is_same_v<T, bool>) {
-        const std::wstring word = fromXMLString(text);
-        return word == L"true" || word == L"1";
+        const std::u16string word = withoutSurroundingSpace(text);
+        return word == u"true" || word == u"1";
     } else if constexpr (isByte<T>) {
-        return static_cast<T>(StringHelper::fromString<Widened<T>>(text));
+        return static_cast<T>(StringHelper::fromString<Widened<T>>(withoutSurroundingSpace(text)));
     } else {
-        return StringHelper::fromString<T>(text);
+        return StringHelper::fromString<T>(withoutSurroundingSpace(text));
     }
 }
 
