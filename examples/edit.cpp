@@ -63,7 +63,6 @@ ExitStatus edit(CommandLine commandLine)
 
     ChainManager::ConversionResult outcome;
     {
-        // The metadata goes into the file when the session is destroyed, which reports any failure.
         ConsoleNotifier notifier;
         Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
         const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);

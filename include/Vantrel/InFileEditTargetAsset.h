@@ -13,8 +13,9 @@ namespace Vantrel {
 /// header metadata it rewrites at the end. Made by `JobDefinition::setupInFileEditTarget`; set the kind to
 /// `SINGLE_ITEM_MXF_MEDIA_ASSET` and add the file's one path.
 ///
-/// The file is opened, and checked, when the job's media session is created, and its metadata is written when that
-/// session is destroyed. The chain's tracks must match the file's, and the new essence must have the coding and the
+/// The file is opened, and checked, when the job's media session is created. Its metadata is written when the edit
+/// reaches its end, before the job reports success; a job that stops early has it written when its media session is
+/// destroyed. The chain's tracks must match the file's, and the new essence must have the coding and the
 /// element sizes that the file allows. Not synchronised.
 class VANTREL_API IInFileEditTargetAsset : public FileBasedAsset {
 public:

@@ -21,8 +21,11 @@ class IAssetEditSession : public MediaSessionInternal {
 public:
     IAssetEditSession() : MediaSessionInternal(JobDefinition()) {}
 
-    /// Writes the header metadata back once, if anything asks for it, and lets the file go. Throws, and may be
-    /// called again, if that fails.
+    /// When the edit has reached its end: writes the header metadata back, if anything asks for it, and puts every
+    /// byte written into the file, so that the job reports success only for what is there. Throws what failed.
+    virtual void completeEdit(const MediaSessionInternal& jobSession) = 0;
+    /// Completes the edit unless that was done, and lets the file go. Throws, and may be called again, if completing
+    /// fails.
     virtual void close(MediaSessionInternal& jobSession) = 0;
 
     /// Empty: the metadata lives in the media file.
@@ -32,8 +35,6 @@ public:
 
     /// After each element that was overwritten; flushes when the writing policy's period has passed.
     virtual void essenceElementModified(std::size_t trackIndex) = 0;
-    /// Puts all that was written into the file. Throws what failed.
-    virtual void flush() = 0;
 
     /// Of the file's own description; 0 when the index cannot tell.
     virtual std::uint32_t editUnitElementSize(std::size_t trackIndex, const Rational64& seconds) = 0;

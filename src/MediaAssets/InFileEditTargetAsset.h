@@ -38,8 +38,8 @@ public:
     /// asset stays without an owner.
     void setOwningSession(MediaSessionInternal* session) const;
 
-    /// Writes the metadata back, if the session is the owner. A failure of the MXF layer is only logged; the asset is
-    /// detached in any case.
+    /// Writes the metadata back unless the edit reached its end and did, if the session is the owner. A failure of
+    /// the MXF layer is only logged; the asset is detached in any case.
     void close(MediaSessionInternal& session) const override;
 
 private:

@@ -142,11 +142,11 @@ public:
     ~MXFInFileEditSession() override;
 
     Op1a::Op1aReadingObjectsContainer& getContainer() const override;
+    void completeEdit(const MediaSessionInternal& jobSession) override;
     void close(MediaSessionInternal& jobSession) override;
     RandomAccessDataSink_ptr metaFileSink() const override { return nullptr; }
     RandomAccessDataSink_ptr mediaFileSink(unsigned mediaFileIndex) const override;
     void essenceElementModified(std::size_t trackIndex) override;
-    void flush() override;
     std::uint32_t editUnitElementSize(std::size_t trackIndex, const Rational64& seconds) override;
     void setEventNotifier(IEventNotifier* notifier, std::int64_t periodInMilliseconds) override;
     AssetInfo_ptr assetInfo() override;
@@ -165,7 +165,8 @@ private:
     void requireFooter();
     const AssetInfo_ptr& originalTargetAssetInfo();
     void checkFlushPeriod();
-    void appendFileMetadataIfRequired(MediaSessionInternal& jobSession);
+    void flush();
+    void appendFileMetadataIfRequired(const MediaSessionInternal& jobSession);
     void appendIdentification(PartitionMetadata& metadata);
     bool updatePackageIDsIfRequired(PartitionMetadata& metadata, const MediaParameters& parameters);
     void renewPackageID(PartitionMetadata& metadata, Structural::GenericPackage& package, const UMID32& uid,
@@ -380,18 +381,23 @@ void MXFInFileEditSession::flush()
     m_cache->flush();
 }
 
-void MXFInFileEditSession::close(MediaSessionInternal& jobSession)
+void MXFInFileEditSession::completeEdit(const MediaSessionInternal& jobSession)
 {
     if (m_closed)
         return;
     appendFileMetadataIfRequired(jobSession);
-    // Success is reported only for bytes that are in the file.
     flush();
     m_closed = true;
+}
+
+void MXFInFileEditSession::close(MediaSessionInternal& jobSession)
+{
+    // An edit that stopped early still gets new package identifiers for the elements it overwrote.
+    completeEdit(jobSession);
     release();
 }
 
-void MXFInFileEditSession::appendFileMetadataIfRequired(MediaSessionInternal& jobSession)
+void MXFInFileEditSession::appendFileMetadataIfRequired(const MediaSessionInternal& jobSession)
 {
     const MetadataRequests requests = parseMetadataRequests(m_asset);
     // Overwritten essence always needs new package identifiers, whatever the requests say.

@@ -129,6 +129,7 @@ private:
     void write(const ElementWrite& element);
     void finish();
 
+    const MediaSessionInternal& m_jobSession;
     const InFileEditTargetAsset& m_targetAsset;
     AssetInfo_const_ptr m_targetAssetInfo;
     IMediaAsset_ptr m_resultingAsset;
@@ -146,7 +147,7 @@ private:
 
 MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const_ptr chainOutput,
                                    const InFileEditTargetAsset& targetAsset)
-    : m_targetAsset(targetAsset)
+    : m_jobSession(self.session()), m_targetAsset(targetAsset)
 {
     IAssetEditSession& session = editSession();
     m_targetAssetInfo = session.assetInfo();
@@ -435,8 +436,9 @@ void MXFInFileEditProcessor::Impl::write(const ElementWrite& element)
 
 void MXFInFileEditProcessor::Impl::finish()
 {
-    // The job succeeds only once the essence is in the file.
-    editSession().flush();
+    // The job succeeds only once the essence and the metadata are in the file, and a failure to put them there fails
+    // it: when the media session is destroyed, a failure could only be logged.
+    editSession().completeEdit(m_jobSession);
     m_targetSink.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -124,15 +125,18 @@ public:
     }
 
     JobDefinition& job() { return m_host->job; }
+    HostJob& host() { return *m_host; }
+    /// Destroys the job's session, which closes the file.
+    void release() { m_host.reset(); }
 
-    /// Runs the job and then destroys its session, which writes the metadata. Gives the failure, if any.
+    /// Runs the job and then destroys its session. Gives the failure, if any.
     std::wstring run()
     {
         const std::wstring failure = failureOf([&] {
             if (m_host->run() != HostJob::Result::CONVERSION_COMPLETED)
                 throw std::runtime_error("The edit did not complete.");
         });
-        m_host.reset();
+        release();
         return failure;
     }
 
@@ -203,6 +207,60 @@ TEST(InFileEdit, OverwritesOneStretchOfPicturesAndSoundAndRenewsTheFilesIdentity
                                     [&](const auto& range) { return offset >= range.first && offset < range.second; }))
                 << "at " << offset;
         }
+    }
+}
+
+TEST(InFileEdit, PutsTheEssenceAndTheMetadataIntoTheFileBeforeTheJobReportsSuccess)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 20});
+    const std::string target = copyOf(original, folder);
+    InFileEdit edit(op1aClip({.coding = ClipCoding::VC3, .frames = 5, .timecode = "01:00:00:00"}), target, {1, 5});
+    // Overrides that change nothing themselves: the overwritten essence still needs new identifiers.
+    edit.asset.setMetadataOverrides(presetsDocument("", "SourceOverrides").c_str());
+    ASSERT_EQ(edit.host().run(), HostJob::Result::CONVERSION_COMPLETED);
+
+    // The job's session is still alive.
+    EXPECT_EQ(changedIndices(pictureChecksums(original), pictureChecksums(target)), range(5, 5));
+    const Identity old = identityOf(original);
+    const Identity renewed = identityOf(target);
+    EXPECT_NE(renewed.material, old.material);
+    EXPECT_NE(renewed.file, old.file);
+    EXPECT_EQ(renewed.identifications, old.identifications + 1);
+
+    const std::string completed = readFile(target);
+    edit.release();
+    EXPECT_TRUE(readFile(target) == completed);
+}
+
+TEST(InFileEdit, PatchesTheSoundTracksThatTheSourceLacksWithSilenceWhereTheSettingsAllowIt)
+{
+    const ScopedSettings settings(
+        "<AllowSilenceAudioTrackPatchInFileEdit>true</AllowSilenceAudioTrackPatchInFileEdit>");
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 20, .soundTracks = 2});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .timecode = "01:00:00:00"});
+    const std::string target = copyOf(original, folder);
+
+    const LogCapture log(LogCapture::Level::Warn);
+    EXPECT_EQ(InFileEdit(source, target, {1, 5}).run(), L"");
+    EXPECT_TRUE(log.contains(LogCapture::Level::Warn,
+                             L"Vantrel specified source has 1 sound channels while target file has 2. If any audio is "
+                             L"inserted, there will be silence for the tracks that haven't been provided for the "
+                             L"edit duration."));
+
+    constexpr std::size_t unit = 1920 * 4;
+    const std::vector<std::string> before = soundChannels(original);
+    const std::vector<std::string> after = soundChannels(target);
+    ASSERT_EQ(after.size(), 2u);
+    const std::string silence(5 * unit, '\0');
+    ASSERT_NE(before[1].substr(5 * unit, 5 * unit), silence);
+    EXPECT_EQ(after[0].substr(5 * unit, 5 * unit), soundChannels(source).at(0));
+    EXPECT_EQ(after[1].substr(5 * unit, 5 * unit), silence);
+    for (std::size_t channel = 0; channel < after.size(); ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(after[channel].substr(0, 5 * unit), before[channel].substr(0, 5 * unit));
+        EXPECT_EQ(after[channel].substr(10 * unit), before[channel].substr(10 * unit));
     }
 }
 
