@@ -3,6 +3,7 @@
 #include "Kiv/Assert.h"
 #include "platform/MXF/DataIO/ByteCoders.h"
 #include "platform/MXF/DataIO/DataSink.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Keys.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 #include "platform/MXF/Packs/RandomIndexPack.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::size_t keySize = 16;
 constexpr std::size_t fillLengthSize = 4;
-constexpr std::size_t longFillLengthSize = 9;
 constexpr std::uint64_t footerFillSize = 65536;
 constexpr std::size_t statusByte = 14;
 
@@ -126,9 +126,8 @@ void recreateFooterPartition(RandomAccessDataSink& sink, const PartitionMetadata
     const std::uint64_t packSize = pack.serializedSize();
     const std::uint64_t fixedEnd = footer.offset() + packSize + serialized.size() + indexBytes + ripBytes.size();
     const std::uint64_t fillSize = std::max(footerFillSize, minimumEnd > fixedEnd ? minimumEnd - fixedEnd : 0);
-    const std::size_t lengthSize =
-        fillSize - keySize - fillLengthSize <= 0xFFFFFF ? fillLengthSize : longFillLengthSize;
-    const Bytes fill = fillHeader(fillSize - keySize - lengthSize, lengthSize);
+    Bytes fill;
+    MXF::SDK::KLV::appendFill(fill, fillSize);
 
     pack.headerByteCount = serialized.size() + fillSize;
     pack.kagSize = 1;
@@ -141,8 +140,6 @@ void recreateFooterPartition(RandomAccessDataSink& sink, const PartitionMetadata
     pack.serialize(sink);
     write(sink, serialized);
     write(sink, fill);
-    const Bytes zeros(fillSize - fill.size());
-    write(sink, zeros);
     for (const Bytes& segment : indexSegments)
         write(sink, segment);
     write(sink, ripBytes);

@@ -44,20 +44,28 @@ EssenceAnalyzer_ptr createPictureAnalyzer(const PictureTrackInfo& track, const S
             slices, PictureTrackInfoHandler::isD10Compatible(track), videoStreamID);
     case PICTUREESSENCEENCODINGFAMILY_MPEG4_PART_10: {
         const bool constrained = Utilities::AVCIntraUtils::rp2027Constrained(track);
-        return tryCreateAnalyzerSettingEditRate(slices, [&](SliceSource_ptr recorded) {
-            auto analyzer = std::make_shared<MPEG::AVC::AVCEssenceAnalyzer>(std::move(recorded), videoStreamID, false);
-            analyzer->checkForParameterSetsPresenceAtIFrames(true);
-            analyzer->editRate(editRate);
-            analyzer->rp2027_2007_Constraints(constrained, true);
-            return analyzer;
-        });
+        return tryCreateAnalyzerSettingEditRate(
+            slices,
+            [&](SliceSource_ptr recorded) {
+                auto analyzer =
+                    std::make_shared<MPEG::AVC::AVCEssenceAnalyzer>(std::move(recorded), videoStreamID, false);
+                analyzer->checkForParameterSetsPresenceAtIFrames(true);
+                analyzer->editRate(editRate);
+                analyzer->rp2027_2007_Constraints(constrained, true);
+                return analyzer;
+            },
+            OnEmptyPreload::Retry);
     }
     case PICTUREESSENCEENCODINGFAMILY_PRORES:
-        return tryCreateAnalyzerSettingEditRate(slices, [&](SliceSource_ptr recorded) {
-            auto analyzer = std::make_shared<ProRes::ProResEssenceAnalyzer>(std::move(recorded), proResComponentDepth);
-            analyzer->editRate(editRate);
-            return analyzer;
-        });
+        return tryCreateAnalyzerSettingEditRate(
+            slices,
+            [&](SliceSource_ptr recorded) {
+                auto analyzer =
+                    std::make_shared<ProRes::ProResEssenceAnalyzer>(std::move(recorded), proResComponentDepth);
+                analyzer->editRate(editRate);
+                return analyzer;
+            },
+            OnEmptyPreload::Retry);
     default:
         KIV_THROW(OperationNotAllowed,
                   L"Vantrel doesn't have essence analyzer for the picture essence encoding family: "

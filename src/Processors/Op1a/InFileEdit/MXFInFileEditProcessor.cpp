@@ -17,6 +17,7 @@
 #include "Processors/Op1a/InFileEdit/EssenceValidation.h"
 #include "platform/MXF/DataIO/ByteCoders.h"
 #include "platform/MXF/DataIO/SliceReader.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Keys.h"
 #include "platform/MXF/Reading/ElementReader.h"
 #include "platform/MXF/Reading/Reader2.h"
@@ -36,10 +37,6 @@ using namespace InFileEdit;
 namespace {
 
 constexpr std::uint64_t KLV_KEY_LENGTH = 16;
-constexpr std::size_t shortFillLengthSize = 1;
-constexpr std::size_t fillLengthSize = 4;
-constexpr std::size_t longFillLengthSize = 9;
-constexpr std::uint64_t largestShortFill = 19;
 
 bool matchesKind(const EssenceTrackInfo& input, const EssenceTrackInfo& file)
 {
@@ -56,13 +53,6 @@ EssenceTrackInfo_const_ptr editedPart(const EssenceTrackInfo_ptr& track)
             return compound.m_pictureInfo;
     }
     return track;
-}
-
-std::size_t fillLengthSizeFor(std::uint64_t fillSize)
-{
-    if (fillSize <= largestShortFill)
-        return shortFillLengthSize;
-    return fillSize - KLV_KEY_LENGTH - fillLengthSize <= 0xFFFFFF ? fillLengthSize : longFillLengthSize;
 }
 
 /// The bytes that go into the file for one element, all of them decided before the first is written.
@@ -347,14 +337,7 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planEssenceElement(Tra
     element.offset = packet.keyAbsoluteOffset() + KLV_KEY_LENGTH;
     element.head.resize(packet.berLength());
     MXF::SDK::ByteCoders::codeBER(newSize, packet.berLength(), element.head.data());
-    if (const std::uint64_t rest = space - newSize; rest != 0) {
-        const std::size_t lengthSize = fillLengthSizeFor(rest);
-        element.fill.assign(rest, 0);
-        const auto key = MXF::SDK::KLV::fillItemKey();
-        std::copy_n(key.rawBuffer(), KLV_KEY_LENGTH, element.fill.begin());
-        MXF::SDK::ByteCoders::codeBER(rest - KLV_KEY_LENGTH - lengthSize, lengthSize,
-                                      element.fill.data() + KLV_KEY_LENGTH);
-    }
+    MXF::SDK::KLV::appendFill(element.fill, space - newSize);
     return element;
 }
 
