@@ -6,7 +6,6 @@
 #include "Utilities/ExceptionHelper.h"
 #include "platform/MXF/Types/WideTextException.h"
 
-#include <cxxabi.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -213,11 +212,12 @@ void ThreadHolder::process()
     try {
         const Cancellability cancellable(PTHREAD_CANCEL_ENABLE);
         processing();
-    } catch (const abi::__forced_unwind&) {
-        // The unwinding of a cancellation: stopping it would end the process.
-        throw;
     } catch (...) {
         error = std::current_exception();
+        // Only the unwinding of a cancellation cannot be captured, and stopping it would end the process. It is not
+        // caught by its name, because it carries no object to which a reference could bind.
+        if (!error)
+            throw;
     }
 
     leaveBody(error);
