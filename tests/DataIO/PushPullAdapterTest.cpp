@@ -1,5 +1,6 @@
 #include "DataIO/PushPullAdapterPerfMonitor.h"
 #include "tests/Support/ElementUnits.h"
+#include "tests/Support/HeapCount.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PerformanceLogs.h"
 
@@ -113,6 +114,36 @@ TEST(PushPullAdapter, AClosedQueueIsDrainedAndTakesUnitsAgainOnceReopened)
         EXPECT_TRUE(adapter.isFull());
         EXPECT_EQ(bytesOf(adapter.read().value()), (Bytes{3, 4, 5}));
     }
+}
+
+TEST(PushPullAdapter, UnitsPassInTheirOwnMemoryAndARunningQueueAllocatesNothing)
+{
+    PushPullAdapter adapter(1 << 20, 1);
+    const Slice block = Slice::allocate(4096);
+    std::size_t unitsIntact = 0;
+    // Each round queues up to four units of three slices each, and takes them out again.
+    const auto round = [&](std::size_t depth) {
+        for (std::size_t unit = 0; unit < depth; ++unit) {
+            Chain slices;
+            for (std::uint64_t piece = 0; piece < 3; ++piece)
+                slices.push_back(block.subSlice((unit * 3 + piece) * 100, 100));
+            ElementUnit moved(std::move(slices));
+            adapter.write(std::move(moved));
+        }
+        for (std::size_t unit = 0; unit < depth; ++unit) {
+            const ElementUnit received = std::move(adapter.read().value());
+            const Slice& first = received.chainData().front();
+            unitsIntact += received.chainData().slice_count() == 3 && first.block() == block.block() &&
+                           first.data() == block.data() + unit * 300;
+        }
+    };
+
+    round(4);
+    const HeapCount heap;
+    for (std::size_t depth = 1; depth <= 4; ++depth)
+        round(depth);
+    EXPECT_EQ(heap.allocations(), 0u);
+    EXPECT_EQ(unitsIntact, 4u + 10u);
 }
 
 TEST(PushPullAdapter, AnOversizedCapacityIsCutDown)
