@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"MPEG2ToVC3", MPEG2HD422, "QvxHD HQ - 1080i/25", "dnxhd", "tt", 40},
                     Transcode{"MPEG2ToProRes", MPEG2HD422, "ProRes 422-HQ - 1080i/25", "prores", "tt", 40},
                     Transcode{"MPEG2ToDV100", MPEG2HD422, "DV-based 100 - 1080i/25", "dvvideo", "tt", 35},
+                    Transcode{"MPEG2ToAVCIntra100", MPEG2HD422, "AVC-Intra 100 - 1080i/25", "h264", "tt", 40},
+                    Transcode{"MPEG2ToAVCLongGOP", MPEG2HD422, "AVC-LongG G12 - 1080i/25", "h264", "tt", 35},
                     Transcode{"D10ToIMX50", D10, "IMX 50 - 576i/25", "mpeg2video", "tt", 40},
                     Transcode{"DV50ToIECDV", DV50, "IEC-DV - 576i/25", "dvvideo", "bb", 35},
                     Transcode{"DV25ToDV25", DV25, "DV-based 25 - 576i/25", "dvvideo", "bb", 30}),

@@ -1,0 +1,172 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/RecordingAppender.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+#include <log4cplus/logger.h>
+
+#include <functional>
+
+// Each coding that has a writer of its own, rewrapped and transcoded through the public interface: the writer chosen,
+// the checkers' verdict, the pictures and sound against the source, and the descriptor as others read it.
+
+namespace {
+
+using namespace TestSupport;
+using testing::Contains;
+using testing::Each;
+using testing::HasSubstr;
+
+/// Sees the library's log for as long as it lives.
+class LogRecording {
+public:
+    LogRecording() { log4cplus::Logger::getRoot().addAppender(m_appender); }
+    ~LogRecording() { log4cplus::Logger::getRoot().removeAppender(m_appender); }
+
+    std::string topology() const
+    {
+        for (const std::string& message : m_recorder->messages()) {
+            if (message.starts_with("Topology: "))
+                return message;
+        }
+        return "";
+    }
+
+private:
+    RecordingAppender* m_recorder = new RecordingAppender;
+    log4cplus::SharedAppenderPtr m_appender{m_recorder};
+};
+
+/// What the library says of a file's picture track and container, as far as a rewrap keeps them.
+std::vector<std::string> describedEssence(const std::string& path, const std::string& leftOut)
+{
+    HostJob job(path);
+    const std::string xml = job.describe();
+    std::vector<std::string> values;
+    for (const char* name : {"Duration", "FrameCounter", "PictureEssenceEncoding", "FrameLayout", "ImageWidth",
+                             "ImageHeight", "ColorSubsampling", "BitDepth", "QuantizationBits"}) {
+        if (name != leftOut)
+            values.push_back(name + (": " + elementText(xml, name)));
+    }
+    return values;
+}
+
+std::vector<std::string> packetSizes(const std::string& path, const std::string& stream)
+{
+    std::vector<std::string> sizes;
+    std::istringstream lines(outputOf("ffprobe -v error -select_streams " + stream +
+                                      " -show_entries packet=size -of csv=p=0 " + shellQuoted(path)));
+    for (std::string line; std::getline(lines, line);)
+        sizes.push_back(line);
+    return sizes;
+}
+
+struct FlavourCase {
+    const char* name;
+    std::function<std::string()> source;
+    const char* writer; ///< Its class, as the topology names it.
+    const char* mediaInfoQuery;
+    const char* mediaInfo;        ///< Of the descriptors, as MediaInfo reads them.
+    const char* pictureSize = ""; ///< Of every picture, if the coding fixes it.
+    /// GStreamer's demultiplexer knows only the frame wrapping of the first edition of ST 422.
+    bool playableByGStreamer = true;
+    /// A property that the source's descriptor states wrongly; the new one follows the bitstream.
+    const char* wrongInSource = "";
+};
+
+void PrintTo(const FlavourCase& flavourCase, std::ostream* stream)
+{
+    *stream << flavourCase.name;
+}
+
+class FlavourRewrap : public testing::TestWithParam<FlavourCase> {};
+
+TEST_P(FlavourRewrap, KeepsPicturesSoundAndDescriptionUnderItsCodingsWriter)
+{
+    const TempDirectory folder;
+    const std::string source = GetParam().source();
+    const std::string written = folder.file("rewrapped.mxf");
+    HostJob job(source, written);
+    const LogRecording log;
+    job.complete();
+
+    EXPECT_THAT(log.topology(), HasSubstr(std::string(GetParam().writer) + "E)"));
+    if (GetParam().playableByGStreamer)
+        expectPlayableMxf(written);
+    else
+        expectDecodableMxf(written);
+    EXPECT_EQ(pictureChecksums(written), pictureChecksums(source));
+    EXPECT_EQ(soundChannels(written), soundChannels(source));
+    EXPECT_EQ(describedEssence(written, GetParam().wrongInSource), describedEssence(source, GetParam().wrongInSource));
+    EXPECT_EQ(mediaInfo(written, GetParam().mediaInfoQuery), GetParam().mediaInfo);
+    if (*GetParam().pictureSize) {
+        EXPECT_THAT(packetSizes(written, "v"), Each(std::string(GetParam().pictureSize)));
+    }
+}
+
+using enum ClipCoding;
+
+// The codec labels are those of the coding's picture-coding label; the long-GOP ones are the long-GOP labels of the
+// profile whatever the stream's own label said.
+INSTANTIATE_TEST_SUITE_P(
+    Flavours, FlavourRewrap,
+    testing::Values(
+        FlavourCase{"AVCIntra100WithEightMonoTracks",
+                    [] { return op1aClip({.coding = AVCIntra100, .frames = 6, .soundTracks = 8, .bits = 24}); },
+                    "MXFTargetProcessorAVC", "Video;%Format_Profile%|%Format_Commercial_IfAny%|%CodecID%",
+                    "High 4:2:2 Intra@L4.1|AVC-Intra 100|0D01030102106001-0401020201323104", "568832"},
+        FlavourCase{"AVCLongGOP", [] { return op1aClip({.coding = AVCLongGOP, .frames = 30, .soundTracks = 2}); },
+                    "MXFTargetProcessorAVCLongGOP", "Video;%Format%|%Format_Profile%|%Format_Settings_Wrapping%",
+                    "AVC|High@L1.3|Frame"},
+        FlavourCase{"XDCAMHD422", [] { return op1aClip({.coding = MPEG2HD422, .frames = 24, .soundTracks = 4}); },
+                    "MXFTargetProcessorXDCAM", "Video;%Format%|%Format_Version%|%CodecID%",
+                    "MPEG Video|Version 2|0D01030102046001-0401020201040300"},
+        FlavourCase{"D10WithFourMonoTracks", [] { return op1aClip({.coding = D10, .frames = 5, .channels = 4}); },
+                    "MXFTargetProcessorIMX", "General;%Format_Commercial_IfAny%|%Audio_Format_List%", "IMX 30|PCM",
+                    "150000"},
+        FlavourCase{"DV50WithEightMonoTracks", [] { return op1aClip({.coding = DV50, .frames = 5, .soundTracks = 8}); },
+                    "MXFTargetProcessorDV", "Video;%Format%|%ChromaSubsampling%|%Format_Settings_Wrapping%",
+                    "DV|4:2:2|Frame", "288000"},
+        FlavourCase{"JPEG2000", [] { return gstreamerClip(GStreamerClip::JPEG2000WithPCM, 4); },
+                    "MXFTargetProcessorJ2K", "Video;%Format%|%ChromaSubsampling%|%CodecID%",
+                    "JPEG 2000|4:2:0|0D010301020C0600-0401020203010100", "", false, "ColorSubsampling"}),
+    testing::PrintToStringParamName());
+
+TEST(FlavourTranscode, CodesAVCForItsWritersWithTheDescriptorsOfTheLabel)
+{
+    const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 4, .soundTracks = 2});
+    const struct {
+        const char* label;
+        const char* writer;
+        const char* mediaInfo;
+        std::size_t pictureSize; ///< Of every picture, if the class fixes it.
+    } cases[] = {
+        {"AVC-Intra 100 - 1080i/25", "MXFTargetProcessorAVC", "AVC-Intra 100|High 4:2:2 Intra@L4.1|MBAFF", 568'832},
+        {"AVC-LongG G12 - 1080i/25", "MXFTargetProcessorAVCLongGOP", "|High@L4|MBAFF", 0},
+        {"H.264 800kbps - 1080i/25", "MXFTargetProcessorAVCLongGOP", "|Constrained Baseline@L2.1|Progressive", 0},
+    };
+    for (const auto& transcode : cases) {
+        SCOPED_TRACE(transcode.label);
+        const TempDirectory folder;
+        HostJob job(source, folder.file("coded.mxf"));
+        job.target().videoTemplate(wide(transcode.label).c_str());
+        job.target().audioTemplate(L"PCM");
+        const LogRecording log;
+        job.complete();
+
+        const std::string written = job.writtenFiles().at(0);
+        EXPECT_THAT(log.topology(), HasSubstr(std::string(transcode.writer) + "E)"));
+        expectPlayableMxf(written);
+        EXPECT_EQ(mediaInfo(written, "Video;%Format_Commercial_IfAny%|%Format_Profile%|%ScanType%"),
+                  transcode.mediaInfo);
+        if (transcode.pictureSize != 0) {
+            EXPECT_THAT(packetSizes(written, "v"), Each(std::to_string(transcode.pictureSize)));
+        }
+        EXPECT_EQ(soundChannels(written), soundChannels(source));
+    }
+}
+
+} // namespace
