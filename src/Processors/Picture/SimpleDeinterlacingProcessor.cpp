@@ -9,7 +9,6 @@
 #include "Processors/Picture/PictureFrames.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace Vantrel::Processors {
 namespace {

@@ -76,15 +76,6 @@ double meanDifference(const Bytes& a, const Bytes& b)
     return a.empty() ? 0 : sum / static_cast<double>(a.size());
 }
 
-int largestDifference(const Bytes& a, const Bytes& b)
-{
-    EXPECT_EQ(a.size(), b.size());
-    int largest = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        largest = std::max(largest, std::abs(int{a[i]} - int{b[i]}));
-    return largest;
-}
-
 Bytes filled(std::size_t size, std::uint8_t value)
 {
     return Bytes(size, value);

@@ -31,8 +31,6 @@ void writePng(const TestSupport::Bytes& frame, Raster raster, const std::string&
 
 /// The mean of the absolute differences of two buffers of equal size.
 double meanDifference(const TestSupport::Bytes& a, const TestSupport::Bytes& b);
-/// The largest absolute difference.
-int largestDifference(const TestSupport::Bytes& a, const TestSupport::Bytes& b);
 
 /// A frame of one byte value.
 TestSupport::Bytes filled(std::size_t size, std::uint8_t value);

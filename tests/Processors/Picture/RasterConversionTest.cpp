@@ -186,6 +186,29 @@ TEST_F(RasterConversion, ChangesTheComponentTypeTo10BitsInTheHighEndOfAWord)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(RasterConversion, MakesTheLinesAboveTheDisplayWindowBlack)
+{
+    // As SD in a D-10 raster: the picture starts below lines of blanking, which must not keep what the block held.
+    const PictureTrackInfo_ptr source = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {64, 36});
+    const PictureTrackInfo_ptr target = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {64, 40});
+    target->m_displayHeight = 36;
+    target->m_displayYOffset = 4;
+    Bytes grey = filled(64 * 36 * 2, 200);
+    for (std::size_t chroma = 0; chroma < grey.size(); chroma += 2)
+        grey[chroma] = 128;
+    const Units output = convert(source, target, {grey});
+    ASSERT_EQ(output.size(), 1u);
+    ASSERT_EQ(output[0].size(), 64u * 40 * 2);
+    const std::size_t line = 64 * 2;
+    for (std::size_t y = 0; y < 40; ++y) {
+        const std::uint8_t luma = y < 4 ? 16 : 200;
+        for (std::size_t x = 0; x < line; x += 2) {
+            ASSERT_EQ(output[0][y * line + x], 128) << "line " << y;
+            ASSERT_EQ(output[0][y * line + x + 1], luma) << "line " << y;
+        }
+    }
+}
+
 TEST_F(RasterConversion, KeepsTheOrderOfAHundredFrames)
 {
     const PictureTrackInfo_ptr source = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, {64, 36});
