@@ -249,39 +249,45 @@ TEST_P(CompressedHeadFrame, DecodesTheChosenFrameOfTheTrack)
 {
     const std::string path = op1aClip({.coding = GetParam(), .frames = 12, .soundTracks = 0});
     Op1aInput input(path);
-    const PictureTrackInfo_ptr track =
-        qv_track_cast<PictureTrackInfo>(withPreCharge(*AssetInfoHandler::pictureTrack(input.description(), 0), 0));
+    const EssenceTrackInfo_const_ptr stored = AssetInfoHandler::pictureTrack(input.description(), 0);
     const std::vector<Op1aInput::Elements> tracks = input.readAll();
     Units elements;
     for (const std::string& element : tracks.at(0))
         elements.emplace_back(element.begin(), element.end());
 
-    const auto processor = extractor(track, 5, input.session);
-    ProcessorHarness harness(*processor);
-    EXPECT_EQ(harness.process(elements), elements);
-    ASSERT_EQ(m_observer.images.size(), 2u);
-
     // The luma of ffmpeg's pictures of the display window, at the size of the head frame. Both keep video levels.
-    const std::size_t width = 400, height = headFrameHeight(headframeAspectRatio(*track));
-    EXPECT_EQ(probedSize(imagePath()), std::to_string(width) + "," + std::to_string(height) + "\n");
+    const auto& picture = *qv_track_cast<PictureTrackInfo>(stored);
+    const std::size_t width = 400, height = headFrameHeight(headframeAspectRatio(picture));
     const std::string window =
-        narrow(KIV_TEXT(track->m_displayWidth << L':' << Handler::uncompressedDisplayBufferHeight(*track) << L":0:"
-                                              << Handler::frameHeightMultiplier(*track) *
-                                                     (track->m_sampledYOffset + track->m_displayYOffset)));
+        narrow(KIV_TEXT(picture.m_displayWidth << L':' << Handler::uncompressedDisplayBufferHeight(picture) << L":0:"
+                                               << Handler::frameHeightMultiplier(picture) *
+                                                      (picture.m_sampledYOffset + picture.m_displayYOffset)));
     const TempDirectory folder;
     outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -vf crop=" + window + ",scale=" + std::to_string(width) +
              ":" + std::to_string(height) + " -pix_fmt yuv422p -f rawvideo -y " +
              shellQuoted(folder.file("frames.raw")));
     const std::string all = readFile(folder.file("frames.raw"));
-    const Bytes image = decoded(imagePath(), "yuvj422p");
     const std::size_t luma = width * height;
-    std::vector<double> differences;
-    for (std::size_t start = 0; start + 2 * luma <= all.size(); start += 2 * luma)
-        differences.push_back(meanDifference(Bytes(image.begin(), image.begin() + luma),
-                                             Bytes(all.begin() + start, all.begin() + start + luma)));
-    ASSERT_EQ(differences.size(), 12u);
-    EXPECT_EQ(std::min_element(differences.begin(), differences.end()) - differences.begin(), 5);
-    EXPECT_LT(differences[5], 3.0);
+
+    // Frames of the pre-charge come before frame 0: a long-GOP decoder drops them, intra-coded ones are never sent.
+    for (const int preCharge : {0, 2}) {
+        m_observer = {};
+        const auto track = qv_track_cast<PictureTrackInfo>(withPreCharge(*stored, preCharge));
+        const auto processor = extractor(track, 5, input.session);
+        ProcessorHarness harness(*processor);
+        EXPECT_EQ(harness.process(elements), elements);
+        ASSERT_EQ(m_observer.images.size(), 2u) << preCharge;
+        EXPECT_EQ(probedSize(imagePath()), std::to_string(width) + "," + std::to_string(height) + "\n");
+
+        const Bytes image = decoded(imagePath(), "yuvj422p");
+        std::vector<double> differences;
+        for (std::size_t start = 0; start + 2 * luma <= all.size(); start += 2 * luma)
+            differences.push_back(meanDifference(Bytes(image.begin(), image.begin() + luma),
+                                                 Bytes(all.begin() + start, all.begin() + start + luma)));
+        ASSERT_EQ(differences.size(), 12u);
+        EXPECT_EQ(std::min_element(differences.begin(), differences.end()) - differences.begin(), 5 + preCharge);
+        EXPECT_LT(differences[5 + preCharge], 3.0) << preCharge;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, CompressedHeadFrame,
