@@ -1,0 +1,259 @@
+#include "Handlers/AssetInfoHandler.h"
+#include "Processors/Op1a/Flavours/EvenDurationSource.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorAVC.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorAVCLongGOP.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorDV.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorIMX.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorXDCAM.h"
+#include "Utilities/Media/Labels.h"
+#include "platform/MXF/Metadata/Structural/Packages.h"
+#include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
+#include "platform/MXF/Metadata/Structural/Preface.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+#include "tests/Support/ElementUnits.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/MxfLayout.h"
+#include "tests/Support/Op1aTarget.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace MXF::SDK::Metadata::Structural;
+using namespace TestSupport;
+using namespace Vantrel;
+using namespace Vantrel::Processors::Op1a;
+using enum PresetsAndOverrides::ContainerTemplate;
+using Level = LogCapture::Level;
+namespace Labels = Utilities::EssenceUtilities::Labels;
+
+constexpr std::uint64_t mebibyte = 1024 * 1024;
+
+PictureTrackInfo& pictureOf(Op1aTarget& target)
+{
+    return *AssetInfoHandler::pictureTrack(*target.info, 0);
+}
+
+std::uint32_t kagOf(const MxfLayout& layout)
+{
+    return layout.partitions.back().pack.kagSize;
+}
+
+bool headerHasEssence(const MxfLayout& layout)
+{
+    return !layout.partitions.front().elements.empty();
+}
+
+template <class Descriptor>
+Descriptor& finalDescriptor(const MxfLayout& layout)
+{
+    for (auto partition = layout.partitions.rbegin(); partition != layout.partitions.rend(); ++partition) {
+        if (partition->metadata)
+            return *partition->metadata->sets<Descriptor>().at(0);
+    }
+    throw std::logic_error("no metadata");
+}
+
+TEST(DVFlavour, WritesEveryElementOfOneSizeWithTheEssenceInTheHeader)
+{
+    Op1aTarget target({.coding = ClipCoding::DV50, .frames = 5, .soundTracks = 8});
+    const std::string path = target.write<MXFTargetProcessorDV>();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hmi[5] Fm RIP");
+    EXPECT_EQ(kagOf(layout), 512u);
+    EXPECT_EQ(layout.partitions.front().pack.bodySID, 2u);
+    EXPECT_EQ(layout.partitions.front().pack.indexSID, 1u);
+    EXPECT_GE(layout.partitions.front().pack.headerByteCount, mebibyte);
+    EXPECT_LT(layout.partitions.front().pack.headerByteCount, 2 * mebibyte);
+    EXPECT_EQ(layout.indexEntries().size(), 0u) << "a constant size stands for all";
+
+    const MxfLayout sdf(target.constrain(ARD_ZDF_SDF).write<MXFTargetProcessorDV>());
+    EXPECT_FALSE(headerHasEssence(sdf));
+    EXPECT_EQ(kagOf(sdf), 1u);
+    EXPECT_GE(sdf.partitions.front().pack.headerByteCount, 2 * mebibyte);
+    EXPECT_TRUE(sdf.hasRIP);
+}
+
+TEST(DVFlavour, NeedsOnePictureTrackButNoneOfTheGenericLimits)
+{
+    Op1aTarget target({.coding = ClipCoding::DV25, .frames = 2, .soundTracks = 1});
+    target.info->m_tracks.push_back(target.info->m_tracks[0]);
+    target.units.push_back(target.units[0]);
+    EXPECT_THROW_MESSAGE(target.write<MXFTargetProcessorDV>(), Exceptions::InvalidFormat,
+                         L"MXFTargetProcessor requires exactly one picture track");
+}
+
+TEST(IMXFlavour, WritesD10WithoutMultipleWrappingsAndWithTheEssenceInTheHeader)
+{
+    Op1aTarget target({.coding = ClipCoding::D10, .frames = 5, .soundTracks = 0});
+    const std::string path = target.write<MXFTargetProcessorIMX>();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hmi[5] F");
+    EXPECT_EQ(kagOf(layout), 512u);
+    const auto& containers = layout.partitions.front().pack.essenceContainers;
+    EXPECT_EQ(std::ranges::count(containers, Labels::MULTIPLE_WRAPPINGS_CONTAINER_UL), 0);
+    ASSERT_EQ(containers.size(), 1u);
+    EXPECT_TRUE(MXF::SDK::Types::compareMasked(containers[0], Labels::MXF_GC_SMPTE_D_10_Mappings_UL,
+                                               Labels::MXF_GC_SMPTE_D_10_Mappings_UL_MASK));
+    EXPECT_EQ(containers[0][14], 0x05) << "30 Mb/s at 625 lines";
+    for (const std::string& picture : streamPackets(path, 0))
+        EXPECT_EQ(picture.size(), 150'000u);
+}
+
+TEST(IMXFlavour, RefusesWhatD10CannotCarry)
+{
+    Op1aTarget target({.coding = ClipCoding::D10, .frames = 2, .soundTracks = 0});
+    pictureOf(target).m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50;
+    EXPECT_THROW_MESSAGE(target.write<MXFTargetProcessorIMX>(), Exceptions::InvalidFormat,
+                         L"MXFTargetProcessorIMX can only be used for D10 compatible media.");
+}
+
+TEST(AVCFlavour, GivesARDZDFHDFItsBitRatesAGridOfOneAndARandomIndexPack)
+{
+    Op1aTarget target({.coding = ClipCoding::AVCIntra100, .frames = 3, .soundTracks = 0});
+    const MxfLayout plain(target.write<MXFTargetProcessorAVC>());
+    EXPECT_EQ(kagOf(plain), 512u);
+    EXPECT_GE(plain.partitions.front().pack.headerByteCount, 8 * mebibyte);
+    EXPECT_TRUE(finalDescriptor<CDCIEssenceDescriptor>(plain).linkedSubDescriptorsCount() > 0);
+
+    Op1aTarget hdf({.coding = ClipCoding::AVCIntra100, .frames = 3, .soundTracks = 8, .bits = 24});
+    const std::string path = hdf.constrain(ARD_ZDF_HDF).write<MXFTargetProcessorAVC>();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_FALSE(headerHasEssence(layout));
+    EXPECT_EQ(kagOf(layout), 1u);
+    EXPECT_TRUE(layout.hasRIP);
+    EXPECT_EQ(layout.first<Preface>().isRIPPresent(), true);
+    const auto& avc =
+        dynamic_cast<AVCSubDescriptor&>(*finalDescriptor<CDCIEssenceDescriptor>(layout).linkedSubDescriptor(0));
+    EXPECT_EQ(avc.avcAverageBitrate(), 113'664'000u) << "1080 lines a frame";
+    EXPECT_EQ(avc.avcMaximumBitrate(), 113'664'000u);
+}
+
+TEST(AVCFlavour, TakesSonyXAVCOnlyForIntraCodingAndPairedMonoSound)
+{
+    Op1aTarget target({.coding = ClipCoding::AVCIntra100, .frames = 2, .soundTracks = 3, .bits = 24});
+    EXPECT_THROW_MESSAGE(target.constrain(SONY_XAVC).create<MXFTargetProcessorAVC>(), Exceptions::InvalidValue,
+                         L"Sony XAVC specification requires 0, 2, 4, 6, 8, 10, 12, 14 or 16 single channel audio "
+                         L"elements.");
+    Op1aTarget longGOP({.coding = ClipCoding::AVCIntra100, .frames = 2, .soundTracks = 0});
+    pictureOf(longGOP).m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_HIGH;
+    EXPECT_THROW_MESSAGE(longGOP.constrain(SONY_XAVC).write<MXFTargetProcessorAVC>(), Exceptions::NotImplemented,
+                         L"Cannot apply the Sony XAVC constraint to non-Intra essence. Not yet supported.");
+}
+
+TEST(AVCLongGOPFlavour, GivesOnlyAZDFProxyAFooterWithMetadata)
+{
+    // A High profile stream of at most 100 Mb/s is a proxy unless the video template says otherwise.
+    Op1aTarget target({.coding = ClipCoding::AVCLongGOP, .frames = 24, .soundTracks = 1});
+    const std::string path = target.write<MXFTargetProcessorAVCLongGOP>();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hm b[24] Fmi RIP");
+    EXPECT_EQ(kagOf(layout), 512u);
+    const auto& avc =
+        dynamic_cast<AVCSubDescriptor&>(*finalDescriptor<CDCIEssenceDescriptor>(layout).linkedSubDescriptor(0));
+    EXPECT_EQ(avc.avcMaximumGOPSize(), 12u) << "known once the stream is";
+
+    target.asset.videoTemplate(L"h.264");
+    EXPECT_EQ(MxfLayout(target.write<MXFTargetProcessorAVCLongGOP>()).outline(), "Hm b[24] Fi RIP");
+    target.asset.videoTemplate(L"H.264");
+    EXPECT_EQ(MxfLayout(target.write<MXFTargetProcessorAVCLongGOP>()).outline(), "Hm b[24] Fmi RIP");
+}
+
+TEST(XDCAMFlavour, FollowsRDD9)
+{
+    Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 245, .soundTracks = 8, .bits = 24});
+    const std::string path = target.constrain(SMPTE_RDD9).write<MXFTargetProcessorXDCAM>();
+    expectPlayableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hm b[240] bi[5] Fi RIP");
+    EXPECT_EQ(layout.partitions[2].pack.bodySID, 2u);
+    EXPECT_EQ(layout.partitions[2].pack.indexSID, 1u);
+
+    const auto& entries = layout.partitions.front().metadata->primer().entries();
+    const auto first = std::ranges::find(entries, 0x3F0B, &MXF::SDK::Metadata::PrimerPack::Entry::localTag);
+    ASSERT_GE(std::distance(first, entries.end()), 10);
+    std::vector<std::uint16_t> tags;
+    std::ranges::transform(first, first + 10, std::back_inserter(tags), [](const auto& e) { return e.localTag; });
+    EXPECT_EQ(tags, (std::vector<std::uint16_t>{0x3F0B, 0x3F0C, 0x3F0D, 0x3F05, 0x3F06, 0x3F07, 0x3F08, 0x3F0E, 0x3F09,
+                                                0x3F0A}));
+
+    const auto& descriptor = finalDescriptor<MPEG2VideoDescriptor>(layout);
+    EXPECT_EQ(descriptor.pictureEssenceCoding(), Labels::MPEG_2_422P_HL_Long_GOP_UL);
+    EXPECT_EQ(descriptor.essenceContainer(), Labels::MPEG_ES_VIDEO_SID_0_CONTAINER_UL);
+    EXPECT_EQ(descriptor.maxGOP(), 12u);
+    EXPECT_EQ(descriptor.bPictureCount(), 2u);
+}
+
+TEST(XDCAMFlavour, RefusesSoundThatRDD9DoesNotPair)
+{
+    Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 2, .soundTracks = 1, .channels = 6});
+    EXPECT_THROW_MESSAGE(target.constrain(SMPTE_RDD9).write<MXFTargetProcessorXDCAM>(), Exceptions::OperationNotAllowed,
+                         L"Annex B @ SMPTE RDD 9:2013: SMPTE RDD-9 requires the audio to have 2, 4 or 8 channels. 6 "
+                         L"channels have been provided.");
+}
+
+TEST(PredictiveFlavours, LineTracksUpWithThePicturesPreCharge)
+{
+    Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 12, .soundTracks = 1});
+    pictureOf(target).m_framePreCharge = Rational64(2, 25);
+    const std::string path = target.write<MXFTargetProcessorXDCAM>();
+    const MxfLayout layout(path);
+    EXPECT_EQ(packageDurationInSeconds(layout.first<MaterialPackage>()), Rational64(10, 25));
+    for (const TimelineTrack* track : getAllEssenceTracks(layout.first<SourcePackage>()))
+        EXPECT_EQ(track->origin(), 2);
+    const std::vector<std::string> sound = layout.valuesAt(3);
+    ASSERT_EQ(sound.size(), 12u);
+    EXPECT_TRUE(std::ranges::all_of(sound[0] + sound[1], [](char byte) { return byte == 0; })) << "silence first";
+    EXPECT_EQ(sound[2], target.units[1][0]);
+
+    // The sound of a cut whose pictures are coded anew has the pre-charge that the pictures lost.
+    pictureOf(target).m_framePreCharge = 0;
+    AssetInfoHandler::soundTrack(*target.info, 0)->m_framePreCharge = Rational64(2, 25);
+    const MxfLayout trimmed(target.write<MXFTargetProcessorXDCAM>());
+    EXPECT_EQ(trimmed.valuesAt(3).at(0), target.units[1][2]);
+}
+
+TEST(EvenDurationSource, HandsOnPairsAndDropsAnUnpairedLastUnit)
+{
+    for (const std::size_t count : {0u, 1u, 2u, 251u}) {
+        SCOPED_TRACE(count);
+        const Units units = numberedUnits(count);
+        EvenDurationSource source(std::make_shared<ListSource>(units));
+        const LogCapture log;
+        Units read;
+        while (const std::optional<DataIO::ElementUnit> unit = source.read())
+            read.push_back(bytesOf(*unit));
+        EXPECT_TRUE(source.endOfStream());
+        EXPECT_EQ(read, Units(units.begin(), units.begin() + count / 2 * 2));
+        EXPECT_EQ(log.contains(Level::Warn, L"Discarding the last edit unit in order to comply with the Sony XAVC "
+                                            L"specification."),
+                  count % 2 == 1);
+    }
+}
+
+TEST(EvenDurationSource, WaitsForTheSecondOfAPairThatHasNotComeYet)
+{
+    const Units units = numberedUnits(2);
+    const auto list = std::make_shared<ListSource>();
+    EvenDurationSource source(list);
+    list->push(unitOf(units[0]));
+    EXPECT_FALSE(source.read());
+    EXPECT_FALSE(source.endOfStream());
+    list->push(unitOf(units[1]));
+    list->setEnded(true);
+    EXPECT_EQ(bytesOf(*source.read()), units[0]);
+    EXPECT_EQ(bytesOf(*source.read()), units[1]);
+    EXPECT_TRUE(source.endOfStream());
+}
+
+} // namespace
