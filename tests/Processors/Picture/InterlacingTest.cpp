@@ -116,6 +116,9 @@ TEST(InterlaceProcessor, RefusesWhatItCannotWeave)
 
     InterlaceProcessor processor(emptySession(), L"Test", {}, source, interlaced25(FRAME_LAYOUT_MIXED_FIELDS));
     ProcessorHarness harness(processor);
+    // Its pairs of frames stay those of construction, so it follows no seek.
+    EXPECT_THROW_MESSAGE(harness.refresh(withPreCharge(*source, 2)), OperationNotAllowed,
+                         L"Cannot refresh as new EssenceTrackInfo is different for track 0.");
     EXPECT_THROW_MESSAGE(harness.process({Bytes(1920 * 1080 * 2 - 1)}), IOError,
                          L"InterlaceProcessor input elementUnit size 4147199 didn't match computed size of source "
                          L"track info 4147200.");
