@@ -488,6 +488,10 @@ TEST(InFileEdit, RefusesSoundThatDoesNotFitTheFilesTracks)
         {{.coding = ClipCoding::VC3, .soundTracks = 2},
          {.coding = ClipCoding::VC3, .soundTracks = 1},
          L"Editing a file with more sound channels than those provided by the current source."},
+        // A stereo track and a mono one.
+        {{.coding = ClipCoding::VC3, .soundTracks = 2, .channels = 2, .options = "-ac:a:1 1"},
+         {.coding = ClipCoding::VC3, .soundTracks = 3},
+         L"Cannot edit a file with mixed audio interleaving from a non-matching audio interleaving input."},
     };
     for (const auto& [file, sourceClip, message] : cases) {
         SCOPED_TRACE(narrow(message));
