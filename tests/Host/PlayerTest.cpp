@@ -118,6 +118,12 @@ private:
     std::vector<std::thread> m_readers;
 };
 
+/// Lets `execute` return when a test leaves early, so that waiting for its end does not hang the test.
+struct StopOnExit {
+    ~StopOnExit() { player.stopExecution(); }
+    ChainProcessing::PlayerChainManager& player;
+};
+
 class Player : public testing::Test, public IEventNotifier {
 protected:
     PlayerChainManager_ptr createPlayer(HostJob& job)
@@ -135,25 +141,30 @@ protected:
 
 TEST_F(Player, SeeksForwardAndBackAndStops)
 {
-    const std::string clip = op1aClip({.coding = ClipCoding::ProRes, .frames = 150});
-    const std::vector<std::string> pictures = streamPackets(clip, 0);
-    HostJob job(clip);
-    auto host = std::make_shared<ScrubbingHost>();
-    host->asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<ScrubbingHost>(host.get(), false));
-    const PlayerChainManager_ptr player = createPlayer(job);
+    // DV is stored as a compound track, whose picture the chain behind the source takes as a picture track.
+    for (const ClipCoding coding : {ClipCoding::ProRes, ClipCoding::DV25}) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string clip = op1aClip({.coding = coding, .frames = 150});
+        const std::vector<std::string> pictures = streamPackets(clip, 0);
+        HostJob job(clip);
+        auto host = std::make_shared<ScrubbingHost>();
+        host->asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<ScrubbingHost>(host.get(), false));
+        const PlayerChainManager_ptr player = createPlayer(job);
 
-    std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
-    const auto frameOf = [&](const std::string& picture) {
-        return std::ranges::find(pictures, picture) - pictures.begin();
-    };
-    EXPECT_EQ(frameOf(host->firstPicture(1)), 0);
-    ASSERT_TRUE(player->seek({4, 1}));
-    EXPECT_EQ(frameOf(host->firstPicture(2)), 100);
-    ASSERT_TRUE(player->seek({1, 1}));
-    EXPECT_EQ(frameOf(host->firstPicture(3)), 25);
+        std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
+        const StopOnExit stopOnFailure{*player};
+        const auto frameOf = [&](const std::string& picture) {
+            return std::ranges::find(pictures, picture) - pictures.begin();
+        };
+        EXPECT_EQ(frameOf(host->firstPicture(1)), 0);
+        ASSERT_TRUE(player->seek({4, 1}));
+        EXPECT_EQ(frameOf(host->firstPicture(2)), 100);
+        ASSERT_TRUE(player->seek({1, 1}));
+        EXPECT_EQ(frameOf(host->firstPicture(3)), 25);
 
-    player->stopExecution();
-    EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
+        player->stopExecution();
+        EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
+    }
 }
 
 TEST_F(Player, SeeksOnceItHasPlayedToTheEnd)

@@ -5,6 +5,7 @@
 #include "ChainProcessing/Topology/TopologyInfo.h"
 #include "DataIO/PushPullAdapter.h"
 #include "Kiv/Assert.h"
+#include "Model/TrackCast.h"
 #include "Processors/SourcePushProcessor.h"
 
 namespace Vantrel::ChainProcessing {
@@ -12,6 +13,24 @@ namespace Vantrel::ChainProcessing {
 using namespace Topology;
 
 namespace {
+
+/// What the producer now describes, in the form the consumer was given when the chain was built: a consumer of
+/// pictures or of sound behind a compound track that carries only that part was given the part.
+EssenceTrackInfo_const_ptr asConsumed(EssenceTrackInfo_const_ptr produced, const EssenceTrackInfo& consumed)
+{
+    using enum TrackInfo::TrackType;
+    if (!produced || produced->m_trackType != ASSETINFO_TRACKTYPE_COMPOUND)
+        return produced;
+    if (consumed.m_trackType == ASSETINFO_TRACKTYPE_PICTURE) {
+        if (auto picture = qv_track_cast<PictureTrackInfo>(produced))
+            return picture;
+    }
+    if (consumed.m_trackType == ASSETINFO_TRACKTYPE_SOUND) {
+        if (auto sound = qv_track_cast<SoundTrackInfo>(produced))
+            return sound;
+    }
+    return produced;
+}
 
 void refreshInput(const ProcessorInfo& info)
 {
@@ -25,7 +44,9 @@ void refreshInput(const ProcessorInfo& info)
         if (!connections[track])
             continue;
         const ConnectionInfo::SideInfo& producer = connections[track]->side(Upstream);
-        input->refresh(track, producer.processorInfo().processor().output()->trackInfo(producer.trackIndex()));
+        const EssenceTrackInfo_const_ptr produced =
+            producer.processorInfo().processor().output()->trackInfo(producer.trackIndex());
+        input->refresh(track, asConsumed(produced, *input->trackInfo(track)));
     }
     input->finishRefresh();
 }
