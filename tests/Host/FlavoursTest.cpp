@@ -1,4 +1,5 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -167,6 +168,51 @@ TEST(FlavourTranscode, CodesAVCForItsWritersWithTheDescriptorsOfTheLabel)
         }
         EXPECT_EQ(soundChannels(written), soundChannels(source));
     }
+}
+
+TEST(FlavourTranscode, GivesARDZDFHDFAVCIntraItsBitRatesAndRefusesTooFewChannels)
+{
+    const std::string presets =
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>ARD/ZDF HDF</TemplateName>"
+                        "</ContainerConstraintTemplate></ContainerConstraints>");
+    const TempDirectory folder;
+    for (const int tracks : {8, 4}) {
+        SCOPED_TRACE(tracks);
+        const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 3, .soundTracks = tracks, .bits = 24});
+        HostJob job(source, folder.file("hdf.mxf"));
+        job.target().videoTemplate(L"AVC-Intra 100 - 1080i/25");
+        job.target().audioTemplate(L"PCM");
+        job.target().presetsAndOverrides(presets.c_str());
+        if (tracks == 4) {
+            EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                                 L"Incorrect number of audio channels provided for ARD_ZDF_HDF specification "
+                                 L"compliance.");
+            continue;
+        }
+        job.complete();
+        expectPlayableMxf(folder.file("hdf.mxf"));
+        HostJob reading(folder.file("hdf.mxf"));
+        const std::string xml = reading.describe();
+        // The AVC sub-descriptor's two bit rates, which HDF fixes for 1080-line interlaced pictures.
+        EXPECT_EQ(elementText(xml, "VideoBitRate") + " " + elementText(xml, "MaxBitRate"), "110592000 110592000");
+        EXPECT_EQ(mediaInfo(folder.file("hdf.mxf"), "General;%Format_Settings%"), "Closed / Complete");
+    }
+}
+
+TEST(FlavourTranscode, KeepsTheFirstTracksThatThePresetAsksForInTheD10SoundElement)
+{
+    const std::string source = op1aClip({.coding = DV25, .frames = 4, .soundTracks = 4});
+    const TempDirectory folder;
+    HostJob job(source, folder.file("two.mxf"));
+    job.target().videoTemplate(L"IMX 50 - 576i/25");
+    job.target().audioTemplate(L"PCM");
+    job.target().presetsAndOverrides(presetsDocument(channelStructure(2, 1)).c_str());
+    job.complete();
+
+    const std::vector<std::string> before = soundChannels(source);
+    EXPECT_EQ(soundChannels(folder.file("two.mxf")).at(0), before.at(0));
+    EXPECT_EQ(soundChannels(folder.file("two.mxf")).at(1), before.at(1));
+    EXPECT_EQ(mediaInfo(folder.file("two.mxf"), "General;%Format_Commercial_IfAny%|%AudioCount%"), "IMX 50|1");
 }
 
 } // namespace
