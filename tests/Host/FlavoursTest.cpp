@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <functional>
 
 // Each coding that has a writer of its own, rewrapped and transcoded through the public interface: the writer chosen,
@@ -26,6 +27,8 @@ class LogRecording {
 public:
     LogRecording() { log4cplus::Logger::getRoot().addAppender(m_appender); }
     ~LogRecording() { log4cplus::Logger::getRoot().removeAppender(m_appender); }
+
+    std::size_t count(const std::string& text) const { return std::ranges::count(m_recorder->messages(), text); }
 
     std::string topology() const
     {
@@ -213,6 +216,44 @@ TEST(FlavourTranscode, KeepsTheFirstTracksThatThePresetAsksForInTheD10SoundEleme
     EXPECT_EQ(soundChannels(folder.file("two.mxf")).at(0), before.at(0));
     EXPECT_EQ(soundChannels(folder.file("two.mxf")).at(1), before.at(1));
     EXPECT_EQ(mediaInfo(folder.file("two.mxf"), "General;%Format_Commercial_IfAny%|%AudioCount%"), "IMX 50|1");
+}
+
+TEST(FlavourTranscode, KeepsSonyXAVCIntra4KAtFiftyFramesAnEvenNumberOfThem)
+{
+    const struct {
+        const char* rate;
+        std::size_t pictures;
+        const char* pictureSize; ///< Of class 300, whose bit rate follows the frame rate.
+    } cases[] = {{"50", 4, "1260032"}, {"25", 5, "1260032"}};
+    for (const auto& [rate, pictures, pictureSize] : cases) {
+        SCOPED_TRACE(rate);
+        const TempDirectory folder;
+        HostJob job(op1aClip({.coding = ProRes,
+                              .frames = 5,
+                              .rate = rate,
+                              .soundTracks = 2,
+                              .bits = 24,
+                              .options = "-s 1920x1080 -aspect 16:9"}),
+                    folder.file("xavc.mxf"));
+        job.target().videoTemplate(wide(std::string("XAVC-Intra 300-CBG - UHDTV1/") + rate).c_str());
+        job.target().audioTemplate(L"PCM");
+        job.target().presetsAndOverrides(
+            presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Sony XAVC</TemplateName>"
+                            "</ContainerConstraintTemplate></ContainerConstraints>")
+                .c_str());
+        const LogRecording log;
+        job.complete();
+
+        const std::string written = folder.file("xavc.mxf");
+        EXPECT_THAT(log.topology(), HasSubstr("MXFTargetProcessorAVCE)"));
+        expectPlayableMxf(written);
+        const std::vector<std::string> sizes = packetSizes(written, "v");
+        EXPECT_EQ(sizes.size(), pictures);
+        EXPECT_THAT(sizes, Each(std::string(pictureSize)));
+        EXPECT_EQ(probe(written, "stream=width,height,display_aspect_ratio", "-select_streams v"), "3840 2160 16:9");
+        EXPECT_EQ(log.count("Discarding the last edit unit in order to comply with the Sony XAVC specification."),
+                  5 - pictures);
+    }
 }
 
 } // namespace
