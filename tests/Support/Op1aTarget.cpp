@@ -22,9 +22,10 @@ AssetInfo_ptr describeOp1a(const std::string& path)
     return Op1a::MXFAssetInfoExtractor().extract(Op1a::Op1aMediaSession(job), false);
 }
 
-Op1aTarget::Op1aTarget(const Clip& clip)
+Op1aTarget::Op1aTarget(const Clip& clip) : Op1aTarget(op1aClip(clip)) {}
+
+Op1aTarget::Op1aTarget(const std::string& source)
 {
-    const std::string source = op1aClip(clip);
     info = describeOp1a(source);
     for (const EssenceTrackInfo_ptr& track : info->m_tracks) {
         track->m_framePreCharge = 0;

@@ -29,6 +29,8 @@ public:
 
     /// Starts the library.
     explicit Op1aTarget(const Clip& clip);
+    /// Of any OP1a file.
+    explicit Op1aTarget(const std::string& source);
     ~Op1aTarget();
 
     Op1aTarget& constrain(Vantrel::PresetsAndOverrides::ContainerTemplate containerTemplate);

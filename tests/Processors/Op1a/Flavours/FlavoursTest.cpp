@@ -4,6 +4,7 @@
 #include "Processors/Op1a/Flavours/MXFTargetProcessorAVCLongGOP.h"
 #include "Processors/Op1a/Flavours/MXFTargetProcessorDV.h"
 #include "Processors/Op1a/Flavours/MXFTargetProcessorIMX.h"
+#include "Processors/Op1a/Flavours/MXFTargetProcessorJ2K.h"
 #include "Processors/Op1a/Flavours/MXFTargetProcessorXDCAM.h"
 #include "Utilities/Media/Labels.h"
 #include "platform/MXF/Metadata/Structural/Packages.h"
@@ -106,6 +107,11 @@ TEST(IMXFlavour, WritesD10WithoutMultipleWrappingsAndWithTheEssenceInTheHeader)
     EXPECT_EQ(containers[0][14], 0x05) << "30 Mb/s at 625 lines";
     for (const std::string& picture : streamPackets(path, 0))
         EXPECT_EQ(picture.size(), 150'000u);
+    EXPECT_LT(layout.partitions.front().pack.headerByteCount, 64 * 1024) << "the header metadata and 1536 bytes";
+
+    const MxfLayout sdf(target.constrain(ARD_ZDF_SDF).write<MXFTargetProcessorIMX>());
+    EXPECT_TRUE(sdf.hasRIP);
+    EXPECT_GE(sdf.partitions.front().pack.headerByteCount, 2 * mebibyte);
 }
 
 TEST(IMXFlavour, RefusesWhatD10CannotCarry)
@@ -194,12 +200,45 @@ TEST(XDCAMFlavour, FollowsRDD9)
     EXPECT_EQ(descriptor.bPictureCount(), 2u);
 }
 
+TEST(XDCAMFlavour, PartitionsEvery240UnitsForARDZDFHDFAndEvery480Otherwise)
+{
+    Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 245, .soundTracks = 8, .bits = 24});
+    const MxfLayout plain(target.write<MXFTargetProcessorXDCAM>());
+    EXPECT_EQ(plain.outline(), "Hm b[245] Fi RIP");
+    EXPECT_GE(plain.partitions.front().pack.headerByteCount, 224u * 1024) << "224 KiB of it spare";
+    EXPECT_LT(plain.partitions.front().pack.headerByteCount, 288u * 1024);
+
+    const std::string path = target.constrain(ARD_ZDF_HDF).write<MXFTargetProcessorXDCAM>();
+    expectPlayableMxf(path);
+    const MxfLayout hdf(path);
+    EXPECT_EQ(hdf.outline(), "Hm B[240] Bi[5] Bi Fi RIP");
+    EXPECT_GE(hdf.partitions.front().pack.headerByteCount, 2'000'000u);
+    EXPECT_LT(hdf.partitions.front().pack.headerByteCount, 2 * mebibyte);
+    EXPECT_EQ(hdf.first<Preface>().isRIPPresent(), true);
+}
+
 TEST(XDCAMFlavour, RefusesSoundThatRDD9DoesNotPair)
 {
     Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 2, .soundTracks = 1, .channels = 6});
     EXPECT_THROW_MESSAGE(target.constrain(SMPTE_RDD9).write<MXFTargetProcessorXDCAM>(), Exceptions::OperationNotAllowed,
                          L"Annex B @ SMPTE RDD 9:2013: SMPTE RDD-9 requires the audio to have 2, 4 or 8 channels. 6 "
                          L"channels have been provided.");
+}
+
+TEST(J2KFlavour, PartitionsEvery480UnitsWithAFooterWithoutMetadata)
+{
+    Op1aTarget target(gstreamerClip(GStreamerClip::JPEG2000WithPCM, 4));
+    const std::string path = target.write<MXFTargetProcessorJ2K>();
+    expectDecodableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(layout.outline(), "Hm b[4] Fi RIP");
+    EXPECT_EQ(kagOf(layout), 512u);
+    EXPECT_TRUE(layout.valuesAt(2) == target.units[0]) << "the codestreams as they came";
+    const auto& descriptor = finalDescriptor<CDCIEssenceDescriptor>(layout);
+    const auto& codestream = dynamic_cast<JPEG2000PictureSubDescriptor&>(*descriptor.linkedSubDescriptor(0));
+    EXPECT_FALSE(codestream.j2cLayout.isPresent()) << "outside IMF";
+    EXPECT_EQ(descriptor.horizontalSubsampling(), 2u);
+    EXPECT_EQ(descriptor.verticalSubsampling(), 2u);
 }
 
 TEST(PredictiveFlavours, LineTracksUpWithThePicturesPreCharge)
