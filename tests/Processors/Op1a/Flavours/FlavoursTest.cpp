@@ -14,6 +14,7 @@
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/LoopbackServer.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
 #include "tests/Support/Op1aTarget.h"
@@ -173,6 +174,32 @@ TEST(AVCLongGOPFlavour, GivesOnlyAZDFProxyAFooterWithMetadata)
     EXPECT_EQ(MxfLayout(target.write<MXFTargetProcessorAVCLongGOP>()).outline(), "Hm b[24] Fi RIP");
     target.asset.videoTemplate(L"H.264");
     EXPECT_EQ(MxfLayout(target.write<MXFTargetProcessorAVCLongGOP>()).outline(), "Hm b[24] Fmi RIP");
+}
+
+// On a sink that cannot seek the header stays as it was first written, before the end of the stream was known.
+TEST(PredictiveFlavours, ClaimNoGOPPropertiesBeforeTheStreamIsKnown)
+{
+    const FtpServer server;
+    Op1aTarget avc({.coding = ClipCoding::AVCLongGOP, .frames = 24, .soundTracks = 1});
+    avc.locate(server.url(L"avc.mxf"));
+    avc.write<MXFTargetProcessorAVCLongGOP>();
+    const MxfLayout avcLayout(server.file("avc.mxf"));
+    const auto& early =
+        dynamic_cast<AVCSubDescriptor&>(*avcLayout.first<CDCIEssenceDescriptor>().linkedSubDescriptor(0));
+    EXPECT_FALSE(early.avcMaximumGOPSize.isPresent());
+    EXPECT_FALSE(early.avcClosedGOPIndicator.isPresent());
+    EXPECT_EQ(dynamic_cast<AVCSubDescriptor&>(*finalDescriptor<CDCIEssenceDescriptor>(avcLayout).linkedSubDescriptor(0))
+                  .avcMaximumGOPSize(),
+              12u);
+
+    Op1aTarget mpeg({.coding = ClipCoding::MPEG2HD422, .frames = 12, .soundTracks = 1});
+    mpeg.locate(server.url(L"mpeg.mxf"));
+    mpeg.write<MXFTargetProcessorXDCAM>();
+    const MxfLayout mpegLayout(server.file("mpeg.mxf"));
+    EXPECT_FALSE(mpegLayout.first<MPEG2VideoDescriptor>().maxGOP.isPresent());
+    EXPECT_FALSE(mpegLayout.first<MPEG2VideoDescriptor>().bPictureCount.isPresent());
+    EXPECT_EQ(mpegLayout.first<MPEG2VideoDescriptor>().pictureEssenceCoding(), Labels::MPEG_2_422P_HL_Long_GOP_UL);
+    EXPECT_EQ(finalDescriptor<MPEG2VideoDescriptor>(mpegLayout).maxGOP(), 12u);
 }
 
 TEST(XDCAMFlavour, FollowsRDD9)
