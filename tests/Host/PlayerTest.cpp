@@ -1,9 +1,11 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LoopbackServer.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ProcessingState.h>
 
 #include <gmock/gmock.h>
 
@@ -126,16 +128,34 @@ struct StopOnExit {
 
 class Player : public testing::Test, public IEventNotifier {
 protected:
+    Core::Int64 m_hangDetectionInterval = 60'000;
+
     PlayerChainManager_ptr createPlayer(HostJob& job)
     {
         PlayerChainManager_ptr player = IOFactory::getInstance().createPlayerChainManager(job.session(), L"Player");
-        player->setEventNotifier(this, 60'000, 10);
+        player->setEventNotifier(this, m_hangDetectionInterval, 10);
         return player;
     }
 
     void onProgress(const IProgress&, Core::Int64) override {}
     void onWarning(const IWarning&) override {}
-    void onStateUpdate(const ProcessingState&) override {}
+    void onStateUpdate(const ProcessingState& state) override
+    {
+        const std::lock_guard lock(m_statesMutex);
+        m_states.push_back(state.getState());
+        if (m_stateUpdateFails && state.getState() == ProcessingState::STALLED_IN_READER_DURING_SEEK)
+            throw std::runtime_error("the host's notifier failed");
+    }
+
+    std::size_t reported(ProcessingState::StateId state)
+    {
+        const std::lock_guard lock(m_statesMutex);
+        return std::ranges::count(m_states, state);
+    }
+
+    std::mutex m_statesMutex;
+    std::vector<ProcessingState::StateId> m_states;
+    std::atomic<bool> m_stateUpdateFails = false;
     void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
 };
 
@@ -249,6 +269,108 @@ TEST_F(Player, AFailedChainReleasesAThreadWaitingToSeek)
     EXPECT_FALSE(seek.get());
     player->stopExecution();
     EXPECT_TRUE(sources.first->endOfStream() && sources.second->endOfStream());
+}
+
+/// A host whose sinks take nothing until they are closed, so that a seek waits for the chain's target to pause.
+class BlockingHost final : public IMediaAssetDescriptionListener {
+public:
+    struct Sink final : DataIO::IQVSink {
+        bool closed() const override
+        {
+            const std::lock_guard lock(m_mutex);
+            return m_closed;
+        }
+        void close() override
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+            m_changed.notify_all();
+        }
+        void writeUnit(QVElementUnit) override
+        {
+            std::unique_lock lock(m_mutex);
+            m_writing = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_closed; });
+        }
+        void waitForWrite()
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_writing; });
+        }
+
+        mutable std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_closed = false;
+        bool m_writing = false;
+    };
+
+    void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+    {
+        const std::lock_guard lock(m_mutex);
+        while (m_sinks.size() < asset->trackCount()) {
+            m_sinks.push_back(Core::makeShared<Sink>());
+            asset->setTrackSink(m_sinks.size() - 1, m_sinks.back());
+        }
+        m_described.notify_all();
+    }
+
+    /// Until the job has begun to write the first track.
+    void waitForWrite()
+    {
+        Core::SharedPtr<Sink> first;
+        {
+            std::unique_lock lock(m_mutex);
+            m_described.wait(lock, [this] { return !m_sinks.empty(); });
+            first = m_sinks.front();
+        }
+        first->waitForWrite();
+    }
+
+    ISampleBasedPushOutputAsset* asset = nullptr;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_described;
+    std::vector<Core::SharedPtr<Sink>> m_sinks;
+};
+
+TEST_F(Player, ASeekThatStallsIsAbortedAfterThreeStalledPeriods)
+{
+    // Neither a local file nor one read over FTP grows, so the stall is the chain's own and cannot be waited out; the
+    // latter cannot even be asked about growth. Whether the host's notifier fails does not change that the chain is
+    // resumed, and so ended, before the seek returns.
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes, .frames = 50, .soundTracks = 0});
+    const FtpServer server;
+    writeFile(server.file("clip.mxf"), readFile(clip));
+    const std::wstring url = server.url(L"clip.mxf");
+    for (const std::string& input : {clip, std::string(url.begin(), url.end())}) {
+        for (const bool notifierFails : {false, true}) {
+            SCOPED_TRACE(input + (notifierFails ? ", failing notifier" : ""));
+            m_hangDetectionInterval = 100;
+            m_stateUpdateFails = notifierFails;
+            {
+                const std::lock_guard lock(m_statesMutex);
+                m_states.clear();
+            }
+            HostJob job(input);
+            BlockingHost host;
+            host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<BlockingHost>(&host, false));
+            const PlayerChainManager_ptr player = createPlayer(job);
+
+            std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
+            const StopOnExit stopOnFailure{*player};
+            host.waitForWrite();
+
+            if (notifierFails)
+                EXPECT_THROW_MESSAGE(player->seek({1, 1}), Exceptions::InvalidState, L"the host's notifier failed");
+            else
+                EXPECT_FALSE(player->seek({1, 1}));
+            EXPECT_GE(reported(ProcessingState::STALLED_IN_READER_DURING_SEEK), 3u);
+            EXPECT_EQ(reported(ProcessingState::WAITING_IN_READER_DURING_SEEK), 0u);
+            EXPECT_EQ(execution.get(), Result::CONVERSION_ABORTED);
+        }
+    }
 }
 
 } // namespace
