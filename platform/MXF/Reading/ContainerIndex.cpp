@@ -130,6 +130,12 @@ std::int64_t ContainerIndex::decodingStart(std::int64_t displayPosition, bool ne
 
 std::int64_t ContainerIndex::rollOut(std::int64_t editUnit)
 {
+    // Some writers flag the B pictures of AVC but give no picture a temporal offset. A B picture is shown before the
+    // anchor stored just ahead of it, so it may still be shown within the range that this unit ends.
+    const IndexEntry* found = entry(editUnit);
+    if (found && (found->flags & IndexEntry::backwardPrediction) && around(editUnit).maximumReordering() == 0)
+        return 1;
+
     const std::int64_t first = std::max<std::int64_t>(editUnit - around(editUnit).maximumReordering(), 0);
     std::int64_t end = editUnit;
     for (std::int64_t position = first; position < editUnit; ++position)
