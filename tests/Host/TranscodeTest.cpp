@@ -1,4 +1,5 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/RecordingAppender.h"
@@ -141,21 +142,16 @@ std::vector<double> samplesOf(const std::string& channel)
     return samples;
 }
 
-/// How alike two signals are at the best delay of `decoded` up to `maxDelay` samples, from 1 down.
-double similarity(const std::vector<double>& decoded, const std::vector<double>& source, int maxDelay)
+/// How alike two signals are sample by sample, over the first half of `source`, from 1 down.
+double similarity(const std::vector<double>& decoded, const std::vector<double>& source)
 {
-    double best = -1;
-    const std::size_t length = source.size() / 2;
-    for (int delay = 0; delay <= maxDelay; ++delay) {
-        double product = 0, decodedEnergy = 0, sourceEnergy = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            product += decoded[i + delay] * source[i];
-            decodedEnergy += decoded[i + delay] * decoded[i + delay];
-            sourceEnergy += source[i] * source[i];
-        }
-        best = std::max(best, product / std::sqrt(decodedEnergy * sourceEnergy + 1e-9));
+    double product = 0, decodedEnergy = 0, sourceEnergy = 0;
+    for (std::size_t i = 0; i < source.size() / 2; ++i) {
+        product += decoded[i] * source[i];
+        decodedEnergy += decoded[i] * decoded[i];
+        sourceEnergy += source[i] * source[i];
     }
-    return best;
+    return product / std::sqrt(decodedEnergy * sourceEnergy + 1e-9);
 }
 
 TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePictures)
@@ -177,13 +173,38 @@ TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePic
     const std::vector<std::string> decoded = soundChannels(decoding.writtenFiles().at(0));
     const std::vector<std::string> original = soundChannels(source);
     ASSERT_EQ(decoded.size(), original.size());
-    // The encoder's priming delays the sound by 1024 samples, no more.
-    constexpr int priming = 1024;
+    // The encoder's priming is marked in the file, so the decoded sound is not delayed by it.
     for (std::size_t channel = 0; channel < decoded.size(); ++channel) {
         EXPECT_EQ(decoded[channel].size(), std::size_t{frames} * 1920 * 4);
         const std::vector<double> samples = samplesOf(decoded[channel]);
-        EXPECT_GT(similarity(samples, samplesOf(original[channel]), priming), 0.99) << channel;
-        EXPECT_LT(similarity(samples, samplesOf(original[1 - channel]), priming), 0.5) << channel;
+        EXPECT_GT(similarity(samples, samplesOf(original[channel])), 0.99) << channel;
+        EXPECT_LT(similarity(samples, samplesOf(original[1 - channel])), 0.5) << channel;
+    }
+}
+
+TEST(SoundTranscoding, KeepsAACInSyncWhenItIsCutWithinACodedFrame)
+{
+    constexpr int frames = 25;
+    constexpr int start = 7;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = frames, .channels = 2});
+    const TempDirectory folder;
+    HostJob encoding(source, folder.file("aac.mxf"));
+    encoding.target().audioTemplate(L"MPEG-4 AAC LC - 48000/16@256kbps");
+    encoding.complete();
+
+    HostJob decoding(encoding.writtenFiles().at(0), folder.file("pcm.mxf"));
+    decoding.target().audioTemplate(L"PCM");
+    decoding.cut({start, 25}, {frames - start, 25});
+    decoding.complete();
+    const std::vector<std::string> decoded = soundChannels(decoding.writtenFiles().at(0));
+    const std::vector<std::string> original = soundChannels(source);
+    ASSERT_EQ(decoded.size(), original.size());
+    // The first frame decoded lacks the half that overlaps the frame before it.
+    constexpr std::size_t settled = 2048 * 4;
+    for (std::size_t channel = 0; channel < decoded.size(); ++channel) {
+        EXPECT_EQ(decoded[channel].size(), std::size_t{frames - start} * 1920 * 4);
+        const std::vector<double> samples = samplesOf(decoded[channel].substr(settled));
+        EXPECT_GT(similarity(samples, samplesOf(original[channel].substr(start * 1920 * 4 + settled))), 0.99);
     }
 }
 
@@ -235,6 +256,34 @@ TEST(Cutting, ClosesTheGOPOfALongGOPSourceBeforeItIsDecoded)
     const std::vector<double> psnrs = picturePsnrs(job.writtenFiles().at(0), source, start);
     EXPECT_EQ(psnrs.size(), std::size_t{length});
     EXPECT_THAT(psnrs, Each(Ge(40)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cutting, KeepsTheLastBPictureOfALongGOPSourceCutShort)
+{
+    // ffmpeg indexes these B pictures without temporal offsets, and reads the file back in coded order; the test
+    // pattern itself is the reference.
+    const std::string pattern = "testsrc2=s=320x240:r=25,trim=end_frame=24";
+    const std::string source = op1aClip({.coding = AVCLongGOP,
+                                         .frames = 24,
+                                         .soundTracks = 0,
+                                         .options = "-bf 2 -b_strategy 0 -x264-params b-pyramid=0"});
+    const std::string reference =
+        cachedFixture("pattern.nut", "ffmpeg -v error -y -f lavfi -i " + pattern + " -c:v ffv1 \"$OUT\"");
+    const TempDirectory folder;
+    // Each range ends on a B picture stored after the anchor that follows it, or just before one.
+    for (const auto& [start, length] : {std::pair{0, 11}, std::pair{3, 8}, std::pair{12, 11}, std::pair{0, 10}}) {
+        HostJob job(source, folder.file("out.mxf"));
+        job.target().videoTemplate(L"ProRes 422-HQ");
+        job.cut({start, 25}, {length, 25});
+        job.complete();
+        const std::vector<double> psnrs = picturePsnrs(job.writtenFiles().at(0), reference, start);
+        EXPECT_EQ(psnrs.size(), std::size_t(length)) << start << "+" << length;
+        EXPECT_THAT(psnrs, Each(Ge(38))) << start << "+" << length;
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "Model/SoundTrackInfo.h"
 #include "Processors/Kestrix/KestrixProcessorImpl.h"
 
+#include <cstdlib>
+#include <utility>
+
 namespace Vantrel::Processors {
 
 class ZuvoKXAudioDecoder::Impl final : public KestrixProcessorImpl {
@@ -23,8 +26,10 @@ public:
 
     void decode(DataIO::ElementUnit&& unit)
     {
-        if (!isTransformDriverInitialized())
+        if (!isTransformDriverInitialized()) {
             initializeTransformDriver();
+            placeFirstFrame(unit.metadata().m_posTableOffsetInSeconds);
+        }
         push(std::move(unit));
     }
 
@@ -42,14 +47,31 @@ private:
 
     bool continueProcessing() const override { return !m_owner.isAborted() && !m_owner.finished(); }
 
-    void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) override
+    /// A coded frame may start before or after the edit unit that holds it: AAC begins with the encoder's priming,
+    /// and a cut unit may begin within a frame of the unit before. The decoded sound starts where that frame does.
+    void placeFirstFrame(const Rational64& offset)
     {
-        m_owner.writeSingleUncompressedFrame(DataIO::ElementUnit(std::move(chain), metadata));
+        const std::int64_t samples = Core::convertSecondsToUnits(offset, m_outputTrackInfo->m_audioSamplingRate);
+        const std::uint64_t bytes =
+            std::uint64_t(std::abs(samples)) * SoundTrackInfoHandler::bytesPerSample(*m_outputTrackInfo);
+        (samples < 0 ? m_bytesToDrop : m_silenceToAdd) = bytes;
+    }
+
+    /// The sound is in place once the first frame is, so nothing downstream sees an offset.
+    void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata&) override
+    {
+        m_bytesToDrop -= chain.removePrefix(m_bytesToDrop);
+        if (m_silenceToAdd > 0)
+            chain.push_front(DataIO::Slice::zeroed(std::exchange(m_silenceToAdd, 0)));
+        if (chain.size() > 0)
+            m_owner.writeSingleUncompressedFrame(DataIO::ElementUnit(std::move(chain)));
     }
 
     ZuvoKXAudioDecoder& m_owner;
     const SoundTrackInfo_const_ptr m_inputTrackInfo;
     SoundTrackInfo_const_ptr m_outputTrackInfo;
+    std::uint64_t m_bytesToDrop = 0;
+    std::uint64_t m_silenceToAdd = 0;
 };
 
 namespace {

@@ -52,6 +52,7 @@ struct Delivery {
     TrackSink* target = nullptr;
     Slice essence = {}; ///< Null for an element that only counts.
     bool countsAsEditUnit = true;
+    DataIO::ElementUnit::Metadata metadata = {};
 };
 
 bool isST436(const EssenceTrackInfo& track)
@@ -320,8 +321,16 @@ Delivery MXFSourceProcessor::Impl::readValue(const Element& element)
 {
     TrackSink* target = getTrackSink(element.trackID);
     const MXF::SDK::KLV::Packet& packet = *element.editUnit.data;
-    if (packet.length() > 0)
-        return {target, target ? packet.value().readSlice(DataIO::QVMemoryBlockFactory::instance()) : Slice()};
+    if (packet.length() > 0) {
+        if (!target)
+            return {target};
+        Delivery delivery{target, packet.value().readSlice(DataIO::QVMemoryBlockFactory::instance())};
+        // Where coded sound starts within its edit unit, as the encoder's priming: a decoder needs it to keep sync.
+        if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(target->track.get());
+            sound && SoundTrackInfoHandler::isCompressed(*sound))
+            delivery.metadata.m_posTableOffsetInSeconds = element.posTableOffset;
+        return delivery;
+    }
 
     if (const auto entry = m_trackSinks.find(element.trackID);
         entry != m_trackSinks.end() && isST436(*entry->second.track))
@@ -336,7 +345,7 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
     if (!delivery.target || m_iteratingSuppressed)
         return;
     if (delivery.essence)
-        delivery.target->sink->write(DataIO::ElementUnit(std::move(delivery.essence)));
+        delivery.target->sink->write(DataIO::ElementUnit(std::move(delivery.essence), delivery.metadata));
     if (delivery.countsAsEditUnit && !m_iteratingSuppressed)
         ++delivery.target->processedCount;
 }
