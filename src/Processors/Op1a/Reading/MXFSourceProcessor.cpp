@@ -325,9 +325,10 @@ Delivery MXFSourceProcessor::Impl::readValue(const Element& element)
         if (!target)
             return {target};
         Delivery delivery{target, packet.value().readSlice(DataIO::QVMemoryBlockFactory::instance())};
-        // Where coded sound starts within its edit unit, as the encoder's priming: a decoder needs it to keep sync.
+        // Where AAC starts within its edit unit, as the encoder's priming: its decoder needs that to keep sync. MPEG-1
+        // sound is read only from its start, where it has no priming.
         if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(target->track.get());
-            sound && SoundTrackInfoHandler::isCompressed(*sound))
+            sound && SoundTrackInfoHandler::isMPEGAACAudio(*sound))
             delivery.metadata.m_posTableOffsetInSeconds = element.posTableOffset;
         return delivery;
     }
