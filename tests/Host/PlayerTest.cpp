@@ -264,9 +264,11 @@ TEST_F(Player, AFailedChainReleasesAThreadWaitingToSeek)
     const PlayerChainManager_ptr player = createPlayer(job);
 
     std::future<bool> seek = std::async(std::launch::async, [&] { return player->seek({1, 1}); });
+    std::future<void> progress = std::async(std::launch::async, [&] { player->currentProgress(); });
     EXPECT_THROW_MESSAGE(player->execute(), Exceptions::InvalidElementLength,
                          L"Number of sources (1) doesn't match the number of configured sinks (2).");
     EXPECT_FALSE(seek.get());
+    progress.get();
     player->stopExecution();
     EXPECT_TRUE(sources.first->endOfStream() && sources.second->endOfStream());
 }
