@@ -46,7 +46,6 @@ public:
     struct SourceProcessingInfo {
         DataIO::ElementUnitSource_ptr source;
         std::size_t sinkIndex = 0;
-        DataIO::ElementUnitSink_ptr sink; ///< The output asset's at `sinkIndex`.
         std::uint64_t preChargeFrames = 0;
     };
 
@@ -95,11 +94,18 @@ public:
         }
         for (std::size_t track = 0; track < m_infos.size(); ++track) {
             SourceProcessingInfo& info = m_infos[track];
-            info.sink = m_outputAsset.trackSink(info.sinkIndex);
-            KIV_ENFORCE(info.sink != nullptr, InvalidElement,
-                        L"The sample-based output has no sink for its track " << info.sinkIndex << L".");
+            sinkOf(info);
             info.preChargeFrames = EssenceTrackInfoHandler::framePreChargeInFrames(*m_targetAssetInfo->m_tracks[track]);
         }
+    }
+
+    /// Asked of the asset each time: a host may map other sinks when it is told of a refresh.
+    DataIO::ElementUnitSink_ptr sinkOf(const SourceProcessingInfo& info) const
+    {
+        DataIO::ElementUnitSink_ptr sink = m_outputAsset.trackSink(info.sinkIndex);
+        KIV_ENFORCE(sink != nullptr, InvalidElement,
+                    L"The sample-based output has no sink for its track " << info.sinkIndex << L".");
+        return sink;
     }
 
     Core::SharedPtr<SampleBasedOutputAsset> createResultingAsset() const
@@ -117,15 +123,16 @@ public:
 
     void write(SourceProcessingInfo& info, DataIO::ElementUnit&& unit)
     {
+        const DataIO::ElementUnitSink_ptr sink = sinkOf(info);
         const WriteInProgress writing(m_writesInProgress);
-        info.sink->write(std::move(unit));
+        sink->write(std::move(unit));
     }
 
     void closeOutput() const
     {
         for (const SourceProcessingInfo& info : m_infos) {
-            if (!info.sink->closed())
-                info.sink->close();
+            if (const DataIO::ElementUnitSink_ptr sink = sinkOf(info); !sink->closed())
+                sink->close();
         }
     }
 
@@ -134,7 +141,7 @@ public:
     void forEachAdapter(const Action& action) const
     {
         for (const SourceProcessingInfo& info : m_infos) {
-            if (auto* adapter = dynamic_cast<DataIO::PushPullAdapter*>(info.sink.get()))
+            if (auto* adapter = dynamic_cast<DataIO::PushPullAdapter*>(sinkOf(info).get()))
                 action(*adapter);
         }
     }

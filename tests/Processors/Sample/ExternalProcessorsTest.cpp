@@ -320,4 +320,41 @@ TEST_F(ExternalTarget, TellsTheHostOfARefreshAndReopensItsQueues)
     EXPECT_FALSE(taker->sources[0]->endOfStream()) << "reopened";
 }
 
+TEST_F(ExternalTarget, WritesIntoTheSinksThatAHostMapsWhenToldOfARefresh)
+{
+    /// Maps a new sink for every track each time it is told of the tracks.
+    struct MapSinks final : IMediaAssetDescriptionListener {
+        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+        {
+            std::vector<std::shared_ptr<CollectingSink>>& mapped = sinks.emplace_back();
+            for (std::size_t track = 0; track < asset->trackCount(); ++track) {
+                mapped.push_back(std::make_shared<CollectingSink>());
+                asset->setTrackSink(track, DataIO::adapt_sink(DataIO::ElementUnitSink_ptr(mapped.back())));
+            }
+        }
+        Sample::SampleBasedPushOutputAsset* asset = nullptr;
+        std::vector<std::vector<std::shared_ptr<CollectingSink>>> sinks;
+    };
+    auto host = Core::makeShared<MapSinks>();
+    Sample::SampleBasedPushOutputAsset asset(host);
+    host->asset = &asset;
+    ExternalTargetProcessor processor(emptySession(), L"T", sampleAsset(), asset);
+    feed(processor, {numberedUnits(3, 0, 0), numberedUnits(3, 0, 1), numberedUnits(3, 0, 2)});
+    ASSERT_TRUE(processor.nextIteration());
+
+    processor.startRefresh();
+    processor.refresh(1, sampleSoundTrack(2, 1));
+    processor.finishRefresh();
+    iterateToTheEnd(processor);
+
+    ASSERT_EQ(host->sinks.size(), 2u);
+    for (std::size_t track = 0; track < 3; ++track) {
+        const Units units = numberedUnits(3, 0, static_cast<std::uint8_t>(track));
+        EXPECT_EQ(host->sinks[0][track]->units(), Units(units.begin(), units.begin() + 1)) << track;
+        EXPECT_FALSE(host->sinks[0][track]->closed()) << "let go by the host";
+        EXPECT_EQ(host->sinks[1][track]->units(), Units(units.begin() + 1, units.end())) << track;
+        EXPECT_TRUE(host->sinks[1][track]->closed()) << track;
+    }
+}
+
 } // namespace
