@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -301,6 +303,36 @@ TEST(MXFTargetProcessor, AnAbortStopsAtOnce)
     EXPECT_FALSE(processor.nextIteration());
     EXPECT_FALSE(processor.preloadControl()->isPreloaded());
     EXPECT_EQ(readFile(target.path()), "");
+}
+
+// The controller watches the count and may abort from its own thread while the processor writes.
+TEST(MXFTargetProcessor, ItsCountAndAbortServeAnotherThread)
+{
+    Op1aTarget target(proRes);
+    repeat(target, 20);
+    Op1aTarget::Processor& processor = target.create();
+    ProcessorHarness& harness = target.harness();
+
+    std::atomic<bool> isWriting = true;
+    bool isSteady = true;
+    std::thread watcher([&] {
+        for (std::uint64_t seen = 0; isWriting;) {
+            const std::uint64_t count = processor.processedEditUnitsCount();
+            isSteady = isSteady && count >= seen;
+            seen = count;
+        }
+    });
+    while (processor.processedEditUnitsCount() < 30)
+        ASSERT_TRUE(harness.step());
+    std::thread([&] { processor.attemptToAbort(); }).join();
+    const std::uint64_t written = processor.processedEditUnitsCount();
+    EXPECT_FALSE(harness.step());
+    isWriting = false;
+    watcher.join();
+
+    EXPECT_TRUE(isSteady);
+    EXPECT_EQ(processor.processedEditUnitsCount(), written);
+    EXPECT_LT(written, 100u);
 }
 
 TEST(MXFTargetProcessor, TheFlushPeriodIsAnEditUnitAtLeastAndIsKept)
