@@ -167,18 +167,22 @@ TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePic
     EXPECT_EQ(readFile(folder.file("first.aac")).substr(0, 2), "\xFF\xF1");
     EXPECT_EQ(probe(folder.file("first.aac"), "stream=codec_name,profile"), "aac LC");
 
-    HostJob decoding(aac, folder.file("pcm.mxf"));
-    decoding.target().audioTemplate(L"PCM");
-    decoding.complete();
-    const std::vector<std::string> decoded = soundChannels(decoding.writtenFiles().at(0));
+    // A rewrap keeps the mark of the encoder's priming, by which the decoded sound is not delayed.
+    HostJob rewrap(aac, folder.file("rewrapped.mxf"));
+    rewrap.complete();
     const std::vector<std::string> original = soundChannels(source);
-    ASSERT_EQ(decoded.size(), original.size());
-    // The encoder's priming is marked in the file, so the decoded sound is not delayed by it.
-    for (std::size_t channel = 0; channel < decoded.size(); ++channel) {
-        EXPECT_EQ(decoded[channel].size(), std::size_t{frames} * 1920 * 4);
-        const std::vector<double> samples = samplesOf(decoded[channel]);
-        EXPECT_GT(similarity(samples, samplesOf(original[channel])), 0.99) << channel;
-        EXPECT_LT(similarity(samples, samplesOf(original[1 - channel])), 0.5) << channel;
+    for (const std::string& coded : {aac, rewrap.writtenFiles().at(0)}) {
+        HostJob decoding(coded, folder.file("pcm.mxf"));
+        decoding.target().audioTemplate(L"PCM");
+        decoding.complete();
+        const std::vector<std::string> decoded = soundChannels(decoding.writtenFiles().at(0));
+        ASSERT_EQ(decoded.size(), original.size());
+        for (std::size_t channel = 0; channel < decoded.size(); ++channel) {
+            EXPECT_EQ(decoded[channel].size(), std::size_t{frames} * 1920 * 4);
+            const std::vector<double> samples = samplesOf(decoded[channel]);
+            EXPECT_GT(similarity(samples, samplesOf(original[channel])), 0.99) << coded << channel;
+            EXPECT_LT(similarity(samples, samplesOf(original[1 - channel])), 0.5) << coded << channel;
+        }
     }
 }
 
