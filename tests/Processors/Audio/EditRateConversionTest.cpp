@@ -142,6 +142,24 @@ TEST(AudioEditRateConverter, RefusesShortPCMAndFlushesNothingOfAnEmptyStream)
     EXPECT_THAT(recut(empty, {}), IsEmpty());
 }
 
+TEST(AudioEditRateConverter, StartsAfreshAfterARefreshThatChangesOnlyThePreCharge)
+{
+    const SoundTrackInfo_ptr source = pcmTrack(1, 16, 25);
+    AudioEditRateConverter converter(emptySession(), L"Test", {}, source, 50);
+    ProcessorHarness harness(converter);
+    harness.feed({Bytes(1000, 0x11)}).drain();
+
+    harness.refresh(withPreCharge(*source, 2));
+    EXPECT_EQ(soundOf(harness.outputTrackInfo()).m_framePreCharge, Rational64(2, 25));
+    EXPECT_EQ(soundOf(harness.outputTrackInfo()).m_editRate, Rational32(50));
+    EXPECT_EQ(harness.process({Bytes(1920, 0x22)}), (Units{Bytes(1920, 0x22)}));
+
+    const SoundTrackInfo_ptr otherRate = pcmTrack(1, 16, 25);
+    otherRate->m_audioSamplingRate = 44'100;
+    EXPECT_THROW(harness.refresh(otherRate), OperationNotAllowed);
+    EXPECT_EQ(soundOf(converter.pushInput().trackInfo(0)).m_audioSamplingRate, Rational32(48'000));
+}
+
 TEST(AudioEditRateConverter, RegroupsLayerIIFramesByWhereTheyStartInPiecesOfAnySize)
 {
     const Bytes stream = codedTone("mp2", "mp2");

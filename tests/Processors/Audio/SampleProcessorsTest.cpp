@@ -177,6 +177,25 @@ TEST(PCMMultiplexerProcessor, RefusesUnitsOfDifferentLengths)
                          L"channel[0] - '5760'; channel[1] - '5757'; ");
 }
 
+TEST(PCMMultiplexerProcessor, WaitsForARefreshOfEveryInputAndGivesTheOutputTheirCommonPreCharge)
+{
+    const SoundTrackInfo_ptr first = pcmTrack(1, 24, 1);
+    const SoundTrackInfo_ptr second = pcmTrack(1, 24, 2);
+    PCMMultiplexerProcessor processor(emptySession(), L"Mux", {first, second});
+    ProcessorHarness harness(processor);
+
+    harness.refresh(withPreCharge(*first, 3), 0);
+    EXPECT_THROW(harness.step(), InvalidState);
+    harness.refresh(withPreCharge(*second, 3), 1);
+    EXPECT_EQ(soundOf(processor.output()->trackInfo(0)).m_framePreCharge, Rational64(3, 25));
+    harness.feed({Bytes(6)}, 0).feed({Bytes(6)}, 1);
+    EXPECT_TRUE(harness.step());
+
+    harness.refresh(withPreCharge(*first, 1), 0);
+    EXPECT_THROW_MESSAGE(harness.refresh(withPreCharge(*second, 2), 1), OperationNotAllowed,
+                         L"Pre-charge for track[1] is '2/25' and not '1/25' as previous tracks after refresh.");
+}
+
 Bytes floats(std::initializer_list<float> values, std::endian order)
 {
     Bytes bytes;
