@@ -182,6 +182,10 @@ TEST(AudioEditRateConverter, RegroupsLayerIIFramesByWhereTheyStartInPiecesOfAnyS
         EXPECT_THAT(framesPerUnit, ElementsAreArray(expected));
         EXPECT_EQ(joined(units), stream);
     }
+
+    AudioEditRateConverter noFrame(emptySession(), L"Test", {}, source, 50);
+    EXPECT_THROW_MESSAGE(recut(noFrame, {Bytes(300)}), InvalidState,
+                         L"AudioEditRateConverter hasn't received enough data to produce any output.");
 }
 
 TEST(AudioEditRateConverter, OpensTheNextUnitWithAnAACFrameThatRunsPastTheEndOfOne)

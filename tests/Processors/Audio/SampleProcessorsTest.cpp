@@ -166,8 +166,16 @@ TEST(PCMMultiplexerProcessor, EndsAnAbortedRunWithoutCheckingTheInputs)
         L"Received more essence from one input source after other PCMMultiplexerProcessor input sources were finished.");
 }
 
-TEST(PCMMultiplexerProcessor, RefusesUnitsOfDifferentLengths)
+TEST(PCMMultiplexerProcessor, WritesNothingForUnitsWithoutSamplesAndRefusesUnitsOfDifferentLengths)
 {
+    PCMMultiplexerProcessor silent(emptySession(), L"Mux", {pcmTrack(1, 24, 1), pcmTrack(1, 24, 2)});
+    ProcessorHarness silentHarness(silent);
+    silentHarness.feed({Bytes()}, 0).feed({Bytes()}, 1);
+    EXPECT_TRUE(silentHarness.step());
+    EXPECT_THAT(silentHarness.output().units(), IsEmpty());
+    EXPECT_FALSE(silentHarness.output().closed());
+    EXPECT_EQ(silent.processedEditUnitsCount(), 0u);
+
     PCMMultiplexerProcessor processor(emptySession(), L"Mux", {pcmTrack(1, 24, 1), pcmTrack(1, 24, 2)});
     ProcessorHarness harness(processor);
     harness.feed({Bytes(5760)}, 0).feed({Bytes(5757)}, 1);
