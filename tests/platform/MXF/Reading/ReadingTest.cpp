@@ -7,6 +7,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -232,6 +233,32 @@ TEST(MxfReading, ASeekUsesTheIndexAndReadsLittle)
     EXPECT_EQ(file.essence().indexableDuration(), Rational64(24));
     EXPECT_LT(file.source.reads, 200u);
     EXPECT_LT(file.source.bytesRead, 20000u);
+}
+
+// Readers share the dictionary and the pool of blocks; the thread sanitizer watches what else they might share.
+TEST(MxfReading, ReadersOnSeveralThreadsGetWhatOneGetsAlone)
+{
+    const std::string bytes = readFile(op1aClip(openGOP));
+    FileInMemory alone(bytes);
+    const Tracks expected = alone.readAll();
+
+    constexpr int readerCount = 4;
+    std::vector<Tracks> results(readerCount);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < readerCount; ++i) {
+            threads.emplace_back([&bytes, &result = results[i], i] {
+                FileInMemory file(bytes);
+                file.essence().seek({i * 7, 25});
+                file.readAll();
+                file.essence().seek({0, 25});
+                result = file.readAll();
+                file.metadata->serialize();
+            });
+        }
+    }
+    for (const Tracks& result : results)
+        EXPECT_TRUE(result == expected);
 }
 
 TEST(MxfReading, AFileThatIsCutShortGoesOnWhenTheRestArrives)
