@@ -470,8 +470,11 @@ TEST(Writing, ALongIndexIsSplitIntoSegments)
     constexpr int frames = 7000;
     Writer writer;
     writer.kag = 1;
-    const MxfLayout layout(
-        writer.write({std::make_shared<S436M::VBIDataAnalyzer>(sourceOf(std::string(2 * frames, '\0')), 25)}));
+    const std::string path =
+        writer.write({std::make_shared<S436M::VBIDataAnalyzer>(sourceOf(std::string(2 * frames, '\0')), 25)});
+    // The other demultiplexer knows no descriptor of this data, so it cannot judge the file.
+    expectDecodableMxf(path);
+    const MxfLayout layout(path);
     EXPECT_EQ(layout.partitions.back().segments.size(), 2u);
     EXPECT_EQ(layout.indexEntries().size(), frames);
 }
