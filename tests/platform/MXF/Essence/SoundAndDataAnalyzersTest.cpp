@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <random>
 
 namespace MXF::SDK::GenericContainer {
 namespace {
@@ -227,6 +229,50 @@ TEST(S436MAnalyzer, ChecksOnlyTheStructureOfAFrame)
          {"\0"s, frame.substr(0, 37), "\0\3"s + packet + packet, "\0\1"s + std::string(30, '\xFF')}) {
         S436M::VBIDataAnalyzer refusing(sourceOf(bad), 25);
         EXPECT_THROW(allUnits(refusing), Exceptions::InvalidFormat);
+    }
+}
+
+TEST(SoundAndDataParsers, SurviveDamage)
+{
+    using Maker = std::function<EssenceAnalyzer_ptr(DataIO::SliceSource_ptr)>;
+    const auto wave = [](DataIO::SliceSource_ptr source) {
+        auto analyzer = std::make_shared<Wave::WaveEssenceAnalyzer>(source);
+        analyzer->editRate(25);
+        return analyzer;
+    };
+    const auto withRate = [](auto analyzer) {
+        analyzer->editRate(25);
+        return analyzer;
+    };
+    const std::string frame = "\0\1\0\x09\x01\x04\0\3"s + "\0\0\0\4\0\0\0\1abc\0"s;
+    const std::pair<std::string, Maker> streams[] = {
+        {EncodedStream("stereo.wav", tones(48000, 8008) + "-c:a pcm_s16le").bytes, wave},
+        {d10SoundElements("pcm_s24le").at(0) + d10SoundElements("pcm_s24le").at(1),
+         [](auto source) {
+             return std::make_shared<AES3::AES3EssenceAnalyzer>(source,
+                                                                AES3::AES3EssenceAnalyzer::S356MConstraints::None);
+         }},
+        {EncodedStream("layer2.mp2", tones(44100, 9000) + "-b:a 192k").bytes,
+         [&](auto source) { return withRate(std::make_shared<MPEG::ESAudio::ESAudioEssenceAnalyzer>(source)); }},
+        {EncodedStream("lc.aac", tones(48000, 9000)).bytes,
+         [&](auto source) { return withRate(std::make_shared<MPEG::AAC::AACEssenceAnalyzer>(source)); }},
+        {frame + frame + frame, [](auto source) { return std::make_shared<S436M::ANCPacketsAnalyzer>(source, 25); }},
+    };
+    std::mt19937 random(5);
+    for (const auto& [bytes, maker] : streams) {
+        for (int round = 0; round < 200; ++round) {
+            std::string damaged = bytes.substr(0, std::min<std::size_t>(bytes.size(), 20000));
+            for (int hits = 0; hits < 3; ++hits)
+                damaged[random() % std::min<std::size_t>(damaged.size(), round % 2 ? 60 : 900)] =
+                    static_cast<char>(round % 3 ? random() : 0xFF);
+            try {
+                const EssenceAnalyzer_ptr analyzer = maker(sourceOf(damaged, 1 + round % 7 * 300));
+                Metadata::PartitionMetadata metadata;
+                analyzer->setMetadata(metadata, nullptr, 0, 1);
+                allUnits(*analyzer);
+            } catch (const Exceptions::BaseException&) {
+            }
+        }
     }
 }
 
