@@ -204,14 +204,31 @@ TEST(AVCIntraNormalizer, ReplacesAHeaderWithoutStopBitAndRefusesAUnitTooShortFor
 
 namespace {
 
-/// Intra frames in which every slice gives idr_pic_id 0 and which end with their last slice.
+/// Two intra frames of three slices, whose idr_pic_ids are 0 and 1, each ending with its last slice.
 Units intraFrames(const std::string& name, const std::string& coder)
 {
     const std::string path = cachedFixture(
-        name, "ffmpeg -v error -f lavfi -i testsrc2=s=176x144 -frames:v 1 -c:v libx264 -g 1 -pix_fmt yuv420p "
+        name, "ffmpeg -v error -f lavfi -i testsrc2=s=176x144 -frames:v 2 -c:v libx264 -g 1 -pix_fmt yuv420p "
               "-coder " +
-                  coder + " -x264-params slices=3:threads=1 -f h264 \"$OUT\"");
-    return {bytesOf(readFile(path))};
+                  coder + " -x264-params slices=3:aud=1:threads=1 -f h264 \"$OUT\"");
+    const std::string stream = readFile(path);
+    const std::size_t second = stream.find(std::string("\0\0\0\1\x09", 5), 1);
+    return {bytesOf(stream.substr(0, second)), bytesOf(stream.substr(second))};
+}
+
+/// The frame four times over, as the repair leaves it.
+Units repairedRun(const Bytes& frame)
+{
+    AVCStreamAnalyzer analyzer(true, true);
+    ConsecutiveIdrRepair repair(AVCIntraBufferHandlingMode::BUFFER_HANDLING_IN_PLACE);
+    Units repaired;
+    for (int i = 0; i < 4; ++i) {
+        MXF::SDK::DataIO::Slice unit = MXF::SDK::DataIO::Slice::copyOf(frame);
+        const auto info = analyzer.analyze(unit);
+        repair.checkForConsecutiveIDRPicIds(unit, info, std::nullopt);
+        repaired.push_back(bytesOf(unit));
+    }
+    return repaired;
 }
 
 std::vector<unsigned> tracedIdrPicIds(const Units& frames)
@@ -230,26 +247,28 @@ std::vector<unsigned> tracedIdrPicIds(const Units& frames)
 
 } // namespace
 
-TEST(ConsecutiveIdrRepair, AlternatesAZeroIdrPicIdByRewritingTheSlices)
+TEST(ConsecutiveIdrRepair, AlternatesTheIdrPicIdOfARepeatedFrame)
 {
-    ScopedFeature fixer(L"ENABLE_IDR_PIC_ID_ZERO_FIXER", true);
     for (const auto& [name, coder] : {std::pair{"intra-cavlc.h264", "0"}, std::pair{"intra-cabac.h264", "1"}}) {
         SCOPED_TRACE(name);
-        const Bytes frame = intraFrames(name, coder).front();
-        ASSERT_EQ(tracedIdrPicIds({frame}), (std::vector<unsigned>{0, 0, 0}));
-
-        AVCStreamAnalyzer analyzer(true, true);
-        ConsecutiveIdrRepair repair(AVCIntraBufferHandlingMode::BUFFER_HANDLING_IN_PLACE);
-        Units repaired;
-        for (int i = 0; i < 4; ++i) {
-            MXF::SDK::DataIO::Slice unit = MXF::SDK::DataIO::Slice::copyOf(frame);
-            const auto info = analyzer.analyze(unit);
-            repair.checkForConsecutiveIDRPicIds(unit, info, std::nullopt);
-            repaired.push_back(bytesOf(unit));
+        const Units frames = intraFrames(name, coder);
+        ASSERT_EQ(tracedIdrPicIds(frames), (std::vector<unsigned>{0, 0, 0, 1, 1, 1}));
+        {
+            ScopedFeature fixer(L"ENABLE_IDR_PIC_ID_ZERO_FIXER", true);
+            const Units repaired = repairedRun(frames[0]);
+            // The frame has no padding to give up: the longer codes make it grow, and its last slice stays whole.
+            EXPECT_GE(repaired[1].size(), frames[0].size());
+            EXPECT_EQ(tracedIdrPicIds(repaired), (std::vector<unsigned>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1}));
+            EXPECT_EQ(decoded(repaired), decoded(Units(4, frames[0])));
         }
-        // The frame has no padding to give up: the longer codes make it grow, and its last slice stays whole.
-        EXPECT_GE(repaired[1].size(), frame.size());
-        EXPECT_EQ(tracedIdrPicIds(repaired), (std::vector<unsigned>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1}));
-        EXPECT_EQ(decoded(repaired), decoded(Units(4, frame)));
+        {
+            ScopedFeature fixer(L"ENABLE_IDR_PIC_ID_ZERO_FIXER", false);
+            EXPECT_EQ(repairedRun(frames[0]), Units(4, frames[0]));
+        }
+        // A code of the same length takes the place of the old one.
+        const Units patched = repairedRun(frames[1]);
+        EXPECT_EQ(patched[1].size(), frames[1].size());
+        EXPECT_EQ(tracedIdrPicIds(patched), (std::vector<unsigned>{1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2}));
+        EXPECT_EQ(decoded(patched), decoded(Units(4, frames[1])));
     }
 }
