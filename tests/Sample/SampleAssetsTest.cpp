@@ -56,6 +56,15 @@ TEST_F(SampleInput, PushInputHasASinkForEachTrack)
         L"XML.");
 }
 
+TEST_F(SampleInput, ADescriptionThatCannotBeReadMakesNoAsset)
+{
+    EXPECT_THROW_MESSAGE(Sample::SampleBasedPushInputAsset(nullptr, description.size()), Exceptions::InvalidValue,
+                         L"given without its bytes");
+    EXPECT_THROW(Sample::SampleBasedPullOutputAsset(nullptr, 0), Exceptions::BaseException);
+    EXPECT_THROW(Sample::SampleBasedPushInputAsset(bytes(description), description.size() / 2),
+                 Exceptions::BaseException);
+}
+
 TEST_F(SampleInput, PushInputQueuesSixteenMebibytesOfSound)
 {
     Sample::SampleBasedPushInputAsset input(bytes(description), description.size());
