@@ -130,6 +130,33 @@ TEST(MxfReading, SeekingGivesWhatReadingThroughGives)
     }
 }
 
+TEST(MxfReading, FillOfEitherRegistryVersionIsSkipped)
+{
+    // ffmpeg writes the fill key of the second version; early writers wrote the first.
+    const std::string secondVersion("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    std::string firstVersion = secondVersion;
+    firstVersion[7] = '\x01';
+    for (const std::string& path :
+         {op1aClip(severalPartitions), op1aClip({.coding = ClipCoding::D10, .frames = 5, .channels = 2})}) {
+        SCOPED_TRACE(path);
+        FileInMemory original(readFile(path));
+        std::string bytes = original.source.bytes;
+        int replaced = 0;
+        for (std::size_t at = bytes.find(secondVersion); at != std::string::npos; at = bytes.find(secondVersion, at)) {
+            bytes.replace(at, firstVersion.size(), firstVersion);
+            ++replaced;
+        }
+        ASSERT_GT(replaced, 2);
+
+        FileInMemory file(bytes);
+        EXPECT_EQ(file.metadata->sets().size(), original.metadata->sets().size());
+        EXPECT_EQ(file.essence().indexableDuration(), original.essence().indexableDuration());
+        EXPECT_TRUE(file.readAll() == original.readAll());
+        ASSERT_TRUE(file.essence().seek({2, 25}));
+        EXPECT_TRUE(file.essence().nextElementEditUnit().editUnit.data);
+    }
+}
+
 TEST(MxfReading, EveryCutOfALongGOPFileDecodesToTheRightPictures)
 {
     constexpr int length = 2;
