@@ -356,6 +356,33 @@ TEST(MxfReading, FollowsAClipWhoseLengthIsNotWrittenYet)
     EXPECT_TRUE(joined(tracks.begin()->second) == streamBytes(path, 0));
 }
 
+TEST(MxfReading, GoesOnWhereAWriterHadReservedTheSpaceWithZeros)
+{
+    FileInMemory whole(readFile(op1aClip(severalPartitions)));
+    const Tracks expected = whole.readAll();
+    std::uint64_t cut = 0;
+    std::size_t framesBefore = 0;
+    {
+        FileInMemory probe(whole.source.bytes);
+        ASSERT_TRUE(probe.essence().seek({300, 25}));
+        const auto first = probe.essence().nextElementEditUnit();
+        cut = first.editUnit.data->keyAbsoluteOffset();
+        framesBefore = static_cast<std::size_t>(300 - preChargeOf(first));
+    }
+
+    std::string reserved = whole.source.bytes;
+    std::fill(reserved.begin() + static_cast<std::ptrdiff_t>(cut), reserved.end(), '\0');
+    FileInMemory file(reserved);
+    Tracks tracks;
+    EXPECT_THROW(file.readOn(tracks), Exceptions::KeyNotFound);
+    EXPECT_EQ(tracks.at(expected.begin()->first).size(), framesBefore);
+    EXPECT_THROW(file.readOn(tracks), Exceptions::KeyNotFound);
+
+    file.source.bytes = whole.source.bytes;
+    file.readOn(tracks);
+    EXPECT_TRUE(tracks == expected);
+}
+
 TEST(MxfPartitions, AreFoundWithoutHelpFromTheEndOfTheFile)
 {
     FileInMemory whole(readFile(op1aClip(severalPartitions)));
