@@ -213,6 +213,12 @@ TEST(AspectRatioFixerXDCAM, LooksOnlyAtTheHeaderAheadOfThePicture)
     ProcessorHarness harness(fixer);
     EXPECT_THROW_MESSAGE(harness.process({cutShort}), InvalidFormat,
                          L"Received an incomplete Sequence Header. Header Size: '6' bytes.");
+
+    EXPECT_THROW_MESSAGE(
+        AspectRatioFixerXDCAMProcessor(emptySession(), L"AspectRatioFixerXDCAMProcessor", {},
+                                       AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
+                                       track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_D10_50, Core::RATE_25)),
+        OperationNotAllowed, L"The AspectRatioFixerXDCAMProcessor only supports XDCAM compatible video.");
 }
 
 TEST(MPEGBitRateSequenceHeaderFix, StatesFiftyMegabitsExactlyInTrackAndEveryUnit)

@@ -121,6 +121,16 @@ AspectRatioFixerIMXProcessor::AspectRatioFixerIMXProcessor(const MediaSessionInt
                 L"The AspectRatioFixerIMXProcessor only supports D-10 compatible video.");
 }
 
+AspectRatioFixerXDCAMProcessor::AspectRatioFixerXDCAMProcessor(const MediaSessionInternal& session, const wchar_t* name,
+                                                               const UpstreamControls& controls, OperationMode mode,
+                                                               const PictureTrackInfo_const_ptr& track)
+    : AspectRatioFixerMPEG2Processor(session, name, controls, mode, track)
+{
+    // A stream of another kind may hold its sequence header after the picture's, where this one does not look.
+    KIV_ENFORCE(PictureTrackInfoHandler::isXDCAM(*track) || PictureTrackInfoHandler::isXDCAMLike(*track),
+                OperationNotAllowed, L"The AspectRatioFixerXDCAMProcessor only supports XDCAM compatible video.");
+}
+
 std::optional<std::size_t> AspectRatioFixerIMXProcessor::bytesToSkip(std::span<const std::uint8_t> header) const
 {
     return getBytesToSkipCountFromSeqHeader(header);

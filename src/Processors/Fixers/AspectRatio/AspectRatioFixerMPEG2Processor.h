@@ -48,7 +48,9 @@ private:
 /// For long-GOP streams: the sequence header ahead of the frame's picture, if it has one.
 class AspectRatioFixerXDCAMProcessor final : public AspectRatioFixerMPEG2Processor {
 public:
-    using AspectRatioFixerMPEG2Processor::AspectRatioFixerMPEG2Processor;
+    AspectRatioFixerXDCAMProcessor(const MediaSessionInternal& session, const wchar_t* name,
+                                   const UpstreamControls& controls, OperationMode mode,
+                                   const PictureTrackInfo_const_ptr& track);
 
 private:
     bool skipWhenPictureHeaderIsFound() const override { return true; }
