@@ -268,6 +268,37 @@ TEST(J2KFlavour, PartitionsEvery480UnitsWithAFooterWithoutMetadata)
     EXPECT_EQ(descriptor.verticalSubsampling(), 2u);
 }
 
+// The codestreams are coded without an IMF profile; the track says what the host would have checked of them.
+TEST(J2KFlavour, BringsAnRGBTrackFileIntoLineWithApplication2E)
+{
+    Op1aTarget target({.coding = ClipCoding::JPEG2000,
+                       .frames = 3,
+                       .soundTracks = 0,
+                       .options = "-s 1920x1080 -c:v libopenjpeg -format j2k -pix_fmt gbrp10le -color_primaries bt709 "
+                                  "-color_trc bt709"});
+    PictureTrackInfo& picture = pictureOf(target);
+    picture.m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_J2K_IMF_2K_REVERSIBLE;
+    picture.m_compressedData = CompressedData(COLORMODEL_RGB, 10, 1, 1);
+    picture.m_cdciData.reset();
+    picture.m_rgbaData = RGBAData{.m_componentMinRef = 0, .m_componentMaxRef = 1023};
+    const std::string path = target.constrain(IMF_TRACK_FILE).write<MXFTargetProcessorJ2K>();
+    expectDecodableMxf(path);
+    const MxfLayout layout(path);
+    EXPECT_EQ(kagOf(layout), 1u);
+    EXPECT_TRUE(layout.valuesAt(0) == target.units[0]) << "the codestreams as they came";
+
+    const auto& descriptor = finalDescriptor<RGBAEssenceDescriptor>(layout);
+    EXPECT_EQ(descriptor.scanningDirection(), 0);
+    EXPECT_FALSE(descriptor.storedF2Offset.isPresent());
+    const auto& codestream = dynamic_cast<JPEG2000PictureSubDescriptor&>(*descriptor.linkedSubDescriptor(0));
+    ASSERT_TRUE(codestream.j2cLayout.isPresent());
+    MXF::SDK::Types::RGBALayout expected;
+    expected.set(0, 'R', 10);
+    expected.set(1, 'G', 10);
+    expected.set(2, 'B', 10);
+    EXPECT_EQ(*codestream.j2cLayout(), expected);
+}
+
 TEST(PredictiveFlavours, LineTracksUpWithThePicturesPreCharge)
 {
     Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 12, .soundTracks = 1});
