@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -126,10 +127,14 @@ TEST(IMXFlavour, RefusesWhatD10CannotCarry)
 TEST(AVCFlavour, GivesARDZDFHDFItsBitRatesAGridOfOneAndARandomIndexPack)
 {
     Op1aTarget target({.coding = ClipCoding::AVCIntra100, .frames = 3, .soundTracks = 0});
+    pictureOf(target).m_cdciData.value().m_colorSiting = 4;
+    const LogCapture log;
     const MxfLayout plain(target.write<MXFTargetProcessorAVC>());
     EXPECT_EQ(kagOf(plain), 512u);
     EXPECT_GE(plain.partitions.front().pack.headerByteCount, 8 * mebibyte);
     EXPECT_TRUE(finalDescriptor<CDCIEssenceDescriptor>(plain).linkedSubDescriptorsCount() > 0);
+    EXPECT_EQ(finalDescriptor<CDCIEssenceDescriptor>(plain).colorSiting(), 0u);
+    EXPECT_TRUE(log.contains(Level::Warn, L"Changing ColorSiting value from '0x04' in the input file to '0x00'"));
 
     Op1aTarget hdf({.coding = ClipCoding::AVCIntra100, .frames = 3, .soundTracks = 8, .bits = 24});
     const std::string path = hdf.constrain(ARD_ZDF_HDF).write<MXFTargetProcessorAVC>();
@@ -155,6 +160,68 @@ TEST(AVCFlavour, TakesSonyXAVCOnlyForIntraCodingAndPairedMonoSound)
     pictureOf(longGOP).m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_HIGH;
     EXPECT_THROW_MESSAGE(longGOP.constrain(SONY_XAVC).write<MXFTargetProcessorAVC>(), Exceptions::NotImplemented,
                          L"Cannot apply the Sony XAVC constraint to non-Intra essence. Not yet supported.");
+    // XAVC Intra 4K is 4:2:2 at one of the bit rates of its classes, which AVC-Intra 100 is not.
+    Op1aTarget hd({.coding = ClipCoding::AVCIntra100, .frames = 2, .soundTracks = 0});
+    pictureOf(hd).m_maxBitRate = 500'121'600;
+    EXPECT_THROW_MESSAGE(hd.constrain(SONY_XAVC).write<MXFTargetProcessorAVC>(), Exceptions::InvalidValue,
+                         L"Sony XAVC constraints do not allow the given MaxBitRate value of 500121600 at the edit rate "
+                         L"of 25/1 for XAVCIntra4k.");
+}
+
+TEST(AVCFlavour, HoldsSonyXAVCSoundToPairedMonoPCMAtFortyEightKilohertz)
+{
+    using Change = std::function<void(Op1aTarget&)>;
+    const auto firstSound = [](Op1aTarget& target) { return AssetInfoHandler::soundTrack(*target.info, 0); };
+    const auto channelStatus = [&](std::vector<std::uint8_t> modes) {
+        return [=](Op1aTarget& target) { firstSound(target)->m_aes3Data = AES3Data{modes, {}}; };
+    };
+    const struct {
+        const char* name;
+        Change change;
+        const wchar_t* message;
+    } refusals[] = {
+        {"MPEG-2 pictures",
+         [](Op1aTarget& t) {
+             pictureOf(t).m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50;
+         },
+         L"The Sony XAVC preset requires the usage of AVC media."},
+        {"16-bit sound", [&](Op1aTarget& t) { firstSound(t)->m_quantizationBits = 16; },
+         L"Sony XAVC specification requires 24bit PCM audio"},
+        {"44.1 kHz", [&](Op1aTarget& t) { firstSound(t)->m_audioSamplingRate = 44100; },
+         L"Sony XAVC specification requires 48 kHz audio."},
+        {"stereo", [&](Op1aTarget& t) { firstSound(t)->m_channelsCount = 2; },
+         L"Sony XAVC specification requires single channel audio."},
+        {"consumer channel status", channelStatus({1, 0}), L"Invalid Channel Status Mode0for Channel 1"},
+        {"three tracks in the preset", [](Op1aTarget& t) { t.constrainSound(3); },
+         L"The Sony XAVC audio preset requires 0, 2, 4, 6, 8, 10, 12, 14 or 16 single channel audio elements."},
+    };
+    for (const auto& [name, change, message] : refusals) {
+        SCOPED_TRACE(name);
+        Op1aTarget target({.coding = ClipCoding::AVCIntra100, .frames = 1, .soundTracks = 2, .bits = 24});
+        change(target);
+        EXPECT_THROW_MESSAGE(target.constrain(SONY_XAVC).create<MXFTargetProcessorAVC>(), Exceptions::BaseException,
+                             message);
+    }
+
+    // A first status byte other than the one Sony's decks write is only worth one warning a track.
+    Op1aTarget target({.coding = ClipCoding::AVCIntra100, .frames = 1, .soundTracks = 2, .bits = 24});
+    const std::vector<std::uint8_t> bytes{0x84, 0, 0};
+    firstSound(target)->m_aes3Data =
+        AES3Data{{1, 1}, {MXF::SDK::Types::DataStream(bytes), MXF::SDK::Types::DataStream(bytes)}};
+    const LogCapture log;
+    target.constrain(SONY_XAVC).create<MXFTargetProcessorAVC>();
+    const std::vector<std::wstring> warnings = log.lines(Level::Warn);
+    EXPECT_EQ(std::ranges::count_if(warnings,
+                                    [](const std::wstring& line) {
+                                        return line.find(L"m_fixedChannelStatusDataVector for channel 0 does not "
+                                                         L"match 0x85h") != std::wstring::npos;
+                                    }),
+              1);
+    EXPECT_EQ(std::ranges::count_if(warnings,
+                                    [](const std::wstring& line) {
+                                        return line.find(L"m_fixedChannelStatusDataVector") != std::wstring::npos;
+                                    }),
+              1);
 }
 
 TEST(AVCLongGOPFlavour, GivesOnlyAZDFProxyAFooterWithMetadata)
