@@ -319,6 +319,52 @@ TEST(XDCAMFlavour, RefusesSoundThatRDD9DoesNotPair)
                          L"channels have been provided.");
 }
 
+TEST(XDCAMFlavour, HoldsTheFirstSoundTrackAndTheRateToRDD9)
+{
+    using Change = std::function<void(Op1aTarget&)>;
+    const auto firstSound = [](Op1aTarget& target) { return AssetInfoHandler::soundTrack(*target.info, 0); };
+    const struct {
+        const char* name;
+        Change change;
+        const wchar_t* message;
+    } refusals[] = {
+        {"AIFF",
+         [&](Op1aTarget& t) {
+             firstSound(t)->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_AIFF;
+         },
+         L"As per section 5.4 @ SMPTE RDD 9:2013, only uncompressed PCM audio wrapped as AES3 is supported"},
+        {"44.1 kHz", [&](Op1aTarget& t) { firstSound(t)->m_audioSamplingRate = 44100; },
+         L"According to Table 1 in section 4 @ SMPTE RDD 9:2013, only 48KHz PCM audio is supported"},
+        {"20 bits", [&](Op1aTarget& t) { firstSound(t)->m_quantizationBits = 20; },
+         L"According to Table C.2 in section C @ SMPTE RDD 9:2013, only 16-bit or 24-bit PCM audio is supported"},
+        {"4:1:0", [](Op1aTarget& t) { pictureOf(t).m_compressedData.value().m_verticalSubsampling = 4; },
+         L"Unrecognized chroma subsampling having horizantal subsampling equal to 2 and vertical subsampling equal "
+         L"to 4."},
+        {"30 frames",
+         [](Op1aTarget& t) {
+             for (const EssenceTrackInfo_ptr& track : t.info->m_tracks)
+                 track->m_editRate = 30;
+         },
+         L"Unsupported edit rate of 30/1 for SMPTE RDD 9 wrapping."},
+    };
+    for (const auto& [name, change, message] : refusals) {
+        SCOPED_TRACE(name);
+        Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 2, .soundTracks = 8, .bits = 24});
+        change(target);
+        EXPECT_THROW_MESSAGE(target.constrain(SMPTE_RDD9).write<MXFTargetProcessorXDCAM>(), Exceptions::BaseException,
+                             message);
+    }
+
+    // RDD 9 pairs 4:2:2 pictures with eight channels of 24 bits, but other sound is written all the same.
+    Op1aTarget target({.coding = ClipCoding::MPEG2HD422, .frames = 2, .soundTracks = 4, .bits = 16});
+    const LogCapture log;
+    expectPlayableMxf(target.constrain(SMPTE_RDD9).write<MXFTargetProcessorXDCAM>());
+    const std::wstring pairing = L"Annex B @ SMPTE RDD 9:2013 strictly defines MPEG-2 4:2:2P@HL media to be paired "
+                                 L"with 8 channels of 24 bit audio. Current media has ";
+    EXPECT_TRUE(log.contains(Level::Warn, pairing + L"4 channels."));
+    EXPECT_TRUE(log.contains(Level::Warn, pairing + L"16 quantization bits."));
+}
+
 TEST(J2KFlavour, PartitionsEvery480UnitsWithAFooterWithoutMetadata)
 {
     Op1aTarget target(gstreamerClip(GStreamerClip::JPEG2000WithPCM, 4));
