@@ -1,6 +1,7 @@
 #include "platform/MXF/Reading/Reader2.h"
 
 #include "platform/MXF/DataIO/ByteReader.h"
+#include "platform/MXF/KLV/ParseAt.h"
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
@@ -68,13 +69,7 @@ KLV::Packet Reader2::klvAt(std::uint64_t offset)
         throwDataEndsAt(m_knownSize, "before the KLV key at offset " + std::to_string(offset) + " is complete");
     KLV::Reader reader(m_source);
     reader.seek(offset);
-    std::optional<KLV::Packet> packet;
-    try {
-        packet = reader.peekNextKLV();
-    } catch (const Exceptions::InvalidLength& failure) {
-        throw Exceptions::InvalidLength(L"The KLV at offset " + std::to_wstring(offset) + L" is damaged: " +
-                                        failure.what());
-    }
+    const std::optional<KLV::Packet> packet = KLV::parseAt(L"KLV", offset, [&] { return reader.peekNextKLV(); });
     if (!packet)
         throwDataEndsAt(offset, "where a KLV key is due");
     return *packet;

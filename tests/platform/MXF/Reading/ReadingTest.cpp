@@ -501,6 +501,44 @@ TEST(MxfIndex, PosTableValuesInSecondsAreNoticed)
     }
 }
 
+TEST(MxfReading, DamageIsReportedWithItsOffset)
+{
+    const std::string bytes = readFile(op1aClip({.frames = 5}));
+    FileInMemory whole(bytes);
+    const std::uint64_t primer = whole.reader.headerPartition()->headerMetadataStart();
+    const Partition& footer = *whole.reader.footerPartition();
+    ASSERT_FALSE(footer.indexTableSegmentKLVs().empty());
+    const std::uint64_t segment = footer.indexTableSegmentKLVs().front().keyAbsoluteOffset();
+
+    const auto messageOf = [](const std::string& damaged, auto read) {
+        try {
+            FileInMemory file(damaged);
+            read(file);
+        } catch (const Exceptions::InvalidLength& failure) {
+            return std::wstring(failure.what());
+        }
+        return std::wstring(L"no failure");
+    };
+    // A length field of nine bytes does not exist.
+    std::string badLength = bytes;
+    badLength[primer + KLV::keySize] = '\x89';
+    EXPECT_NE(messageOf(badLength, [](FileInMemory&) {}).find(L"offset " + std::to_wstring(primer)),
+              std::wstring::npos);
+
+    // The index entries of a segment claim items of one byte.
+    std::string badBatch = bytes;
+    const KLV::Packet packet = whole.reader.klvAt(segment);
+    const std::string value = valueOf(packet);
+    std::size_t entries = 0;
+    while (entries + 4 <= value.size() && value.compare(entries, 2, "\x3f\x0a") != 0)
+        entries += 4 + (std::uint8_t(value[entries + 2]) << 8 | std::uint8_t(value[entries + 3]));
+    ASSERT_LT(entries + 12, value.size());
+    badBatch[packet.valueAbsoluteOffset() + entries + 4 + 4 + 3] = '\x01';
+    const std::wstring message = messageOf(badBatch, [](FileInMemory& file) { file.essence().indexableDuration(); });
+    EXPECT_NE(message.find(L"index table segment at offset " + std::to_wstring(segment)), std::wstring::npos)
+        << message;
+}
+
 TEST(MxfReading, DamageGivesOnlyTheLayersOwnExceptions)
 {
     std::mt19937 random(5);
