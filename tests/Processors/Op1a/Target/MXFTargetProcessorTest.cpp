@@ -435,6 +435,16 @@ TEST(MXFTargetProcessor, ARDZDFClosesEveryPartitionAndFlagsTheIndex)
     EXPECT_EQ(brief.partitions[0].pack.headerByteCount, 2u << 20);
     EXPECT_EQ(flags(brief), std::tuple(true, true, false));
 
+    // An upload cannot go back to close its partitions, and says so.
+    const FtpServer server;
+    const LogCapture log;
+    target.locate(server.url(L"hdf.mxf"));
+    target.write();
+    EXPECT_EQ(MxfLayout(server.file("hdf.mxf")).outline(), "hm b[5] Fmi RIP");
+    EXPECT_TRUE(log.contains(Level::Warn, L"the body partitions won't be closed as required by the specification."));
+
+    const std::string local = target.path();
+    target.locate({local.begin(), local.end()});
     repeat(target, 51);
     const MxfLayout partitioned(target.write());
     EXPECT_EQ(partitioned.outline(), "Hm B[250] Bi[5] Bi Fmi RIP");
