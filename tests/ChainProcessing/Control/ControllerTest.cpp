@@ -1,0 +1,220 @@
+#include "ChainProcessing/ChainBuilder.h"
+#include "ChainProcessing/Control/MultithreadChainController.h"
+#include "ChainProcessing/LayerObjects.h"
+#include "ChainProcessing/Topology/TopologyInfo.h"
+#include "Core/VantrelObjectHelper.h"
+#include "Kiv/Assert.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SampleAssets.h"
+#include "tests/Support/TestProcessors.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The controller with a source and a target in two layers, joined by an adapter. Nothing here waits for a time: a
+// test that hangs shows that a stop was not noticed.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using namespace Vantrel::ChainProcessing;
+using namespace Vantrel::Processors;
+using Result = ChainManager::ConversionResult;
+using std::chrono::milliseconds;
+
+constexpr std::size_t length = 6;
+
+AssetInfo_ptr monoAsset()
+{
+    auto asset = std::make_shared<AssetInfo>();
+    asset->m_tracks.push_back(sampleSoundTrack(1, 1));
+    return asset;
+}
+
+/// Once `stopAt` units have been pushed, fails or waits until it is asked to stop.
+class Source final : public TestSourceProcessor {
+public:
+    enum Mode { ENDS, FAILS, BLOCKS };
+
+    Source(Mode mode, std::size_t stopAt)
+        : TestSourceProcessor(*monoAsset(), {numberedUnits(length)}), m_mode(mode), m_stopAt(stopAt)
+    {
+    }
+
+    bool nextIteration() override
+    {
+        if (m_mode == ENDS || m_position < m_stopAt)
+            return TestSourceProcessor::nextIteration();
+        if (m_mode == FAILS)
+            KIV_THROW(InvalidValue, L"The source cannot read unit " << m_position);
+
+        std::unique_lock lock(m_mutex);
+        m_blocked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_stopped; });
+        pushOutput().outputTrackSink(0)->close();
+        return false;
+    }
+
+    bool attemptToAbort() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+        return true;
+    }
+
+    void waitUntilBlocked()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_blocked; });
+    }
+
+private:
+    const Mode m_mode;
+    const std::size_t m_stopAt;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_blocked = false;
+    bool m_stopped = false;
+};
+
+/// Source in the first layer, target in the second; `duringSecondLayer` runs while the second is being built.
+class TwoLayers final : public ChainBuilder, public VantrelObjectHelper {
+public:
+    TwoLayers(std::shared_ptr<Source> source, std::function<void()> duringSecondLayer = {})
+        : VantrelObjectHelper(L"TwoLayers"), source(std::move(source)),
+          target(std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks)),
+          m_duringSecondLayer(std::move(duringSecondLayer))
+    {
+    }
+
+    void setup(const MediaSessionInternal&, AssetInfo_const_ptr) override {}
+    void setScrubbingMode(bool) override {}
+    bool scrubbingMode() const override { return false; }
+    const Topology::TopologyInfo& topologyInfo() const override { return m_topology; }
+
+    bool buildNextLayer(LayerObjects& layer) override
+    {
+        switch (layersBuilt++) {
+        case 0: layer.registerProcessor(source); return true;
+        case 1: {
+            if (m_duringSecondLayer)
+                m_duringSecondLayer();
+            layer.registerProcessor(target);
+            const DataIO::PushPullAdapter_ptr adapter = layer.connectUpstreamProcessorToPpa(*source, 0);
+            layer.connectPpaToDownstreamProcessor(adapter, *target, 0);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    const std::shared_ptr<Source> source;
+    const std::shared_ptr<TestTargetProcessor> target;
+    int layersBuilt = 0;
+
+private:
+    const std::function<void()> m_duringSecondLayer;
+    Topology::TopologyInfo m_topology;
+};
+
+class Controller : public LibraryTest {
+protected:
+    void start(Source::Mode mode, std::size_t stopAt = length, milliseconds hangInterval = std::chrono::hours(1),
+               std::function<void()> duringSecondLayer = {})
+    {
+        builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer));
+        controller.emplace(L"Controller", *builder, emptySession());
+        controller->setEventNotifier(nullptr, hangInterval, milliseconds(0), length);
+        controller->setupChain();
+    }
+
+    /// With the source blocked, from another thread.
+    Result runAndStop(void (MultithreadChainController::*stop)())
+    {
+        std::thread host([&] {
+            builder->source->waitUntilBlocked();
+            (*controller.*stop)();
+        });
+        const Result result = controller->run();
+        host.join();
+        return result;
+    }
+
+    Units received() { return builder->target->received().units(); }
+
+    std::optional<TwoLayers> builder;
+    std::optional<MultithreadChainController> controller;
+};
+
+TEST_F(Controller, RunsTheChainToItsEndAndCollectsTheResultingAsset)
+{
+    start(Source::ENDS);
+    EXPECT_EQ(controller->result().outputMediaAssetCount(), 1u);
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
+    EXPECT_EQ(received(), numberedUnits(length));
+    EXPECT_TRUE(builder->target->received().closed());
+    EXPECT_EQ(controller->currentProgress()->getValue(), length);
+    EXPECT_TRUE(controller->isFinished());
+    EXPECT_THROW_MESSAGE(controller->pause(), Exceptions::InvalidState, L"State is: FINISHED");
+}
+
+TEST_F(Controller, FailsWithTheExceptionOfTheProcessorThatFailed)
+{
+    start(Source::FAILS, 2);
+    EXPECT_THROW_MESSAGE(controller->run(), Exceptions::InvalidValue, L"The source cannot read unit 2");
+    EXPECT_TRUE(controller->isFinished());
+}
+
+TEST_F(Controller, RefusesToRunAChainThatWasAbortedBeforeRun)
+{
+    const LogCapture log;
+    start(Source::ENDS);
+    controller->abort();
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    EXPECT_TRUE(log.contains(L"returning from run method as is was previously aborted."));
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(Controller, AnAbortFromTheHostDuringSetupBuildsNoFurtherLayer)
+{
+    std::optional<MultithreadChainController>& chain = controller;
+    start(Source::ENDS, length, std::chrono::hours(1), [&] { std::thread([&] { chain->abort(); }).join(); });
+    EXPECT_EQ(builder->layersBuilt, 2);
+    EXPECT_EQ(controller->result().outputMediaAssetCount(), 0u);
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+}
+
+TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
+{
+    start(Source::BLOCKS, 3);
+    EXPECT_EQ(runAndStop(&MultithreadChainController::abort), ChainManager::CONVERSION_ABORTED);
+
+    // A cancel only stops the source: what it has pushed still reaches the target, which ends properly.
+    start(Source::BLOCKS, 3);
+    EXPECT_EQ(runAndStop(&MultithreadChainController::cancel), ChainManager::CONVERSION_ABORTED);
+    EXPECT_EQ(received(), numberedUnits(3));
+    EXPECT_TRUE(builder->target->received().closed());
+}
+
+TEST_F(Controller, AbortsAChainThatStallsInItsReader)
+{
+    const LogCapture log;
+    start(Source::BLOCKS, 2, milliseconds(5));
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    EXPECT_TRUE(log.contains(L"Processing Stalled state. Stalling for 3 times."));
+    EXPECT_TRUE(log.contains(L"Trying to abort stalled layer threads."));
+    EXPECT_EQ(received(), numberedUnits(2));
+}
+
+} // namespace
