@@ -63,6 +63,7 @@ void PushPullCircularBuffer::reset()
     const std::lock_guard lock(m_mutex);
     m_closed = false;
     m_bytesWritten = m_bytesRead = 0;
+    m_dataAvailable.notify_all();
     m_spaceAvailable.notify_all();
 }
 

@@ -6,22 +6,33 @@
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace Vantrel::DataIO::URLParsing {
 
 namespace {
 
+/// `convert` is applied to each member on its own, so that a member that cannot be converted leaves the others.
+template <class Text, class Convert>
+Text textOf(const ParsedUrl& url, Convert convert)
+{
+    using Char = typename Text::value_type;
+    const auto separator = [](const char* ascii) { return Text(ascii, ascii + std::char_traits<char>::length(ascii)); };
+
+    Text text = convert(url.m_protocol) + separator("://") + convert(url.m_user);
+    if (!url.m_password.empty())
+        text += Char(':') + convert(url.m_password);
+    if (!url.m_user.empty() || !url.m_password.empty())
+        text += Char('@');
+    text += convert(url.m_host);
+    if (!url.m_port.empty())
+        text += Char(':') + convert(url.m_port);
+    return text + convert(url.m_path);
+}
+
 std::wstring textOf(const ParsedUrl& url)
 {
-    std::wstring text = url.m_protocol + L"://" + url.m_user;
-    if (!url.m_password.empty())
-        text += L":" + url.m_password;
-    if (!url.m_user.empty() || !url.m_password.empty())
-        text += L"@";
-    text += url.m_host;
-    if (!url.m_port.empty())
-        text += L":" + url.m_port;
-    return text + url.m_path;
+    return textOf<std::wstring>(url, [](const std::wstring& member) { return member; });
 }
 
 } // namespace
@@ -72,7 +83,8 @@ std::wostream& operator<<(std::wostream& stream, const ParsedUrl& url)
 
 std::ostream& operator<<(std::ostream& stream, const ParsedUrl& url)
 {
-    return stream << Kiv::Utilities::StringHelper::wstringToString(textOf(url));
+    return stream << textOf<std::string>(
+               url, [](const std::wstring& member) { return Kiv::Utilities::StringHelper::wstringToString(member); });
 }
 
 std::wstring headSlice(std::wstring& text, const std::wstring& delimiter)

@@ -119,7 +119,11 @@ TEST(FTPDebugLog, GradesRepliesAndMasksTheLogin)
     };
     for (Case c : {Case{CURLINFO_HEADER_OUT, "PASS s3cret\r\n", Level::Debug, L"FTP -> PASS **********"},
                    Case{CURLINFO_HEADER_IN, "331 Go on\r\n", Level::Info, L"FTP <- 331 Go on"},
+                   Case{CURLINFO_HEADER_OUT, "USER editor", Level::Debug, L"FTP -> USER **********"},
+                   Case{CURLINFO_HEADER_OUT, "PAS", Level::Debug, L"FTP -> PAS"},
+                   Case{CURLINFO_HEADER_IN, "421 Later\r\n", Level::Warn, L"FTP <- 421 Later"},
                    Case{CURLINFO_HEADER_IN, "550 No\r\n", Level::Error, L"FTP <- 550 No"},
+                   Case{CURLINFO_HEADER_IN, "600 Odd", Level::Warn, L"FTP <- Undefined FTP error: 600 Odd"},
                    Case{CURLINFO_HEADER_IN, " more", Level::Warn, L"FTP <- Undefined FTP error:  more"},
                    Case{CURLINFO_TEXT, "\r\n", Level::Info, L"FTP <- ."}}) {
         const LogCapture log;
@@ -135,6 +139,8 @@ TEST(URLParsingTest, CutsAtTheFirstOfEachDelimiter)
     EXPECT_EQ(url, (ParsedUrl{L"ftp", L"operator", L"a:b", L"server", L"/dir/a@b.mxf", L"mode=1", L"2121"}));
     EXPECT_EQ(testing::PrintToString(url), "ftp://operator:a:b@server:2121/dir/a@b.mxf");
     EXPECT_EQ(normalizedUrl(url), L"ftp://server/dir/a@b.mxf");
+    // A member that has no narrow form is written empty, and the others as they are.
+    EXPECT_EQ(testing::PrintToString(parseUrl(L"ftp://a:\xD800@server/a.mxf")), "ftp://a:@server/a.mxf");
 
     EXPECT_THROW_MESSAGE(parseUrl(L"ftp://operator@:21/a"), InvalidFormat, L"host is missing");
     for (const wchar_t* text : {L"ftp://server:21a", L"ftp://server:99999999999/a", L"ftp://[::1]/a"})
