@@ -5,9 +5,12 @@
 #include "Processors/Fixers/MPEG2/MPEGBFrameReferenceFixerProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGBitRateSequenceHeaderFixProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGFrameSequenceHeaderFixProcessor.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ProcessorHarness.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 
@@ -248,6 +251,59 @@ TEST(MPEGBitRateSequenceHeaderFix, StatesFiftyMegabitsExactlyInTrackAndEveryUnit
                                                std::wstring::npos;
                                     }),
               1);
+}
+
+namespace {
+
+std::string written(const TempDirectory& directory, const Units& units)
+{
+    const std::string path = directory.file("stream.m2v");
+    const Bytes stream = joined(units);
+    writeFile(path, std::string(stream.begin(), stream.end()));
+    return shellQuoted(path);
+}
+
+} // namespace
+
+TEST(MPEGBitRateSequenceHeaderFix, MendsAnEncodedStreamThatFFprobeThenReadsAsFiftyMegabits)
+{
+    // Each GOP of two pictures a unit, behind its own sequence header.
+    const std::string path = cachedFixture(
+        "mpeg2-50000400.m2v",
+        "ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
+        "-b:v 50000400 -minrate 50000400 -maxrate 50000400 -bufsize 17825792 -g 2 -bf 1 -f mpeg2video \"$OUT\"");
+    const std::string stream = readFile(path);
+    Units units;
+    const std::string sequenceStart("\0\0\1\xB3", 4);
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t next = std::min(stream.find(sequenceStart, at + 1), stream.size());
+        units.emplace_back(stream.begin() + at, stream.begin() + next);
+        at = next;
+    }
+    ASSERT_GE(units.size(), 3u);
+
+    auto source = track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25);
+    source->m_videoBitRate = 50'000'400;
+    MPEGBitRateSequenceHeaderFixProcessor fixer(emptySession(), L"MPEGBitRateSequenceHeaderFixer", {}, source);
+    ProcessorHarness harness(fixer);
+    const Units fixed = harness.process(units);
+
+    TempDirectory before, after;
+    const auto probe = [](const std::string& file) {
+        return outputOf("ffprobe -v error -show_entries stream=bit_rate -of csv=p=0 " + file + " | head -n1");
+    };
+    EXPECT_EQ(probe(written(before, units)), "50000400,\n");
+    EXPECT_EQ(probe(written(after, fixed)), "50000000,\n");
+    const auto frames = [](const std::string& file) {
+        return outputOf("ffmpeg -v error -i " + file + " -f framemd5 - | grep -v '^#'");
+    };
+    EXPECT_EQ(frames(written(after, fixed)), frames(written(before, units)));
+    // Only bit 6 of the byte after the bit rate's first two changes, in every unit.
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        Bytes expected = units[i];
+        expected[10] &= ~0x40;
+        EXPECT_EQ(fixed[i], expected);
+    }
 }
 
 TEST(MPEGBitRateSequenceHeaderFix, TrustsTheStreamAfterARightHeader)
