@@ -1,0 +1,198 @@
+#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
+#include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
+#include "ChainProcessing/Strategies/TransformFactoryRegistry.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/SampleAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The search with factories that each turn one encoding into another, so that only priorities and costs decide.
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+using namespace Vantrel::ChainProcessing;
+using Encoding = PictureTrackInfo::PictureEssenceEncoding;
+
+constexpr Encoding xdcam = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50;
+constexpr Encoding prores = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_PRORES_422;
+constexpr Encoding plain = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED;
+constexpr Encoding dv = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_IEC_DV;
+constexpr Encoding nobodyMakes = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_VC3_1235;
+
+PictureTrackInfo_ptr picture(Encoding encoding)
+{
+    PictureTrackInfo_ptr track = TestSupport::samplePictureTrack(1);
+    track->m_pictureEssenceEncoding = encoding;
+    return track;
+}
+
+/// Makes `to` of `from`, and nothing else.
+class OneStep final : public IPictureTransformFactory {
+public:
+    OneStep(Encoding from, Encoding to, bool refreshes = true) : m_from(from), m_to(to), m_refreshes(refreshes) {}
+
+    IPictureTransformFactory* clone() const override { return new OneStep(*this); }
+    std::list<PictureTrackInfo_ptr> sourceCapabilities(const PictureTrackInfo& output) const override
+    {
+        return offer(output, m_to, m_from);
+    }
+    std::list<PictureTrackInfo_ptr> targetCapabilities(const PictureTrackInfo& input,
+                                                       const PictureTrackInfo*) const override
+    {
+        return offer(input, m_from, m_to);
+    }
+    Processor_ptr createTransformProcessor(const MediaSessionInternal&, const wchar_t*, const UpstreamControls&,
+                                           PictureTrackInfo_const_ptr, PictureTrackInfo_const_ptr) const override
+    {
+        return nullptr;
+    }
+    bool canRefresh() const override { return m_refreshes; }
+
+private:
+    static std::list<PictureTrackInfo_ptr> offer(const PictureTrackInfo& given, Encoding known, Encoding made)
+    {
+        if (given.m_pictureEssenceEncoding != known)
+            return {};
+        PictureTrackInfo_ptr result = given.clone();
+        result->m_pictureEssenceEncoding = made;
+        return {result};
+    }
+
+    Encoding m_from;
+    Encoding m_to;
+    bool m_refreshes;
+};
+
+class PictureStrategy : public LibraryTest {
+protected:
+    std::shared_ptr<IPictureTransformFactory> add(Encoding from, Encoding to, int priority, bool refreshes = true)
+    {
+        auto factory = std::make_shared<OneStep>(from, to, refreshes);
+        PictureProcessingStrategy::registerTransformFactory(factory, priority);
+        return factory;
+    }
+
+    /// The factories of the steps, in their order.
+    static std::vector<const IPictureTransformFactory*> stepsOf(const PictureProcessingStrategy& strategy)
+    {
+        std::vector<const IPictureTransformFactory*> steps;
+        for (std::size_t step = 0; step < strategy.transformsCount(); ++step)
+            steps.push_back(strategy.transformFactory(step).get());
+        return steps;
+    }
+
+    using Steps = std::vector<const IPictureTransformFactory*>;
+
+private:
+    using Factories = TransformFactoryRegistry<IPictureTransformFactory>;
+    /// The library's own factories, hidden while the test's are registered.
+    const Factories m_saved = std::exchange(Factories::instance(), {});
+
+protected:
+    const std::shared_ptr<IPictureTransformFactory> decoder = add(xdcam, plain, 1);
+    const std::shared_ptr<IPictureTransformFactory> encoder = add(plain, prores, 1);
+
+public:
+    ~PictureStrategy() override { Factories::instance() = m_saved; }
+};
+
+class Registry : public ::testing::Test {};
+
+TEST_F(PictureStrategy, PrefersThePathOfTheHigherPriorityOverTheCheaperOne)
+{
+    // A decoder of lower priority, and a longer way round of priority 1 alone.
+    const auto direct = add(xdcam, plain, 0);
+    const auto rewrap = add(xdcam, dv, 1);
+    const auto dvDecoder = add(dv, plain, 1);
+    PictureProcessingStrategy::unregisterTransformFactory(decoder);
+
+    const PictureProcessingStrategy strategy(*picture(xdcam), *picture(prores), {});
+    ASSERT_TRUE(strategy.isValid());
+    EXPECT_EQ(stepsOf(strategy), (Steps{rewrap.get(), dvDecoder.get(), encoder.get()}));
+    EXPECT_EQ(strategy.transformTargetFormat(0)->m_pictureEssenceEncoding, dv);
+    EXPECT_EQ(strategy.transformTargetFormat(1)->m_pictureEssenceEncoding, plain);
+    EXPECT_EQ(strategy.transformTargetFormat(2)->m_pictureEssenceEncoding, prores);
+
+    // With equal priorities the lower summed complexity decides.
+    PictureProcessingStrategy::registerTransformFactory(decoder, 1);
+    const PictureProcessingStrategy cheaper(*picture(xdcam), *picture(prores), {});
+    EXPECT_EQ(stepsOf(cheaper), (Steps{decoder.get(), encoder.get()}));
+    EXPECT_LT(cheaper.complexity(), strategy.complexity());
+}
+
+TEST_F(PictureStrategy, ForcedTranscodeDecodesAndEncodesAnEqualCompressedFormat)
+{
+    const auto proresDecoder = add(prores, plain, 1);
+    const LogCapture log;
+
+    const PictureProcessingStrategy untouched(*picture(prores), *picture(prores), {});
+    EXPECT_TRUE(untouched.isValid());
+    EXPECT_EQ(untouched.transformsCount(), 0u);
+    EXPECT_TRUE(log.contains(L"Picture strategy resolved with no processing required."));
+
+    PictureProcessingSetup forced;
+    forced.m_forceTranscode = true;
+    const PictureProcessingStrategy transcoded(*picture(prores), *picture(prores), forced);
+    EXPECT_TRUE(transcoded.isValid());
+    EXPECT_EQ(stepsOf(transcoded), (Steps{proresDecoder.get(), encoder.get()}));
+
+    // The flag concerns compressed sources alone.
+    const PictureProcessingStrategy uncompressed(*picture(plain), *picture(plain), forced);
+    EXPECT_EQ(uncompressed.transformsCount(), 0u);
+}
+
+TEST_F(PictureStrategy, AnUnreachableTargetLeavesTheStrategyInvalid)
+{
+    const LogCapture log;
+    const PictureProcessingStrategy strategy(*picture(xdcam), *picture(nobodyMakes), {});
+    EXPECT_FALSE(strategy.isValid());
+    EXPECT_EQ(strategy.transformsCount(), 0u);
+    EXPECT_EQ(strategy.complexity(), 0u);
+    EXPECT_TRUE(log.contains(L"Picture strategy resolved = 0."));
+}
+
+TEST_F(PictureStrategy, TheSetupNarrowsAndWidensTheFactories)
+{
+    const auto stuck = add(xdcam, nobodyMakes, 2, false);
+
+    PictureProcessingSetup setup;
+    setup.m_refreshableOnly = true;
+    EXPECT_FALSE(PictureProcessingStrategy(*picture(xdcam), *picture(nobodyMakes), setup).isValid());
+
+    // An additional factory takes part with the lowest priority, but one that offers the only path is taken.
+    const auto extra = std::make_shared<OneStep>(plain, nobodyMakes);
+    setup.m_additionalFactories = {extra};
+    const PictureProcessingStrategy widened(*picture(xdcam), *picture(nobodyMakes), setup);
+    EXPECT_TRUE(widened.isValid());
+    EXPECT_EQ(stepsOf(widened), (Steps{decoder.get(), extra.get()}));
+    EXPECT_EQ(stepsOf(PictureProcessingStrategy(*picture(xdcam), *picture(nobodyMakes), {})), (Steps{stuck.get()}));
+}
+
+TEST_F(Registry, KeepsFallingPriorityAndRegistrationOrder)
+{
+    TransformFactoryRegistry<int> registry;
+    const auto f1 = std::make_shared<int>(1), f2 = std::make_shared<int>(2), f3 = std::make_shared<int>(3),
+               f4 = std::make_shared<int>(4), f5 = std::make_shared<int>(5);
+    registry.add(f1, 1);
+    registry.add(f2, 0);
+    registry.add(f3, 1);
+    registry.add(f4, 1);
+    registry.add(f5, -1);
+    registry.add(f1, 0);
+    registry.remove(std::make_shared<int>(1)); // equal content, another object
+    registry.remove(f1);
+
+    std::vector<std::pair<int, int>> order;
+    for (const auto& entry : registry.entries())
+        order.emplace_back(*entry.m_factory, entry.m_priority);
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 1}, {4, 1}, {2, 0}, {1, 0}, {5, -1}}));
+}
+
+} // namespace
