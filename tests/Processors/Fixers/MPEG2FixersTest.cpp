@@ -255,6 +255,25 @@ TEST(MPEGBitRateSequenceHeaderFix, StatesFiftyMegabitsExactlyInTrackAndEveryUnit
 
 namespace {
 
+/// An encoded stream, cut ahead of each sequence header.
+Units groupsOfPictures(const std::string& path)
+{
+    const std::string stream = readFile(path);
+    Units units;
+    const std::string sequenceStart("\0\0\1\xB3", 4);
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t next = std::min(stream.find(sequenceStart, at + 1), stream.size());
+        units.emplace_back(stream.begin() + at, stream.begin() + next);
+        at = next;
+    }
+    return units;
+}
+
+std::string decodedFrames(const std::string& file)
+{
+    return outputOf("ffmpeg -v error -i " + file + " -f framemd5 - | grep -v '^#'");
+}
+
 std::string written(const TempDirectory& directory, const Units& units)
 {
     const std::string path = directory.file("stream.m2v");
@@ -272,14 +291,7 @@ TEST(MPEGBitRateSequenceHeaderFix, MendsAnEncodedStreamThatFFprobeThenReadsAsFif
         "mpeg2-50000400.m2v",
         "ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
         "-b:v 50000400 -minrate 50000400 -maxrate 50000400 -bufsize 17825792 -g 2 -bf 1 -f mpeg2video \"$OUT\"");
-    const std::string stream = readFile(path);
-    Units units;
-    const std::string sequenceStart("\0\0\1\xB3", 4);
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::size_t next = std::min(stream.find(sequenceStart, at + 1), stream.size());
-        units.emplace_back(stream.begin() + at, stream.begin() + next);
-        at = next;
-    }
+    const Units units = groupsOfPictures(path);
     ASSERT_GE(units.size(), 3u);
 
     auto source = track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25);
@@ -294,16 +306,43 @@ TEST(MPEGBitRateSequenceHeaderFix, MendsAnEncodedStreamThatFFprobeThenReadsAsFif
     };
     EXPECT_EQ(probe(written(before, units)), "50000400,\n");
     EXPECT_EQ(probe(written(after, fixed)), "50000000,\n");
-    const auto frames = [](const std::string& file) {
-        return outputOf("ffmpeg -v error -i " + file + " -f framemd5 - | grep -v '^#'");
-    };
-    EXPECT_EQ(frames(written(after, fixed)), frames(written(before, units)));
+    EXPECT_EQ(decodedFrames(written(after, fixed)), decodedFrames(written(before, units)));
     // Only bit 6 of the byte after the bit rate's first two changes, in every unit.
     for (std::size_t i = 0; i < units.size(); ++i) {
         Bytes expected = units[i];
         expected[10] &= ~0x40;
         EXPECT_EQ(fixed[i], expected);
     }
+}
+
+TEST(AspectRatioFixerXDCAM, MakesAnEncodedStreamSayWidescreen)
+{
+    const std::string path = cachedFixture(
+        "mpeg2-4x3.m2v", "ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video "
+                         "-pix_fmt yuv422p -b:v 50M -aspect 4:3 -g 2 -bf 1 -f mpeg2video \"$OUT\"");
+    const Units units = groupsOfPictures(path);
+    LogCapture log;
+    AspectRatioFixerXDCAMProcessor fixer(
+        emptySession(), L"AspectRatioFixerXDCAMProcessor", {}, AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
+        track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25, Core::RATIO_16_9));
+    ProcessorHarness harness(fixer);
+    const Units fixed = harness.process(units);
+
+    TempDirectory before, after;
+    const auto probe = [](const std::string& file) {
+        return outputOf("ffprobe -v error -show_entries stream=display_aspect_ratio -of csv=p=0 " + file +
+                        " | head -n1");
+    };
+    EXPECT_EQ(probe(written(before, units)), "4:3,\n");
+    EXPECT_EQ(probe(written(after, fixed)), "16:9,\n");
+    EXPECT_EQ(decodedFrames(written(after, fixed)), decodedFrames(written(before, units)));
+    ASSERT_EQ(fixed.size(), units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        Bytes expected = units[i];
+        expected[7] = 0x30 | (expected[7] & 0x0F);
+        EXPECT_EQ(fixed[i], expected);
+    }
+    EXPECT_EQ(std::ranges::count(log.lines(), L"AspectRatioFixerProcessor: applied fix to bitstream."), 1);
 }
 
 TEST(MPEGBitRateSequenceHeaderFix, TrustsTheStreamAfterARightHeader)
