@@ -19,7 +19,8 @@ public:
 
     ~FTPDataSink() override
     {
-        if (!m_transfer.future())
+        // After `finish` the outcome has been told to the caller already.
+        if (!m_transfer.future() || m_finished)
             return;
         if (!drain()) {
             VANTREL_LOG_ERROR(L"FTPDataSink::destructor failed to write all the data to target file as "
@@ -45,6 +46,7 @@ public:
     {
         if (!m_transfer.future())
             return;
+        m_finished = true;
         if (!drain())
             m_transfer.future()->abort();
         m_transfer.rethrowFailure();
@@ -65,6 +67,7 @@ private:
     FTPSession m_session;
     FTPTransfer m_transfer{m_session};
     std::uint64_t m_offset = 0;
+    bool m_finished = false;
 };
 
 } // namespace

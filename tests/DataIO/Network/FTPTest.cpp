@@ -94,7 +94,20 @@ TEST_F(FTPTest, ABrokenTransferFails)
     const FtpServer dropping(Fault::DropsTransfers);
     EXPECT_THROW_MESSAGE(expectNextBytes(*download(dropping), 0, m_bytes.size()), IOError, failure);
     EXPECT_THROW_MESSAGE(upload(dropping), IOError, failure);
+
+    // Thrown by `finish`, the failure is not logged once more when the sink goes.
+    const LogCapture log(LogCapture::Level::Error);
     EXPECT_THROW_MESSAGE(upload(FtpServer(Fault::RefusesAtTheEnd)), IOError, failure);
+    EXPECT_EQ(log.lines(), std::vector<std::wstring>());
+}
+
+TEST_F(FTPTest, ASourceLeftMidwayStopsItsTransfer)
+{
+    const FtpServer server;
+    const LogCapture log(LogCapture::Level::Error);
+    expectNextBytes(*download(server), 0, 100'000);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::wstring>{L"FTPDataSource::destructor data transfer failed in state 'ABORTED'."});
 }
 
 TEST_F(FTPTest, WhatCannotBeOpenedFailsAtOnce)
