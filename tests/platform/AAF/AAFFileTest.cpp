@@ -1,0 +1,167 @@
+#include "platform/AAF/Authoring/Filelist.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Providers.h"
+#include "platform/AAF/Helper.h"
+#include "platform/AAF/Mobs/MasterMobIF.h"
+#include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Types/Platform.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+namespace Providers = Descriptors::Providers;
+using TestSupport::outputOf;
+using TestSupport::shellQuoted;
+
+constexpr Rational32 rate25{25, 1};
+
+/// A clip of one picture and one stereo sound track, from a tape that starts at 10:00:00:00.
+Filelist makeClip()
+{
+    PhysicalMobDescription tape{.mobName = L"TAPE 7",
+                                .timecode = TimeCode(25, false, 10 * 3600 * 25),
+                                .tracks = {{TrackKind::Picture, 1, 1},
+                                           {TrackKind::Sound, 2, 1},
+                                           {TrackKind::Sound, 3, 2},
+                                           {TrackKind::Timecode, 4, 1}}};
+    Filelist clip(TimeCode(25, false, 50), L"Interview", rate25, tape);
+    MediaSegment picture{.length = 100, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    picture.mediaDescriptor = Providers::DVDescriptorProvider(rate25, Providers::DVClass::DVBased50);
+    clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate25)).AddSegment(picture);
+    MediaSegment sound{.length = 100, .sourceMobID = tape.mobID};
+    sound.setSourceSlotIDs({2, 3});
+    sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 2);
+    clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25, 2)).AddSegment(sound);
+    return clip;
+}
+
+std::vector<std::uint8_t> savedClip(const Filelist& clip)
+{
+    ContainerIF container;
+    clip.PutIntoFile(container);
+    return container.serialize();
+}
+
+/// Walks a file with an independent compound-file reader, and prints what the stored format puts where: the
+/// signature, the root's and the header's class ids, each mob's class id, and the names of the defined classes.
+constexpr const char* walker = R"(
+import olefile, struct, sys
+f = olefile.OleFileIO(sys.argv[1])
+raw = open(sys.argv[1], 'rb').read()
+print('signature', raw[8:24].hex())
+print('root', f.root.clsid)
+print('header', f.getclsid('Header-2'))
+def props(path):
+    data = f.openstream(path + ['properties']).read()
+    count = struct.unpack_from('<H', data, 2)[0]
+    entries, offset, values = [], 4 + 6 * count, {}
+    for i in range(count):
+        pid, form, size = struct.unpack_from('<HHH', data, 4 + 6 * i)
+        values[pid] = (form, data[offset:offset + size])
+        offset += size
+    return values
+def name(raw):
+    return raw.decode('utf-16-le').rstrip('\0')
+for entry in f.listdir(storages=True, streams=False):
+    if len(entry) == 3 and entry[:2] == ['Header-2', 'Content-3b03'] and entry[2].startswith('Mobs-1901{'):
+        print('mob', f.getclsid(entry), name(props(entry).get(0x4402, (0, b''))[1]))
+classes = [e for e in f.listdir(storages=True, streams=False) if len(e) == 2 and e[0] == 'MetaDictionary-1']
+print('classes', ' '.join(sorted(name(props(e)[6][1]) for e in classes if 6 in props(e))))
+)";
+
+TEST(AAFFileTest, MasterClipIsStoredAsAnAAFThatAnIndependentReaderWalks)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path = folder.file("clip.aaf");
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    saveFile(std::wstring(path.begin(), path.end()), bytes);
+
+    // The Debian module is seen only by the system interpreter.
+    const std::string walked = outputOf("/usr/bin/python3 -c " + shellQuoted(walker) + " " + shellQuoted(path));
+    EXPECT_NE(walked.find("signature 414146420d004f4d060e2b34010101ff\n"), std::string::npos) << walked;
+    EXPECT_NE(walked.find("root B3B398A5-1C90-11D4-8053-080036210804\n"), std::string::npos) << walked;
+    EXPECT_NE(walked.find("header 0D010101-0101-2F00-060E-2B3402060101\n"), std::string::npos) << walked;
+    EXPECT_NE(walked.find("mob 0D010101-0101-3600-060E-2B3402060101 Interview\n"), std::string::npos) << walked;
+    // Three lines, the master mob, two file mobs, the tape and the classes.
+    EXPECT_EQ(std::count_if(walked.begin(), walked.end(), [](char c) { return c == '\n'; }), 8) << walked;
+    EXPECT_NE(walked.find("mob 0D010101-0101-3700-060E-2B3402060101 TAPE 7\n"), std::string::npos) << walked;
+    for (const char* name : {" Header ", " Mob ", " MasterMob ", " SourceMob ", " SourceClip ", " Timecode ",
+                             " TimelineMobSlot ", " CDCIDescriptor ", " PCMDescriptor "})
+        EXPECT_NE(walked.find(name), std::string::npos) << name << " in " << walked;
+
+    const std::string mediainfo = outputOf("mediainfo --Inform='General;%Format%' " + shellQuoted(path));
+    EXPECT_EQ(mediainfo, "AAF\n");
+}
+
+TEST(AAFFileTest, ReopenedClipHoldsTheSameMobs)
+{
+    const Filelist clip = makeClip();
+    const std::unique_ptr<ContainerIF> container = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(savedClip(clip));
+    ASSERT_NE(container, nullptr);
+
+    EXPECT_EQ(container->GetMasterMobIDs(), std::vector<MobID>{clip.GetID()});
+    EXPECT_EQ(container->GetPhysicalMobIDs(), std::vector<MobID>{clip.physicalMobDescription().mobID});
+    const std::vector<MobID> fileMobs{clip.tracks()[0].ownerMobID(), clip.tracks()[1].ownerMobID()};
+    std::vector<MobID> found = container->GetFileMobIDs();
+    std::sort(found.begin(), found.end());
+    std::vector<MobID> expected = fileMobs;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+
+    const auto* master = dynamic_cast<const MasterMobIF*>(container->GetMob(clip.GetID()));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetName(), L"Interview");
+    EXPECT_EQ(master->GetReferencedMobIDs(), fileMobs);
+    EXPECT_EQ(master->GetPhysicalSourceMobID(), clip.physicalMobDescription().mobID);
+    EXPECT_EQ(master->GetTimeCode().Position64(), 10 * 3600 * 25 + 50);
+    const std::optional<SlotID> sound = master->GetSlotID({TrackKind::Sound, 0});
+    ASSERT_TRUE(sound.has_value());
+    const std::vector<MediaSegment> segments = master->GetSegments(*sound);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].length, 100);
+    EXPECT_EQ(segments[0].sourceMobID, clip.tracks()[1].ownerMobID());
+}
+
+/// Whatever the damage, the answer is a container, nothing, or the layer's own exception.
+void expectOpensOrRefuses(const std::vector<std::uint8_t>& bytes, const std::string& what)
+{
+    try {
+        const std::unique_ptr<ContainerIF> container = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(bytes);
+        if (container)
+            (void)container->ExportRegXML();
+    } catch (const Exceptions::BaseException&) {
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << what << ": " << other.what();
+    }
+}
+
+TEST(AAFFileTest, TruncatedOrDamagedFilesGiveTheLayersException)
+{
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    for (const std::size_t length : {std::size_t(0), std::size_t(8), std::size_t(511), std::size_t(512),
+                                     std::size_t(1536), bytes.size() / 2, bytes.size() - 1}) {
+        expectOpensOrRefuses({bytes.begin(), bytes.begin() + length}, "cut at " + std::to_string(length));
+    }
+    std::mt19937 random(8);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        for (int flip = 0; flip < 4; ++flip)
+            damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        expectOpensOrRefuses(damaged, "round " + std::to_string(round));
+    }
+    std::vector<std::uint8_t> noise(bytes.size());
+    for (std::uint8_t& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    std::copy_n(bytes.begin(), 512, noise.begin());
+    expectOpensOrRefuses(noise, "random sectors behind a sound header");
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic
