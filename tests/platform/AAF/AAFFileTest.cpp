@@ -4,7 +4,6 @@
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
 #include "platform/AAF/Types/Exceptions.h"
-#include "platform/MXF/Types/Platform.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/TempDirectory.h"
 
