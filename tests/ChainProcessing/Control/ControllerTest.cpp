@@ -43,7 +43,8 @@ AssetInfo_ptr monoAsset()
 /// Once `stopAt` units have been pushed, fails or waits until it is asked to stop.
 class Source final : public TestSourceProcessor {
 public:
-    enum Mode { ENDS, FAILS, BLOCKS };
+    /// One that grows waits until its source is declared complete.
+    enum Mode { ENDS, FAILS, BLOCKS, GROWS };
 
     Source(Mode mode, std::size_t stopAt)
         : TestSourceProcessor(*monoAsset(), {numberedUnits(length)}), m_mode(mode), m_stopAt(stopAt)
@@ -67,11 +68,16 @@ public:
 
     bool attemptToAbort() override
     {
-        const std::lock_guard lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
+        stop();
         return true;
     }
+
+    bool isSourceComplete() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_mode != GROWS || m_stopped;
+    }
+    void signalSourceCompletion() override { stop(); }
 
     void waitUntilBlocked()
     {
@@ -80,9 +86,16 @@ public:
     }
 
 private:
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
     const Mode m_mode;
     const std::size_t m_stopAt;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_blocked = false;
     bool m_stopped = false;
@@ -207,14 +220,20 @@ TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
     EXPECT_TRUE(builder->target->received().closed());
 }
 
-TEST_F(Controller, AbortsAChainThatStallsInItsReader)
+TEST_F(Controller, EndsAChainThatStallsInItsReader)
 {
-    const LogCapture log;
-    start(Source::BLOCKS, 2, milliseconds(5));
-    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
-    EXPECT_TRUE(log.contains(L"Processing Stalled state. Stalling for 3 times."));
-    EXPECT_TRUE(log.contains(L"Trying to abort stalled layer threads."));
-    EXPECT_EQ(received(), numberedUnits(2));
+    // A source that can still grow is first declared complete, and the chain then ends by itself; one that cannot is
+    // asked to stop. Either way the material may be incomplete.
+    for (const auto& [mode, escalation] : {std::pair{Source::BLOCKS, L"Trying to abort stalled layer threads."},
+                                           {Source::GROWS, L"Stopped source growth detection"}}) {
+        const LogCapture log;
+        start(mode, 2, milliseconds(5));
+        EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+        EXPECT_TRUE(log.contains(L"Processing Stalled state. Stalling for 3 times."));
+        EXPECT_TRUE(log.contains(escalation)) << mode;
+        EXPECT_EQ(received(), numberedUnits(2));
+        EXPECT_TRUE(builder->target->received().closed());
+    }
 }
 
 } // namespace
