@@ -21,7 +21,7 @@ using Structural::CDCIEssenceDescriptor;
 using Structural::GenericPictureEssenceDescriptor;
 
 constexpr std::uint8_t deprecatedColorSiting = 4;
-constexpr std::uint8_t parameterSetLocationMask = 0x7F;
+constexpr std::uint8_t withoutConstancyBit = 0x7F;
 
 /// Both bit rates of an ARD/ZDF HDF file: 1080i and the rest.
 constexpr std::uint32_t hdfFieldBitRate = 110'592'000;
@@ -124,12 +124,13 @@ void AVCAnalyzerForSonyXAVCIntra4K::customizePictureDescriptor(GenericPictureEss
                     << track.m_maxBitRate << L" at the edit rate of " << track.m_editRate << L" for XAVCIntra4k.");
     DefaultAVCAnalyzerCustomizer::customizePictureDescriptor(descriptor);
 
-    // Sony's decks want the parameter sets described as in every access unit, whatever else the flags say.
+    // Sony's decks want the top bit of both flags, which claims the parameter sets constant, cleared; where the
+    // sets stand is kept.
     AVCSubDescriptor& sub = avcSubDescriptorOf(descriptor);
     if (const auto flags = sub.avcSequenceParameterSetFlag())
-        sub.avcSequenceParameterSetFlag(static_cast<std::uint8_t>(*flags & parameterSetLocationMask));
+        sub.avcSequenceParameterSetFlag(static_cast<std::uint8_t>(*flags & withoutConstancyBit));
     if (const auto flags = sub.avcPictureParameterSetFlag())
-        sub.avcPictureParameterSetFlag(static_cast<std::uint8_t>(*flags & parameterSetLocationMask));
+        sub.avcPictureParameterSetFlag(static_cast<std::uint8_t>(*flags & withoutConstancyBit));
 
     descriptor.signalStandard(xavcSignalStandard(track));
     setIfAbsent(descriptor.imageAlignmentOffset, 1u);

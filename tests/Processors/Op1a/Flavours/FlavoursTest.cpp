@@ -426,6 +426,14 @@ TEST(PredictiveFlavours, LineTracksUpWithThePicturesPreCharge)
     EXPECT_TRUE(std::ranges::all_of(sound[0] + sound[1], [](char byte) { return byte == 0; })) << "silence first";
     EXPECT_EQ(sound[2], target.units[1][0]);
 
+    // A target shorter than the essence shortens the material package; the file package keeps the pre-charge ahead.
+    const Rational64 duration = std::exchange(target.info->m_duration, Rational64(8, 25));
+    const MxfLayout cut(target.write<MXFTargetProcessorXDCAM>());
+    EXPECT_EQ(packageDurationInSeconds(cut.first<MaterialPackage>()), Rational64(8, 25));
+    for (const TimelineTrack* track : getAllEssenceTracks(cut.first<SourcePackage>()))
+        EXPECT_EQ(track->sequence()->duration(), 10);
+    target.info->m_duration = duration;
+
     // The sound of a cut whose pictures are coded anew has the pre-charge that the pictures lost.
     pictureOf(target).m_framePreCharge = 0;
     AssetInfoHandler::soundTrack(*target.info, 0)->m_framePreCharge = Rational64(2, 25);
