@@ -90,6 +90,9 @@ protected:
     /// The first entry is the master.
     using AnalyzerVector = std::vector<AnalyzerEntry>;
 
+    /// The grid of most layouts, a disk sector.
+    static constexpr std::uint32_t sectorKAGSize = 512;
+
     // Constraints
     void activateConstraints(const ContainerConstraints& constraints) override;
     bool isContainerConstraintAllowed(const ContainerConstraint& constraint) const override;

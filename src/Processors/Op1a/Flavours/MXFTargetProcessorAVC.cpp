@@ -26,7 +26,6 @@ constexpr std::uint64_t mebibyte = 1024 * 1024;
 constexpr std::uint64_t headerMetadataSpace = 8 * mebibyte;
 /// Sony's decks read the header metadata of XAVC files within the first mebibyte.
 constexpr std::uint64_t sonyXAVCHeaderSpace = mebibyte;
-constexpr std::uint32_t sectorKAGSize = 512;
 constexpr std::int64_t editUnitsPerPartition = 480;
 constexpr std::uint32_t maximumSonyXAVCSoundTracks = 16;
 constexpr std::uint8_t professionalChannelStatusMode = 1;

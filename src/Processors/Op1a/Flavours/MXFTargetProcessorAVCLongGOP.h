@@ -21,7 +21,7 @@ protected:
 private:
     struct Settings {
         bool isZDFProxy = false;
-        std::uint32_t kagSize = 512; ///< Of the essence and of the rest.
+        std::uint32_t kagSize = sectorKAGSize; ///< Of the essence and of the rest.
     };
 
     static Settings decideSettings(const AssetInfo& assetInfo, const FileBasedAsset& targetAsset);

@@ -10,7 +10,6 @@ namespace Vantrel::Processors::Op1a {
 namespace {
 
 constexpr std::uint64_t mebibyte = 1024 * 1024;
-constexpr std::uint32_t sectorKAGSize = 512;
 
 } // namespace
 

@@ -22,7 +22,6 @@ using MXF::SDK::GenericContainer::MPEG::MPEG2Video::MPEG2VideoEssenceAnalyzer;
 using BitRateClass = AES3EssenceAnalyzer::S356MConstraints;
 
 constexpr std::size_t maximumSoundTracks = 8;
-constexpr std::uint32_t sectorKAGSize = 512;
 constexpr std::uint64_t headerMetadataSpareSpace = 0x600;
 /// Of the MPEG-2 stream that precedes the first sequence header.
 constexpr std::uint64_t maximumBytesToSkip = 500'000;

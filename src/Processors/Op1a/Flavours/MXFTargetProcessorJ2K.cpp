@@ -23,7 +23,6 @@ using WrappingScheme = JPEG2000EssenceAnalyzer::WrappingScheme;
 using RGBALayout = MXF::SDK::Types::RGBALayout;
 
 constexpr std::int64_t editUnitsPerPartition = 480;
-constexpr std::uint32_t sectorKAGSize = 512;
 
 /// How the codestreams of a profile code their colour. Nothing else in them tells the analyser.
 enum class ProfileColor { Undefined, DigitalCinema, FromColorModel, YCbCr };

@@ -24,8 +24,6 @@ namespace {
 
 using MXF::SDK::DataIO::SliceSource_ptr;
 
-constexpr std::uint32_t sectorKAGSize = 512;
-
 /// Takes it from the track whether pictures are predicted, which the start of a stream does not tell.
 class MPEG2VideoEssenceAnalyzerCustomized final
     : public PictureAnalyzerCustomizer<MPEG::MPEG2Video::MPEG2VideoEssenceAnalyzer> {
