@@ -31,7 +31,7 @@ constexpr std::uint32_t maximumSonyXAVCSoundTracks = 16;
 constexpr std::uint8_t professionalChannelStatusMode = 1;
 constexpr std::uint8_t sonyFirstChannelStatusByte = 0x85;
 
-bool isIntra(const PictureTrackInfo& track)
+bool isIntraCoded(const PictureTrackInfo& track)
 {
     return PictureTrackInfoHandler::isAVCIntra(track) || PictureTrackInfoHandler::isXAVCIntra(track);
 }
@@ -179,12 +179,12 @@ MXFTargetProcessorAVC::createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr 
                     PICTUREESSENCEENCODINGFAMILY_MPEG4_PART_10,
                 InvalidFormat, L"AVC specifies picture track must be MPEG AVC");
     const PictureTrackInfo& track = *pictureTrackInfo;
-    if (!isIntra(track) && !PictureTrackInfoHandler::isAVCLongGOP(track))
+    if (!isIntraCoded(track) && !PictureTrackInfoHandler::isAVCLongGOP(track))
         KIV_THROW(InvalidFormat, L"Such AVC encoding is not supported.");
 
     const bool rp2027 = Utilities::AVCIntraUtils::rp2027Constrained(track);
     const bool cdciOption = !rp2027 || Utilities::isFeatureActive(Utilities::Features::OP1A_RP2027_CDCI_DESCRIPTOR);
-    const bool isIntra = Op1a::isIntra(track);
+    const bool isIntra = isIntraCoded(track);
     KIV_ENFORCE(!this->applySonyXAVCConstraints() || isIntra, NotImplemented,
                 L"Cannot apply the Sony XAVC constraint to non-Intra essence. Not yet supported.");
     if (m_applySonyXAVCConstraints && !(track.m_editRate < Core::RATE_4795))
