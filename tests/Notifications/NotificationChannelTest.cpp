@@ -162,6 +162,29 @@ TEST_F(WebServiceChannelTest, ASilentServerIsLeftAtTheTimeLimitOrOnAbort)
     EXPECT_NE(request.send(0), nullptr);
 }
 
+TEST(WebServiceChannelCredentialsTest, TheEndpointsLoginReachesTheServerButNoLogLine)
+{
+    const SoapServer server;
+    server.replyWithBody(checkedIn);
+    std::wstring endPoint = server.url();
+    endPoint.insert(endPoint.find(L"//") + 2, L"operator:hidden@");
+
+    const LogCapture log;
+    const INotificationChannel_ptr channel = NotificationChannelFactory::getInstance().createDaltrixWebServicesChannel(
+        endPoint.c_str(), L"folder:news", L"editor", L"secret");
+    auto& listener = dynamic_cast<IChainNotificationChannel&>(*channel).chainListener();
+    Creator creator;
+    listener.registerChainObject(creator);
+    creator.written.fire(&creator, bufferOf("aaf"));
+    listener.run();
+    EXPECT_NO_THROW(channel->checkSupressedErrors());
+
+    EXPECT_THAT(server.headers(1), HasSubstr("authorization: Basic"));
+    EXPECT_TRUE(log.contains(L"folder:news"));
+    EXPECT_FALSE(log.contains(L"hidden"));
+    EXPECT_FALSE(log.contains(L"secret"));
+}
+
 TEST(NativeChannelTest, CallsTheHostOncePerEventWithTheLatestAAF)
 {
     struct Host : INotification {
