@@ -13,6 +13,7 @@
 #include "Processors/SourcePushProcessor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace Vantrel::ChainProcessing {
@@ -216,7 +217,8 @@ void BaseProcessingChainBuilderImpl::buildTargetLayer(LayerObjects& layer)
     ChainTrackOutputs outputs;
     for (const ChainInjectorEntry& entry : m_injectors)
         outputs.insert(outputs.end(), entry.m_outputs.begin(), entry.m_outputs.end());
-    outputs.insert(outputs.end(), m_sourceOutputs.begin(), m_sourceOutputs.end());
+    std::copy_if(m_sourceOutputs.begin(), m_sourceOutputs.end(), std::back_inserter(outputs),
+                 [](const ChainTrackOutput& output) { return output.m_pushPullAdapter != nullptr; });
     const std::vector<ChainTrackOutput> inputs = collectTargetInputs(outputs);
 
     std::vector<EssenceTrackInfo_const_ptr> tracks;
