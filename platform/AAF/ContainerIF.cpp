@@ -136,6 +136,12 @@ std::unique_ptr<MediaIF> ContainerIF::CreateMedia() const
     return translated([&] { return std::make_unique<MediaIF>(*this, *fileMob, m_atom); });
 }
 
+void ContainerIF::SetGrowthState(std::uint32_t state)
+{
+    const std::lock_guard lock(m_sizeMutex);
+    m_growthState = state;
+}
+
 ContainerIF::SizeInfo ContainerIF::GetSizeInfo() const
 {
     const std::lock_guard lock(m_sizeMutex);

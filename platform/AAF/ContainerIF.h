@@ -65,6 +65,15 @@ public:
     /// False for an OP-Atom file that had no footer when it was opened.
     bool IsComplete() const;
 
+    /// What the file is, for readers that tell media files from AAF files by number: 3 or more for a media file,
+    /// whose essence starts where its source clips say.
+    enum KindCode : std::uint32_t { KIND_AAF = 1, KIND_MXF = 3 };
+    std::uint32_t GetKindCode() const { return m_atom ? KIND_MXF : KIND_AAF; }
+
+    /// How a reader sees the growth of the file, 2 once it has seen it complete and waits to be sure. The layer only
+    /// keeps it: what it reads does not depend on it.
+    void SetGrowthState(std::uint32_t state);
+
     /// Null unless this is a media file that says which mob its essence belongs to. It must not outlive the container.
     std::unique_ptr<MediaIF> CreateMedia() const;
 
@@ -101,6 +110,7 @@ private:
 
     mutable std::mutex m_sizeMutex;
     SizeInfo m_sizeInfo;
+    std::uint32_t m_growthState = 0;
 };
 
 /// Writes a temporary file beside the path and renames it, so that nobody ever sees half a file. Throws `IOError`.

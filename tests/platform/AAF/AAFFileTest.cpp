@@ -105,6 +105,8 @@ TEST(AAFFileTest, ReopenedClipHoldsTheSameMobs)
     const std::unique_ptr<ContainerIF> container = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(savedClip(clip));
     ASSERT_NE(container, nullptr);
 
+    EXPECT_FALSE(container->IsMediaFile());
+    EXPECT_LT(container->GetKindCode(), 3u);
     EXPECT_EQ(container->GetMasterMobIDs(), std::vector<MobID>{clip.GetID()});
     EXPECT_EQ(container->GetPhysicalMobIDs(), std::vector<MobID>{clip.physicalMobDescription().mobID});
     const std::vector<MobID> fileMobs{clip.tracks()[0].ownerMobID(), clip.tracks()[1].ownerMobID()};

@@ -1,0 +1,140 @@
+#include "platform/AAF/Authoring/Filelist.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Providers.h"
+#include "platform/AAF/Helper.h"
+#include "platform/AAF/Media/MediaIF.h"
+#include "platform/AAF/Media/MediaWriterIF.h"
+#include "platform/AAF/Mobs/MasterMobIF.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+namespace Providers = Descriptors::Providers;
+using TestSupport::ClipCoding;
+
+std::wstring wide(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::string bytesOf(const MXF::SDK::DataIO::Slice& slice)
+{
+    return {reinterpret_cast<const char*>(slice.data()), slice.size()};
+}
+
+std::unique_ptr<ContainerIF> openAtom(const std::string& path)
+{
+    const std::optional<Helper> helper = CreateHelper(wide(path));
+    if (!helper)
+        return nullptr;
+    return helper->OpenContainer(wide(path));
+}
+
+TEST(AtomMediaTest, ReadsTheOneTrackFilesOfAnotherWriter)
+{
+    struct Case {
+        std::string path;
+        std::int64_t sampleSize; ///< Of each edit unit.
+    };
+    const TestSupport::Clip clip{.coding = ClipCoding::DV50, .frames = 10};
+    const Case cases[] = {{TestSupport::opAtomPictureClip(clip), 288'000},
+                          {TestSupport::opAtomSoundClip(clip), 1920 * 2}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        const std::unique_ptr<ContainerIF> container = openAtom(test.path);
+        ASSERT_NE(container, nullptr);
+        EXPECT_TRUE(container->IsMediaFile());
+        EXPECT_TRUE(container->IsComplete());
+        EXPECT_GE(container->GetKindCode(), 3u);
+        EXPECT_EQ(container->GetMasterMobIDs().size(), 1u);
+        EXPECT_EQ(container->GetFileMobIDs().size(), 1u);
+        EXPECT_EQ(container->GetPhysicalMobIDs().size(), 1u);
+
+        const std::unique_ptr<MediaIF> media = container->CreateMedia();
+        ASSERT_NE(media, nullptr);
+        EXPECT_EQ(media->GetSampleCount(), 10);
+        const std::vector<std::string> packets = TestSupport::streamPackets(test.path, 0);
+        std::string all;
+        for (const std::string& packet : packets)
+            all += packet;
+        std::string read;
+        for (std::int64_t index = 0; index < 10; ++index) {
+            EXPECT_EQ(media->GetSampleSize(index), test.sampleSize) << index;
+            read += bytesOf(media->ReadSample(index));
+        }
+        EXPECT_TRUE(read == all) << read.size() << " bytes read of " << all.size();
+    }
+}
+
+/// One DV track and its clip, written by our media writer into a folder.
+struct WrittenAtom {
+    std::string path;
+    MobID masterMob;
+    std::vector<std::string> frames;
+};
+
+WrittenAtom writeDVAtom(const TestSupport::TempDirectory& folder)
+{
+    const std::string source = TestSupport::op1aClip({.coding = ClipCoding::DV50, .frames = 10, .soundTracks = 0});
+    const std::vector<std::string> frames = TestSupport::streamPackets(source, 0);
+
+    const Rational32 rate{25, 1};
+    PhysicalMobDescription tape{.mobName = L"TAPE 3",
+                                .timecode = TimeCode(25, false, 10 * 3600 * 25),
+                                .tracks = {{TrackKind::Picture, 1, 1}, {TrackKind::Timecode, 2, 1}}};
+    Filelist clip(TimeCode(25, false, 0), L"Take/1", rate, tape);
+    MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    segment.mediaDescriptor = Providers::DVDescriptorProvider(rate, Providers::DVClass::DVBased50);
+    MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate));
+    track.AddSegment(segment);
+
+    MediaWriterIF writer(track, {.mediaFolder = wide(folder.path()), .creatingFolder = L"Creating"});
+    writer.attachToFilelist(clip);
+    for (const std::string& frame : frames)
+        writer.write(
+            MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()}));
+    writer.finalize();
+    writer.close();
+    writer.updateFilelist();
+    const std::wstring name = writer.fileName();
+    EXPECT_EQ(name.find(L'/'), std::wstring::npos);
+    return {folder.path() + "/" + std::string(name.begin(), name.end()), clip.GetID(), frames};
+}
+
+TEST(AtomMediaTest, WrittenDVFileIsOPAtomThatOtherToolsPlayAndWeReadBack)
+{
+    TestSupport::TempDirectory folder;
+    const WrittenAtom atom = writeDVAtom(folder);
+    ASSERT_TRUE(std::filesystem::exists(atom.path)) << atom.path;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("Creating")));
+
+    // GStreamer 1.22 takes no OP-Atom DV, not even that of ffmpeg.
+    TestSupport::expectDecodableMxf(atom.path);
+    EXPECT_EQ(TestSupport::mediaInfo(atom.path, "General;%Format_Profile%"), "OP-Atom");
+    EXPECT_EQ(TestSupport::mediaInfo(atom.path, "Video;%Width%x%Height%"), "720x576");
+    EXPECT_EQ(TestSupport::mediaInfo(atom.path, "Video;%FrameCount%"), "10");
+
+    const std::unique_ptr<ContainerIF> container = openAtom(atom.path);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetMasterMobIDs(), std::vector<MobID>{atom.masterMob});
+    const std::unique_ptr<MediaIF> media = container->CreateMedia();
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->GetSampleCount(), 10);
+    for (std::int64_t index = 0; index < 10; ++index)
+        EXPECT_TRUE(bytesOf(media->ReadSample(index)) == atom.frames[index]) << index;
+
+    // A second clip of the same name gets a file of its own.
+    const WrittenAtom again = writeDVAtom(folder);
+    EXPECT_NE(again.path, atom.path);
+    EXPECT_TRUE(std::filesystem::exists(atom.path));
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic
