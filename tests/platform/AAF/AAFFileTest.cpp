@@ -130,6 +130,31 @@ TEST(AAFFileTest, ReopenedClipHoldsTheSameMobs)
     EXPECT_EQ(segments[0].sourceMobID, clip.tracks()[1].ownerMobID());
 }
 
+TEST(AAFFileTest, RegXMLExportNamesEachSourcePackageByItsUMID)
+{
+    const Filelist clip = makeClip();
+    const std::unique_ptr<ContainerIF> container = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(savedClip(clip));
+    ASSERT_NE(container, nullptr);
+    TestSupport::TempDirectory folder;
+    TestSupport::writeFile(folder.file("export.xml"), container->ExportRegXML());
+    const auto xpathValue = [&](const std::string& xpath) {
+        std::string value = outputOf("xmllint --xpath " + shellQuoted("string(" + xpath + ")") + " " +
+                                     shellQuoted(folder.file("export.xml")));
+        return value.ends_with('\n') ? value.substr(0, value.size() - 1) : value;
+    };
+
+    EXPECT_EQ(xpathValue("name(/*)"), "aaf:AAF");
+    const std::string packages =
+        "/*/*[name()='aaf:Preface']/*[name()='aaf:ContentStorageObject']"
+        "/*[name()='aaf:ContentStorage']/*[name()='aaf:Packages']/*[name()='aaf:SourcePackage']";
+    EXPECT_EQ(xpathValue("count(" + packages + "[@*[name()='aaf:uid']]/*[name()='aaf:EssenceDescription'])"), "3");
+    const std::wstring tape =
+        clip.physicalMobDescription().mobID.umid().toString(MXF::SDK::Types::StringRepresentation::URN);
+    ASSERT_EQ(tape.size(), 86u);
+    const std::string uid(tape.begin(), tape.end());
+    EXPECT_EQ(xpathValue("count(" + packages + "[@*[name()='aaf:uid']='" + uid + "'])"), "1") << uid;
+}
+
 /// Whatever the damage, the answer is a container, nothing, or the layer's own exception.
 void expectOpensOrRefuses(const std::vector<std::uint8_t>& bytes, const std::string& what)
 {
