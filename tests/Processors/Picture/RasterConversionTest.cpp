@@ -106,6 +106,33 @@ TEST(LintuRasterConverter, RefusesWhatTheLibraryCannotDoOrCannotSizeAsTheModelDo
                          IOError, L"Lintu: returned InvalidSrcFormat error.");
 }
 
+TEST(LintuRasterConverter, SizesEveryDescribableFormatAsTheModelDoes)
+{
+    // The processors reject units of any size other than the model's, so the two must agree everywhere.
+    const ComponentOrder orders[] = {COMPONENTORDER_UYVY_4220, COMPONENTORDER_YUYV_4220, COMPONENTORDER_YUVA_4444,
+                                     COMPONENTORDER_ARGB_4444, COMPONENTORDER_ABGR_4444, COMPONENTORDER_BGRA_4444,
+                                     COMPONENTORDER_RGBA_4444, COMPONENTORDER_RGB_4440,  COMPONENTORDER_BGR_4440};
+    const ComponentType types[] = {COMPONENTTYPE_8BIT, COMPONENTTYPE_SHORT, COMPONENTTYPE_USHORT_10_6};
+    const std::uint8_t layouts[] = {FRAME_LAYOUT_FULL_FRAME, FRAME_LAYOUT_SEPARATE_FIELDS, FRAME_LAYOUT_SINGLE_FIELD,
+                                    FRAME_LAYOUT_MIXED_FIELDS};
+    for (const ComponentOrder order : orders) {
+        for (const ComponentType type : types) {
+            for (const std::uint8_t layout : layouts) {
+                for (const std::uint32_t height : {225u, 226u}) {
+                    const PictureTrackInfo_ptr track = uncompressed(order, type, {722, height});
+                    track->m_frameLayout = layout;
+                    const std::uint32_t size = LintuRasterConverter::bufferSize(track);
+                    // Two woven fields of unequal height are refused, which callers learn from the size 0.
+                    if (layout == FRAME_LAYOUT_MIXED_FIELDS && height % 2 == 1 && size == 0)
+                        continue;
+                    EXPECT_EQ(size, PictureTrackInfoHandler::uncompressedBufferSize(*track))
+                        << order << " type " << type << " layout " << int(layout) << " height " << height;
+                }
+            }
+        }
+    }
+}
+
 TEST(LintuRasterConverter, RendersTwoFramesIntoTheFieldsOfOneWithTheFirstOnTheEvenLines)
 {
     constexpr Raster small{64, 16};
