@@ -88,10 +88,23 @@ TEST(SoundCodecs, AacComesBackAfter1024SamplesAtEveryDepth)
 
 TEST(SoundCodecs, DamageAndWrongDescriptionsAreErrors)
 {
-    const Units coded = run(*encoderOf("aac", *soundQuery(48000, 2)).driver(), {tones(2, 3000, 48000)}).units;
-    EXPECT_NE(run(*soundDecoderOf(aacItem, 2).driver(), {coded[0], coded[1].substr(0, 20)}).error, "");
-    EXPECT_NE(run(*soundDecoderOf(aacItem, 2).driver(), {coded[0], "no frame at all", coded[1]}).error, "");
-    EXPECT_NE(run(*soundDecoderOf(aacItem, 1).driver(), coded).error, "");
+    const struct {
+        std::string preset, item;
+        unsigned rate;
+    } codecs[] = {
+        {"aac", aacItem, 48000},
+        {"mp2/stereo/cbr/192k", "\x04\x02\x02\x02\x04\x01\x02", 48000},
+        {"mp3/stereo/cbr/256k", "\x04\x02\x02\x02\x04\x02\x03", 48000},
+    };
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec.preset);
+        const Units coded =
+            run(*encoderOf(codec.preset, *soundQuery(codec.rate, 2)).driver(), {tones(2, 6000, codec.rate)}).units;
+        ASSERT_GE(coded.size(), 3u);
+        EXPECT_NE(run(*soundDecoderOf(codec.item, 2).driver(), {coded[0], coded[1].substr(0, 20)}).error, "");
+        EXPECT_NE(run(*soundDecoderOf(codec.item, 2).driver(), {coded[0], "no frame at all", coded[1]}).error, "");
+        EXPECT_NE(run(*soundDecoderOf(codec.item, 1).driver(), coded).error, "");
+    }
     EXPECT_FALSE(soundDecoderOf(aacItem, 4));
     EXPECT_FALSE(encoderOf("aac", *soundQuery(11025, 2)));
     EXPECT_FALSE(encoderOf("mp2/mono/cbr/96k", *soundQuery(96000, 1)));
