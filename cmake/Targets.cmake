@@ -51,6 +51,9 @@ function(vantrel_test_group group)
     # The standard library comes first. Otherwise GoogleTest takes a standard template from any helper that happens
     # to instantiate it, and so drags in that helper with needs that this group does not link.
     target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
+    if(VANTREL_SANITIZERS MATCHES thread)
+        target_sources(${group}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThreadSanitizer.cpp)
+    endif()
     gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)
 endfunction()
