@@ -116,6 +116,20 @@ TEST(IMXFlavour, WritesD10WithoutMultipleWrappingsAndWithTheEssenceInTheHeader)
     EXPECT_GE(sdf.partitions.front().pack.headerByteCount, 2 * mebibyte);
 }
 
+TEST(IMXFlavour, TakesTheContainerVariantOf525LinesFromTheRate)
+{
+    Op1aTarget target({.coding = ClipCoding::D10,
+                       .frames = 3,
+                       .rate = "30000/1001",
+                       .soundTracks = 0,
+                       .options = "-s 720x512 -bufsize 1001000 -rc_init_occupancy 1001000"});
+    const std::string path = target.write<MXFTargetProcessorIMX>();
+    expectPlayableMxf(path);
+    EXPECT_EQ(MxfLayout(path).partitions.front().pack.essenceContainers.at(0)[14], 0x06) << "30 Mb/s at 525 lines";
+    for (const std::string& picture : streamPackets(path, 0))
+        EXPECT_EQ(picture.size(), 125'125u);
+}
+
 TEST(IMXFlavour, RefusesWhatD10CannotCarry)
 {
     Op1aTarget target({.coding = ClipCoding::D10, .frames = 2, .soundTracks = 0});
