@@ -236,4 +236,28 @@ TEST_F(Controller, EndsAChainThatStallsInItsReader)
     }
 }
 
+TEST_F(Controller, PausesAndResumesOnlyARunningChain)
+{
+    TwoLayers unused(std::make_shared<Source>(Source::ENDS, length));
+    MultithreadChainController idle(L"Idle", unused, emptySession());
+    EXPECT_THROW_MESSAGE(idle.pause(), Exceptions::InvalidState,
+                         L"In order to pause MultithreadChainController, it must be started first.");
+    EXPECT_THROW_MESSAGE(idle.resume(), Exceptions::InvalidState,
+                         L"In order to resume MultithreadChainController needs to be in a paused state. State is: "
+                         L"NOT_STARTED");
+
+    start(Source::BLOCKS, 3);
+    std::thread host([&] {
+        builder->source->waitUntilBlocked();
+        controller->pause();
+        EXPECT_THROW_MESSAGE(controller->pause(), Exceptions::InvalidState, L"running state. State is: PAUSED");
+        controller->resume();
+        EXPECT_THROW_MESSAGE(controller->resume(), Exceptions::InvalidState, L"paused state. State is: RUNNING");
+        controller->abort();
+    });
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    host.join();
+    EXPECT_THROW_MESSAGE(controller->resume(), Exceptions::InvalidState, L"State is: FINISHED");
+}
+
 } // namespace
