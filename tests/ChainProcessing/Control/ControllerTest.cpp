@@ -11,6 +11,9 @@
 #include "tests/Support/TestProcessors.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/IEventNotifier.h>
+#include <Vantrel/ProcessingState.h>
 
 #include <gtest/gtest.h>
 
@@ -141,14 +144,40 @@ private:
     Topology::TopologyInfo m_topology;
 };
 
+/// What the host hears, on the supervising thread.
+struct Recorder final : IEventNotifier {
+    void onProgress(const IProgress& progress, Core::Int64 duration) override
+    {
+        progresses.push_back(progress.getCurrentPos()->getValue());
+        EXPECT_EQ(duration, Core::Int64(length));
+    }
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState& state) override { states.push_back(state.getState()); }
+    void onMediaAssetLocationChanged(const FileBasedAsset& asset) override
+    {
+        locations.emplace_back(asset.metaFilePath());
+    }
+
+    std::vector<Core::UInt64> progresses;
+    std::vector<ProcessingState::StateId> states;
+    std::vector<std::wstring> locations;
+};
+
+FileBasedAsset locatedAt(const wchar_t* path)
+{
+    FileBasedAsset asset;
+    asset.metaFilePath(path);
+    return asset;
+}
+
 class Controller : public LibraryTest {
 protected:
     void start(Source::Mode mode, std::size_t stopAt = length, milliseconds hangInterval = std::chrono::hours(1),
-               std::function<void()> duringSecondLayer = {})
+               std::function<void()> duringSecondLayer = {}, IEventNotifier* notifier = nullptr)
     {
         builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer));
         controller.emplace(L"Controller", *builder, emptySession());
-        controller->setEventNotifier(nullptr, hangInterval, milliseconds(0), length);
+        controller->setEventNotifier(notifier, hangInterval, std::chrono::hours(1), length);
         controller->setupChain();
     }
 
@@ -258,6 +287,25 @@ TEST_F(Controller, PausesAndResumesOnlyARunningChain)
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
     host.join();
     EXPECT_THROW_MESSAGE(controller->resume(), Exceptions::InvalidState, L"State is: FINISHED");
+}
+
+TEST_F(Controller, TellsTheHostTheFinalProgressAndWhereTheTargetWent)
+{
+    // Without a notifier the changes are dropped.
+    start(Source::ENDS);
+    builder->target->mediaAssetCallback()->mediaAssetChanged(locatedAt(L"/media/lost.mxf"));
+
+    Recorder host;
+    start(Source::ENDS, length, std::chrono::hours(1), {}, &host);
+    for (const wchar_t* path : {L"/media/a.mxf", L"/media/b.mxf", L"/media/c.mxf"})
+        builder->target->mediaAssetCallback()->mediaAssetChanged(locatedAt(path));
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
+
+    // The interval of an hour holds back all but the final progress, which is forced.
+    EXPECT_EQ(host.progresses, (std::vector<Core::UInt64>{length}));
+    EXPECT_EQ(host.states, (std::vector{ProcessingState::PROCESSING}));
+    EXPECT_EQ(host.locations, (std::vector<std::wstring>{L"/media/a.mxf", L"/media/b.mxf", L"/media/c.mxf"}));
+    EXPECT_EQ(builder->target->mediaAssetCallback(), nullptr);
 }
 
 } // namespace
