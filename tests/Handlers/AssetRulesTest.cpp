@@ -109,6 +109,7 @@ TEST(AssetAccess, TheEditRateIsNeverASamplingRate)
         {{soundAt(50), samplePictureTrack(1)}, 25, false},
         {{soundAt(48'000), soundAt(300), sampleDataTrack(3)}, 300, false},
         {{soundAt(48'000), soundAt(48'000, 24), soundAt(48'000, 30)}, 24, false},
+        {{soundAt(48'000, 0), soundAt(48'000, 30)}, 25, true},
         {{soundAt(301)}, 25, true},
         {{}, 25, true},
     };

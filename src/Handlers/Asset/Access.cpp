@@ -55,7 +55,8 @@ std::optional<Rational32> editRateOfTracks(const AssetInfo& assetInfo)
 
         if (candidate == 0 || candidate > highestFrameRate)
             candidate = track->m_editRate;
-        if (const auto* sound = qv_track_cast<SoundTrackInfo>(track.get()); sound && reference.value_or(0) == 0)
+        // Only the first reference given counts, even one that turns out unusable.
+        if (const auto* sound = qv_track_cast<SoundTrackInfo>(track.get()); sound && !reference)
             reference = sound->m_referenceImageEditRate;
     }
 
