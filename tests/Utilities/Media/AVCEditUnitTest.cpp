@@ -100,6 +100,8 @@ TEST_F(AVCEditUnitTest, ThePictureStartsAtWhatFollowsTheLastParameterSet)
         {aud + sps() + pps(), nal(0x06) + filler + slice(), false},
         {aud + sps() + pps(), filler + slice(), true},
         {aud + filler + sps() + pps(), slice(), false},
+        // Filler data that pads the end of the picture does not make it start with filler data.
+        {aud + sps() + pps(), slice() + filler, false},
         {sps() + pps(), '\0' + slice(), false},
         {"", slice(), false},
     };
