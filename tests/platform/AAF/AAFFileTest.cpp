@@ -1,3 +1,5 @@
+#include <Vantrel/AAFFile.h>
+
 #include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Descriptors/Providers.h"
@@ -22,7 +24,7 @@ using TestSupport::shellQuoted;
 constexpr Rational32 rate25{25, 1};
 
 /// A clip of one picture and one stereo sound track, from a tape that starts at 10:00:00:00.
-Filelist makeClip()
+Filelist makeClip(const std::wstring& name = L"Interview")
 {
     PhysicalMobDescription tape{.mobName = L"TAPE 7",
                                 .timecode = TimeCode(25, false, 10 * 3600 * 25),
@@ -30,7 +32,7 @@ Filelist makeClip()
                                            {TrackKind::Sound, 2, 1},
                                            {TrackKind::Sound, 3, 2},
                                            {TrackKind::Timecode, 4, 1}}};
-    Filelist clip(TimeCode(25, false, 50), L"Interview", rate25, tape);
+    Filelist clip(TimeCode(25, false, 50), name, rate25, tape);
     MediaSegment picture{.length = 100, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
     picture.mediaDescriptor = Providers::DVDescriptorProvider(rate25, Providers::DVClass::DVBased50);
     clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate25)).AddSegment(picture);
@@ -153,6 +155,59 @@ TEST(AAFFileTest, RegXMLExportNamesEachSourcePackageByItsUMID)
     ASSERT_EQ(tape.size(), 86u);
     const std::string uid(tape.begin(), tape.end());
     EXPECT_EQ(xpathValue("count(" + packages + "[@*[name()='aaf:uid']='" + uid + "'])"), "1") << uid;
+}
+
+TEST(AAFFileTest, FileObjectShowsTheMasterMobsAsHostsAndPlugInsReadThem)
+{
+    // Beyond the first plane, a character takes two units.
+    const Filelist clip = makeClip(L"Interview \U0001F3AC");
+    const std::vector<std::uint8_t> bytes = savedClip(clip);
+    IAAFFile* file = createAAFFile(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+
+    IAAFHeader* header = nullptr;
+    ASSERT_EQ(file->GetHeader(&header), UzoResult_OK);
+    IEnumAAFMobs* mobs = nullptr;
+    ASSERT_EQ(header->GetMobs(kAAFMasterMob, &mobs), UzoResult_OK);
+    IAAFMob* mob = nullptr;
+    ASSERT_EQ(mobs->NextOne(&mob), UzoResult_OK);
+
+    std::uint32_t size = 0;
+    ASSERT_EQ(mob->GetNameBufLen(&size), UzoResult_OK);
+    EXPECT_EQ(size, std::size(u"Interview \U0001F3AC") * 2);
+    std::u16string name(size / 2, u'?');
+    EXPECT_EQ(mob->GetName(name.data(), size - 1), UzoResult_SizeMismatch);
+    ASSERT_EQ(mob->GetName(name.data(), size), UzoResult_OK);
+    EXPECT_EQ(name, std::u16string(u"Interview \U0001F3AC", std::size(u"Interview \U0001F3AC")));
+
+    // The stored order of the file: the material number's first three fields are little-endian.
+    AAFMobID id{};
+    ASSERT_EQ(mob->GetMobID(&id), UzoResult_OK);
+    const std::uint8_t* umid = clip.GetID().buffer();
+    constexpr int storedOrder[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                     19, 18, 17, 16, 21, 20, 23, 22, 24, 25, 26, 27, 28, 29, 30, 31};
+    for (int index = 0; index < 32; ++index)
+        EXPECT_EQ(id.bytes[index], umid[storedOrder[index]]) << index;
+    AAFTimeStamp created{};
+    ASSERT_EQ(mob->GetCreateTime(&created), UzoResult_OK);
+    EXPECT_EQ(created.year, clip.creationTime().year);
+    EXPECT_EQ(created.second, clip.creationTime().second);
+    mob->Release();
+
+    EXPECT_EQ(mobs->NextOne(&mob), UzoResult_NotFound);
+    EXPECT_EQ(mob, nullptr);
+    mobs->Release();
+    ASSERT_EQ(header->GetMobs(kAAFFileMob, &mobs), UzoResult_OK);
+    int fileMobs = 0;
+    for (; mobs->NextOne(&mob) == UzoResult_OK; ++fileMobs)
+        mob->Release();
+    EXPECT_EQ(fileMobs, 2);
+    mobs->Release();
+    header->Release();
+
+    EXPECT_EQ(file->Close(), UzoResult_OK);
+    EXPECT_NE(file->GetHeader(&header), UzoResult_OK);
+    file->Release();
 }
 
 /// Whatever the damage, the answer is a container, nothing, or the layer's own exception.
