@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace Moravel14::Zuvo::Generic {
 namespace {
@@ -134,6 +136,33 @@ TEST(AtomMediaTest, WrittenDVFileIsOPAtomThatOtherToolsPlayAndWeReadBack)
     const WrittenAtom again = writeDVAtom(folder);
     EXPECT_NE(again.path, atom.path);
     EXPECT_TRUE(std::filesystem::exists(atom.path));
+}
+
+TEST(AtomMediaTest, SizeQuestionsFromAnotherThreadGoAlongsideReading)
+{
+    const std::string path = TestSupport::opAtomSoundClip({.coding = ClipCoding::DV50, .frames = 10});
+    const std::unique_ptr<ContainerIF> container = openAtom(path);
+    ASSERT_NE(container, nullptr);
+    const std::unique_ptr<MediaIF> media = container->CreateMedia();
+    ASSERT_NE(media, nullptr);
+
+    std::atomic<bool> reading = true;
+    std::int64_t asked = 0;
+    std::thread watcher([&] {
+        do {
+            container->RefreshSizeInfo();
+            EXPECT_EQ(container->GetSizeInfo().availableSize, std::filesystem::file_size(path));
+            EXPECT_EQ(media->GetAvailableLength(), 10);
+            ++asked;
+        } while (reading);
+    });
+    for (int round = 0; round < 20; ++round) {
+        for (std::int64_t index = 0; index < 10; ++index)
+            EXPECT_EQ(media->ReadSample(index).size(), 1920u * 2);
+    }
+    reading = false;
+    watcher.join();
+    EXPECT_GT(asked, 0);
 }
 
 } // namespace
