@@ -379,6 +379,15 @@ TEST(XDCAMFlavour, HoldsTheFirstSoundTrackAndTheRateToRDD9)
     EXPECT_TRUE(log.contains(Level::Warn, pairing + L"16 quantization bits."));
 }
 
+// The coding label is the stream's, whatever the track claims.
+TEST(XDCAMFlavour, RefusesAStreamOfMainProfileAtMainLevel)
+{
+    Op1aTarget target({.coding = ClipCoding::MPEG2OpenGOP, .frames = 2, .soundTracks = 0});
+    pictureOf(target).m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_35;
+    EXPECT_THROW_MESSAGE(target.write<MXFTargetProcessorXDCAM>(), Exceptions::NotImplemented,
+                         L" but XDCAM 420 was expected.");
+}
+
 TEST(J2KFlavour, PartitionsEvery480UnitsWithAFooterWithoutMetadata)
 {
     Op1aTarget target(gstreamerClip(GStreamerClip::JPEG2000WithPCM, 4));
