@@ -5,6 +5,14 @@
 
 #include <Vantrel/QVBufferHolder.h>
 
+namespace MXF::SDK::Metadata::Structural {
+class MCALabelSubDescriptor;
+}
+
+namespace Vantrel {
+class MCALabelInfo;
+}
+
 /// Stateless operations that the writers of AAF and MXF metadata share.
 namespace Vantrel::AAF::AAFCreatorUtilities {
 
@@ -16,5 +24,9 @@ void validateTimecodeConsistency(const AssetInfo& assetInfo);
 /// Throws `ParseError` if `regXML` is malformed.
 DataIO::QVBufferHolder extractTrackDescriptorRegXML(const DataIO::QVBufferHolder& regXML,
                                                     const MXF::SDK::Types::UMID32& packageUID);
+
+/// Copies the fields that all three kinds of multichannel-audio label share; the links are the caller's.
+void fillMCALabelSubDescriptor(const MCALabelInfo& label,
+                               MXF::SDK::Metadata::Structural::MCALabelSubDescriptor& target);
 
 } // namespace Vantrel::AAF::AAFCreatorUtilities

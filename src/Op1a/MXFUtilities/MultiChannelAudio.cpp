@@ -1,6 +1,6 @@
 #include "Op1a/MXFUtilities/MultiChannelAudio.h"
 
-#include "Kiv/Utilities/StringHelper.h"
+#include "AAF/AAFCreatorUtilities.h"
 #include "Model/MultiChannelAudioInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
@@ -12,30 +12,11 @@ using namespace Structural;
 
 namespace {
 
-void fillMCALabelSubDescriptor(const MCALabelInfo& label, MCALabelSubDescriptor& subDescriptor)
-{
-    subDescriptor.mcaLabelDictionaryID(label.m_mcaLabelDictionaryID);
-    subDescriptor.mcaLinkID(label.m_mcaLinkID);
-    subDescriptor.mcaTagSymbol(label.m_mcaTagSymbol);
-    subDescriptor.mcaTagName(label.m_mcaTagName);
-    subDescriptor.mcaChannelID(label.m_mcaChannelID);
-    if (const auto& language = label.m_rfc5646SpokenLanguage)
-        subDescriptor.rfc5646SpokenLanguage(Kiv::Utilities::StringHelper::wstringToString(*language));
-    subDescriptor.mcaTitle(label.m_mcaTitle);
-    subDescriptor.mcaTitleVersion(label.m_mcaTitleVersion);
-    subDescriptor.mcaTitleSubVersion(label.m_mcaTitleSubVersion);
-    subDescriptor.mcaEpisode(label.m_mcaEpisode);
-    subDescriptor.mcaPartitionKind(label.m_mcaPartitionKind);
-    subDescriptor.mcaPartitionNumber(label.m_mcaPartitionNumber);
-    subDescriptor.mcaAudioContentKind(label.m_mcaAudioContentKind);
-    subDescriptor.mcaAudioElementKind(label.m_mcaAudioElementKind);
-}
-
 template <class LabelSubDescriptor>
 LabelSubDescriptor& appendLabel(GenericSoundEssenceDescriptor& descriptor, const MCALabelInfo& label)
 {
     auto& subDescriptor = descriptor.owner().create<LabelSubDescriptor>();
-    fillMCALabelSubDescriptor(label, subDescriptor);
+    AAF::AAFCreatorUtilities::fillMCALabelSubDescriptor(label, subDescriptor);
     descriptor.linkedSubDescriptors.append(subDescriptor);
     return subDescriptor;
 }
