@@ -1,0 +1,513 @@
+#include "OpAtom/MoravelOpAtomEssenceReader.h"
+
+#include "Core/TimeUtils.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/PictureTrackInfo.h"
+#include "OpAtom/MoravelReadingObjectsContainer.h"
+#include "Utilities/FeatureRegistry.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Media/MediaIF.h"
+#include "platform/AAF/Mobs/MasterMobIF.h"
+
+#include <Vantrel/Features.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace Vantrel::OpAtom {
+
+using Moravel14::Zuvo::Generic::ContainerIF;
+using Moravel14::Zuvo::Generic::MasterMobIF;
+using Moravel14::Zuvo::Generic::MediaIF;
+using Moravel14::Zuvo::Generic::MobIF;
+using SizeInfo = ContainerIF::SizeInfo;
+using Slice = MXF::SDK::DataIO::Slice;
+using Seconds = MoravelOpAtomEssenceReader::Seconds;
+using State = MoravelOpAtomEssenceReader::CompletionState;
+
+namespace {
+
+constexpr std::chrono::seconds openingTimeLimit{10};
+constexpr std::chrono::seconds openingRetryPause{1};
+
+/// A media file whose container kind is below this plays from where its master mob says, without the offset from
+/// the physical source.
+constexpr std::uint32_t firstKindWithStartOfMedia = 3;
+
+/// The growth state that the AAF layer keeps for a file seen complete while its grace period runs.
+constexpr std::uint32_t growthStateCompletePending = 2;
+
+Seconds unitsToSeconds(std::int64_t units, const Rational32& rate)
+{
+    if (units == 0)
+        return 0;
+    return Seconds(units) / Seconds(rate);
+}
+
+/// Of the random-access point from which a long-GOP frame can be decoded, as the index tells it.
+struct IndexEntry {
+    std::int8_t temporalOffset;
+    std::int8_t keyFrameOffset;
+    bool isRandomAccess;
+};
+
+} // namespace
+
+class MoravelOpAtomEssenceReader::Impl {
+public:
+    /// The opened file. It is replaced as a whole when the file is looked at again; when it goes, the size questions
+    /// keep answering with what it knew last.
+    struct PartTime {
+        explicit PartTime(Impl& owner) : m_owner(owner) {}
+        PartTime(const PartTime&) = delete;
+        PartTime& operator=(const PartTime&) = delete;
+        ~PartTime()
+        {
+            m_owner.releaseMedia(std::move(m_media));
+            m_owner.releaseContainer(std::move(m_container));
+        }
+
+        Impl& m_owner;
+        std::unique_ptr<ContainerIF> m_container;
+        std::unique_ptr<MediaIF> m_media;
+        std::int64_t m_frameCount = -1;
+        std::uint32_t m_masterTrackID = 0;
+        const MasterMobIF* m_masterMob = nullptr;
+        std::int64_t m_masterLength = -1;
+    };
+
+    Impl(MoravelReadingObjectsContainer& container, std::optional<TimePoint>& completionDeadline,
+         EssenceTrackInfo_const_ptr trackInfo, const Seconds& startOffset, const Seconds& assetDuration, bool scrubbing)
+        : m_container(container), m_completionDeadline(completionDeadline), m_trackInfo(std::move(trackInfo)),
+          m_startOffset(startOffset), m_assetDuration(assetDuration), m_scrubbing(scrubbing)
+    {
+        m_partTime = open();
+    }
+
+    ~Impl() { m_partTime.reset(); }
+
+    // Opening and growth
+
+    std::unique_ptr<PartTime> open();
+    std::unique_ptr<PartTime> tryOpen(int tries);
+    void updateCompletionState(ContainerIF& container);
+    void releaseContainer(std::unique_ptr<ContainerIF> container);
+    void releaseMedia(std::unique_ptr<MediaIF> media);
+
+    void recreateContainer()
+    {
+        if (m_partTime && m_partTime->m_media)
+            m_savedMediaState = m_partTime->m_media->SaveState();
+        m_partTime.reset();
+        m_partTime = open();
+    }
+
+    PartTime& part() const
+    {
+        KIV_ENFORCE(m_partTime != nullptr, InvalidState,
+                    L"The atom file '" << m_trackInfo->m_mediaFile << L"' could not be opened again.");
+        return *m_partTime;
+    }
+
+    MediaIF& media() const { return *part().m_media; }
+
+    // Positions
+
+    void seek(const Seconds& position, Seconds& preCharge);
+    Seconds mxfMasterTrackPosition(const Seconds& position) const;
+    bool skipOffsetBetweenMasterAndSourceCheck() const;
+    std::int64_t computeFramePreCharge(std::int64_t masterPosition);
+    std::int64_t computePrechargeForContainerPosition(std::int64_t containerPosition, bool search) const;
+    IndexEntry indexEntry(std::int64_t containerPosition) const;
+    Seconds rollout(const Seconds& endPosition) const;
+    Slice nextFrame();
+
+    const Rational32& editRate() const { return m_trackInfo->m_editRate; }
+
+    MoravelReadingObjectsContainer& m_container;
+    std::optional<TimePoint>& m_completionDeadline;
+    const EssenceTrackInfo_const_ptr m_trackInfo;
+    const Seconds m_startOffset;
+    const Seconds m_assetDuration;
+    std::int64_t m_masterPosition = 0;
+    std::int64_t m_frameIndex = 0;
+    std::int64_t m_containerPosition = 0;
+    const bool m_scrubbing;
+    bool m_extraLeadingFrame = false;
+
+    /// Guards the three functions, which answer the size questions of other threads, and their replacement.
+    mutable std::mutex m_mutex;
+    bool m_containerKindKnown = false;
+    bool m_skipOffsetByContainerKind = false;
+    std::function<bool()> m_refreshSizeInfo = [] { return false; };
+    std::function<SizeInfo()> m_sizeInfo = [] { return SizeInfo(); };
+    std::function<std::int64_t()> m_mediaLength = [] { return std::int64_t(0); };
+    std::atomic<State> m_completionState = State::UNKNOWN;
+    MediaIF::State m_savedMediaState;
+    std::unique_ptr<PartTime> m_partTime;
+};
+
+// Opening and growth
+
+std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssenceReader::Impl::open()
+{
+    const TimePoint start = Clock::now();
+    for (int tries = 1;; ++tries) {
+        if (std::unique_ptr<PartTime> opened = tryOpen(tries))
+            return opened;
+        if (Clock::now() >= start + openingTimeLimit)
+            KIV_THROW(IOError, L"Error opening container&media for file '" << m_trackInfo->m_mediaFile << L"' "
+                                                                           << L"in " << tries << L" tries.");
+        std::this_thread::sleep_for(openingRetryPause);
+    }
+}
+
+/// Null for a file that cannot be opened yet.
+std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssenceReader::Impl::tryOpen(int tries)
+{
+    std::unique_ptr<ContainerIF> container =
+        MoravelReadingObjectsContainer::rawCreateMediaContainer(m_trackInfo->m_mediaFile);
+    if (!container)
+        return nullptr;
+
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_containerKindKnown) {
+            m_skipOffsetByContainerKind = container->GetKindCode() < firstKindWithStartOfMedia;
+            m_containerKindKnown = true;
+        }
+        if (const SizeInfo known = m_sizeInfo(); known != SizeInfo())
+            container->SetSizeInfo(known);
+        ContainerIF* const asked = container.get();
+        m_refreshSizeInfo = [asked] { return asked->RefreshSizeInfo(); };
+        m_sizeInfo = [asked] { return asked->GetSizeInfo(); };
+    }
+
+    auto part = std::make_unique<PartTime>(*this);
+    part->m_container = std::move(container);
+    ContainerIF& opened = *part->m_container;
+    if (tries != 1 && !opened.IsComplete())
+        VANTREL_LOG_WARN(L"When opening an incomplete container, we shouldn't have failures, "
+                         L"but it's possible, for example, if opening it too early "
+                         L"(i.e. AAFRESULT_FILE_BEING_MODIFIED)");
+    updateCompletionState(opened);
+
+    std::unique_ptr<MediaIF> media = opened.CreateMedia();
+    if (!media)
+        return nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        const MediaIF* const asked = media.get();
+        m_mediaLength = [asked] { return asked->GetAvailableLength(); };
+        part->m_media = std::move(media);
+    }
+    MediaIF& readMedia = *part->m_media;
+    if (m_savedMediaState)
+        readMedia.RestoreState(m_savedMediaState);
+    part->m_frameCount = readMedia.GetSampleCount();
+
+    const std::optional<MediaIF::MasterSlot> master = readMedia.GetMasterMobID();
+    KIV_ENFORCE(master.has_value(), NotFound, L"Unable to find the MasterMob associated to the MediaIF object");
+    KIV_ENFORCE(opened.MobExists(master->mobID), NotFound,
+                L"Unable to instantiate the master mob with the given MobID");
+    part->m_masterMob = dynamic_cast<const MasterMobIF*>(opened.GetMob(master->mobID));
+    KIV_ENFORCE(part->m_masterMob != nullptr, NotFound, L"Unable to instantiate the master mob with the given MobID");
+    part->m_masterTrackID = master->slotID;
+    part->m_masterLength = part->m_masterMob->GetLength();
+    return part;
+}
+
+void MoravelOpAtomEssenceReader::Impl::updateCompletionState(ContainerIF& container)
+{
+    State previous = m_completionState.load();
+    State next = previous;
+    if (container.IsComplete()) {
+        if (previous == State::UNKNOWN) {
+            next = State::COMPLETE;
+        } else if (previous == State::INCOMPLETE || previous == State::COMPLETE_PENDING) {
+            const TimePoint now = Clock::now();
+            if (!m_completionDeadline) {
+                next = State::COMPLETE_PENDING;
+                m_completionDeadline = now + completionGracePeriod;
+                container.SetGrowthState(growthStateCompletePending);
+            } else if (now < *m_completionDeadline) {
+                container.SetGrowthState(growthStateCompletePending);
+            } else {
+                next = State::COMPLETE;
+            }
+        }
+    } else if (previous != State::COMPLETION_SIGNALLED) {
+        if (previous == State::COMPLETE_PENDING || previous == State::COMPLETE)
+            VANTREL_LOG_WARN(L"Container became incomplete after it was complete.");
+        next = State::INCOMPLETE;
+        if (m_completionDeadline) {
+            VANTREL_LOG_WARN(L"Observing an incomplete track "
+                             L"after a complete track was observed in the same media.");
+            m_completionDeadline.reset();
+        }
+    }
+    // A completion that another thread signals meanwhile stays.
+    m_completionState.compare_exchange_strong(previous, next);
+}
+
+void MoravelOpAtomEssenceReader::Impl::releaseContainer(std::unique_ptr<ContainerIF> container)
+{
+    if (!container)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_refreshSizeInfo = [] { return false; };
+    m_sizeInfo = [last = container->GetSizeInfo()] { return last; };
+    container.reset();
+}
+
+void MoravelOpAtomEssenceReader::Impl::releaseMedia(std::unique_ptr<MediaIF> media)
+{
+    if (!media)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_mediaLength = [last = media->GetAvailableLength()] { return last; };
+    media.reset();
+}
+
+// Positions
+
+void MoravelOpAtomEssenceReader::Impl::seek(const Seconds& position, Seconds& preCharge)
+{
+    Seconds clamped = position;
+    if (clamped < m_trackInfo->m_preFillerLength)
+        clamped = m_trackInfo->m_preFillerLength;
+    else if (m_assetDuration.numerator() >= 0)
+        clamped = std::min(clamped, m_assetDuration - m_trackInfo->m_postFillerLength);
+
+    const std::int64_t masterPosition = Core::convertSecondsToUnits(mxfMasterTrackPosition(clamped), editRate());
+    m_containerPosition = media().essenceContainerPositionForMasterMobPosition(masterPosition);
+    m_extraLeadingFrame = false;
+    const std::int64_t frames = computeFramePreCharge(masterPosition);
+    m_masterPosition = masterPosition;
+    m_frameIndex = m_containerPosition - frames + (m_extraLeadingFrame ? 1 : 0);
+    preCharge = unitsToSeconds(frames, editRate());
+}
+
+Seconds MoravelOpAtomEssenceReader::Impl::mxfMasterTrackPosition(const Seconds& position) const
+{
+    if (m_skipOffsetByContainerKind || m_trackInfo->m_physicalSourceTrackIDs.empty() ||
+        skipOffsetBetweenMasterAndSourceCheck())
+        return position;
+
+    const PartTime& opened = part();
+    const Seconds startOfMedia = unitsToSeconds(opened.m_masterMob->computeStartOfMedia(opened.m_masterTrackID),
+                                                opened.m_masterMob->GetEditRate());
+    const Seconds result = position + m_startOffset - startOfMedia;
+    if (result.numerator() < 0)
+        KIV_THROW(IndexOutOfBounds, L"Invalid negative MasterMob position '"
+                                        << result << L"' to play in the MXF MasterMob for track with ID = '"
+                                        << m_trackInfo->m_trackID << L"'.");
+    return result;
+}
+
+/// Rendered effects may come without any timecode, in which case the master mob's positions are the file's.
+bool MoravelOpAtomEssenceReader::Impl::skipOffsetBetweenMasterAndSourceCheck() const
+{
+    if (!Utilities::isFeatureActive(Utilities::Features::ALLOW_TIMECODELESS_PRECOMPUTES))
+        return false;
+    const PartTime& opened = part();
+    const MasterMobIF& master = *opened.m_masterMob;
+    if (master.HasTimeCode() && master.GetTimeCode().isValid())
+        return false;
+    const MobIF* physical = opened.m_container->GetMob(master.GetPhysicalSourceMobID());
+    KIV_ENFORCE(physical != nullptr, InvalidValue,
+                L"Retrieved physical source mob doesn't support PhysicalMobIF interface.");
+    return !physical->HasTimeCode() || !physical->GetTimeCode().isValid();
+}
+
+std::int64_t MoravelOpAtomEssenceReader::Impl::computeFramePreCharge(std::int64_t masterPosition)
+{
+    const auto* picture = dynamic_cast<const PictureTrackInfo*>(m_trackInfo.get());
+    if (picture && masterPosition != 0 && PictureTrackInfoHandler::isAVCLongGOP(*picture)) {
+        const bool cutter = Utilities::isFeatureActive(Utilities::Features::KX_CUTTER);
+        if (m_scrubbing || cutter) {
+            KIV_ENFORCE(
+                media().canSeekInContainer(), OperationNotAllowed,
+                L"Cannot calculate precharge for this media container, as we cannot seek into the container. Check log file for details.");
+            const std::int64_t containerPosition = media().essenceContainerPositionForMasterMobPosition(masterPosition);
+            if (!m_scrubbing)
+                return computePrechargeForContainerPosition(containerPosition, true);
+
+            // A key frame that is no random-access point needs the file's first frame, which carries the headers.
+            const std::int64_t frames = computePrechargeForContainerPosition(containerPosition, false);
+            m_extraLeadingFrame = containerPosition != frames && !indexEntry(containerPosition - frames).isRandomAccess;
+            return frames + (m_extraLeadingFrame ? 1 : 0);
+        }
+    }
+    return media().computeEssenceContainerPreChargeForMasterMobPosition(masterPosition);
+}
+
+IndexEntry MoravelOpAtomEssenceReader::Impl::indexEntry(std::int64_t containerPosition) const
+{
+    const MediaIF::IndexEntry entry = media().GetIndexEntry(containerPosition);
+    return {entry.temporalOffset, entry.keyFrameOffset, entry.isRandomAccess};
+}
+
+/// Without `search`, the distance back to the key frame of the frame at the position; with it, to the key frame of
+/// the nearest self-contained frame at or before it.
+std::int64_t MoravelOpAtomEssenceReader::Impl::computePrechargeForContainerPosition(std::int64_t containerPosition,
+                                                                                    bool search) const
+{
+    std::int64_t position = containerPosition;
+    if (search && containerPosition >= 0) {
+        for (std::int64_t candidate = containerPosition; candidate >= 0; --candidate) {
+            const IndexEntry entry = indexEntry(candidate);
+            if (entry.keyFrameOffset == 0) {
+                position = entry.isRandomAccess ? candidate : candidate - 1;
+                break;
+            }
+        }
+        position = std::max<std::int64_t>(position, 0);
+    }
+
+    const IndexEntry entry = indexEntry(position);
+    const int entriesPerFrame = media().GetIndexEntriesPerFrame();
+    KIV_ENFORCE(entry.temporalOffset % entriesPerFrame == 0, InvalidValue,
+                L"IndexTable entry's cDelta = " << int(entry.temporalOffset)
+                                                << L" is not even which is not expected for field-based index table.");
+    const std::int64_t keyFrame = position + entry.keyFrameOffset / entriesPerFrame;
+    return static_cast<std::uint64_t>(containerPosition) >= static_cast<std::uint64_t>(keyFrame)
+               ? containerPosition - keyFrame
+               : 0;
+}
+
+Seconds MoravelOpAtomEssenceReader::Impl::rollout(const Seconds& endPosition) const
+{
+    const Seconds masterEnd = mxfMasterTrackPosition(endPosition);
+    KIV_ENFORCE(masterEnd.numerator() >= 0, IndexOutOfBounds,
+                L"Invalid negative end position to play in the essence container.");
+    const std::int64_t lastMasterPosition = Core::convertSecondsToUnits(masterEnd, editRate()) - 1;
+    return unitsToSeconds(media().computeEssenceContainerRollOutForMasterMobPosition(lastMasterPosition), editRate());
+}
+
+Slice MoravelOpAtomEssenceReader::Impl::nextFrame()
+{
+    const PartTime& opened = part();
+    if ((opened.m_masterLength >= 0 && m_masterPosition >= opened.m_masterLength) ||
+        (opened.m_frameCount >= 0 && m_frameIndex >= opened.m_frameCount))
+        return {};
+
+    Slice frame = opened.m_media->ReadSample(m_extraLeadingFrame ? 0 : m_frameIndex);
+    if (!frame)
+        return {};
+    if (m_extraLeadingFrame)
+        m_extraLeadingFrame = false;
+    else
+        ++m_frameIndex;
+    return frame;
+}
+
+// The handle
+
+MoravelOpAtomEssenceReader::MoravelOpAtomEssenceReader(MoravelReadingObjectsContainer& container,
+                                                       std::optional<TimePoint>& completionDeadline,
+                                                       EssenceTrackInfo_const_ptr trackInfo, const Seconds& startOffset,
+                                                       const Seconds& assetDuration, bool scrubbing)
+    : m_impl(std::make_unique<Impl>(container, completionDeadline, std::move(trackInfo), startOffset, assetDuration,
+                                    scrubbing))
+{
+}
+
+MoravelOpAtomEssenceReader::MoravelOpAtomEssenceReader(MoravelOpAtomEssenceReader&&) noexcept = default;
+MoravelOpAtomEssenceReader& MoravelOpAtomEssenceReader::operator=(MoravelOpAtomEssenceReader&&) noexcept = default;
+MoravelOpAtomEssenceReader::~MoravelOpAtomEssenceReader() = default;
+
+const EssenceTrackInfo_const_ptr& MoravelOpAtomEssenceReader::trackInfo() const
+{
+    return m_impl->m_trackInfo;
+}
+
+const Rational32& MoravelOpAtomEssenceReader::editRate() const
+{
+    return m_impl->editRate();
+}
+
+void MoravelOpAtomEssenceReader::seek(const Seconds& position, Seconds& preCharge)
+{
+    m_impl->seek(position, preCharge);
+}
+
+MoravelOpAtomEssenceReader::PositionToken MoravelOpAtomEssenceReader::savePosition() const
+{
+    return {m_impl->m_masterPosition, m_impl->m_frameIndex};
+}
+
+void MoravelOpAtomEssenceReader::restorePosition(const PositionToken& token)
+{
+    m_impl->m_masterPosition = token.m_masterPosition;
+    m_impl->m_frameIndex = token.m_frameIndex;
+}
+
+std::int64_t MoravelOpAtomEssenceReader::currentFrameIndex() const
+{
+    return m_impl->m_frameIndex;
+}
+
+bool MoravelOpAtomEssenceReader::allPrechargeIsRead() const
+{
+    return m_impl->m_frameIndex >= m_impl->m_containerPosition;
+}
+
+Seconds MoravelOpAtomEssenceReader::rollout(const Seconds& endPosition) const
+{
+    return m_impl->rollout(endPosition);
+}
+
+Slice MoravelOpAtomEssenceReader::nextFrame()
+{
+    return m_impl->nextFrame();
+}
+
+void MoravelOpAtomEssenceReader::recreateContainer()
+{
+    m_impl->recreateContainer();
+}
+
+bool MoravelOpAtomEssenceReader::isComplete() const
+{
+    const State state = m_impl->m_completionState;
+    return state == State::COMPLETE || state == State::COMPLETION_SIGNALLED;
+}
+
+std::uint64_t MoravelOpAtomEssenceReader::lastResizeTime() const
+{
+    const std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_sizeInfo().lastResizeTime;
+}
+
+std::uint64_t MoravelOpAtomEssenceReader::availableFileSize() const
+{
+    const std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_sizeInfo().availableSize;
+}
+
+Seconds MoravelOpAtomEssenceReader::availableDuration() const
+{
+    const std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_refreshSizeInfo();
+    return unitsToSeconds(m_impl->m_mediaLength(), m_impl->editRate());
+}
+
+bool MoravelOpAtomEssenceReader::refreshContainerSizeInfoIfIncomplete()
+{
+    if (isComplete())
+        return false;
+    const std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_refreshSizeInfo();
+}
+
+void MoravelOpAtomEssenceReader::signalCompletion()
+{
+    m_impl->m_completionState = State::COMPLETION_SIGNALLED;
+}
+
+} // namespace Vantrel::OpAtom

@@ -1,0 +1,133 @@
+#include "OpAtom/MoravelReadingObjectsContainer.h"
+
+#include "AAF/AAFCreatorUtilities.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/EssenceTrackInfo.h"
+#include "OpAtom/MoravelOpAtomEssenceReader.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Helper.h"
+#include "platform/AAF/Media/MediaIF.h"
+
+#include <cstring>
+#include <map>
+
+namespace Vantrel::OpAtom {
+
+using Moravel14::Zuvo::Generic::ContainerIF;
+using Moravel14::Zuvo::Generic::CreateHelper;
+using Moravel14::Zuvo::Generic::Helper;
+using Moravel14::Zuvo::Generic::MediaIF;
+
+/// The caches are declared so that RegXML documents go first, then the media, then the containers they came from.
+class MoravelReadingObjectsContainer::Impl {
+public:
+    ContainerIF* container(const std::wstring& path)
+    {
+        if (const auto known = m_containers.find(path); known != m_containers.end())
+            return known->second.get();
+        std::shared_ptr<ContainerIF> opened = open(path);
+        return m_containers.emplace(path, std::move(opened)).first->second.get();
+    }
+
+    MediaIF* media(const std::wstring& path, bool refresh)
+    {
+        if (const auto known = m_media.find(path); known != m_media.end() && !refresh)
+            return known->second.get();
+
+        const ContainerIF* opened = container(path);
+        KIV_ENFORCE(opened->IsMediaFile(), OperationNotAllowed,
+                    L"Container with path " << path << L" does not represent an essence media file");
+        std::shared_ptr<MediaIF> created = opened->CreateMedia();
+        if (!created)
+            KIV_THROW(IOError, L"Unable to obtain MediaIF from container with path " << path);
+        std::shared_ptr<MediaIF>& slot = m_media[path];
+        slot = std::move(created);
+        return slot.get();
+    }
+
+    DataIO::QVBufferHolder regXML(const std::wstring& path)
+    {
+        if (const auto known = m_regXML.find(path); known != m_regXML.end())
+            return known->second;
+
+        // The AAF layer hands the document over in memory, so no temporary file is needed.
+        const std::string document = container(path)->ExportRegXML();
+        if (document.empty())
+            return {};
+        DataIO::QVBufferHolder bytes(document.size(), 0);
+        std::memcpy(bytes.ptr(), document.data(), document.size());
+        return m_regXML.emplace(path, bytes).first->second;
+    }
+
+private:
+    static std::shared_ptr<ContainerIF> open(const std::wstring& path)
+    {
+        KIV_ENFORCE(!path.empty(), IOError, L"Empty file name was passed to getContainer");
+        std::shared_ptr<ContainerIF> opened = rawCreateMediaContainer(path);
+        if (!opened)
+            KIV_THROW(IOError, L"Error opening container for file: " << path);
+        return opened;
+    }
+
+    std::map<std::wstring, std::shared_ptr<ContainerIF>> m_containers;
+    std::map<std::wstring, std::shared_ptr<MediaIF>> m_media;
+    std::map<std::wstring, DataIO::QVBufferHolder> m_regXML;
+};
+
+MoravelReadingObjectsContainer::MoravelReadingObjectsContainer(const JobDefinition&) : m_impl(std::make_unique<Impl>())
+{
+}
+
+MoravelReadingObjectsContainer::~MoravelReadingObjectsContainer() = default;
+
+ContainerIF* MoravelReadingObjectsContainer::getMediaContainer(const std::wstring& path)
+{
+    return m_impl->container(path);
+}
+
+MediaIF* MoravelReadingObjectsContainer::getMediaIF(const std::wstring& path, bool refresh)
+{
+    return m_impl->media(path, refresh);
+}
+
+DataIO::QVBufferHolder MoravelReadingObjectsContainer::getRegXMLMetadata(const std::wstring& path) const
+{
+    return m_impl->regXML(path);
+}
+
+std::unique_ptr<ContainerIF> MoravelReadingObjectsContainer::rawCreateMediaContainer(const std::wstring& path)
+{
+    std::optional<Helper> helper = CreateHelper(path);
+    if (!helper) {
+        VANTREL_LOG_WARN(L"Failed to load atom file '" << path << L"' with generic Moravel14::CreateHelper call.");
+        VANTREL_LOG_INFO(L"Attempting to load using AAF specific helper...");
+        helper = CreateHelper(ContainerIF::TYPE_AAF);
+    }
+    return helper->OpenContainer(path);
+}
+
+IFormatInput::Seconds MoravelReadingObjectsContainer::trackFramePreCharge(const EssenceTrackInfo_ptr& track,
+                                                                          const Seconds& timecodeStart,
+                                                                          const Seconds& duration,
+                                                                          const Seconds& inPoint)
+{
+    if (track->m_mediaFile.empty())
+        return 0;
+    std::optional<MoravelOpAtomEssenceReader::TimePoint> completionDeadline;
+    constexpr bool scrubbing = false;
+    MoravelOpAtomEssenceReader reader(*this, completionDeadline, track, timecodeStart, duration, scrubbing);
+    Seconds preCharge;
+    reader.seek(inPoint, preCharge);
+    return preCharge;
+}
+
+DataIO::QVBufferHolder MoravelReadingObjectsContainer::trackDescriptorRegXML(const EssenceTrackInfo& track)
+{
+    if (track.m_mediaFile.empty())
+        return {};
+    return AAF::AAFCreatorUtilities::extractTrackDescriptorRegXML(getRegXMLMetadata(track.m_mediaFile),
+                                                                  track.m_packageUID);
+}
+
+} // namespace Vantrel::OpAtom

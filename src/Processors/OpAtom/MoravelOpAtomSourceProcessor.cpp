@@ -1,0 +1,698 @@
+#include "Processors/OpAtom/MoravelOpAtomSourceProcessor.h"
+
+#include "Core/TimeUtils.h"
+#include "DataIO/ElementUnitSink.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "OpAtom/MoravelOpAtomEssenceReader.h"
+#include "OpAtom/MoravelReadingObjectsContainer.h"
+#include "PresetsAndOverrides/Parameters.h"
+#include "Utilities/Config.h"
+#include "Utilities/FeatureRegistry.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Media/MediaIF.h"
+#include "platform/AAF/Types/Exceptions.h"
+
+#include <Vantrel/Features.h>
+#include <Vantrel/InputMediaCut.h>
+
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace Vantrel::Processors::OpAtom {
+
+using Moravel14::Zuvo::Generic::ContainerIF;
+using Vantrel::OpAtom::MoravelOpAtomEssenceReader;
+using Vantrel::OpAtom::MoravelReadingObjectsContainer;
+using Slice = MXF::SDK::DataIO::Slice;
+namespace MoravelExceptions = Moravel14::Zuvo::Generic::Exceptions;
+
+namespace {
+
+constexpr std::chrono::milliseconds retryPause{100};
+
+/// The end frame of a track whose range has no end.
+constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
+
+MoravelReadingObjectsContainer& containerOf(const MediaSessionInternal& session)
+{
+    auto* container = dynamic_cast<MoravelReadingObjectsContainer*>(&session.getContainer());
+    KIV_ENFORCE(container != nullptr, InvalidValue,
+                L"OpAtom media session does not contain a OpAtomReadingObjectsContainer");
+    return *container;
+}
+
+std::uint64_t asFrame(std::int64_t frameIndex)
+{
+    return static_cast<std::uint64_t>(frameIndex);
+}
+
+/// A track that never ends keeps no end, whatever the roll-out.
+std::uint64_t withRollout(std::uint64_t endFrameWithoutRollout, std::int64_t rolloutFrames)
+{
+    return endFrameWithoutRollout == noEnd ? noEnd : endFrameWithoutRollout + asFrame(rolloutFrames);
+}
+
+} // namespace
+
+class MoravelOpAtomSourceProcessor::Impl {
+public:
+    enum class State : std::uint32_t {
+        NOT_INITIALIZED,
+        INITIALIZED_ONLY_BASE_READERS, ///< The files are open; the ranges are not set yet.
+        INITIALIZED,                   ///< Preloaded.
+        ITERATING,
+        ITERATION_SUPPRESSED, ///< Seeked: nothing is pushed until iterating is allowed again.
+    };
+
+    struct MoravelTrackReader {
+        MoravelOpAtomEssenceReader* reader = nullptr;
+        std::uint64_t endFrameWithoutRollout = noEnd;
+        Rational64 endPosition; ///< The end of the track's range.
+        std::uint64_t endFrame = noEnd;
+    };
+
+    struct ReaderAndSink : MoravelTrackReader {
+        DataIO::ElementUnitSink_ptr sink;
+    };
+
+    Impl(const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo)
+        : m_session(session), m_container(containerOf(session)), m_sourceAssetInfo(std::move(sourceAssetInfo))
+    {
+        KIV_ENFORCE(m_sourceAssetInfo != nullptr, InvalidValue, L"Null source asset info is not expected.");
+    }
+
+    bool initialized() const { return m_state.load() >= State::INITIALIZED; }
+    void requirePartlyInitialized(const wchar_t* operation) const
+    {
+        KIV_ENFORCE(m_state.load() >= State::INITIALIZED_ONLY_BASE_READERS, InvalidState,
+                    L"Calling " << operation << L" for a not even partially initialized MoravelOpAtomSourceProcessor");
+    }
+
+    const AssetInfo_ptr& outputAssetInfo() const
+    {
+        KIV_ENFORCE(initialized(), InvalidState, L"MoravelOpAtomSourceProcessor has not been preloaded yet.");
+        return m_targetAssetInfo;
+    }
+
+    bool nextIteration();
+    void closeOutputSinks();
+    bool seek(const Rational64& position);
+    void unsuppressIterating()
+    {
+        if (!m_abortRequested)
+            m_state = State::ITERATING;
+    }
+
+    /// Calls `work` for each track that has a reader.
+    template <class Work>
+    void forEachReader(Work work) const
+    {
+        for (const std::optional<MoravelOpAtomEssenceReader>& reader : m_readers) {
+            if (reader)
+                work(const_cast<MoravelOpAtomEssenceReader&>(*reader));
+        }
+    }
+
+    const MediaSessionInternal& m_session;
+    MoravelReadingObjectsContainer& m_container;
+    const AssetInfo_const_ptr m_sourceAssetInfo;
+    AssetInfo_ptr m_targetAssetInfo;
+    PresetsAndOverrides::SourceOverrides_const_ptr m_sourceOverrides;
+    Core::TimeRange m_cutRange{Core::s_timelineStart, -1};
+    std::optional<MoravelOpAtomEssenceReader::TimePoint> m_completionDeadline;
+    std::vector<std::optional<MoravelOpAtomEssenceReader>> m_readers;
+    std::vector<std::optional<ReaderAndSink>> m_tracks;
+    Rational64 m_rollout = 0;
+    std::vector<MoravelTrackReader*> m_pendingRollout;
+    std::atomic<std::uint64_t> m_processedEditUnits = 0;
+    bool m_forceDetectBoundedEditUnitSize = false;
+    BoundsDetectionRules m_forceDetectTypes;
+    std::atomic<bool> m_abortRequested = false;
+    std::atomic<State> m_state = State::NOT_INITIALIZED;
+    std::mutex m_mutex;
+
+private:
+    bool initialize();
+    void initializeTargetAssetInfoExceptPrecharge();
+    void fillBoundedEditUnitSize();
+    void checkCutSupported() const;
+    bool attemptUntilSucceededOrAborted(const std::function<bool()>& attempt) const;
+    bool seekDuringInitialization(MoravelOpAtomEssenceReader& reader, const Rational64& position,
+                                  Rational64& preCharge) const;
+    Rational64 seekTrack(MoravelOpAtomEssenceReader& reader, const Rational64& position) const;
+    Slice read(MoravelTrackReader& track) const;
+    void tryUpdatingRollout();
+    void adoptRollout(const Rational64& rollout);
+    Rational64 rolloutOf(const MoravelTrackReader& track) const;
+    bool needsRolloutResolution() const;
+};
+
+// The preload
+
+bool MoravelOpAtomSourceProcessor::Impl::initialize()
+{
+    VANTREL_LOG_DEBUG(L"Initializing MoravelOpAtomSourceProcessor...");
+    const AssetInfo& source = *m_sourceAssetInfo;
+
+    // A source whose timecode starts at 0 needs no timecode track to know its offset.
+    Rational64 startOffset = 0;
+    if (const std::int64_t frames = source.m_startTimecode.toFrameCounter(); frames != 0) {
+        const auto& timecodeTrack = source.m_sourceInfo.m_physicalSourceTimecodeTrack;
+        KIV_ENFORCE(timecodeTrack != nullptr, InvalidFormat,
+                    L"Zuvo OpAtom source asset doesn't have Physical Source Timecode.");
+        startOffset = Core::convertUnitsToSeconds(frames, timecodeTrack->m_editRate);
+    }
+
+    m_readers.clear();
+    m_readers.resize(source.m_tracks.size());
+    for (std::size_t index = 0; index < source.m_tracks.size(); ++index) {
+        const EssenceTrackInfo_ptr& track = source.m_tracks[index];
+        if (!track->m_mediaFile.empty())
+            m_readers[index].emplace(m_container, m_completionDeadline, track, startOffset, source.m_duration,
+                                     m_session.isScrubbing());
+    }
+    m_state = State::INITIALIZED_ONLY_BASE_READERS;
+
+    initializeTargetAssetInfoExceptPrecharge();
+    m_tracks.assign(m_readers.size(), std::nullopt);
+    for (std::size_t index = 0; index < m_readers.size(); ++index) {
+        const EssenceTrackInfo_ptr& sourceTrack = source.m_tracks[index];
+        const EssenceTrackInfo_ptr& outputTrack = m_targetAssetInfo->m_tracks[index];
+        if (!m_readers[index]) {
+            outputTrack->m_framePreCharge = Rational64(0);
+            continue;
+        }
+
+        MoravelOpAtomEssenceReader& reader = *m_readers[index];
+        const Rational64 length =
+            source.m_duration.numerator() < 0
+                ? Rational64(-1)
+                : source.m_duration - sourceTrack->m_preFillerLength - sourceTrack->m_postFillerLength;
+        Core::TimeRange range(sourceTrack->m_preFillerLength, length);
+        range.intersect(m_cutRange);
+
+        Rational64 preCharge;
+        if (!attemptUntilSucceededOrAborted([&] { return seekDuringInitialization(reader, range.start(), preCharge); }))
+            return false;
+        outputTrack->m_framePreCharge = preCharge;
+
+        ReaderAndSink& entry = m_tracks[index].emplace();
+        entry.reader = &reader;
+        if (range.isUnbounded()) {
+            entry.endPosition = Core::s_timelineEnd;
+            entry.endFrameWithoutRollout = noEnd;
+        } else {
+            const std::int64_t frames = Core::convertSecondsToUnits(range.length() + preCharge, reader.editRate());
+            entry.endPosition = range.start() + range.length();
+            entry.endFrameWithoutRollout = frames == -1 ? noEnd : asFrame(reader.currentFrameIndex() + frames);
+        }
+        entry.endFrame = entry.endFrameWithoutRollout;
+        m_pendingRollout.push_back(&entry);
+    }
+
+    checkCutSupported();
+    m_state = State::INITIALIZED;
+    VANTREL_LOG_DEBUG(L"MoravelOpAtomSourceProcessor is initialized.");
+    return true;
+}
+
+void MoravelOpAtomSourceProcessor::Impl::initializeTargetAssetInfoExceptPrecharge()
+{
+    const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_sourceAssetInfo);
+    KIV_ENFORCE(editRate > 0, InvalidValue, L"Op1a AssetInfo cannot have zero edit rate.");
+    m_targetAssetInfo = m_sourceAssetInfo->clone();
+    constexpr bool skipFramePreCharge = true;
+    m_cutRange = AssetInfoHandler::adjustTemporalProperties(*m_targetAssetInfo, m_session, skipFramePreCharge);
+    if (m_sourceOverrides)
+        AssetInfoHandler::applySourceOverrides(*m_targetAssetInfo, *m_sourceOverrides, m_session.inputCut());
+    if (m_forceDetectBoundedEditUnitSize)
+        fillBoundedEditUnitSize();
+}
+
+void MoravelOpAtomSourceProcessor::Impl::fillBoundedEditUnitSize()
+{
+    for (const EssenceTrackInfo_ptr& track : m_targetAssetInfo->m_tracks) {
+        if (track->m_boundedEditUnitSize != 0 || track->m_mediaFile.empty())
+            continue;
+        if (!m_forceDetectTypes.empty() && !m_forceDetectTypes.contains(track->m_trackType))
+            continue;
+        const bool deep = shallDeepSearch(m_forceDetectTypes, track->m_trackType);
+        const Moravel14::Zuvo::Generic::MediaIF& media = *m_container.getMediaIF(track->m_mediaFile, false);
+        if (media.HasConstantSampleSize()) {
+            track->m_boundedEditUnitSize = media.GetSampleSize(0);
+        } else if (deep) {
+            const std::int64_t count = media.GetSampleCount();
+            for (std::int64_t sample = 0; sample < count; ++sample)
+                track->m_boundedEditUnitSize = std::max(track->m_boundedEditUnitSize, media.GetSampleSize(sample));
+        }
+    }
+}
+
+void MoravelOpAtomSourceProcessor::Impl::checkCutSupported() const
+{
+    const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(*m_targetAssetInfo, 0);
+    const std::int32_t maxAllowedPrecharge = Utilities::Config::instance().maxAllowedCutPrecharge();
+    if (!picture || !PictureTrackInfoHandler::isAVCLongGOP(*picture) || m_cutRange.start() <= 0 ||
+        Utilities::isFeatureActive(Utilities::Features::KX_CUTTER) || maxAllowedPrecharge < 1)
+        return;
+    const PictureTrackInfo_const_ptr& pictureTrack = picture;
+    KIV_ENFORCE(pictureTrack->m_framePreCharge.has_value(), InvalidValue,
+                L"Frame precharge was not set in picture track");
+    KIV_ENFORCE(Core::convertSecondsToUnits(*pictureTrack->m_framePreCharge, pictureTrack->m_editRate) <=
+                    maxAllowedPrecharge,
+                OperationNotAllowed,
+                L"Computed pre-charge required for the cut point exceeds the maximum allowed configured precharge.");
+}
+
+/// What has not been written yet to a file that grows reads as missing; such a file is looked at again.
+bool MoravelOpAtomSourceProcessor::Impl::seekDuringInitialization(MoravelOpAtomEssenceReader& reader,
+                                                                  const Rational64& position,
+                                                                  Rational64& preCharge) const
+{
+    try {
+        reader.seek(position, preCharge);
+        return true;
+    } catch (const MoravelExceptions::IndexOutOfBounds&) {
+        if (reader.isComplete())
+            throw;
+    } catch (const MoravelExceptions::InvalidFile&) {
+        if (reader.isComplete())
+            throw;
+    }
+    reader.recreateContainer();
+    return false;
+}
+
+bool MoravelOpAtomSourceProcessor::Impl::attemptUntilSucceededOrAborted(const std::function<bool()>& attempt) const
+{
+    while (!m_abortRequested) {
+        if (attempt())
+            return true;
+        std::this_thread::sleep_for(retryPause);
+    }
+    VANTREL_LOG_WARN(L"MoravelOpAtomSourceProcessor is aborting");
+    return false;
+}
+
+// Reading
+
+/// A null slice when the track has ended, or the waiting for it was aborted.
+Slice MoravelOpAtomSourceProcessor::Impl::read(MoravelTrackReader& track) const
+{
+    MoravelOpAtomEssenceReader& reader = *track.reader;
+    Slice frame;
+    attemptUntilSucceededOrAborted([&] {
+        if (asFrame(reader.currentFrameIndex()) >= track.endFrame)
+            return true;
+        try {
+            frame = reader.nextFrame();
+        } catch (const MoravelExceptions::IndexOutOfBounds&) {
+            if (reader.isComplete())
+                throw;
+        } catch (const MoravelExceptions::InvalidFile&) {
+            if (reader.isComplete())
+                throw;
+        }
+        if (frame || reader.isComplete())
+            return true;
+        reader.recreateContainer();
+        return false;
+    });
+    return frame;
+}
+
+bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
+{
+    if (m_abortRequested)
+        return false;
+    if (m_state.load() < State::INITIALIZED)
+        return initialize();
+
+    // Only a track that can still be written waits for the others: one whose file ended inside its pre-charge would
+    // hold them back for ever.
+    bool pending = false;
+    for (const std::optional<ReaderAndSink>& entry : m_tracks)
+        pending = pending || (entry && entry->sink && !entry->sink->closed() && !entry->reader->allPrechargeIsRead());
+
+    bool pushed = false;
+    for (std::size_t index = 0; index < m_tracks.size(); ++index) {
+        std::optional<ReaderAndSink>& entry = m_tracks[index];
+        if (!entry || !entry->sink)
+            continue;
+        if (pending && entry->reader->allPrechargeIsRead())
+            continue;
+
+        std::unique_lock lock(m_mutex);
+        if (m_abortRequested)
+            return false;
+        if (m_state.load() == State::ITERATION_SUPPRESSED)
+            return true;
+        if (m_state.load() < State::ITERATING) {
+            tryUpdatingRollout();
+            m_state = State::ITERATING;
+        }
+        Slice frame = read(*entry);
+        lock.unlock();
+
+        if (frame) {
+            entry->sink->write(DataIO::ElementUnit(std::move(frame)));
+            pushed = true;
+        } else if (!entry->sink->closed()) {
+            VANTREL_LOG_INFO(L"MoravelOpAtomSourceProcessor closing track index '"
+                             << index << L"'. Processed edit units: " << m_processedEditUnits.load() << L".");
+            entry->sink->close();
+        }
+    }
+
+    const std::lock_guard lock(m_mutex);
+    if (m_abortRequested)
+        return false;
+    if (m_state.load() == State::ITERATION_SUPPRESSED)
+        return true;
+    if (pushed) {
+        ++m_processedEditUnits;
+        tryUpdatingRollout();
+    }
+    for (const std::optional<ReaderAndSink>& entry : m_tracks) {
+        if (entry && entry->sink && !entry->sink->closed() &&
+            asFrame(entry->reader->currentFrameIndex()) < entry->endFrame)
+            return true;
+    }
+    return false;
+}
+
+void MoravelOpAtomSourceProcessor::Impl::closeOutputSinks()
+{
+    for (std::size_t index = 0; index < m_tracks.size(); ++index) {
+        const std::optional<ReaderAndSink>& entry = m_tracks[index];
+        if (!entry || !entry->sink || entry->sink->closed())
+            continue;
+        VANTREL_LOG_INFO(L"MoravelOpAtomSourceProcessor closing track index '" << index << L"'. Processed edit units: "
+                                                                               << m_processedEditUnits.load() << L".");
+        entry->sink->close();
+    }
+}
+
+// The roll-out, under the lock
+
+/// A track without an end has nothing after it to decode.
+Rational64 MoravelOpAtomSourceProcessor::Impl::rolloutOf(const MoravelTrackReader& track) const
+{
+    if (track.endFrameWithoutRollout == noEnd)
+        return 0;
+    return track.reader->rollout(track.endPosition);
+}
+
+void MoravelOpAtomSourceProcessor::Impl::adoptRollout(const Rational64& rollout)
+{
+    m_rollout = rollout;
+    for (std::optional<ReaderAndSink>& entry : m_tracks) {
+        if (entry)
+            entry->endFrame = withRollout(entry->endFrameWithoutRollout,
+                                          Core::convertSecondsToUnits(m_rollout, entry->reader->editRate()));
+    }
+}
+
+bool MoravelOpAtomSourceProcessor::Impl::needsRolloutResolution() const
+{
+    for (const std::optional<ReaderAndSink>& entry : m_tracks) {
+        if (entry &&
+            (!entry->sink || entry->sink->closed() || asFrame(entry->reader->currentFrameIndex()) >= entry->endFrame))
+            return true;
+    }
+    return false;
+}
+
+/// All tracks go on until the one that needs the most after its end has it, so that they end together.
+void MoravelOpAtomSourceProcessor::Impl::tryUpdatingRollout()
+{
+    if (m_pendingRollout.empty())
+        return;
+
+    Rational64 largest = m_rollout;
+    std::erase_if(m_pendingRollout, [&](MoravelTrackReader* track) {
+        if (asFrame(track->reader->currentFrameIndex()) != track->endFrameWithoutRollout)
+            return false;
+        largest = std::max(largest, rolloutOf(*track));
+        return true;
+    });
+    if (largest != m_rollout)
+        adoptRollout(largest);
+
+    while (!m_pendingRollout.empty() && needsRolloutResolution()) {
+        bool raised = false;
+        std::erase_if(m_pendingRollout, [&](MoravelTrackReader* track) {
+            if (raised)
+                return false;
+            Rational64 rollout;
+            try {
+                rollout = rolloutOf(*track);
+            } catch (const MoravelExceptions::IndexOutOfBounds&) {
+                return false;
+            }
+            if (rollout > m_rollout) {
+                adoptRollout(rollout);
+                raised = true;
+            }
+            return !raised;
+        });
+        if (!raised) {
+            m_pendingRollout.clear();
+            break;
+        }
+    }
+}
+
+// Seeking, under the lock
+
+Rational64 MoravelOpAtomSourceProcessor::Impl::seekTrack(MoravelOpAtomEssenceReader& reader,
+                                                         const Rational64& position) const
+{
+    Rational64 preCharge;
+    try {
+        reader.seek(position, preCharge);
+        return preCharge;
+    } catch (const MoravelExceptions::IndexOutOfBounds&) {
+        if (reader.isComplete())
+            throw;
+    }
+    reader.recreateContainer();
+    reader.seek(position, preCharge);
+    return preCharge;
+}
+
+bool MoravelOpAtomSourceProcessor::Impl::seek(const Rational64& position)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_abortRequested)
+        return false;
+    if (!initialized()) {
+        VANTREL_LOG_WARN(L"Trying to seek MoravelOpAtomSourceProcessor before it is initialized. Ignoring call.");
+        return false;
+    }
+    if (m_state.load() < State::ITERATING) {
+        tryUpdatingRollout();
+        m_state = State::ITERATING;
+    }
+
+    std::vector<std::pair<MoravelOpAtomEssenceReader*, MoravelOpAtomEssenceReader::PositionToken>> sought;
+    for (std::size_t index = 0; index < m_readers.size(); ++index) {
+        if (!m_readers[index])
+            continue;
+        MoravelOpAtomEssenceReader& reader = *m_readers[index];
+        sought.emplace_back(&reader, reader.savePosition());
+        Rational64 preCharge;
+        try {
+            preCharge = seekTrack(reader, position);
+        } catch (const MoravelExceptions::IndexOutOfBounds&) {
+            if (index == 0)
+                return false;
+            if (reader.isComplete())
+                throw;
+            for (const auto& [earlier, token] : sought)
+                earlier->restorePosition(token);
+            return false;
+        }
+        std::optional<Rational64>& outputPreCharge = m_targetAssetInfo->m_tracks[index]->m_framePreCharge;
+        if (preCharge != 0)
+            outputPreCharge = preCharge;
+        else if (outputPreCharge)
+            outputPreCharge = Rational64(0);
+    }
+
+    if (const InputMediaCut* cut = m_session.inputCut()) {
+        constexpr bool clampStart = true;
+        Core::TimeRange cutRange(*cut, clampStart);
+        cutRange.align(AssetInfoHandler::computeEditRate(*m_targetAssetInfo));
+        m_cutRange.setStart(cutRange.start(), false);
+        checkCutSupported();
+    }
+    m_state = State::ITERATION_SUPPRESSED;
+    return true;
+}
+
+// The processor
+
+MoravelOpAtomSourceProcessor::MoravelOpAtomSourceProcessor(std::wstring name, const MediaSessionInternal& session,
+                                                           AssetInfo_const_ptr sourceAssetInfo)
+    : SourcePushProcessor(session), VantrelObjectHelper(std::move(name)),
+      m_impl(std::make_unique<Impl>(session, std::move(sourceAssetInfo)))
+{
+}
+
+MoravelOpAtomSourceProcessor::~MoravelOpAtomSourceProcessor() = default;
+
+PushOutput& MoravelOpAtomSourceProcessor::pushOutput()
+{
+    KIV_ENFORCE(this->isPreloaded(), InvalidState, L"MoravelOpAtomSourceProcessor has not been preloaded yet.");
+    return *this;
+}
+
+AssetInfo_const_ptr MoravelOpAtomSourceProcessor::outputAssetInfo() const
+{
+    return m_impl->outputAssetInfo();
+}
+
+void MoravelOpAtomSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
+{
+    m_impl->m_sourceOverrides = std::move(overrides);
+}
+
+void MoravelOpAtomSourceProcessor::forceDetectBoundedEditUnitSize(const BoundsDetectionRules& rules)
+{
+    m_impl->m_forceDetectBoundedEditUnitSize = true;
+    m_impl->m_forceDetectTypes = rules;
+}
+
+bool MoravelOpAtomSourceProcessor::isWaiting(std::chrono::milliseconds maximumWait)
+{
+    m_impl->requirePartlyInitialized(L"isWaiting");
+    KIV_ENFORCE(maximumWait.count() >= 0, InvalidValue,
+                L"Type size exceeded when converting signed to unsigned value.");
+    const std::uint64_t threshold =
+        ContainerIF::SizeInfo::now() -
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(maximumWait).count());
+    bool waiting = false;
+    m_impl->forEachReader([&](MoravelOpAtomEssenceReader& reader) {
+        waiting = waiting || reader.lastResizeTime() >= threshold ||
+                  (reader.refreshContainerSizeInfoIfIncomplete() && reader.lastResizeTime() >= threshold);
+    });
+    return waiting;
+}
+
+bool MoravelOpAtomSourceProcessor::isSourceComplete() const
+{
+    m_impl->requirePartlyInitialized(L"isSourceComplete");
+    bool complete = true;
+    m_impl->forEachReader([&](MoravelOpAtomEssenceReader& reader) { complete = complete && reader.isComplete(); });
+    return complete;
+}
+
+void MoravelOpAtomSourceProcessor::signalSourceCompletion()
+{
+    m_impl->requirePartlyInitialized(L"signalSourceCompletion");
+    m_impl->forEachReader([](MoravelOpAtomEssenceReader& reader) { reader.signalCompletion(); });
+}
+
+std::uint64_t MoravelOpAtomSourceProcessor::availableSourceFileSize() const
+{
+    m_impl->requirePartlyInitialized(L"availableSourceFileSize");
+    std::uint64_t size = 0;
+    m_impl->forEachReader([&](MoravelOpAtomEssenceReader& reader) { size += reader.availableFileSize(); });
+    return size;
+}
+
+std::chrono::milliseconds MoravelOpAtomSourceProcessor::timeSinceLastSeenGrowing() const
+{
+    m_impl->requirePartlyInitialized(L"timeSinceLastSeenGrowing");
+    std::uint64_t last = 0;
+    m_impl->forEachReader([&](MoravelOpAtomEssenceReader& reader) { last = std::max(last, reader.lastResizeTime()); });
+    if (last == 0)
+        return std::chrono::milliseconds::max();
+    const std::uint64_t now = ContainerIF::SizeInfo::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now > last ? now - last : 0));
+}
+
+std::optional<Rational64> MoravelOpAtomSourceProcessor::availableDuration() const
+{
+    m_impl->requirePartlyInitialized(L"availableDuration");
+    Rational64 duration = Core::s_timelineEnd;
+    m_impl->forEachReader(
+        [&](MoravelOpAtomEssenceReader& reader) { duration = std::min(duration, reader.availableDuration()); });
+    return duration;
+}
+
+bool MoravelOpAtomSourceProcessor::seek(const Rational64& position)
+{
+    return m_impl->seek(position);
+}
+
+void MoravelOpAtomSourceProcessor::unsuppressIterating()
+{
+    m_impl->unsuppressIterating();
+}
+
+bool MoravelOpAtomSourceProcessor::nextIteration()
+{
+    if (m_impl->nextIteration())
+        return true;
+    m_impl->closeOutputSinks();
+    return false;
+}
+
+bool MoravelOpAtomSourceProcessor::attemptToAbort()
+{
+    m_impl->m_abortRequested = true;
+    return true;
+}
+
+std::uint64_t MoravelOpAtomSourceProcessor::processedEditUnitsCount()
+{
+    return m_impl->m_processedEditUnits;
+}
+
+bool MoravelOpAtomSourceProcessor::isPreloaded() const
+{
+    return m_impl->initialized();
+}
+
+void MoravelOpAtomSourceProcessor::registerOutputTrackSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink)
+{
+    KIV_ENFORCE(trackIndex < m_impl->m_tracks.size(), IndexOutOfBounds, L"Invalid trackIndex passed");
+    std::optional<Impl::ReaderAndSink>& entry = m_impl->m_tracks[trackIndex];
+    if (entry) {
+        entry->sink = std::move(sink);
+        return;
+    }
+    KIV_ENFORCE(sink == nullptr, InvalidState, L"Cannot connect a sink when no file locator is provided");
+}
+
+DataIO::ElementUnitSink_ptr MoravelOpAtomSourceProcessor::outputTrackSink(std::size_t trackIndex)
+{
+    KIV_ENFORCE(trackIndex < m_impl->m_tracks.size(), IndexOutOfBounds, L"Invalid trackIndex passed");
+    const std::optional<Impl::ReaderAndSink>& entry = m_impl->m_tracks[trackIndex];
+    return entry ? entry->sink : nullptr;
+}
+
+std::size_t MoravelOpAtomSourceProcessor::trackCount() const
+{
+    return m_impl->outputAssetInfo()->m_tracks.size();
+}
+
+EssenceTrackInfo_const_ptr MoravelOpAtomSourceProcessor::trackInfo(std::size_t trackIndex) const
+{
+    KIV_ENFORCE(m_impl->initialized(), InvalidState,
+                L"MoravelOpAtomSourceProcessor is required to be preloaded in order to access to output tracks.");
+    return m_impl->m_targetAssetInfo->m_tracks.at(trackIndex);
+}
+
+} // namespace Vantrel::Processors::OpAtom

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Model/Forward.h"
+#include "platform/AAF/Types/Values.h"
+
+#include <Vantrel/JobDefinition.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class TempDirectory;
+
+/// A master clip of one DV50 picture track and mono PCM sound tracks, each in an atom file of our own writer, with
+/// the description that its AAF would give. The tape starts at 10:00:00:00 at 25 frames a second.
+struct AtomClip {
+    struct Track {
+        std::string path;
+        std::vector<std::string> units; ///< As written, edit unit by edit unit.
+    };
+
+    std::vector<Track> tracks; ///< The picture first.
+    Moravel14::Zuvo::Generic::MobID masterMob;
+    Vantrel::AssetInfo_ptr description;
+};
+
+/// Sound edit units are numbered per track, so that each differs.
+AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks);
+
+/// A job that reads the clip's files, without an AAF.
+Vantrel::JobDefinition opAtomJob(const std::vector<std::string>& paths,
+                                 const std::optional<Vantrel::InputMediaCut>& cut = std::nullopt);
+
+} // namespace TestSupport

@@ -1,0 +1,234 @@
+#include "Model/AssetInfo.h"
+#include "Model/PhysicalSourceTrackInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "OpAtom/MoravelOpAtomMediaSession.h"
+#include "Processors/OpAtom/MoravelOpAtomSourceProcessor.h"
+#include "tests/OpAtom/AtomClip.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/ProcessorHarness.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using Vantrel::OpAtom::MoravelOpAtomMediaSession;
+using Vantrel::Processors::OpAtom::MoravelOpAtomSourceProcessor;
+
+constexpr int clipFrames = 12;
+
+std::vector<std::string> pathsOf(const AtomClip& clip)
+{
+    std::vector<std::string> paths;
+    for (const AtomClip::Track& track : clip.tracks)
+        paths.push_back(track.path);
+    return paths;
+}
+
+std::vector<std::string> asStrings(const Units& units)
+{
+    std::vector<std::string> strings;
+    for (const Bytes& unit : units)
+        strings.emplace_back(unit.begin(), unit.end());
+    return strings;
+}
+
+std::vector<std::string> unitsOf(const AtomClip::Track& track, std::size_t first, std::size_t count)
+{
+    return {track.units.begin() + first, track.units.begin() + first + count};
+}
+
+class OpAtomSource : public LibraryTest {
+protected:
+    static const AtomClip& clip()
+    {
+        static const TempDirectory folder;
+        static const AtomClip written = writeAtomClip(folder, clipFrames, 2);
+        return written;
+    }
+
+    /// The session and the processor of a job on the clip's files, described as `description`.
+    struct Reading {
+        Reading(AssetInfo_const_ptr description, const std::optional<InputMediaCut>& cut = std::nullopt)
+            : session(opAtomJob(pathsOf(clip()), cut)), processor(L"Source", session, std::move(description))
+        {
+        }
+
+        MoravelOpAtomMediaSession session;
+        MoravelOpAtomSourceProcessor processor;
+    };
+};
+
+TEST_F(OpAtomSource, DeliversEveryEditUnitOfEachTrackAsWritten)
+{
+    Reading reading(clip().description);
+    ProcessorHarness harness(reading.processor);
+    harness.run();
+
+    ASSERT_EQ(reading.processor.trackCount(), 3u);
+    for (std::size_t track = 0; track < 3; ++track) {
+        SCOPED_TRACE(track);
+        EXPECT_TRUE(harness.output(track).closed());
+        EXPECT_EQ(asStrings(harness.output(track).units()), clip().tracks[track].units);
+        EXPECT_EQ(reading.processor.trackInfo(track)->m_framePreCharge, Rational64(0));
+    }
+    // Each iteration moves every track by one edit unit.
+    EXPECT_EQ(reading.processor.processedEditUnitsCount(), std::uint64_t(clipFrames));
+    EXPECT_TRUE(reading.processor.isSourceComplete());
+    EXPECT_EQ(reading.processor.availableDuration(), Rational64(clipFrames, 25));
+    std::uintmax_t size = 0;
+    for (const std::string& path : pathsOf(clip()))
+        size += std::filesystem::file_size(path);
+    EXPECT_EQ(reading.processor.availableSourceFileSize(), size);
+}
+
+TEST_F(OpAtomSource, CutDeliversItsRangeAndMovesTheStartTimecode)
+{
+    Reading reading(clip().description, InputMediaCut(Core::Rational(3, 25), Core::Rational(5, 25)));
+    ProcessorHarness harness(reading.processor);
+    harness.run();
+
+    const AssetInfo& output = *reading.processor.outputAssetInfo();
+    EXPECT_EQ(output.m_duration, Rational64(5, 25));
+    EXPECT_EQ(output.m_startTimecode.toFrameCounter(), clip().description->m_startTimecode.toFrameCounter() + 3);
+    for (std::size_t track = 0; track < 3; ++track)
+        EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(clip().tracks[track], 3, 5)) << track;
+}
+
+TEST_F(OpAtomSource, ClipOfUnknownDurationIsReadToTheEndOfItsFiles)
+{
+    // A track without a sink settles the roll-out at once, and a track without an end needs none.
+    auto description = clip().description->clone();
+    description->m_duration = -1;
+    Reading reading(description);
+    ProcessorHarness harness(reading.processor);
+    harness.connectOnly({0, 2}).run();
+
+    EXPECT_EQ(asStrings(harness.output(0).units()), clip().tracks[0].units);
+    EXPECT_EQ(asStrings(harness.output(2).units()), clip().tracks[2].units);
+}
+
+TEST_F(OpAtomSource, SeekSuppressesIteratingUntilAllowedAndMovesEveryTrack)
+{
+    Reading reading(clip().description);
+    EXPECT_FALSE(reading.processor.seek(Rational64(1, 25)));
+    ProcessorHarness harness(reading.processor);
+    harness.preload();
+
+    ASSERT_TRUE(reading.processor.seek(Rational64(7, 25)));
+    EXPECT_TRUE(reading.processor.nextIteration());
+    EXPECT_TRUE(reading.processor.nextIteration());
+    EXPECT_THAT(harness.output(0).units(), testing::IsEmpty());
+
+    reading.processor.unsuppressIterating();
+    harness.run();
+    for (std::size_t track = 0; track < 3; ++track)
+        EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(clip().tracks[track], 7, clipFrames - 7)) << track;
+
+    EXPECT_TRUE(reading.processor.attemptToAbort());
+    EXPECT_FALSE(reading.processor.seek(0));
+    EXPECT_FALSE(reading.processor.nextIteration());
+}
+
+TEST_F(OpAtomSource, TrackWithoutMediaFileGetsNoReaderAndRefusesASink)
+{
+    auto description = clip().description->clone();
+    description->m_tracks[1]->m_mediaFile.clear();
+    Reading reading(description);
+    ProcessorHarness harness(reading.processor);
+    harness.connectOnly({0, 2}).preload();
+
+    EXPECT_EQ(reading.processor.trackInfo(1)->m_framePreCharge, Rational64(0));
+    EXPECT_EQ(reading.processor.outputTrackSink(1), nullptr);
+    EXPECT_THROW_MESSAGE(reading.processor.registerOutputTrackSink(1, std::make_shared<CollectingSink>()),
+                         Exceptions::InvalidState, L"Cannot connect a sink when no file locator is provided");
+    EXPECT_THROW_MESSAGE(reading.processor.registerOutputTrackSink(3, nullptr), Exceptions::IndexOutOfBounds,
+                         L"Invalid trackIndex passed");
+    harness.run();
+    EXPECT_EQ(asStrings(harness.output(2).units()), clip().tracks[2].units);
+}
+
+TEST_F(OpAtomSource, QuestionsBeforeThePreloadAreRefused)
+{
+    Reading reading(clip().description);
+    EXPECT_THROW_MESSAGE(reading.processor.isWaiting(std::chrono::milliseconds(1)), Exceptions::InvalidState,
+                         L"Calling isWaiting for a not even partially initialized MoravelOpAtomSourceProcessor");
+    EXPECT_THROW_MESSAGE(reading.processor.outputAssetInfo(), Exceptions::InvalidState,
+                         L"MoravelOpAtomSourceProcessor has not been preloaded yet.");
+    EXPECT_THROW_MESSAGE(MoravelOpAtomSourceProcessor(L"Source", reading.session, nullptr), Exceptions::InvalidValue,
+                         L"Null source asset info is not expected.");
+}
+
+TEST_F(OpAtomSource, MissingAtomFileFailsAfterItsRetries)
+{
+    auto description = clip().description->clone();
+    description->m_tracks[2]->m_mediaFile = L"/nonexistent/atom.mxf";
+    Reading reading(description);
+    EXPECT_THROW_MESSAGE(reading.processor.nextIteration(), Exceptions::IOError,
+                         L"Error opening container&media for file '/nonexistent/atom.mxf' in 11 tries.");
+}
+
+} // namespace
+
+namespace {
+
+/// A description of single-track files of another writer, which start at 10:00:00:00, as one clip.
+AssetInfo_ptr describeFiles(const std::string& picture, const std::string& sound, int frames)
+{
+    auto asset = std::make_shared<AssetInfo>();
+    asset->m_containerKind = AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+    asset->m_duration = Rational64(frames, 25);
+    asset->m_startTimecode = MXF::SDK::Utils::TimeCode(25, 10 * 3600 * 25, false);
+    asset->m_sourceInfo.m_physicalSourceTimecodeTrack = std::make_shared<PhysicalSourceTimecodeTrackInfo>();
+    asset->m_sourceInfo.m_physicalSourceTimecodeTrack->m_editRate = 25;
+    auto pictureTrack = std::make_shared<PictureTrackInfo>();
+    pictureTrack->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_H14_LONG_GOP;
+    auto soundTrack = std::make_shared<SoundTrackInfo>();
+    soundTrack->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED;
+    soundTrack->m_audioSamplingRate = 48000;
+    soundTrack->m_channelsCount = 1;
+    soundTrack->m_quantizationBits = 16;
+    const std::pair<EssenceTrackInfo_ptr, std::string> tracks[] = {{pictureTrack, picture}, {soundTrack, sound}};
+    std::uint32_t trackID = 1;
+    for (const auto& [track, path] : tracks) {
+        track->m_trackType =
+            track == pictureTrack ? TrackInfo::ASSETINFO_TRACKTYPE_PICTURE : TrackInfo::ASSETINFO_TRACKTYPE_SOUND;
+        track->m_trackID = trackID++;
+        track->m_editRate = 25;
+        track->m_mediaFile = std::wstring(path.begin(), path.end());
+        track->m_physicalSourceTrackIDs = {1};
+        asset->m_tracks.push_back(track);
+    }
+    return asset;
+}
+
+TEST_F(OpAtomSource, TrackThatEndsInsideItsPreChargeHoldsBackNoOther)
+{
+    // The picture's master mob ends where the cut begins, so its pre-charge is never all read.
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 10});
+    const std::string sound = opAtomSoundClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 20});
+    const MoravelOpAtomMediaSession session(
+        opAtomJob({picture, sound}, InputMediaCut(Core::Rational(10, 25), Core::Rational(10, 25))));
+    MoravelOpAtomSourceProcessor processor(L"Source", session, describeFiles(picture, sound, 20));
+    ProcessorHarness harness(processor);
+    harness.preload();
+    ASSERT_GT(*processor.trackInfo(0)->m_framePreCharge, 0);
+
+    int iterations = 0;
+    while (harness.step())
+        ASSERT_LT(++iterations, 100) << "the sound track is never read";
+    EXPECT_TRUE(harness.output(0).closed());
+    EXPECT_THAT(harness.output(0).units(), testing::IsEmpty());
+    EXPECT_EQ(harness.output(1).units().size(), 10u);
+}
+
+} // namespace
