@@ -18,6 +18,13 @@ class MCASoundfieldGroup;
 struct MPEGAudioData;
 struct WaveData;
 
+namespace EditList {
+class EditClip;
+class EditListInfo;
+class EditTrack;
+class IEditSource;
+} // namespace EditList
+
 namespace Utilities {
 
 /// Field-by-field comparison of the descriptions of media; true means equal. Without a stream a comparison stops at
@@ -57,6 +64,16 @@ public:
     static bool compare(const MCALabelInfo& lhs, const MCALabelInfo& rhs, std::wostream* out = nullptr);
     static bool compare(const MCAAudioChannel& lhs, const MCALabelInfo& rhs, std::wostream* out = nullptr);
     static bool compare(const MCASoundfieldGroup& lhs, const MCALabelInfo& rhs, std::wostream* out = nullptr);
+
+    // Defined beside the edit-list model. A clip's source track is extracted from its source on each call.
+    static bool compare(const EditList::IEditSource& lhs, const EditList::IEditSource& rhs,
+                        std::wostream* out = nullptr);
+    /// `index` names the clip's place in its track when its source track is missing on one side.
+    static bool compare(const EditList::EditClip& lhs, const EditList::EditClip& rhs, std::wostream* out = nullptr,
+                        const std::uint64_t* index = nullptr);
+    static bool compare(const EditList::EditTrack& lhs, const EditList::EditTrack& rhs, std::wostream* out = nullptr);
+    static bool compare(const EditList::EditListInfo& lhs, const EditList::EditListInfo& rhs,
+                        std::wostream* out = nullptr);
 };
 
 } // namespace Utilities
