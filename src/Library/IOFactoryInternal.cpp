@@ -10,6 +10,7 @@
 #include "Kiv/Log.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Op1a/Op1aMediaSession.h"
+#include "OpAtom/MoravelOpAtomMediaSession.h"
 
 namespace Vantrel {
 
@@ -22,6 +23,7 @@ MediaSessionInternal_ptr createSessionForInput(const JobDefinition& job)
     const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
     switch (input ? input->assetKind() : AssetKind::UNKNOWN_MEDIA_ASSET) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return Op1a::createOp1aMediaSession(job);
+    case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return Core::makeShared<OpAtom::MoravelOpAtomMediaSession>(job);
     default: return Core::makeShared<Utilities::MediaSessionGeneric>(job);
     }
 }

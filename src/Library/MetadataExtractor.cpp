@@ -13,6 +13,7 @@
 #include "Model/AssetInfo.h"
 #include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
+#include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Parameters.h"
 #include "Wave/WaveAssetInfoExtractor.h"
@@ -37,6 +38,7 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
 {
     switch (kind) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1a::MXFAssetInfoExtractor>();
+    case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtom::MoravelOpAtomAssetInfoExtractor>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
     default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
     }

@@ -1,0 +1,163 @@
+#include "Model/AssetInfo.h"
+#include "Model/PhysicalSourceTrackInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
+#include "OpAtom/MoravelOpAtomMediaSession.h"
+#include "platform/AAF/ContainerIF.h"
+#include "tests/OpAtom/AtomClip.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
+#include <Vantrel/FileBasedAsset.h>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using Vantrel::OpAtom::MoravelOpAtomAssetInfoExtractor;
+using Vantrel::OpAtom::MoravelOpAtomMediaSession;
+
+class OpAtomDescription : public LibraryTest {
+protected:
+    static const AtomClip& clip()
+    {
+        static const TempDirectory folder;
+        static const AtomClip written = writeAtomClip(folder, 4, 2);
+        return written;
+    }
+
+    /// What an AAF tells of the clip: its tracks, by their physical source, without what the files say.
+    static AssetInfo_ptr structure()
+    {
+        AssetInfo_ptr asset = clip().description->clone();
+        for (std::uint32_t index = 0; index < asset->m_tracks.size(); ++index) {
+            EssenceTrackInfo_ptr& track = asset->m_tracks[index];
+            EssenceTrackInfo_ptr bare;
+            if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_PICTURE)
+                bare = std::make_shared<PictureTrackInfo>();
+            else
+                bare = std::make_shared<SoundTrackInfo>();
+            bare->m_trackType = track->m_trackType;
+            bare->m_trackID = track->m_trackID;
+            bare->m_editRate = track->m_editRate;
+            bare->m_physicalSourceTrackIDs = {100 + index};
+            track = bare;
+
+            auto physical = std::make_shared<PhysicalSourceTrackInfo>();
+            physical->m_trackID = 100 + index;
+            physical->m_trackType = bare->m_trackType;
+            physical->m_physicalTrackNumber = index + 1;
+            asset->m_sourceInfo.m_physicalSourceTracks.push_back(physical);
+        }
+        return asset;
+    }
+
+    static std::vector<std::string> paths(std::vector<std::size_t> order = {0, 1, 2})
+    {
+        std::vector<std::string> chosen;
+        for (const std::size_t track : order)
+            chosen.push_back(clip().tracks[track].path);
+        return chosen;
+    }
+
+    static MXF::SDK::Types::UMID32 fileMobOf(MoravelOpAtomMediaSession& session, std::size_t track)
+    {
+        const std::string& path = clip().tracks[track].path;
+        return session.getContainer()
+            .getMediaContainer(std::wstring(path.begin(), path.end()))
+            ->GetFileMobIDs()
+            .front()
+            .umid();
+    }
+};
+
+TEST_F(OpAtomDescription, TracksOfTheStructureAreDescribedByTheFilesOfTheirPhysicalSource)
+{
+    const MoravelOpAtomMediaSession session(opAtomJob(paths({2, 0, 1})));
+    const AssetInfo_ptr asset = structure();
+    MoravelOpAtomAssetInfoExtractor().extract(session, *asset);
+
+    ASSERT_EQ(asset->m_tracks.size(), 3u);
+    EXPECT_EQ(asset->m_duration, MXF::SDK::Templates::Rational64(4, 25));
+    for (std::size_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const EssenceTrackInfo& track = *asset->m_tracks[index];
+        const std::string& path = clip().tracks[index].path;
+        EXPECT_EQ(track.m_mediaFile, std::wstring(path.begin(), path.end()));
+        EXPECT_EQ(track.m_trackID, index + 1);
+        EXPECT_EQ(track.m_packageUID, fileMobOf(const_cast<MoravelOpAtomMediaSession&>(session), index));
+        EXPECT_EQ(track.m_physicalSourceTrackIDs, std::vector<std::uint32_t>{std::uint32_t(100 + index)});
+    }
+    const auto& picture = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
+    EXPECT_EQ(picture.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50);
+    EXPECT_EQ(picture.m_storedWidth, 720u);
+    const auto& sound = dynamic_cast<const SoundTrackInfo&>(*asset->m_tracks[2]);
+    EXPECT_EQ(sound.m_audioSamplingRate, 48000);
+    EXPECT_EQ(sound.m_quantizationBits, 16u);
+}
+
+TEST_F(OpAtomDescription, FilePackageLinksOnlyTheFirstTrackThatNamesIt)
+{
+    MoravelOpAtomMediaSession session(opAtomJob(paths({0, 1})));
+    AssetInfo_ptr asset = structure();
+    // The second sound track names the first one's package, and no physical source.
+    asset->m_tracks[1]->m_packageUID = fileMobOf(session, 1);
+    asset->m_tracks[2]->m_packageUID = fileMobOf(session, 1);
+    asset->m_tracks[2]->m_physicalSourceTrackIDs.clear();
+
+    MoravelOpAtomAssetInfoExtractor extractor;
+    extractor.setAllowUnlinkedTracks(true);
+    extractor.extract(session, *asset);
+    const std::string& first = clip().tracks[1].path;
+    EXPECT_EQ(asset->m_tracks[1]->m_mediaFile, std::wstring(first.begin(), first.end()));
+    EXPECT_TRUE(asset->m_tracks[2]->m_mediaFile.empty());
+}
+
+TEST_F(OpAtomDescription, TrackThatNoFileFillsIsRefusedUnlessAllowed)
+{
+    const MoravelOpAtomMediaSession session(opAtomJob(paths({0, 2})));
+    AssetInfo_ptr asset = structure();
+    EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, *asset), Exceptions::InvalidFormat,
+                         L"Couldn't link track with ID = 2 to any of the provided MXF OpAtom files.");
+
+    asset = structure();
+    MoravelOpAtomAssetInfoExtractor extractor;
+    extractor.setAllowUnlinkedTracks(true);
+    EXPECT_TRUE(extractor.allowUnlinkedTracks());
+    extractor.extract(session, *asset);
+    EXPECT_TRUE(asset->m_tracks[1]->m_mediaFile.empty());
+    EXPECT_FALSE(asset->m_tracks[2]->m_mediaFile.empty());
+}
+
+TEST_F(OpAtomDescription, PhysicalSourceTimecodeMustAgreeWithTheFilesWhileChecked)
+{
+    const MoravelOpAtomMediaSession session(opAtomJob(paths()));
+    AssetInfo_ptr asset = structure();
+    asset->m_sourceInfo.m_physicalSourceTimecodeTrack->m_timecode += 1;
+    EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, *asset), Exceptions::InvalidElement,
+                         L"' is different from OpAtom Physical Source Mob Start TimeCode '");
+
+    const ScopedFeature unchecked(Utilities::Features::OPATOM_VALIDATE_PHYSICAL_TIMECODE_IDENTITY, false);
+    asset = structure();
+    asset->m_sourceInfo.m_physicalSourceTimecodeTrack->m_timecode += 1;
+    MoravelOpAtomAssetInfoExtractor().extract(session, *asset);
+    EXPECT_FALSE(asset->m_tracks[0]->m_mediaFile.empty());
+}
+
+TEST_F(OpAtomDescription, InputOfAnotherKindIsRefused)
+{
+    JobDefinition job = opAtomJob(paths());
+    dynamic_cast<FileBasedAsset&>(*job.inputAsset()).assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    const MoravelOpAtomMediaSession session(job);
+    AssetInfo_ptr asset = structure();
+    EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, *asset), Exceptions::InvalidFormat,
+                         L"The media asset is not from OpAtom type");
+}
+
+} // namespace
