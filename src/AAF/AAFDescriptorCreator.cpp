@@ -1,0 +1,275 @@
+#include "AAF/AAFDescriptorCreator.h"
+
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Basic/EnumHelper.h"
+#include "Model/DataTrackInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Utilities/Media/AVCIntraUtils.h"
+#include "Utilities/Media/EncodingLabel.h"
+#include "Utilities/Media/Labels.h"
+#include "Utilities/Media/PictureEssenceCodingMapping.h"
+#include "platform/AAF/Descriptors/Providers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Vantrel::AAF {
+
+namespace {
+
+namespace Moravel = Moravel14::Zuvo::Generic;
+namespace Providers = Moravel::Descriptors::Providers;
+using Descriptor_ptr = std::shared_ptr<MXF::SDK::Metadata::Structural::FileDescriptor>;
+using Picture = PictureTrackInfoHandler;
+using Sound = SoundTrackInfoHandler;
+using Encoding = PictureTrackInfo::PictureEssenceEncoding;
+using Providers::AVCIntraClass;
+
+Moravel::Rational32 rateOf(const MXF::SDK::Templates::Rational<int>& rate)
+{
+    return {rate.numerator(), rate.denominator()};
+}
+
+std::uint32_t videoBitRate32(const PictureTrackInfo& picture)
+{
+    KIV_ENFORCE(picture.m_videoBitRate <= UINT32_MAX, InvalidCast,
+                L"Type size exceeded when converting from unsigned value.");
+    return static_cast<std::uint32_t>(picture.m_videoBitRate);
+}
+
+Providers::StoredRaster rasterOf(const PictureTrackInfo& picture)
+{
+    return {picture.m_storedWidth, picture.m_storedHeight, picture.m_frameLayout};
+}
+
+template <class Key, class Value>
+struct Row {
+    Key key;
+    Value value;
+};
+
+/// The value of the key's row; nothing without one.
+template <class Key, class Value, std::size_t size>
+std::optional<Value> lookUp(const Row<Key, Value> (&rows)[size], Key key)
+{
+    const auto found = std::find_if(std::begin(rows), std::end(rows), [&](const auto& row) { return row.key == key; });
+    return found == std::end(rows) ? std::nullopt : std::optional(found->value);
+}
+
+constexpr Row<Encoding, AVCIntraClass> intraClasses[] = {
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_50, AVCIntraClass::Class50},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_100, AVCIntraClass::Class100},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XAVC_INTRA_50, AVCIntraClass::Class50},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XAVC_INTRA_100, AVCIntraClass::Class100},
+};
+
+constexpr Row<std::wstring_view, AVCIntraClass> xavc4KClasses[] = {
+    {L"XAVC-Intra 300-CBG", AVCIntraClass::Class300},
+    {L"XAVC-Intra 300-VBR", AVCIntraClass::Class300},
+    {L"XAVC-Intra 480-CBG", AVCIntraClass::Class480},
+    {L"XAVC-Intra 480-VBR", AVCIntraClass::Class480},
+};
+
+constexpr Row<Encoding, Providers::DVClass> dvClasses[] = {
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_IEC_DV, Providers::DVClass::IEC},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_25, Providers::DVClass::DVBased25},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50, Providers::DVClass::DVBased50},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100, Providers::DVClass::DVBased100},
+};
+
+/// An AAF describes existing JFIF media only where the class alone gives the raster.
+constexpr Row<Encoding, Providers::JFIFClass> jfifClasses[] = {
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_10_1, Providers::JFIFClass::Ratio10To1},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_10_1M, Providers::JFIFClass::Ratio10To1m},
+    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_15_1S, Providers::JFIFClass::Ratio15To1s},
+};
+
+[[noreturn]] void refuseEncoding(const PictureTrackInfo& picture)
+{
+    KIV_THROW(InvalidFormat, L"Cannot create descriptor for media with essence encoding: "
+                                 << Kiv::Basic::enumToWString(picture.m_pictureEssenceEncoding) << L".");
+}
+
+/// Sets the coding label that the family's provider leaves open.
+template <class Descriptor>
+Descriptor_ptr withEssenceCoding(std::shared_ptr<Descriptor> descriptor, const PictureTrackInfo& picture,
+                                 const wchar_t* family)
+{
+    const std::optional<MXF::SDK::Types::UniversalLabel> essenceCodingUL =
+        Utilities::Media::PictureEssenceCodingMapping::computeEssenceCoding(picture);
+    KIV_ENFORCE(essenceCodingUL.has_value(), InvalidFormat,
+                L"Failed to compute picture essence coding label for " << family << L" essence.");
+    descriptor->pictureEssenceCoding(*essenceCodingUL);
+    return descriptor;
+}
+
+Descriptor_ptr dataDescriptor(const DataTrackInfo& data)
+{
+    switch (data.m_dataEssenceEncodingFamily) {
+    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC:
+        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::ANC);
+    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI:
+        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::VBI);
+    default: KIV_THROW(InvalidFormat, L"Data track essence encoding wrapping to Zuvo OpAtom is not supported.");
+    }
+}
+
+Descriptor_ptr soundDescriptor(const SoundTrackInfo& sound)
+{
+    const Moravel::Rational32 samplingRate = rateOf(sound.m_audioSamplingRate);
+    const std::uint32_t bits = sound.m_quantizationBits;
+    const std::uint32_t channels = sound.m_channelsCount;
+    if (Sound::isPCMAudio(sound)) {
+        KIV_ENFORCE(sound.m_soundEssenceWrapping != SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331,
+                    InvalidFormat, L"Creating an AAF for ST-331 wrapped uncompressed audio is not supported.");
+        if (sound.m_soundEssenceWrapping == SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST382)
+            return Providers::AES3DescriptorProvider(samplingRate, bits, channels);
+        return Providers::PCMDescriptorProvider(samplingRate, bits, channels);
+    }
+    if (Sound::isMPEG1Audio(sound)) {
+        KIV_ENFORCE(sound.m_mpegAudioData && sound.m_mpegAudioData->m_mpegAudioBitrate, InvalidStructure,
+                    L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate set for MPEG sound "
+                    L"track info.");
+        const auto descriptor = Providers::MPEG1Layer2DescriptorProvider(
+            samplingRate, *sound.m_mpegAudioData->m_mpegAudioBitrate, channels);
+        // The provider's coding is that of Layer II, which a Layer III stream must not be read back as.
+        if (sound.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER3)
+            descriptor->soundEssenceCompression(Utilities::EssenceUtilities::Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
+        return descriptor;
+    }
+    if (Sound::isDolbyEAudio(sound))
+        return Providers::AES3DolbyEDescriptorProvider(samplingRate, bits, channels);
+    KIV_THROW(InvalidFormat, L"Sound track essence encoding wrapping to Zuvo OpAtom is not supported.");
+}
+
+/// 4:2:2 without constraints is described by the 4K class whose maximum bit rate it has, or comes nearest to.
+Descriptor_ptr xavc4KDescriptor(const PictureTrackInfo& picture)
+{
+    namespace AVCIntraUtils = Utilities::AVCIntraUtils;
+    const Moravel::Rational32 rate = rateOf(picture.m_editRate);
+    std::wstring label;
+    if (AVCIntraUtils::hasXAVC4KIntraProfileMaxBitRate(picture)) {
+        label = AVCIntraUtils::computeLabelForXAVC4KIntraProfileMaxBitRate(picture.m_maxBitRate);
+    } else {
+        std::optional<std::uint64_t> maximum =
+            AVCIntraUtils::getMatchingXAVC4KIntraProfileMaxBitRate(rate, picture.m_maxBitRate);
+        if (!maximum)
+            maximum = AVCIntraUtils::getMatchingXAVC4KIntraProfileMaxBitRate(rate, picture.m_videoBitRate);
+        if (maximum)
+            label = AVCIntraUtils::computeLabelForXAVC4KIntraProfileMaxBitRate(*maximum);
+    }
+
+    const std::optional<AVCIntraClass> intraClass = AVCIntraUtils::isXAVC4KIntraProfile(picture, label)
+                                                        ? lookUp(xavc4KClasses, Utilities::labelBase(label))
+                                                        : std::nullopt;
+    if (!intraClass) {
+        KIV_THROW(InvalidFormat, L"Cannot determine AVC-Intra compression class from 4:2:2 unconstrained encoding "
+                                 L"having max bit rate of "
+                                     << picture.m_maxBitRate << L" and average bit rate of " << picture.m_videoBitRate
+                                     << L".");
+    }
+    return withEssenceCoding(Providers::AVCIntraDescriptorProvider(rate, *intraClass), picture, L"AVC-Intra");
+}
+
+Descriptor_ptr avcIntraDescriptor(const PictureTrackInfo& picture)
+{
+    const Encoding encoding = picture.m_pictureEssenceEncoding;
+    if (encoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_422_UNCONSTRAINED)
+        return xavc4KDescriptor(picture);
+    const std::optional<AVCIntraClass> intraClass = lookUp(intraClasses, encoding);
+    if (!intraClass)
+        KIV_THROW(InvalidFormat,
+                  L"Unexpected AVC-Intra picture essence encoding: " << static_cast<std::int32_t>(encoding) << L".");
+    const Moravel::Rational32 rate = rateOf(picture.m_editRate);
+    if (Picture::isXAVCIntra(picture))
+        return Providers::XAVCIntraDescriptorProvider(rate, *intraClass, rasterOf(picture));
+    return Providers::AVCIntraDescriptorProvider(rate, *intraClass, rasterOf(picture));
+}
+
+Descriptor_ptr jfifDescriptor(const PictureTrackInfo& picture)
+{
+    const Encoding encoding = picture.m_pictureEssenceEncoding;
+    const std::optional<Providers::JFIFClass> jfifClass = lookUp(jfifClasses, encoding);
+    if (!jfifClass)
+        KIV_THROW(InvalidFormat,
+                  L"Unsupported JFIF picture essence encoding: " << static_cast<std::int32_t>(encoding) << L".");
+    return Providers::JFIFDescriptorProvider(rateOf(picture.m_editRate), *jfifClass, picture.m_frameLayout);
+}
+
+Descriptor_ptr mpeg2LongGOPDescriptor(const PictureTrackInfo& picture)
+{
+    using Profile = Providers::MPEG2Profile;
+    using Level = Providers::MPEG2Level;
+    Profile profile = Profile::Profile422;
+    Level level = Level::High;
+    switch (picture.m_pictureEssenceEncoding) {
+    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_HL_LONG_GOP:
+    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_18:
+    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_35:
+    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_EX_35: profile = Profile::Main; break;
+    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_25:
+        // 1440 wide in two fields, unless it is stored as one full-width frame.
+        if (picture.m_frameLayout != 0 || picture.m_storedWidth != 1920 || picture.m_storedHeight != 544) {
+            profile = Profile::Main;
+            level = Level::High1440;
+        }
+        break;
+    default: break;
+    }
+
+    const auto descriptor = Providers::MPEG2LGOPDescriptorProvider(rateOf(picture.m_editRate), profile, level,
+                                                                   videoBitRate32(picture), rasterOf(picture));
+    // Coded heights are multiples of 16; the sampled picture is not.
+    if (descriptor->sampledHeight() == 1088u)
+        descriptor->sampledHeight(1080u);
+    else if (descriptor->sampledHeight() == 544u)
+        descriptor->sampledHeight(540u);
+    return descriptor;
+}
+
+Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
+{
+    const Moravel::Rational32 rate = rateOf(picture.m_editRate);
+    if (Picture::isAVCIntra(picture) || Picture::isXAVCIntra(picture))
+        return avcIntraDescriptor(picture);
+    if (Picture::isD10Compatible(picture))
+        return Providers::D10DescriptorProvider(rate, videoBitRate32(picture));
+    if (Picture::isQvxHD(picture) || Picture::isQvxHR(picture)) {
+        const bool isRGB = Picture::colorModel(picture) == COLORMODEL_RGB;
+        return withEssenceCoding(Providers::VC3DescriptorProvider(rate, isRGB), picture, L"VC3");
+    }
+    if (Picture::isDV(picture)) {
+        if (const std::optional<Providers::DVClass> dvClass = lookUp(dvClasses, picture.m_pictureEssenceEncoding))
+            return Providers::DVDescriptorProvider(rate, *dvClass);
+        refuseEncoding(picture);
+    }
+    if (Picture::isH264(picture))
+        return Providers::H264ProxyDescriptorProvider(rate, videoBitRate32(picture), rasterOf(picture), picture.m_vcid);
+    if (Picture::isJFIF(picture) ||
+        picture.m_pictureEssenceEncoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MJPEG_FORMAT_A)
+        return jfifDescriptor(picture);
+    if (Picture::isXDCAM(picture) || Picture::isXDCAMLike(picture))
+        return mpeg2LongGOPDescriptor(picture);
+    if (Picture::isAVCLongGOP(picture))
+        return withEssenceCoding(Providers::AVCLongDescriptorProvider(rate), picture, L"AVC Long-GOP");
+    refuseEncoding(picture);
+}
+
+} // namespace
+
+std::shared_ptr<MXF::SDK::Metadata::Structural::FileDescriptor>
+AAFDescriptorCreator::createTrackDescriptor(const EssenceTrackInfo& trackInfo) const
+{
+    switch (trackInfo.m_trackType) {
+    case TrackInfo::ASSETINFO_TRACKTYPE_DATA: return dataDescriptor(dynamic_cast<const DataTrackInfo&>(trackInfo));
+    case TrackInfo::ASSETINFO_TRACKTYPE_SOUND: return soundDescriptor(dynamic_cast<const SoundTrackInfo&>(trackInfo));
+    case TrackInfo::ASSETINFO_TRACKTYPE_PICTURE:
+        return pictureDescriptor(dynamic_cast<const PictureTrackInfo&>(trackInfo));
+    default: KIV_THROW(TypeNotSupported, L"Unable to create descriptor for track with id " << trackInfo.m_trackID);
+    }
+}
+
+} // namespace Vantrel::AAF
