@@ -83,64 +83,100 @@ AssetInfo_ptr describe(const std::vector<AtomClip::Track>& tracks, int frames)
 
 } // namespace
 
-AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks)
-{
-    const std::string source = op1aClip({.coding = ClipCoding::DV50, .frames = frames, .soundTracks = 0});
-    std::vector<std::vector<std::string>> units{streamPackets(source, 0)};
-    for (int track = 0; track < soundTracks; ++track) {
-        units.emplace_back();
-        for (int unit = 0; unit < frames; ++unit)
-            units.back().push_back(soundUnit(track, unit));
+struct AtomClipWriter::Tracks {
+    Tracks(const TempDirectory& folder, int frames, int soundTracks, bool growing)
+    {
+        const std::string source = op1aClip({.coding = ClipCoding::DV50, .frames = frames, .soundTracks = 0});
+        units.push_back(streamPackets(source, 0));
+        for (int track = 0; track < soundTracks; ++track) {
+            units.emplace_back();
+            for (int unit = 0; unit < frames; ++unit)
+                units.back().push_back(soundUnit(track, unit));
+        }
+
+        const Rational32 rate = 25;
+        Moravel::PhysicalMobDescription tape{.mobName = L"TAPE 1", .timecode = Moravel::TimeCode(25, false, tapeStart)};
+        for (int slot = 1; slot <= soundTracks + 1; ++slot)
+            tape.tracks.push_back({slot == 1 ? Moravel::TrackKind::Picture : Moravel::TrackKind::Sound,
+                                   static_cast<Moravel::SlotID>(slot), static_cast<std::uint32_t>(slot)});
+        tape.tracks.push_back({Moravel::TrackKind::Timecode, static_cast<Moravel::SlotID>(soundTracks + 2), 1});
+        clip.emplace(Moravel::TimeCode(25, false, 0), L"Clip", rate, tape);
+        if (growing)
+            clip->setEWC(Moravel::unknownLength, 0, false);
+
+        for (int index = 0; index <= soundTracks; ++index) {
+            const bool isPicture = index == 0;
+            Moravel::MediaSegment segment{.sourceMobID = tape.mobID,
+                                          .sourceMobSlotID = static_cast<Moravel::SlotID>(index + 1)};
+            if (isPicture)
+                segment.mediaDescriptor = Providers::DVDescriptorProvider(rate, Providers::DVClass::DVBased50);
+            else
+                segment.mediaDescriptor = Providers::PCMDescriptorProvider(48000, 16, 1);
+            Moravel::MediaTrack& track = clip->insertTrack(
+                Moravel::MediaTrack({isPicture ? Moravel::TrackKind::Picture : Moravel::TrackKind::Sound,
+                                     static_cast<std::uint32_t>(isPicture ? 0 : index - 1)},
+                                    rate));
+            track.AddSegment(segment);
+            writers.push_back(std::make_unique<Moravel::MediaWriterIF>(
+                track, Moravel::MediaStorage{.mediaFolder = wide(folder.path()),
+                                             .creatingFolder = growing ? L"" : L"Creating"}));
+            writers.back()->attachToFilelist(*clip);
+        }
     }
 
-    const Rational32 rate = 25;
-    Moravel::PhysicalMobDescription tape{.mobName = L"TAPE 1", .timecode = Moravel::TimeCode(25, false, tapeStart)};
-    for (int slot = 1; slot <= soundTracks + 1; ++slot)
-        tape.tracks.push_back({slot == 1 ? Moravel::TrackKind::Picture : Moravel::TrackKind::Sound,
-                               static_cast<Moravel::SlotID>(slot), static_cast<std::uint32_t>(slot)});
-    tape.tracks.push_back({Moravel::TrackKind::Timecode, static_cast<Moravel::SlotID>(soundTracks + 2), 1});
-    Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"Clip", rate, tape);
-
-    std::vector<Moravel::MediaTrack*> tracks;
-    for (int index = 0; index <= soundTracks; ++index) {
-        const bool isPicture = index == 0;
-        Moravel::MediaSegment segment{.sourceMobID = tape.mobID,
-                                      .sourceMobSlotID = static_cast<Moravel::SlotID>(index + 1)};
-        if (isPicture)
-            segment.mediaDescriptor = Providers::DVDescriptorProvider(rate, Providers::DVClass::DVBased50);
-        else
-            segment.mediaDescriptor = Providers::PCMDescriptorProvider(48000, 16, 1);
-        Moravel::MediaTrack& track =
-            clip.insertTrack(Moravel::MediaTrack({isPicture ? Moravel::TrackKind::Picture : Moravel::TrackKind::Sound,
-                                                  static_cast<std::uint32_t>(isPicture ? 0 : index - 1)},
-                                                 rate));
-        track.AddSegment(segment);
-        tracks.push_back(&track);
-    }
-
+    std::vector<std::vector<std::string>> units;
+    std::optional<Moravel::Filelist> clip;
     std::vector<std::unique_ptr<Moravel::MediaWriterIF>> writers;
-    for (Moravel::MediaTrack* track : tracks) {
-        writers.push_back(std::make_unique<Moravel::MediaWriterIF>(
-            *track, Moravel::MediaStorage{.mediaFolder = wide(folder.path()), .creatingFolder = L"Creating"}));
-        writers.back()->attachToFilelist(clip);
+};
+
+AtomClipWriter::AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing)
+    : m_folder(folder.path()), m_tracks(std::make_unique<Tracks>(folder, frames, soundTracks, growing))
+{
+}
+
+AtomClipWriter::~AtomClipWriter() = default;
+
+void AtomClipWriter::writeEditUnit(std::size_t index)
+{
+    for (std::size_t track = 0; track < m_tracks->writers.size(); ++track) {
+        const std::string& unit = m_tracks->units[track].at(index);
+        m_tracks->writers[track]->write(
+            MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(unit.data()), unit.size()}));
     }
-    for (std::size_t index = 0; index < writers.size(); ++index) {
-        for (const std::string& unit : units[index])
-            writers[index]->write(
-                MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(unit.data()), unit.size()}));
-    }
-    for (const auto& writer : writers)
+}
+
+std::vector<std::string> AtomClipWriter::paths() const
+{
+    std::vector<std::string> paths;
+    for (const auto& writer : m_tracks->writers)
+        paths.push_back(m_folder + "/" + narrow(writer->fileName()));
+    return paths;
+}
+
+AtomClip AtomClipWriter::finish()
+{
+    for (const auto& writer : m_tracks->writers)
         writer->finalize();
+    for (const auto& writer : m_tracks->writers) {
+        writer->close();
+        writer->updateFilelist();
+    }
 
     AtomClip written;
-    written.masterMob = clip.GetID();
-    for (std::size_t index = 0; index < writers.size(); ++index) {
-        writers[index]->close();
-        writers[index]->updateFilelist();
-        written.tracks.push_back({folder.path() + "/" + narrow(writers[index]->fileName()), units[index]});
-    }
-    written.description = describe(written.tracks, frames);
+    written.masterMob = m_tracks->clip->GetID();
+    const std::vector<std::string> files = paths();
+    for (std::size_t index = 0; index < files.size(); ++index)
+        written.tracks.push_back({files[index], m_tracks->units[index]});
+    written.description = describe(written.tracks, static_cast<int>(m_tracks->units.front().size()));
     return written;
+}
+
+AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks)
+{
+    AtomClipWriter writer(folder, frames, soundTracks, false);
+    for (int unit = 0; unit < frames; ++unit)
+        writer.writeEditUnit(unit);
+    return writer.finish();
 }
 
 JobDefinition opAtomJob(const std::vector<std::string>& paths, const std::optional<InputMediaCut>& cut)

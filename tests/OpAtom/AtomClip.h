@@ -5,6 +5,7 @@
 
 #include <Vantrel/JobDefinition.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,26 @@ struct AtomClip {
     Vantrel::AssetInfo_ptr description;
 };
 
-/// Sound edit units are numbered per track, so that each differs.
+/// Writes an `AtomClip` edit unit by edit unit. A growing clip is written straight into the folder, each unit visible
+/// at once to readers. Sound edit units are numbered per track, so that each differs.
+class AtomClipWriter {
+public:
+    AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing);
+    ~AtomClipWriter();
+
+    /// The same edit unit of every track.
+    void writeEditUnit(std::size_t index);
+    /// Known once the first unit has been written.
+    std::vector<std::string> paths() const;
+    /// Closes the files. Its description has the duration of all the units.
+    AtomClip finish();
+
+private:
+    struct Tracks;
+    std::string m_folder;
+    std::unique_ptr<Tracks> m_tracks;
+};
+
 AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks);
 
 /// A job that reads the clip's files, without an AAF.

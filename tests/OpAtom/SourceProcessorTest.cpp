@@ -2,6 +2,7 @@
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "OpAtom/MoravelOpAtomEssenceReader.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "Processors/OpAtom/MoravelOpAtomSourceProcessor.h"
 #include "tests/OpAtom/AtomClip.h"
@@ -15,12 +16,15 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
 using namespace TestSupport;
 using namespace Vantrel;
+using Vantrel::OpAtom::MoravelOpAtomEssenceReader;
 using Vantrel::OpAtom::MoravelOpAtomMediaSession;
 using Vantrel::Processors::OpAtom::MoravelOpAtomSourceProcessor;
 
@@ -229,6 +233,88 @@ TEST_F(OpAtomSource, TrackThatEndsInsideItsPreChargeHoldsBackNoOther)
     EXPECT_TRUE(harness.output(0).closed());
     EXPECT_THAT(harness.output(0).units(), testing::IsEmpty());
     EXPECT_EQ(harness.output(1).units().size(), 10u);
+}
+
+TEST_F(OpAtomSource, LongGOPCutStartsWithItsPreChargeAndEndsWithItsRollout)
+{
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 24});
+    const std::string sound = opAtomSoundClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 24});
+    const MoravelOpAtomMediaSession session(
+        opAtomJob({picture, sound}, InputMediaCut(Core::Rational(14, 25), Core::Rational(4, 25))));
+    MoravelOpAtomSourceProcessor processor(L"Source", session, describeFiles(picture, sound, 24));
+    ProcessorHarness harness(processor);
+    harness.run();
+
+    const std::vector<std::string> delivered = asStrings(harness.output(0).units());
+    const Rational64 preCharge = *processor.trackInfo(0)->m_framePreCharge * 25;
+    ASSERT_EQ(preCharge.denominator(), 1);
+    EXPECT_GT(preCharge.numerator(), 0);
+    EXPECT_GE(delivered.size(), std::size_t(preCharge.numerator()) + 4);
+
+    // Every track goes on by the picture's roll-out.
+    EXPECT_EQ(harness.output(1).units().size(), delivered.size() - std::size_t(preCharge.numerator()));
+
+    const std::vector<std::string> whole = pictureChecksums(picture);
+    const TempDirectory folder;
+    std::string stream;
+    for (const std::string& unit : delivered)
+        stream += unit;
+    writeFile(folder.file("cut.m2v"), stream);
+    const std::vector<std::string> decoded = pictureChecksums(folder.file("cut.m2v"));
+    const std::vector<std::string> wanted(whole.begin() + 14, whole.begin() + 18);
+    EXPECT_NE(std::search(decoded.begin(), decoded.end(), wanted.begin(), wanted.end()), decoded.end());
+}
+
+TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
+{
+    constexpr int frames = 10;
+    const TempDirectory folder;
+    AtomClipWriter writer(folder, frames, 1, true);
+    writer.writeEditUnit(0);
+
+    AssetInfo_ptr description = writeAtomClip(folder, 1, 1).description;
+    description->m_duration = -1;
+    const std::vector<std::string> paths = writer.paths();
+    for (std::size_t track = 0; track < paths.size(); ++track)
+        description->m_tracks[track]->m_mediaFile = std::wstring(paths[track].begin(), paths[track].end());
+    const MoravelOpAtomMediaSession session(opAtomJob(paths));
+    MoravelOpAtomSourceProcessor processor(L"Source", session, description);
+    ProcessorHarness harness(processor);
+    harness.preload();
+    EXPECT_FALSE(processor.isSourceComplete());
+    EXPECT_TRUE(processor.isWaiting(std::chrono::minutes(1)));
+
+    std::optional<AtomClip> written;
+    std::chrono::steady_clock::time_point closed;
+    std::thread writing([&] {
+        for (int unit = 1; unit < frames; ++unit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            writer.writeEditUnit(unit);
+        }
+        written = writer.finish();
+        closed = std::chrono::steady_clock::now();
+    });
+    // The controller asks about growth from threads of its own.
+    std::atomic<bool> reading = true;
+    std::thread watching([&] {
+        while (reading) {
+            processor.isWaiting(std::chrono::milliseconds(500));
+            EXPECT_GT(processor.availableSourceFileSize(), 0u);
+            EXPECT_LT(processor.timeSinceLastSeenGrowing(), std::chrono::minutes(1));
+            EXPECT_GT(*processor.availableDuration(), 0);
+        }
+    });
+    harness.run();
+    const auto ended = std::chrono::steady_clock::now();
+    reading = false;
+    watching.join();
+    writing.join();
+
+    EXPECT_GE(ended - closed, MoravelOpAtomEssenceReader::completionGracePeriod);
+    EXPECT_TRUE(processor.isSourceComplete());
+    EXPECT_EQ(processor.availableDuration(), Rational64(frames, 25));
+    for (std::size_t track = 0; track < 2; ++track)
+        EXPECT_EQ(asStrings(harness.output(track).units()), written->tracks[track].units) << track;
 }
 
 } // namespace
