@@ -1,3 +1,4 @@
+#include "Handlers/AssetInfoHandler.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
@@ -250,6 +251,12 @@ TEST_F(OpAtomSource, LongGOPCutStartsWithItsPreChargeAndEndsWithItsRollout)
     ASSERT_EQ(preCharge.denominator(), 1);
     EXPECT_GT(preCharge.numerator(), 0);
     EXPECT_GE(delivered.size(), std::size_t(preCharge.numerator()) + 4);
+
+    // A description of the cut finds the same pre-charge through the session.
+    const AssetInfo_ptr described = describeFiles(picture, sound, 24);
+    AssetInfoHandler::adjustTemporalProperties(*described, session, false);
+    EXPECT_EQ(described->m_tracks[0]->m_framePreCharge, processor.trackInfo(0)->m_framePreCharge);
+    EXPECT_EQ(described->m_tracks[1]->m_framePreCharge, Rational64(0));
 
     // Every track goes on by the picture's roll-out.
     EXPECT_EQ(harness.output(1).units().size(), delivered.size() - std::size_t(preCharge.numerator()));
