@@ -40,6 +40,11 @@ private:
 
 } // namespace
 
+UzoPtr<IUzoValue> makeValue(const _uzoUID& typeId, const void* bytes, std::size_t byteCount)
+{
+    return makeComponent<Value>(typeId, bytes, byteCount);
+}
+
 UzoPtr<IUzoValue> makeValue(const _uzoUID& value)
 {
     return makeComponent<Value>(UzoTypeID_UID, &value, sizeof value);

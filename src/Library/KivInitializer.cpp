@@ -9,10 +9,12 @@
 #include "Library/TransformFactories.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/UzoUtils.h"
 #include "platform/AAF/Runtime.h"
 #include "platform/AAF/Types/Exceptions.h"
 #include "platform/Components/JovixHost.h"
 #include "platform/IMF/Runtime.h"
+#include "platform/Plugins/Pelk/Components.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Logger.h>
@@ -95,6 +97,8 @@ public:
 
         startCodecLayer();
         VANTREL_LOG_INFO(L"Kestrix initialized.");
+        if (const auto factory = uzoComponentFactory())
+            Pelk::registerComponents(*factory);
 
         registerTransformFactories();
         VANTREL_LOG_INFO(L"Transform factories registered.");

@@ -25,8 +25,8 @@ constexpr Schema mediaAssetDescription{"IDR_MEDIAASSETDESCRIPTION_XSD", L"urn:ZU
 constexpr Schema editListInfo{"IDR_EDITLISTINFO_XSD", L"urn:ZUVO:Vantrel:EditListInfo", L"EditListInfo.xsd", L"qveli"};
 constexpr Schema presetsAndOverrides{"IDR_PRESETS_AND_OVERRIDES_XSD", L"urn:ZUVO:Vantrel:PresetsAndOverrides",
                                      L"PresetsAndOverrides.xsd", L"qvpo"};
-constexpr Schema ozmfiClipReference{"IDR_OZMFICLIPREFERENCE_XSD", L"urn:ZUVO:Vantrel:OZMFI:ClipReference",
-                                    L"OZMFIClipReference.xsd", L"qv_ozmfi_ref"};
+constexpr Schema ozmfiClipReference{"IDR_OZMFICLIPREFERENCE_XSD", L"urn:ZUVO:Vantrel:OzmFI:ClipReference",
+                                    L"OzmFIClipReference.xsd", L"qv_ozmfi_ref"};
 constexpr Schema volumeInfo{"IDR_VOLUMEINFO_XSD", L"urn:ZUVO:Vantrel:VolumeInfo", L"VolumeInfo.xsd", L"qvvi"};
 constexpr Schema configuration{"IDR_VANTREL_CONFIG_XSD", L"urn:ZUVO:Vantrel:Config", L"VantrelConfig.xsd", L"qvconfig"};
 constexpr Schema locatorMap{"IDR_SIMPLESEQUENCELOCATORMAP_XSD", L"urn:ZUVO:Vantrel:SimpleSequenceLocatorMap",
