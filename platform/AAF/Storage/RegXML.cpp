@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 namespace Moravel14::Zuvo::Generic::Storage {
 namespace {
@@ -17,8 +18,7 @@ using MXF::SDK::DataIO::ByteReader;
 using MXF::SDK::Platform::wstringToString;
 using MXF::SDK::Types::StringRepresentation;
 
-constexpr std::string_view prologue = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                      "<aaf:AAF xmlns:aaf=\"http://www.smpte-ra.org/reg/395/2014/13/1/aaf\">\n";
+constexpr std::string_view aafNamespace = " xmlns:aaf=\"http://www.smpte-ra.org/reg/395/2014/13/1/aaf\"";
 
 /// Characters that XML 1.0 cannot hold are written as ST 2001-1 escapes them.
 std::string escaped(const std::wstring& text)
@@ -138,8 +138,17 @@ class Writer {
 public:
     std::string write(const Structural::Preface& preface)
     {
+        m_text.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<aaf:AAF").append(aafNamespace).append(">\n");
+        m_depth = 1;
         writeSet(preface);
         return std::move(m_text) + "</aaf:AAF>\n";
+    }
+
+    std::string writeElement(const MetadataSet& set)
+    {
+        m_rootAttributes = aafNamespace;
+        writeSet(set);
+        return std::move(m_text);
     }
 
 private:
@@ -210,7 +219,12 @@ private:
     template <class WriteContent>
     void element(std::string_view name, std::string_view attributes, WriteContent writeContent)
     {
-        indent().append("<aaf:").append(name).append(attributes).append(">\n");
+        indent()
+            .append("<aaf:")
+            .append(name)
+            .append(std::exchange(m_rootAttributes, {}))
+            .append(attributes)
+            .append(">\n");
         ++m_depth;
         writeContent();
         --m_depth;
@@ -219,13 +233,22 @@ private:
 
     void leaf(std::string_view name, std::string_view text)
     {
-        indent().append("<aaf:").append(name).append(">").append(text).append("</aaf:").append(name).append(">\n");
+        indent()
+            .append("<aaf:")
+            .append(name)
+            .append(std::exchange(m_rootAttributes, {}))
+            .append(">")
+            .append(text)
+            .append("</aaf:")
+            .append(name)
+            .append(">\n");
     }
 
     std::string& indent() { return m_text.append(2 * m_depth, ' '); }
 
-    std::string m_text{prologue};
-    std::size_t m_depth = 1;
+    std::string m_text;
+    std::string_view m_rootAttributes; ///< Those of the first element written.
+    std::size_t m_depth = 0;
     std::unordered_set<const MetadataSet*> m_written;
 };
 
@@ -234,6 +257,11 @@ private:
 std::string writeRegXML(const Structural::Preface& preface)
 {
     return Writer().write(preface);
+}
+
+std::string writeRegXMLElement(const MetadataSet& set)
+{
+    return Writer().writeElement(set);
 }
 
 } // namespace Moravel14::Zuvo::Generic::Storage

@@ -10,4 +10,8 @@ namespace Moravel14::Zuvo::Generic::Storage {
 /// What the dictionary does not know is left out.
 std::string writeRegXML(const Structural::Preface& preface);
 
+/// One set and all it owns as a single element in the same manner, without prologue, declaring its namespace
+/// itself so that it can stand inside another document.
+std::string writeRegXMLElement(const MetadataSet& set);
+
 } // namespace Moravel14::Zuvo::Generic::Storage

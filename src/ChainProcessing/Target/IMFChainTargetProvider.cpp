@@ -3,13 +3,15 @@
 #include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
 #include "Kiv/Assert.h"
 #include "Model/AssetInfo.h"
+#include "Processors/IMF/IMFTargetProcessor.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <Vantrel/Features.h>
 
 namespace Vantrel::ChainProcessing {
 
-void IMFChainTargetProvider::setup(const MediaSessionInternal&, const IMediaAsset& targetAsset, const MediaParameters&)
+void IMFChainTargetProvider::setup(const MediaSessionInternal& session, const IMediaAsset& targetAsset,
+                                   const MediaParameters&)
 {
     KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
                 L"IMF package creation is experimental and not enabled in the default configuration settings. Please "
@@ -19,14 +21,19 @@ void IMFChainTargetProvider::setup(const MediaSessionInternal&, const IMediaAsse
     KIV_ENFORCE(asset->assetKind() == AssetKind::IMF_MEDIA_ASSET, InvalidFormat,
                 L"IMFChainTargetProvider requires an IMF file based asset as an input.");
     m_targetAsset = asset;
+    m_session = &session;
 }
 
-Processors::PullTargetProcessor_ptr IMFChainTargetProvider::createTargetProcessor(const wchar_t*,
+Processors::PullTargetProcessor_ptr IMFChainTargetProvider::createTargetProcessor(const wchar_t* name,
                                                                                   AssetInfo_const_ptr assetInfo)
 {
     KIV_ENFORCE(m_targetAsset != nullptr, InvalidState, L"IMFChainTargetProvider has not yet been set up.");
     requireOneEditRate(*assetInfo);
-    KIV_THROW(NotImplemented, L"Writing IMF packages is not implemented.");
+    // The processor makes its track-file targets while it is constructed, so the factory need not outlive it.
+    const MXFTargetProcessorFactory trackFileTargets;
+    return std::make_shared<Processors::IMF::IMFTargetProcessor>(
+        *m_session, std::wstring(name) + L"_IMFTargetProcessor", trackFileTargets, std::move(assetInfo),
+        *m_targetAsset);
 }
 
 } // namespace Vantrel::ChainProcessing

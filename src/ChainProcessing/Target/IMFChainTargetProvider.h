@@ -13,13 +13,13 @@ public:
     void setup(const MediaSessionInternal& session, const IMediaAsset& targetAsset,
                const MediaParameters& mediaParameters) override;
 
-    /// Checks that all tracks share one edit rate. The package writer is not part of the library yet, so this then
-    /// throws `NotImplemented`.
+    /// Checks that all tracks share one edit rate, and makes the package writer.
     Processors::PullTargetProcessor_ptr createTargetProcessor(const wchar_t* name,
                                                               AssetInfo_const_ptr assetInfo) override;
 
 private:
     const FileBasedAsset* m_targetAsset = nullptr;
+    const MediaSessionInternal* m_session = nullptr;
 };
 
 } // namespace Vantrel::ChainProcessing

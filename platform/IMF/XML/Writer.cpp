@@ -1,0 +1,98 @@
+#include "platform/IMF/XML/Writer.h"
+
+#include "platform/IMF/Exceptions.h"
+#include "platform/MXF/Types/Platform.h"
+
+#include <fstream>
+
+namespace IMF::SDK::XML {
+namespace {
+
+bool isXMLCharacter(wchar_t character)
+{
+    const auto code = static_cast<std::uint32_t>(character);
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+} // namespace
+
+std::string escaped(std::wstring_view text)
+{
+    std::wstring result;
+    result.reserve(text.size());
+    for (const wchar_t character : text) {
+        switch (character) {
+        case L'&': result += L"&amp;"; break;
+        case L'<': result += L"&lt;"; break;
+        case L'>': result += L"&gt;"; break;
+        case L'"': result += L"&quot;"; break;
+        case L'\r': result += L"&#13;"; break;
+        default:
+            if (isXMLCharacter(character))
+                result += character;
+        }
+    }
+    return MXF::SDK::Platform::wstringToString(result);
+}
+
+Writer::Writer() : m_text("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n") {}
+
+void Writer::indent()
+{
+    m_text.append(2 * m_open.size(), ' ');
+}
+
+void Writer::open(std::string_view name, const Attributes& attributes)
+{
+    indent();
+    m_text.append("<").append(name);
+    for (const auto& [attribute, value] : attributes)
+        m_text.append(" ").append(attribute).append("=\"").append(escaped(value)).append("\"");
+    m_text.append(">\n");
+    m_open.emplace_back(name);
+}
+
+void Writer::close()
+{
+    const std::string name = std::move(m_open.back());
+    m_open.pop_back();
+    indent();
+    m_text.append("</").append(name).append(">\n");
+}
+
+void Writer::leaf(std::string_view name, const std::wstring& text, const Attributes& attributes)
+{
+    indent();
+    m_text.append("<").append(name);
+    for (const auto& [attribute, value] : attributes)
+        m_text.append(" ").append(attribute).append("=\"").append(escaped(value)).append("\"");
+    m_text.append(">").append(escaped(text)).append("</").append(name).append(">\n");
+}
+
+void Writer::fragment(std::string_view xml)
+{
+    // Written as it comes: indenting its lines would change the text of its elements.
+    m_text.append(xml);
+    if (!xml.ends_with('\n'))
+        m_text.append("\n");
+}
+
+std::string Writer::finish()
+{
+    if (!m_open.empty())
+        throw Exceptions::IMFSDKException(L"An XML element was left open.");
+    return std::move(m_text);
+}
+
+void writeFile(const std::wstring& path, const std::string& text)
+{
+    const std::string narrowPath = MXF::SDK::Platform::wstringToString(path);
+    std::ofstream file(narrowPath, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file)
+        throw Exceptions::IMFSDKException(L"Cannot write the file '" + path + L"'.");
+}
+
+} // namespace IMF::SDK::XML
