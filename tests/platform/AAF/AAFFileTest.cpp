@@ -9,6 +9,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +243,120 @@ TEST(AAFFileTest, TruncatedOrDamagedFilesGiveTheLayersException)
         byte = static_cast<std::uint8_t>(random());
     std::copy_n(bytes.begin(), 512, noise.begin());
     expectOpensOrRefuses(noise, "random sectors behind a sound header");
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+/// Where a compound file of 512-byte sectors keeps its tables, for damaging them on purpose.
+struct CompoundLayout {
+    static constexpr std::size_t sector = 512;
+    static constexpr std::size_t entry = 128;
+
+    explicit CompoundLayout(std::vector<std::uint8_t>& file) : bytes(file) {}
+
+    std::uint32_t& word(std::size_t offset) { return *reinterpret_cast<std::uint32_t*>(&bytes.at(offset)); }
+    std::size_t sectorOffset(std::uint32_t number) const { return (number + 1) * sector; }
+    /// The entry of a sector's successor; the first FAT sector covers the first 128 sectors.
+    std::uint32_t& next(std::uint32_t number) { return word(sectorOffset(word(0x4C)) + 4 * number); }
+    std::size_t directoryEntry(std::uint32_t index) { return sectorOffset(word(0x30)) + entry * index; }
+
+    std::vector<std::uint8_t>& bytes;
+};
+
+TEST(AAFFileTest, CyclesInTheCompoundFilesTablesAreRefused)
+{
+    const std::vector<std::uint8_t> original = savedClip(makeClip());
+    const struct {
+        const char* name;
+        void (*damage)(CompoundLayout&);
+    } cases[] = {
+        {"directory chain loops", [](CompoundLayout& file) { file.next(file.word(0x30)) = file.word(0x30); }},
+        {"root is its own child", [](CompoundLayout& file) { file.word(file.directoryEntry(0) + 0x4C) = 0; }},
+        {"entry is its own sibling",
+         [](CompoundLayout& file) {
+             const std::uint32_t child = file.word(file.directoryEntry(0) + 0x4C);
+             file.word(file.directoryEntry(child) + 0x48) = child;
+         }},
+        {"entries are each other's siblings",
+         [](CompoundLayout& file) {
+             const std::uint32_t child = file.word(file.directoryEntry(0) + 0x4C);
+             file.word(file.directoryEntry(child) + 0x44) = child + 1;
+             file.word(file.directoryEntry(child + 1) + 0x48) = child;
+         }},
+        {"mini stream loops",
+         [](CompoundLayout& file) {
+             const std::uint32_t start = file.word(file.directoryEntry(0) + 0x74);
+             file.next(start) = start;
+         }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes = original;
+        CompoundLayout layout(bytes);
+        damage(layout);
+        ASSERT_NE(bytes, original);
+        EXPECT_THROW(CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(bytes), Exceptions::InvalidFile);
+    }
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+/// Copies a storage, with its class ID, into another writer's file.
+void copyStorage(GsfInfile* from, GsfOutfile* to)
+{
+    std::uint8_t classID[16];
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(from), classID))
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(to), classID);
+    for (int i = 0; i < gsf_infile_num_children(from); ++i) {
+        GsfInput* child = gsf_infile_child_by_index(from, i);
+        const bool isStorage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+        GsfOutput* copy = gsf_outfile_new_child(to, gsf_input_name(child), isStorage);
+        if (isStorage)
+            copyStorage(GSF_INFILE(child), GSF_OUTFILE(copy));
+        else
+            gsf_input_copy(child, copy);
+        gsf_output_close(copy);
+        g_object_unref(copy);
+        g_object_unref(child);
+    }
+}
+
+/// The same file as another writer stores it, in sectors of 4096 bytes.
+std::vector<std::uint8_t> withLargeSectors(const std::vector<std::uint8_t>& bytes)
+{
+    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), false);
+    GsfInfile* from = gsf_infile_msole_new(input, nullptr);
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* to = gsf_outfile_msole_new_full(memory, 4096, 64);
+    copyStorage(from, to);
+    gsf_output_close(GSF_OUTPUT(to));
+    const std::uint8_t* start = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    std::vector<std::uint8_t> copy(start, start + gsf_output_size(memory));
+    for (gpointer object : {gpointer(to), gpointer(memory), gpointer(from), gpointer(input)})
+        g_object_unref(object);
+    return copy;
+}
+
+TEST(AAFFileTest, FilesOfLargeSectorsAreRead)
+{
+    const Filelist clip = makeClip();
+    const std::vector<std::uint8_t> large = withLargeSectors(savedClip(clip));
+    ASSERT_EQ(large.at(30), 12) << "the sector shift of 4096 bytes";
+
+    const std::unique_ptr<ContainerIF> container = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(large);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetMasterMobIDs(), std::vector<MobID>{clip.GetID()});
+    EXPECT_EQ(container->GetFileMobIDs().size(), 2u);
+    EXPECT_EQ(container->GetMob(clip.GetID())->GetName(), L"Interview");
+    EXPECT_EQ(container->GetMob(clip.physicalMobDescription().mobID)->GetName(), L"TAPE 7");
 }
 
 } // namespace
