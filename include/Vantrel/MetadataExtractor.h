@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class IUnknown;
+
 namespace Vantrel {
 
 class IEventNotifier;
@@ -30,6 +32,10 @@ public:
 
     /// The same in the detail that is needed to decode the essence. The session must outlive the description.
     IMediaAssetDescription_ptr extractBitStreamInformation(MediaSession& session, bool checkOnly);
+
+    /// The master clip of an AAF file, given as an `IAAFFile` or by its path, as the file itself describes it.
+    IMediaAssetDescription_ptr extractBitStreamInformation(IUnknown* aafFile, bool checkOnly);
+    IMediaAssetDescription_ptr extractBitStreamInformation(const wchar_t* aafPath, bool checkOnly);
 
     /// The file that an in-file edit would overwrite, as the job would see it; opens it if need be. The asset must be
     /// one that `JobDefinition` made, and must outlive the description.

@@ -1,5 +1,6 @@
 #include <Vantrel/MetadataExtractor.h>
 
+#include "AAF/AAFAssetInfoExtractor.h"
 #include "Descriptions/EssenceInfo.h"
 #include "Descriptions/MediaAssetDescription.h"
 #include "Handlers/AssetInfoHandler.h"
@@ -17,6 +18,7 @@
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Parameters.h"
 #include "Wave/WaveAssetInfoExtractor.h"
+#include "platform/AAF/Helper.h"
 
 namespace Vantrel {
 
@@ -39,6 +41,7 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
     switch (kind) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1a::MXFAssetInfoExtractor>();
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtom::MoravelOpAtomAssetInfoExtractor>();
+    case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<AAF::AAFAssetInfoExtractor>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
     default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
     }
@@ -145,6 +148,31 @@ try {
     AssetInfoHandler::adjustTemporalProperties(*assetInfo, session, false);
     applySourceOverrides(*assetInfo, session);
     return describe(assetInfo, &session);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(IUnknown* aafFile, bool checkOnly)
+try {
+    VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from IAAFFile.");
+    AAF::AAFAssetInfoExtractor extractor;
+    extractor.setEventNotifier(m_impl->m_notifier, m_impl->m_hangDetectionInterval);
+    return describe(requireTimecode(extractor.extract(aafFile, checkOnly)), nullptr);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(const wchar_t* aafPath, bool checkOnly)
+try {
+    KIV_ENFORCE(aafPath != nullptr, InvalidValue, L"No AAF file given.");
+    VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from AAF file '" << aafPath << L"'.");
+    const std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> container =
+        Moravel14::Zuvo::Generic::CreateHelper(Moravel14::Zuvo::Generic::ContainerIF::TYPE_AAF).OpenContainer(aafPath);
+    if (!container)
+        KIV_THROW(IOError, L"Error opening container for file: " << aafPath << L".");
+    AAF::AAFAssetInfoExtractor extractor;
+    extractor.setEventNotifier(m_impl->m_notifier, m_impl->m_hangDetectionInterval);
+    return describe(requireTimecode(extractor.extract(*container, checkOnly)), nullptr);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Jobs/IAssetInfoExtractor.h"
+
+#include <memory>
+
+class IUnknown;
+
+namespace Moravel14::Zuvo::Generic {
+class ContainerIF;
+namespace Types {
+class MobID;
+}
+} // namespace Moravel14::Zuvo::Generic
+
+namespace Vantrel::AAF {
+
+/// Describes the master clip that an AAF file holds. One extraction at a time.
+///
+/// Each entry hands `checkOnly` to the fixing of the tracks: with false inconsistent fields are corrected, with true
+/// they fail with `InvalidFormat`. Failures of the AAF layer come out as `MoravelException`. After a successful
+/// extraction the warnings queued in the process go to the notifier, if there is one.
+class AAFAssetInfoExtractor final : public IAssetInfoExtractor {
+public:
+    AAFAssetInfoExtractor();
+    ~AAFAssetInfoExtractor() override;
+
+    /// Opens the AAF that the input asset names as its meta file, which stays open until the next opening entry.
+    AssetInfo_ptr extract(const MediaSessionInternal& session, bool checkOnly) override;
+
+    /// Opens an AAF that a host or a plug-in holds in memory as an `IAAFFile`.
+    AssetInfo_ptr extract(IUnknown* aafFile, bool checkOnly);
+
+    /// Describes a container that the caller keeps open.
+    AssetInfo_ptr extract(const Moravel14::Zuvo::Generic::ContainerIF& container, bool checkOnly);
+
+    /// The interval is not used.
+    void setEventNotifier(IEventNotifier* notifier, std::int64_t hangDetectionMilliseconds) override;
+
+    /// From now on, describes that master mob rather than the container's only one.
+    void setMasterMobID(const Moravel14::Zuvo::Generic::Types::MobID& masterMobID);
+
+    class Impl;
+
+private:
+    const std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel::AAF

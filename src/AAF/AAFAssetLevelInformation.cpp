@@ -1,0 +1,314 @@
+#include "AAF/AAFAssetInfoExtractorImpl.h"
+#include "AAF/MoravelCommonUtils.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Utilities/FeatureRegistry.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Vantrel::AAF {
+
+using namespace Moravel;
+using MobIDSlotID = AAFAssetInfoExtractor::Impl::MobIDSlotID;
+
+namespace {
+
+constexpr wchar_t SPANNED_MOB_ATTRIBUTE[] = L"_SPANNED_CLIP_FILLER_REMOVED";
+
+struct FillerLengths {
+    Rational64 preFiller;
+    Rational64 postFiller;
+};
+
+Rational64 seconds(std::int64_t units, const Rational32& editRate)
+{
+    return Rational64(units) / Rational64(editRate);
+}
+
+/// Where the asset starts: the master track whose file slot anchors the start timecode.
+struct ReferenceTrack {
+    Rational64 offset;
+    Rational64 preFiller;
+    MobIDSlotID fileSlot;
+};
+
+/// What the scan of the master tracks finds. The keys are ordered by value, so that two different file slots never
+/// count as one.
+struct MasterTrackScan {
+    std::map<MobIDSlotID, Rational64> masterToFileOffsets;
+    std::map<MobIDSlotID, SlotID> fileToMasterSlots;
+    std::map<MobIDSlotID, FillerLengths> fillerLengths;
+    std::vector<MobID> fileMobIDs;
+    std::optional<ReferenceTrack> reference;
+    bool isSpanned = false;
+};
+
+const FileMobIF& fileMobOf(const ContainerIF& container, const MobID& id)
+{
+    const auto* fileMob = dynamic_cast<const FileMobIF*>(container.GetMob(id));
+    KIV_ENFORCE(fileMob != nullptr, InvalidType, L"A master track refers to a mob that is not a file mob.");
+    return *fileMob;
+}
+
+/// A track has at most a leading and a trailing filler around its source clip.
+FillerLengths fillerLengthsOf(const std::vector<MediaSegment>& segments, const Rational32& slotRate)
+{
+    const std::size_t segmentsCount = segments.size();
+    KIV_ENFORCE((segmentsCount < 4), InvalidElementLength,
+                L"Wrong track layout. Maximum 3 segments supported being 2 of them Fillers (start and end) and a "
+                L"srcClip");
+    FillerLengths lengths;
+    if (segmentsCount == 2) {
+        const bool isFirstFiller = segments[0].isFiller();
+        const bool isSecondFiller = segments[1].isFiller();
+        KIV_ENFORCE(!(isFirstFiller && isSecondFiller), InvalidFormat, L"Wrong track layout.");
+        if (isFirstFiller)
+            lengths.preFiller = seconds(segments[0].length, slotRate);
+        else if (isSecondFiller)
+            lengths.postFiller = seconds(segments[1].length, slotRate);
+    } else if (segmentsCount == 3) {
+        const bool hasPreFiller = segments[0].isFiller();
+        const bool hasMiddleClip = !segments[1].isFiller();
+        const bool hasPostFiller = segments[2].isFiller();
+        KIV_ENFORCE(hasPreFiller && hasMiddleClip && hasPostFiller, InvalidFormat,
+                    L"Wrong track layout. Maximum 3 segments supported being 2 of them Fillers (start and end) and a "
+                    L"srcClip.");
+        lengths.preFiller = seconds(segments[0].length, slotRate);
+        lengths.postFiller = seconds(segments[2].length, slotRate);
+    }
+    return lengths;
+}
+
+void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF& container,
+                     const MasterMobIF& masterMob, const TrackIndex& track, bool physicalTimecodeMissing,
+                     MasterTrackScan& scan)
+{
+    const std::optional<SlotID> masterSlotID = masterMob.GetSlotID(track);
+    KIV_ENFORCE(masterSlotID.has_value(), InvalidFormat, L"Could not get SlotId for MasterMob track.");
+    const std::vector<MediaSegment> segments = masterMob.GetSegments(*masterSlotID);
+    const bool effectsFound = std::any_of(segments.begin(), segments.end(),
+                                          [](const MediaSegment& segment) { return segment.isEffectApplied; });
+    KIV_ENFORCE(!effectsFound, OperationNotAllowed, L"Effect are not allowed in MasterMob track");
+
+    const std::size_t segmentsCount = masterMob.GetSegmentCount(track);
+    std::int64_t segmentIndex = 0;
+    if (scan.isSpanned) {
+        KIV_ENFORCE(segmentsCount <= 2, InvalidElementLength,
+                    L"Spanned file has an invalid number of segments in the video slot.");
+        if (segmentsCount == 2) {
+            segmentIndex = 1;
+        } else {
+            VANTREL_LOG_WARN(L"Media has the _SPANNED_CLIP_FILLER_REMOVED attribute and only one segment; ignoring "
+                             L"the _SPANNED_CLIP_FILLER_REMOVED.");
+            scan.isSpanned = false;
+        }
+    }
+
+    const std::optional<MasterMobIF::MobOffset> found =
+        impl.getMobOffset(container, masterMob, physicalTimecodeMissing, *masterSlotID, segmentIndex);
+    if (!found)
+        return;
+    const Rational32 masterSlotRate = masterMob.GetSlotEditRate(*masterSlotID);
+    const Rational64 offset = seconds(found->position, masterSlotRate);
+    const MobIDSlotID key{found->fileMobID, found->fileSlotID};
+    scan.masterToFileOffsets.try_emplace(key, offset);
+    scan.fileToMasterSlots.try_emplace(key, *masterSlotID);
+    if (std::find(scan.fileMobIDs.begin(), scan.fileMobIDs.end(), key.mobID) == scan.fileMobIDs.end())
+        scan.fileMobIDs.push_back(key.mobID);
+
+    FillerLengths fillers;
+    if (segmentsCount > 1 && !scan.isSpanned) {
+        fillers = fillerLengthsOf(masterMob.GetSegments(*masterSlotID), masterSlotRate);
+        scan.fillerLengths.try_emplace(key, fillers);
+    }
+    if (IsVideoTrack(track) || !scan.reference)
+        scan.reference = ReferenceTrack{offset, fillers.preFiller, key};
+}
+
+/// The timecode that a precompute without any is given, where the toggle allows it.
+TimeCode precomputeTimecode(const MasterMobIF& masterMob, const Rational32& masterEditRate, TimeCode masterTimecode)
+{
+    if (Utilities::isFeatureActive(L"ALLOW_TIMECODELESS_PRECOMPUTES") &&
+        masterMob.GetMobKind() == MobKind::Precompute) {
+        VANTREL_LOG_WARN(L"Reading a Zuvo MXF Atom precompute file (rendered effect) without any timecode "
+                         L"information. ALLOW_TIMECODELESS_PRECOMPUTES toggle is enabled, assuming 0 as a "
+                         L"workaround.");
+        const auto framesPerSecond = static_cast<std::uint16_t>(
+            std::clamp<std::int64_t>(Moravel::round(Rational64(masterEditRate)), 0, UINT16_MAX));
+        masterTimecode = TimeCode(framesPerSecond, false, 0);
+        masterTimecode.SetEditRate(masterEditRate);
+    }
+    return masterTimecode;
+}
+
+MXF::SDK::Templates::Rational<long long> stored(const Rational64& value)
+{
+    return {value.numerator(), value.denominator()};
+}
+
+/// Fills what the master tracks say about one track of a file mob, and adds it to the asset.
+void completeTrack(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo, const FileMobIF& fileMob,
+                   const TrackIndex& track, const Descriptors::FileDescriptor& descriptor, SlotID fileSlotID,
+                   const MasterTrackScan& scan, const std::optional<std::wstring>& mediaFile)
+{
+    const EssenceTrackInfo_ptr info = impl.createTrackInfo(track, descriptor, fileMob.GetEditRate(), assetInfo);
+    if (mediaFile)
+        info->m_mediaFile = *mediaFile;
+
+    const MobIDSlotID key{fileMob.GetMobID(), fileSlotID};
+    const auto masterSlot = scan.fileToMasterSlots.find(key);
+    if (masterSlot == scan.fileToMasterSlots.end())
+        KIV_THROW(IndexOutOfBounds,
+                  L"Could not find referencing MasterMob SlotID for FileMob offset for FileMob track id = "
+                      << fileSlotID);
+    info->m_trackID = masterSlot->second;
+
+    const auto offset = scan.masterToFileOffsets.find(key);
+    if (offset == scan.masterToFileOffsets.end())
+        KIV_THROW(IndexOutOfBounds, L"Could not find Master to FileMob offset for FileMob track id = " << fileSlotID);
+    const MobIF::Origin origin = fileMob.GetOrigin();
+    if (offset->second != 0 && origin.position != 0)
+        VANTREL_LOG_WARN(L"mobOffsetToSource and fileMobOrigin are both non 0, please check the file!");
+    info->m_essencePreCharge = stored(offset->second + seconds(origin.position, origin.editRate));
+    info->m_packageUID = fileMob.GetMobID().umid();
+    impl.addSourceSlotIDs(fileMob, fileSlotID, *info);
+    if (const auto fillers = scan.fillerLengths.find(key); fillers != scan.fillerLengths.end()) {
+        info->m_preFillerLength = stored(fillers->second.preFiller);
+        info->m_postFillerLength = stored(fillers->second.postFiller);
+    }
+    assetInfo.m_tracks.push_back(info);
+}
+
+SlotID fileSlotOf(const FileMobIF& fileMob, const TrackIndex& track)
+{
+    const std::optional<SlotID> slotID = fileMob.GetSlotID(track);
+    KIV_ENFORCE(slotID.has_value(), NotFound, "SlotID for track not found!");
+    return *slotID;
+}
+
+void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo, const FileMobIF& fileMob,
+                     const MasterTrackScan& scan)
+{
+    const std::vector<TrackIndex> tracks = fileMob.GetTracks();
+    KIV_ENFORCE(tracks.size() > 0, InvalidElement, "SourceMob has invalid number of tracks!");
+    const Descriptors::FileDescriptor& descriptor = fileMob.GetDescriptor();
+    const auto* multipleDescriptor = dynamic_cast<const Descriptors::MultipleDescriptor*>(&descriptor);
+
+    if (tracks.size() == 1 && !multipleDescriptor) {
+        std::optional<std::wstring> mediaFile;
+        if (const std::optional<std::wstring> locator = Descriptors::locatorAt(descriptor, 0))
+            mediaFile = decodeLocator(locator->c_str());
+        completeTrack(impl, assetInfo, fileMob, tracks.front(), descriptor, fileSlotOf(fileMob, tracks.front()), scan,
+                      mediaFile);
+        return;
+    }
+
+    KIV_ENFORCE(multipleDescriptor != nullptr, InvalidType, L"MultipleDescriptor expected");
+    const std::optional<std::wstring> netLocator = Descriptors::locatorAt(descriptor, 0);
+    KIV_ENFORCE(netLocator.has_value(), InvalidFormat, L"FileSourceMob without netlocator is not supported.");
+    const std::wstring mediaFile = decodeLocator(netLocator->c_str());
+    const std::size_t subDescriptorsCount = multipleDescriptor->subDescriptors.count();
+    KIV_ENFORCE(subDescriptorsCount <= tracks.size(), InvalidValue,
+                L"MultipleDescriptor's count of subdescriptors is supposed to be less or equal to tracks count");
+    if (std::optional<std::wstring> name = descriptor.zuvoMediaContainer())
+        assetInfo.m_mediaContainer = std::move(name);
+    if (const auto guid = BaseMoravelAssetInfoExtractorImpl::extractDescriptorContainerGUID(descriptor))
+        assetInfo.m_mediaContainerGUID = *guid;
+    else
+        assetInfo.m_mediaContainerGUID.reset();
+
+    bool unlinkedSoundTaken = false;
+    for (const TrackIndex& track : tracks) {
+        const Descriptors::FileDescriptor* trackDescriptor = fileMob.FindDescriptorForTrack(track);
+        if (!trackDescriptor) {
+            VANTREL_LOG_WARN(L"Ignoring track " << track.number << L" due to not having a proper descriptor");
+            continue;
+        }
+        // Sound that names no track is interleaved in one stream, which one track of at most two channels carries.
+        const auto* sound = dynamic_cast<const Descriptors::GenericSoundEssenceDescriptor*>(trackDescriptor);
+        if (sound && sound->linkedTrack().value_or(0) == 0) {
+            const std::uint32_t channelCount = sound->channelCount().value_or(0);
+            KIV_ENFORCE(channelCount <= 2, OperationNotAllowed,
+                        L"Maximum 2 channels are allowed in sound descriptor without linked slot id.");
+            if (unlinkedSoundTaken)
+                continue;
+            unlinkedSoundTaken = true;
+        }
+        completeTrack(impl, assetInfo, fileMob, track, *trackDescriptor, fileSlotOf(fileMob, track), scan, mediaFile);
+    }
+}
+
+} // namespace
+
+void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const ContainerIF& container) const
+{
+    const MasterMobIF& masterMob = getMasterMob(container);
+    const Rational32 masterEditRate = masterMob.GetEditRate();
+    KIV_ENFORCE(masterEditRate > 0, InvalidValue, L"MasterMob edit rate cannot be zero.");
+
+    const PhysicalMobIF& physicalMob = getPhysicalSourceMob(container, masterMob);
+    const TimeCode physicalTimecode = getMobTimecode(physicalMob);
+    TimeCode masterTimecode = getMobTimecode(masterMob);
+    if (!physicalTimecode.isValid() && !masterTimecode.isValid())
+        masterTimecode = precomputeTimecode(masterMob, masterEditRate, masterTimecode);
+    KIV_ENFORCE((physicalTimecode.isValid() || masterTimecode.isValid()), InvalidElement,
+                L"Couldn't find any timecode track in the both Master and Physical Mobs.");
+
+    const bool isImport = dynamic_cast<const Descriptors::ImportDescriptor*>(physicalMob.descriptor()) != nullptr;
+    const SourceInfo::DescriptorType descriptorType =
+        isImport ? SourceInfo::ImportDescriptor : SourceInfo::TapeDescriptor;
+
+    MasterTrackScan scan;
+    scan.isSpanned = masterMob.GetAttribute(SPANNED_MOB_ATTRIBUTE).value_or(0) == 1;
+    for (const TrackIndex& track : masterMob.GetTracks()) {
+        if (!IsTimecodeTrack(track))
+            scanMasterTrack(*this, container, masterMob, track, !physicalTimecode.isValid(), scan);
+    }
+    const bool offsetForInitialStartTimecodeFound = scan.reference.has_value();
+    KIV_ENFORCE(offsetForInitialStartTimecodeFound, NotImplemented,
+                L"Failed to detect Master to File source mob offset.");
+    const ReferenceTrack& reference = *scan.reference;
+
+    const FileMobIF& fileMobForOffset = fileMobOf(container, reference.fileSlot.mobID);
+    std::int64_t length = masterMob.GetLength();
+    if (scan.isSpanned) {
+        KIV_ENFORCE(fileMobForOffset.IsOZMLinked(), InvalidElement, L"Spanned file has no OZM Linked track.");
+        length = fileMobForOffset.GetLength();
+    }
+    assetInfo.m_duration = stored(seconds(length, masterEditRate));
+
+    const std::vector<MediaSegment> fileSegments = fileMobForOffset.GetSegments(reference.fileSlot.slotID);
+    const auto fileSourceSegmentIt = std::find_if(fileSegments.begin(), fileSegments.end(),
+                                                  [](const MediaSegment& segment) { return !segment.isFiller(); });
+    KIV_ENFORCE(fileSourceSegmentIt != fileSegments.end(), InvalidStructure,
+                L"Couldn't resolve File to Physical Source Mob reference.");
+    const Rational64 fileToPhysicalOffset =
+        seconds(fileSourceSegmentIt->sourceStartTime + fileMobForOffset.GetOrigin().position,
+                fileMobForOffset.GetSlotEditRate(reference.fileSlot.slotID));
+    const Rational64 physicalSourceMobOrigin(physicalMob.GetOrigin().position);
+    KIV_ENFORCE(-fileToPhysicalOffset <= physicalSourceMobOrigin, InvalidFormat,
+                L"FileSourceMob refers to a invalid position in the PhysicalSourceMob.");
+    const Rational64 startOffset = reference.offset + fileToPhysicalOffset - reference.preFiller;
+
+    assetInfo.m_startTimecode = computeStartTimecode(masterTimecode, physicalTimecode, startOffset);
+    fillSourceInfo(assetInfo, physicalMob, masterTimecode, physicalTimecode, startOffset, descriptorType);
+    fillTaggedValues(assetInfo, masterMob);
+    assetInfo.m_materialID = masterMob.GetMobID().umid();
+    fillMaterialName(assetInfo, masterMob);
+
+    for (const MobID& fileMobID : scan.fileMobIDs) {
+        KIV_ENFORCE(container.MobExists(fileMobID), NotFound, L"Null filemob received from container is not expected.");
+        describeFileMob(*this, assetInfo, fileMobOf(container, fileMobID), scan);
+    }
+
+    const bool anyTrackLinked =
+        std::any_of(assetInfo.m_tracks.begin(), assetInfo.m_tracks.end(),
+                    [](const EssenceTrackInfo_ptr& track) { return track->m_mediaContainerGUID; });
+    assetInfo.m_containerKind = assetInfo.m_mediaContainerGUID || anyTrackLinked
+                                    ? AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET
+                                    : AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+}
+
+} // namespace Vantrel::AAF

@@ -1,0 +1,319 @@
+#include "AAF/AAFAssetInfoExtractor.h"
+#include "AAF/AAFAssetInfoExtractorImpl.h"
+
+#include "Jobs/MediaSessionGeneric.h"
+#include "Kiv/Utilities/StringHelper.h"
+#include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Utilities/QVPathUtils.h"
+#include "platform/AAF/Authoring/Composition.h"
+#include "platform/AAF/Authoring/Filelist.h"
+#include "platform/AAF/Descriptors/Providers.h"
+#include "platform/AAF/Helper.h"
+#include "platform/Components/UzoPtr.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/AAFFile.h>
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/JobDefinition.h>
+#include <Vantrel/MetadataExtractor.h>
+
+#include <boost/crc.hpp>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+using namespace Vantrel;
+namespace Moravel = Moravel14::Zuvo::Generic;
+namespace Providers = Moravel::Descriptors::Providers;
+using Moravel::MediaSegment;
+using Moravel::MediaTrack;
+using Moravel::TrackKind;
+using Vantrel::AAF::AAFAssetInfoExtractor;
+using Rational32 = MXF::SDK::Templates::Rational32;
+using Rational64 = MXF::SDK::Templates::Rational64;
+
+constexpr Rational32 rate25{25, 1};
+constexpr std::int64_t tenHours = 10 * 3600 * 25;
+
+struct ClipShape {
+    std::int64_t leadingFiller = 0;
+    bool secondPictureFileCollides = false; ///< A second picture file whose ID has the first one's checksum.
+};
+
+/// A picture and a stereo sound track, 50 frames into a tape that starts at 10:00:00:00.
+Moravel::Filelist makeClip(const ClipShape& shape = {})
+{
+    Moravel::PhysicalMobDescription tape{.mobName = L"TAPE 7",
+                                         .timecode = Moravel::TimeCode(25, false, tenHours),
+                                         .tracks = {{TrackKind::Picture, 1, 1},
+                                                    {TrackKind::Sound, 2, 1},
+                                                    {TrackKind::Sound, 3, 2},
+                                                    {TrackKind::Timecode, 4, 1}}};
+    Moravel::Filelist clip(Moravel::TimeCode(25, false, 50), L"Interview", rate25, tape);
+
+    const auto addPicture = [&](const Moravel::MobID& fileMobID) {
+        MediaSegment picture{.length = 100, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+        // What a media writer would fill in from the essence.
+        const auto descriptor = Providers::DVDescriptorProvider(rate25, Providers::DVClass::DVBased50);
+        descriptor->storedWidth(720);
+        descriptor->storedHeight(288);
+        descriptor->frameLayout(1);
+        descriptor->videoLineMap.assign({23, 335});
+        descriptor->aspectRatio(Rational32(16, 9));
+        picture.mediaDescriptor = descriptor;
+        Moravel::Descriptors::addLocator(*picture.mediaDescriptor, L"file:///media/Clip%2001/V%C3%A4.mxf");
+        MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate25));
+        track.setOwnerMobID(fileMobID);
+        if (shape.leadingFiller)
+            track.AddSegment(MediaSegment::filler(shape.leadingFiller));
+        track.AddSegment(picture);
+    };
+    addPicture(Moravel::MobID::createUnique());
+
+    MediaSegment sound{.length = 100, .sourceMobID = tape.mobID};
+    sound.setSourceSlotIDs({2, 3});
+    sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 2);
+    Moravel::Descriptors::addLocator(*sound.mediaDescriptor, L"/media/Clip 01/A1.mxf");
+    clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25, 2)).AddSegment(sound);
+
+    if (shape.secondPictureFileCollides) {
+        // Changing the ID by the bits of the generator polynomial keeps its CRC-32.
+        std::array<std::uint8_t, 32> bytes;
+        std::copy_n(clip.tracks().front().ownerMobID().buffer(), 32, bytes.begin());
+        constexpr std::uint8_t generator[] = {0x41, 0x06, 0x71, 0xdb, 0x01};
+        for (std::size_t i = 0; i < std::size(generator); ++i)
+            bytes[20 + i] ^= generator[i];
+        addPicture(Moravel::MobID(bytes.data(), bytes.size()));
+    }
+
+    clip.SetSubATTR(Moravel::userAttributeGroup, L"Take", std::int64_t{-5});
+    clip.SetSubATTR(Moravel::userAttributeGroup, L"Scene", std::wstring(L"12A"));
+    clip.SetSubATTR(Moravel::userAttributeGroup, L"Empty", std::wstring());
+    return clip;
+}
+
+std::vector<std::uint8_t> savedClip(const Moravel::Filelist& clip)
+{
+    Moravel::ContainerIF container;
+    clip.PutIntoFile(container);
+    return container.serialize();
+}
+
+AssetInfo_ptr describeBytes(const std::vector<std::uint8_t>& bytes, AAFAssetInfoExtractor& extractor)
+{
+    const auto file = UzoPtr<IAAFFile>::adopt(createAAFFile(bytes.data(), bytes.size()));
+    return extractor.extract(file.inArg(), false);
+}
+
+AssetInfo_ptr describe(const Moravel::Filelist& clip)
+{
+    AAFAssetInfoExtractor extractor;
+    return describeBytes(savedClip(clip), extractor);
+}
+
+template <class Track>
+const Track& trackAt(const AssetInfo& assetInfo, std::size_t index)
+{
+    return dynamic_cast<const Track&>(*assetInfo.m_tracks.at(index));
+}
+
+TEST(AAFAssetInfoExtractor, DescribesAMasterClipWithItsSourceAndFiles)
+{
+    const Moravel::Filelist clip = makeClip();
+    const AssetInfo_ptr assetInfo = describe(clip);
+
+    EXPECT_EQ(assetInfo->m_containerKind, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    EXPECT_EQ(assetInfo->m_duration, Rational64(4));
+    EXPECT_EQ(assetInfo->m_materialID, clip.GetID().umid());
+    EXPECT_EQ(assetInfo->m_materialName, L"Interview");
+    EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), tenHours + 50);
+    EXPECT_EQ(assetInfo->m_startTimecode.frameRate(), 25);
+
+    const SourceInfo& source = assetInfo->m_sourceInfo;
+    EXPECT_EQ(source.m_physicalSourceID, clip.physicalMobDescription().mobID.umid());
+    EXPECT_EQ(source.m_physicalSourceName, L"TAPE 7");
+    EXPECT_EQ(source.m_physicalSourceDescriptor, SourceInfo::TapeDescriptor);
+    ASSERT_EQ(source.m_physicalSourceTracks.size(), 3u);
+    EXPECT_EQ(source.m_physicalSourceTracks[2]->m_physicalTrackNumber, 2u);
+    ASSERT_TRUE(source.m_physicalSourceTimecodeTrack);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_trackID, 4u);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_timecode.toFrameCounter(), tenHours);
+
+    ASSERT_EQ(assetInfo->m_tracks.size(), 2u);
+    const auto& picture = trackAt<PictureTrackInfo>(*assetInfo, 0);
+    EXPECT_EQ(picture.m_trackID, 1u);
+    EXPECT_EQ(picture.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50);
+    EXPECT_EQ(picture.m_mediaFile, L"/media/Clip 01/V\u00e4.mxf");
+    EXPECT_EQ(picture.m_packageUID, clip.tracks()[0].ownerMobID().umid());
+    EXPECT_EQ(picture.m_physicalSourceTrackIDs, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(picture.m_preFillerLength, Rational64(0));
+    const auto& sound = trackAt<SoundTrackInfo>(*assetInfo, 1);
+    EXPECT_EQ(sound.m_trackID, 2u);
+    EXPECT_EQ(sound.m_channelsCount, 2u);
+    EXPECT_EQ(sound.m_mediaFile, L"/media/Clip 01/A1.mxf");
+    EXPECT_EQ(sound.m_physicalSourceTrackIDs, (std::vector<std::uint32_t>{2, 3}));
+
+    ASSERT_EQ(assetInfo->m_taggedValues.size(), 3u);
+    EXPECT_EQ(assetInfo->m_taggedValues[0], TaggedValue(L"Take", L"-5"));
+    EXPECT_EQ(assetInfo->m_taggedValues[1], TaggedValue(L"Scene", L"12A"));
+    EXPECT_EQ(assetInfo->m_taggedValues[2], TaggedValue(L"Empty", L""));
+}
+
+TEST(AAFAssetInfoExtractor, LeadingFillerMovesTheStartBack)
+{
+    const AssetInfo_ptr assetInfo = describe(makeClip({.leadingFiller = 10}));
+    const auto& picture = trackAt<PictureTrackInfo>(*assetInfo, 0);
+    EXPECT_EQ(picture.m_preFillerLength, Rational64(2, 5));
+    EXPECT_EQ(picture.m_postFillerLength, Rational64(0));
+    // The file's media begins 10 frames after the clip, which still starts where the file list put it.
+    EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), tenHours + 50);
+    EXPECT_EQ(assetInfo->m_duration, Rational64(110, 25));
+}
+
+TEST(AAFAssetInfoExtractor, FileSlotsWithTheSameChecksumStayApart)
+{
+    const Moravel::Filelist clip = makeClip({.secondPictureFileCollides = true});
+    const auto checksum = [](const Moravel::MobID& id) {
+        boost::crc_32_type crc;
+        crc.process_bytes(id.buffer(), id.length());
+        const std::uint8_t slotID[] = {1, 0, 0, 0};
+        crc.process_bytes(slotID, sizeof slotID);
+        return crc.checksum();
+    };
+    const Moravel::MobID& first = clip.tracks()[0].ownerMobID();
+    const Moravel::MobID& second = clip.tracks()[2].ownerMobID();
+    ASSERT_NE(first, second);
+    ASSERT_EQ(checksum(first), checksum(second));
+
+    const AssetInfo_ptr assetInfo = describe(clip);
+    ASSERT_EQ(assetInfo->m_tracks.size(), 3u);
+    EXPECT_EQ(assetInfo->m_tracks[0]->m_trackID, 1u);
+    EXPECT_EQ(assetInfo->m_tracks[0]->m_packageUID, first.umid());
+    EXPECT_EQ(assetInfo->m_tracks[2]->m_trackID, 3u);
+    EXPECT_EQ(assetInfo->m_tracks[2]->m_packageUID, second.umid());
+}
+
+TEST(AAFAssetInfoExtractor, RefusesCompositions)
+{
+    Moravel::ContainerIF container;
+    makeClip().PutIntoFile(container);
+    Moravel::Composition{.name = L"Edit"}.PutIntoFile(container);
+    const std::vector<std::uint8_t> bytes = container.serialize();
+    AAFAssetInfoExtractor extractor;
+    EXPECT_THROW_MESSAGE(describeBytes(bytes, extractor), Exceptions::NotImplemented,
+                         L"AAFAssetInfoExtractor cannot handle AAFs representing Compositions.");
+
+    // A chosen master mob is described whatever else the file holds.
+    const std::unique_ptr<Moravel::ContainerIF> opened =
+        Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(bytes);
+    extractor.setMasterMobID(opened->GetMasterMobIDs().front());
+    EXPECT_EQ(describeBytes(bytes, extractor)->m_materialName, L"Interview");
+    extractor.setMasterMobID(Moravel::MobID::createUnique());
+    EXPECT_THROW_MESSAGE(describeBytes(bytes, extractor), Exceptions::InvalidElement,
+                         L"Could not find the requested MasterMob with the referenced MobID in the AAF.");
+}
+
+class AAFSessionDescription : public testing::Test {
+protected:
+    AssetInfo_ptr extract()
+    {
+        const Utilities::MediaSessionGeneric session(job);
+        return extractor.extract(session, false);
+    }
+
+    std::wstring write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = folder.file(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return Kiv::Utilities::StringHelper::stringToWstring(path);
+    }
+
+    const TestSupport::TempDirectory folder;
+    JobDefinition job;
+    FileBasedAsset& input = job.setupFileBasedInput();
+    AAFAssetInfoExtractor extractor;
+};
+
+TEST_F(AAFSessionDescription, OpensTheMetaFileByPathOrFileURL)
+{
+    input.assetKind(AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET);
+    const std::wstring path = write("Clip \xc3\xa4 1.aaf", savedClip(makeClip()));
+    input.metaFilePath(Utilities::QVPathUtils::encodeFileURL(path.c_str()).c_str());
+    EXPECT_NE(std::wstring(input.metaFilePath()).find(L"%20"), std::wstring::npos);
+    EXPECT_EQ(extract()->m_materialName, L"Interview");
+
+    input.metaFilePath(path.c_str());
+    input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(1, 25)));
+    EXPECT_EQ(extract()->m_tracks.size(), 2u);
+}
+
+TEST_F(AAFSessionDescription, BadInputFailsCleanly)
+{
+    input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::IOError, L"Input MetaFilePath is empty.");
+
+    input.metaFilePath(L"ftp://host/clip.aaf");
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::IOError, L"Cannot use FTP urls when specifying AAF file-based assets.");
+
+    std::vector<std::uint8_t> noise(4096);
+    std::mt19937 random(7);
+    for (std::uint8_t& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    input.metaFilePath(write("noise.aaf", noise).c_str());
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::IOError, L"Error opening container for file: ");
+
+    std::vector<std::uint8_t> truncated = savedClip(makeClip());
+    truncated.resize(truncated.size() / 2);
+    input.metaFilePath(write("truncated.aaf", truncated).c_str());
+    try {
+        extract();
+        ADD_FAILURE() << "a truncated file was described";
+    } catch (const Exceptions::MoravelException& failure) {
+        EXPECT_EQ(failure.errorCode(), 5001);
+    } catch (const Exceptions::IOError& failure) {
+        EXPECT_PRED_FORMAT2(testing::IsSubstring, L"Error opening container for file: ", failure.message());
+    }
+
+    input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidFormat, L"fileBasedAsset->assetKind()");
+
+    input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(-1, 25), Core::Rational(1, 25)));
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidValue, L"Cut point should be >= 0");
+
+    EXPECT_THROW_MESSAGE(extractor.extract(static_cast<IUnknown*>(nullptr), false), Exceptions::IOError,
+                         L"Null pointer provided while trying to read from IUnknown instance.");
+}
+
+TEST_F(AAFSessionDescription, HostsDescribeAnAAFByPathOrAsAFileObject)
+{
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    const std::wstring path = write("clip.aaf", bytes);
+    MetadataExtractor metadata;
+    const auto xmlOf = [](const IMediaAssetDescription& description) {
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        description.mediaAssetDescriptionXML(data, size);
+        return std::string(reinterpret_cast<const char*>(data), size);
+    };
+
+    const IMediaAssetDescription_ptr byPath = metadata.extractBitStreamInformation(path.c_str(), false);
+    EXPECT_EQ(byPath->trackCount(), 2u);
+    EXPECT_NE(xmlOf(*byPath).find("Interview"), std::string::npos);
+
+    const auto file = UzoPtr<IAAFFile>::adopt(createAAFFile(bytes.data(), bytes.size()));
+    const IMediaAssetDescription_ptr byObject = metadata.extractBitStreamInformation(file.inArg(), false);
+    EXPECT_EQ(xmlOf(*byObject), xmlOf(*byPath));
+
+    EXPECT_THROW_MESSAGE(metadata.extractBitStreamInformation(write("empty.aaf", {}).c_str(), false),
+                         Exceptions::IOError, L"Error opening container for file: ");
+}
+
+} // namespace
