@@ -81,10 +81,10 @@ void AtomFileWriter::writeUnit(MXF::SDK::DataIO::Chain unit)
         m_clipLengthOffset = m_size - longLength;
     }
     const std::uint64_t start = m_size;
-    if (!m_layout.isClipWrapped()) {
+    if (!m_layout.hasConstantUnitSize())
         m_unindexedOffsets.push_back(m_streamSize);
+    if (!m_layout.isClipWrapped())
         appendKeyAndLength(unit.size(), unit.size() >> 8 * shortLength == 0 ? shortLength : longLength);
-    }
     while (!unit.empty())
         append(unit.pop_front());
     m_streamSize += m_size - start;
@@ -115,7 +115,7 @@ void AtomFileWriter::finish(const PartitionMetadata& metadata)
         addIndexEntry(0, 0, IndexEntry::randomAccess);
     closeSegment();
     const std::uint64_t footerOffset = m_size;
-    startPartition(Kind::Footer, m_layout.isClipWrapped() ? clipIndex() : m_index);
+    startPartition(Kind::Footer, m_layout.hasConstantUnitSize() ? clipIndex() : m_index);
     flush();
 
     MXF::SDK::Packs::RandomIndexPack randomIndex;
@@ -134,7 +134,8 @@ void AtomFileWriter::finish(const PartitionMetadata& metadata)
 
 std::int64_t AtomFileWriter::duration() const
 {
-    return m_layout.isClipWrapped() ? static_cast<std::int64_t>(m_streamSize / m_layout.constantUnitSize) : m_units;
+    return m_layout.hasConstantUnitSize() ? static_cast<std::int64_t>(m_streamSize / m_layout.constantUnitSize)
+                                          : m_units;
 }
 
 void AtomFileWriter::startPartition(Kind kind, ByteView index)

@@ -264,10 +264,17 @@ void EssenceParser::describe()
     // D-10 has a bounded size, but no clip wrapping.
     const bool hasOneSize = !m_sizesDiffer && m_firstUnitSize == m_analyzer->boundedEditUnitSize() &&
                             m_family != Family::D10 && (!m_isRP2027 || m_settings.completesAVCIntraFrames);
-    m_layout =
-        hasOneSize && m_settings.clipWrapsPictures
-            ? layoutOf(clipWrapped(m_analyzer->mapping()), m_settings.editRate, m_analyzer->boundedEditUnitSize())
-            : layoutOf(m_analyzer->mapping(), m_settings.editRate);
+    // OP-Atom readers expect one clip: some cannot find the pictures of a file that wraps each on its own.
+    const bool hasClipMapping = m_family == Family::AVC || m_family == Family::H264Proxy || m_family == Family::MPEG2 ||
+                                m_family == Family::J2K;
+    if (hasOneSize && m_settings.clipWrapsPictures) {
+        m_layout = layoutOf(clipWrapped(m_analyzer->mapping()), m_settings.editRate, m_analyzer->boundedEditUnitSize());
+    } else if (hasClipMapping && m_settings.clipWrapsVariablePictures) {
+        m_layout = layoutOf(clipWrapped(m_analyzer->mapping()), m_settings.editRate);
+        m_layout.isClip = true;
+    } else {
+        m_layout = layoutOf(m_analyzer->mapping(), m_settings.editRate);
+    }
     m_layout.isReordered = m_analyzer->containsTemporalDependencies();
 
     const bool keepsLegacyLabel = m_descriptor->essenceContainer() == legacyEssenceContainer;

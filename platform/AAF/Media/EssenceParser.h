@@ -19,6 +19,8 @@ public:
         bool validates = true;
         bool completesAVCIntraFrames = true;
         bool clipWrapsPictures = true;
+        /// A file that nobody reads before it is finished can have an index that follows a clip of any pictures.
+        bool clipWrapsVariablePictures = true;
     };
 
     /// The parts of an index entry that the essence decides.

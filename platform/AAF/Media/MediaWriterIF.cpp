@@ -76,7 +76,7 @@ public:
         m_parser.emplace(m_track.sourceClip().mediaDescriptor,
                          EssenceParser::Settings{m_track.editRate(), validates,
                                                  isFeatureActive(Features::AVC_INTRA_HEADERS_ON_ALL_FRAMES),
-                                                 !m_isGrowing || m_hasIndexInHeader});
+                                                 !m_isGrowing || m_hasIndexInHeader, !m_isGrowing});
         createFile(filelist);
         m_filelist = &filelist;
     }
@@ -206,7 +206,7 @@ private:
         const MediaStorage::Settings& cache = m_storage.settings;
         const EssenceLayout& layout = m_parser->layout();
         const AtomFileWriter::Settings settings{cache.writeCacheSize * cache.writeCacheMaxBufferCount,
-                                                m_hasIndexInHeader && layout.isClipWrapped()};
+                                                m_hasIndexInHeader && layout.hasConstantUnitSize()};
         m_output.emplace(*m_file, layout, settings, *buildMetadata());
     }
 
