@@ -114,12 +114,19 @@ void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, co
     Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
     target.assetKind(commandLine.kind("--to"));
     target.pushBackMediaFilePath(location(output).c_str());
+    // A master clip's AAF lies beside its atom files, named after the folder.
+    const bool isMasterClip = target.assetKind() == Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+    if (isMasterClip)
+        target.metaFilePath(location(output).c_str());
     target.videoTemplate(widen(commandLine.value("--video")).c_str());
     target.audioTemplate(widen(commandLine.value("--audio")).c_str());
     if (commandLine.has("--presets"))
         target.presetsAndOverrides(readPresets(commandLine.value("--presets")).c_str());
 
     // Direct I/O, the default, spares the cache of a server that writes all day; one file is done sooner without.
+    // Atom files are always written with it.
+    if (isMasterClip)
+        return;
     const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
     policy->setUseDirectFileIO(false);
     target.setFileWritingPolicy(policy);

@@ -4,6 +4,7 @@
 #include "ChainProcessing/Target/IMFChainTargetProvider.h"
 #include "ChainProcessing/Target/MXFInFileEditChainTargetProvider.h"
 #include "ChainProcessing/Target/Op1aChainTargetProvider.h"
+#include "ChainProcessing/Target/OpAtomChainTargetProvider.h"
 #include "ChainProcessing/Target/WaveChainTargetProvider.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<IChainTargetProvider> createForKind(AssetKind kind)
 {
     switch (kind) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainTargetProvider>();
+    case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtomChainTargetProvider>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<WaveChainTargetProvider>();
     // The toggle that IMF packages need is asked for by the provider, so that the job fails with its reason.
     case AssetKind::IMF_MEDIA_ASSET: return std::make_unique<IMFChainTargetProvider>();

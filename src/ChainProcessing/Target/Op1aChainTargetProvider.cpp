@@ -1,5 +1,6 @@
 #include "ChainProcessing/Target/Op1aChainTargetProvider.h"
 
+#include "ChainProcessing/Target/DVCProHDRates.h"
 #include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
 #include "ChainProcessing/Target/SoundLayout.h"
 #include "Core/Rates.h"
@@ -18,28 +19,14 @@ using Sound = SoundTrackInfoHandler;
 
 namespace {
 
-constexpr struct {
-    std::uint32_t displayHeight;
-    const wchar_t* name;
-    Rational32 editRates[2];
-} dv100Systems[] = {
-    {540, L"1080i", {{25, 1}, {30000, 1001}}},
-    {720, L"720p", {{50, 1}, {60000, 1001}}},
-};
-
 void validatePicture(const PictureTrackInfo& picture)
 {
     if (PictureTrackInfoHandler::isD10Compatible(picture)) {
         KIV_ENFORCE(picture.m_frameLayout == MXF::SDK::Metadata::Structural::FRAME_LAYOUT_SEPARATE_FIELDS,
                     InvalidFormat,
                     L"Unexpected frame layout for MPEG-2 IMX. Only SeparateFields is supported for OP1a container.");
-    } else if (picture.m_pictureEssenceEncoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100) {
-        for (const auto& [displayHeight, name, editRates] : dv100Systems) {
-            if (picture.m_displayHeight == displayHeight && picture.m_editRate != editRates[0] &&
-                picture.m_editRate != editRates[1])
-                KIV_THROW(InvalidFormat, L"DVCPRO HD " << name << L" having edit rate " << picture.m_editRate
-                                                       << L" is not supported for OP1a container.");
-        }
+    } else {
+        requireDVCProHDEditRate(picture, L"OP1a");
     }
 }
 

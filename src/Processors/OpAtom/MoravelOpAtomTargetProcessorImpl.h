@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DataIO/ElementUnitSource.h"
+#include "Processors/OpAtom/MoravelOpAtomTargetProcessor.h"
+#include "Processors/OpAtom/MoravelTrackWriters.h"
+#include "platform/AAF/Authoring/Filelist.h"
+
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/FileWritingPolicy.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace Vantrel::Processors::OpAtom {
+
+/// The state of the processor. Construction settles the folders; the writer set-up, the alignment to the master
+/// track and the closing each have a source of their own.
+class MoravelOpAtomTargetProcessor::Impl {
+public:
+    using TrackWriter_ptr = std::shared_ptr<MoravelTrackWriterBase>;
+
+    Impl(MoravelOpAtomTargetProcessor& owner, AssetInfo_const_ptr targetAssetInfo, const FileBasedAsset& targetAsset);
+    /// Finishes the files and writes the AAF, unless nothing was started or all is done; logs what fails.
+    ~Impl();
+
+    /// One iteration, with the lock held; false once the target is closed.
+    bool doNextIteration();
+
+    // Writer set-up and alignment to the master track
+    void initialize();
+    DataIO::ElementUnitSource_ptr masterTrackSource() const;
+    void initializeMasterTrackWriter();
+
+    // Locators
+    std::wstring createMediaFileLocator(const std::wstring& fileName, bool final) const;
+    Core::SharedPtr<FileBasedAsset> createMediaAsset(bool final) const;
+    void notifyMediaAssetLocationChanged(bool final) const;
+
+    // Closing and the AAF
+    std::vector<std::uint8_t> createAAFBinary() const;
+    Kiv::DataIO::BufferHolder serializeAAF() const;
+    void checkMetadataInitialized();
+    void updateEWCMetadata(bool final);
+    /// With `onFailure` the writers' failures are passed over and the inputs are not drained.
+    void close(bool onFailure);
+
+    MoravelOpAtomTargetProcessor& m_owner;
+    mutable std::mutex m_mutex;
+    AssetInfo_const_ptr m_targetAssetInfo;
+    std::optional<FileWritingPolicy> m_fileWritingPolicy;
+    std::wstring m_companyName;
+    std::wstring m_productName;
+    std::wstring m_productVersion;
+    std::wstring m_productUID;
+    std::wstring m_aafFilePath;
+    std::wstring m_mediaFolder;
+    std::wstring m_creatingFolder;
+    Core::SharedPtr<FileBasedAsset> m_resultingAsset;
+    Core::Event<Kiv::DataIO::BufferHolder> m_initializedEvent;
+    Core::Event<Kiv::DataIO::BufferHolder> m_aafWrittenEvent;
+    std::map<std::size_t, DataIO::ElementUnitSource_ptr> m_inputTrackSources;
+    std::map<std::size_t, TrackWriter_ptr> m_trackWriters;
+    TrackWriter_ptr m_masterTrackWriter;
+    bool m_optimizeForReadWhileWrite = false;
+    std::atomic<bool> m_initialized = false;
+    bool m_metadataInitialized = false;
+    std::atomic<bool> m_closed = false;
+    std::atomic<bool> m_aborted = false;
+    std::atomic<std::uint64_t> m_processedEditUnitsCount = 0;
+    IMediaAssetCallback* m_mediaAssetCallback = nullptr;
+    std::unique_ptr<Moravel14::Zuvo::Generic::Filelist> m_filelist;
+
+    /// The alignment to the master track is worked out from the timecode before it, and remembers what it dropped of
+    /// each track, so that a second attempt after an empty unit does not move anything twice.
+    std::optional<Moravel14::Zuvo::Generic::TimeCode> m_unalignedStartingTC;
+    std::map<std::size_t, std::int64_t> m_discardedUnits;
+
+private:
+    void setupTargetFolder(const FileBasedAsset& targetAsset);
+    void createTrackWriters(long long ewcMaxDuration);
+    void openMediaFiles();
+    void alignTracks(std::int64_t leadingUnits);
+    std::int64_t assetDurationUnits() const;
+    void finalizeTrackWriters(bool onFailure, std::int64_t assetDuration, std::int64_t& commonDuration);
+    void closeTrackWriters(bool onFailure);
+    void drainInputs();
+};
+
+} // namespace Vantrel::Processors::OpAtom

@@ -1,0 +1,150 @@
+// The target's folders, the AAF's name, and the locators that the host is told.
+#include "AAF/MoravelCommonUtils.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileIO.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Processors/OpAtom/MoravelOpAtomTargetProcessorImpl.h"
+#include "Utilities/Config.h"
+#include "Utilities/FeatureRegistry.h"
+#include "Utilities/QVPathUtils.h"
+#include "platform/AAF/Features.h"
+#include "platform/AAF/Types/Exceptions.h"
+
+#include <Vantrel/Features.h>
+#include <Vantrel/UserProductInfo.h>
+
+#include <filesystem>
+
+namespace Vantrel::Processors::OpAtom {
+
+namespace Moravel = Moravel14::Zuvo::Generic;
+using Utilities::QVPathUtils;
+
+namespace {
+
+constexpr struct {
+    const wchar_t* toggle;
+    Moravel::Features::Feature feature;
+} layerFeatures[] = {
+    {Utilities::Features::OPATOM_MEDIA_STORAGE_EXTENDED_NAME_ID, Moravel::Features::MEDIA_STORAGE_EXTENDED_NAME_ID},
+    {Utilities::Features::OPATOM_MEDIA_WRITER_RETRY_FINAL_FILE_MOVE,
+     Moravel::Features::MEDIA_WRITER_RETRY_FINAL_FILE_MOVE},
+    {Utilities::Features::OPATOM_SERIALIZE_DISTINGUISHED_DURATION,
+     Moravel::Features::OPATOM_SERIALIZE_DISTINGUISHED_DURATION},
+    {Utilities::Features::OPATOM_AVC_INTRA_HEADERS_ON_ALL_FRAMES, Moravel::Features::AVC_INTRA_HEADERS_ON_ALL_FRAMES},
+    {Utilities::Features::OPATOM_EWC_CBE_INDEX_PRECEDES_ESSENCE, Moravel::Features::EWC_CBE_INDEX_PRECEDES_ESSENCE},
+};
+
+constexpr wchar_t creatingFolderName[] = L"Creating";
+
+std::wstring decodedPath(const wchar_t* path)
+{
+    return QVPathUtils::isFileURL(path) ? QVPathUtils::decodeFileURL(path) : std::wstring(path);
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name)
+{
+    return name.empty() ? folder : (std::filesystem::path(folder) / name).wstring();
+}
+
+std::wstring locator(const std::wstring& path)
+{
+    return Utilities::isFeatureActive(Utilities::Features::UNIFORM_MEDIA_LOCATORS)
+               ? QVPathUtils::encodeFileURL(path.c_str())
+               : path;
+}
+
+} // namespace
+
+MoravelOpAtomTargetProcessor::Impl::Impl(MoravelOpAtomTargetProcessor& owner, AssetInfo_const_ptr targetAssetInfo,
+                                         const FileBasedAsset& targetAsset)
+    : m_owner(owner), m_targetAssetInfo(std::move(targetAssetInfo))
+{
+    if (const FileWritingPolicy* policy = targetAsset.fileWritingPolicy()) {
+        m_fileWritingPolicy = *policy;
+        m_optimizeForReadWhileWrite = m_fileWritingPolicy->optimizeForReadWhileWrite();
+    }
+    for (const auto& [toggle, feature] : layerFeatures)
+        Moravel::Features::setFeatureActive(feature, Utilities::isFeatureActive(toggle));
+
+    setupTargetFolder(targetAsset);
+
+    KIV_ENFORCE(targetAsset.userProductInfo() != nullptr, OperationNotAllowed,
+                L"The MoravelOPAtomTargetProcessor requires the target asset to include UserProductInfo.");
+    AAF::translateUserProductInfo(*targetAsset.userProductInfo(), m_companyName, m_productName, m_productVersion,
+                                  m_productUID);
+    AAF::setVantrelIdentification(Utilities::Config::instance().disableEssenceParserValidation());
+
+    if (m_targetAssetInfo->m_sourceInfo.m_physicalSourceTracks.empty()) {
+        const AssetInfo_ptr completed = m_targetAssetInfo->clone();
+        AssetInfoHandler::populatePhysicalSource(*completed);
+        m_targetAssetInfo = completed;
+    }
+}
+
+MoravelOpAtomTargetProcessor::Impl::~Impl()
+{
+    try {
+        std::lock_guard lock(m_mutex);
+        close(false);
+    } catch (const Moravel::Exceptions::BaseException& exception) {
+        VANTREL_LOG_ERROR(L"Unknown unhandled exception occurred inside MoravelOpAtomTargetProcessor destructor: "
+                          << exception.what() << L".");
+    } catch (...) {
+        VANTREL_LOG_ERROR(L"Unknown unhandled exception occurred inside MoravelOpAtomTargetProcessor destructor.");
+    }
+    m_trackWriters.clear();
+    m_masterTrackWriter.reset();
+    m_filelist.reset();
+}
+
+void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset& targetAsset)
+{
+    KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
+                L"Target media asset doesn't have AAF path specified.");
+    const std::filesystem::path aafFolder = std::filesystem::path(decodedPath(targetAsset.metaFilePath()));
+    // A folder given with a closing separator is named by the component before it.
+    const std::filesystem::path folderName =
+        aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
+    m_aafFilePath = (aafFolder / folderName).wstring() + L".aaf";
+    if (Kiv::DataIO::FileIO::exists(m_aafFilePath))
+        KIV_THROW(IOError, L"Failed to setup OpAtom target processor because directory for output AAF file does "
+                           L"already contain AAF file: "
+                               << m_aafFilePath << L".");
+
+    KIV_ENFORCE(targetAsset.mediaFilePathsCount() > 0, InvalidValue,
+                L"Target media asset doesn't have any media file path specified.");
+    m_mediaFolder = decodedPath(targetAsset.mediaFilePath(0));
+    m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
+
+    Kiv::DataIO::FileIO::create_directories(aafFolder.wstring());
+    Kiv::DataIO::FileIO::create_directories(m_mediaFolder);
+}
+
+std::wstring MoravelOpAtomTargetProcessor::Impl::createMediaFileLocator(const std::wstring& fileName, bool final) const
+{
+    const std::wstring folder = final ? m_mediaFolder : joined(m_mediaFolder, m_creatingFolder);
+    return locator(joined(folder, fileName));
+}
+
+Core::SharedPtr<FileBasedAsset> MoravelOpAtomTargetProcessor::Impl::createMediaAsset(bool final) const
+{
+    auto asset = Core::makeShared<FileBasedAsset>();
+    asset->assetKind(FileBasedAsset::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    asset->metaFilePath(locator(m_aafFilePath).c_str());
+    for (const auto& [index, writer] : m_trackWriters) {
+        if (writer && !writer->m_mediaFileName.empty())
+            asset->pushBackMediaFilePath(createMediaFileLocator(writer->m_mediaFileName, final).c_str());
+    }
+    return asset;
+}
+
+void MoravelOpAtomTargetProcessor::Impl::notifyMediaAssetLocationChanged(bool final) const
+{
+    if (m_mediaAssetCallback)
+        m_mediaAssetCallback->mediaAssetChanged(*createMediaAsset(final));
+}
+
+} // namespace Vantrel::Processors::OpAtom

@@ -1,0 +1,154 @@
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace TestSupport;
+
+struct OpAtomCase {
+    std::string name;
+    Clip clip;
+};
+
+void PrintTo(const OpAtomCase& opAtomCase, std::ostream* stream)
+{
+    *stream << opAtomCase.name;
+}
+
+std::string showName(const testing::TestParamInfo<OpAtomCase>& info)
+{
+    return info.param.name;
+}
+
+/// A job that writes the master clip "Clip01" into the folder.
+struct OpAtomJob {
+    OpAtomJob(const std::string& source, const TempDirectory& folder)
+        : clipFolder(folder.file("Clip01")), job(source, clipFolder)
+    {
+        job.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        job.target().metaFilePath(wide(clipFolder).c_str());
+    }
+
+    std::vector<std::string> atomFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(clipFolder)) {
+            if (entry.path().extension() == ".mxf")
+                files.push_back(entry.path().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::string clipFolder;
+    HostJob job;
+};
+
+/// The atom files of a clip by kind: the picture file, then the sound files in the order of their channels.
+struct ClipFiles {
+    std::string picture;
+    std::vector<std::string> sound;
+};
+
+/// The kinds of the streams that ffmpeg finds in a file, but those of the clip's other files, which it shows as data.
+std::vector<std::string> essenceStreams(const std::string& file)
+{
+    std::vector<std::string> kinds;
+    std::istringstream streams(probe(file, "stream=codec_type"));
+    for (std::string kind; streams >> kind;) {
+        if (kind != "data")
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+ClipFiles sortByKind(const std::vector<std::string>& files, const std::vector<std::string>& writtenOrder)
+{
+    ClipFiles clip;
+    for (const std::string& file : writtenOrder) {
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file << " is listed but not there";
+        const std::vector<std::string> kinds = essenceStreams(file);
+        EXPECT_EQ(kinds.size(), 1u) << file;
+        if (kinds == std::vector<std::string>{"video"})
+            clip.picture = file;
+        else
+            clip.sound.push_back(file);
+    }
+    return clip;
+}
+
+class OpAtomTarget : public testing::TestWithParam<OpAtomCase> {};
+
+TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
+{
+    const TempDirectory folder;
+    const Clip& clip = GetParam().clip;
+    const std::string source = op1aClip(clip);
+    OpAtomJob opAtom(source, folder);
+    opAtom.job.complete();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(opAtom.clipFolder + "/Clip01.aaf"));
+    EXPECT_EQ(mediaInfo(opAtom.clipFolder + "/Clip01.aaf", "General;%Format%"), "AAF");
+    EXPECT_TRUE(std::filesystem::is_empty(opAtom.clipFolder + "/Creating"));
+
+    const std::vector<std::string> files = opAtom.atomFiles();
+    const std::size_t channels = static_cast<std::size_t>(clip.soundTracks * clip.channels);
+    ASSERT_EQ(files.size(), 1 + channels);
+    const ClipFiles written = sortByKind(files, opAtom.job.writtenFiles());
+    ASSERT_FALSE(written.picture.empty());
+    ASSERT_EQ(written.sound.size(), channels);
+
+    std::set<std::string> materialPackages;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        expectDecodableMxf(file);
+        EXPECT_EQ(mediaInfo(file, "General;%Format_Profile%"), "OP-Atom");
+        EXPECT_EQ(probe(file, "format_tags=timecode"), "10:00:00:00");
+        materialPackages.insert(probe(file, "format_tags=material_package_umid"));
+    }
+    EXPECT_EQ(materialPackages.size(), 1u) << "one clip";
+
+    EXPECT_EQ(pictureChecksums(written.picture), pictureChecksums(source));
+    const std::vector<std::string> sourceChannels = soundChannels(source);
+    for (std::size_t channel = 0; channel < channels; ++channel)
+        EXPECT_EQ(soundChannels(written.sound[channel]), std::vector{sourceChannels.at(channel)}) << channel;
+}
+
+using enum ClipCoding;
+
+INSTANTIATE_TEST_SUITE_P(
+    FfmpegClips, OpAtomTarget,
+    testing::Values(OpAtomCase{"VC3WithStereo24Bit", {.coding = VC3, .frames = 50, .channels = 2, .bits = 24}},
+                    OpAtomCase{"DVWithTwoMonoTracks", {.coding = DV25, .soundTracks = 2}},
+                    OpAtomCase{"XDCAMHD50", {.coding = MPEG2HD422, .frames = 24, .soundTracks = 2}},
+                    OpAtomCase{"AVCIntra100", {.coding = AVCIntra100, .frames = 4}},
+                    OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}}),
+    showName);
+
+TEST(OpAtomTargetFolder, RefusesToWriteIntoAnExistingClipFolder)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = DV25});
+    OpAtomJob first(source, folder);
+    first.job.complete();
+    const std::string aaf = first.clipFolder + "/Clip01.aaf";
+    const std::string before = readFile(aaf);
+    const std::vector<std::string> files = first.atomFiles();
+
+    OpAtomJob second(source, folder);
+    EXPECT_THROW_MESSAGE(second.job.run(), Vantrel::Exceptions::IOError,
+                         L"Failed to Setup chain manager because directory for output meta file exists.");
+    EXPECT_EQ(readFile(aaf), before);
+    EXPECT_EQ(second.atomFiles(), files);
+}
+
+} // namespace
