@@ -4,6 +4,7 @@
 #include <Vantrel/Export.h>
 #include <Vantrel/IEssenceInfo.h>
 #include <Vantrel/IMediaAssetDescription.h>
+#include <Vantrel/IVolumeInfo.h>
 #include <Vantrel/Types.h>
 
 #include <memory>
@@ -40,6 +41,13 @@ public:
     /// The file that an in-file edit would overwrite, as the job would see it; opens it if need be. The asset must be
     /// one that `JobDefinition` made, and must outlive the description.
     IMediaAssetDescription_ptr extractBitStreamInformation(IInFileEditTargetAsset& asset);
+
+    /// The clip of one media file that a registered file-import container handler takes, with the clip reference
+    /// through which a job names it written to `outputFolder` as "<prefix>_<dd-mm-YYYY_HH-MM-SS-ffffff>.ozmfi", local
+    /// time. The volume is named "Unknown"; it has no clip, and no file is written, when no handler takes the file.
+    /// A folder is refused with `NotImplemented`.
+    IVolumeInfo_ptr extractOzmFIVolumeInfo(const wchar_t* mediaFile, const wchar_t* outputFolder,
+                                           const wchar_t* namePrefix);
 
 private:
     class Impl;

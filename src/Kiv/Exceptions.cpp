@@ -7,6 +7,8 @@
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Exceptions.h"
 
+#include <Vantrel/Components/UzoTypes.h>
+
 #include <boost/exception/diagnostic_information.hpp>
 
 #include <iostream>
@@ -53,6 +55,9 @@ std::wstring describeCurrentException()
         return describe(exception, exception.what());
     } catch (const boost::exception& exception) {
         return describe(exception, boost::diagnostic_information(exception, true));
+    } catch (UzoResult result) {
+        // What an empty component pointer throws when it is used.
+        return KIV_TEXT(L"Component result code 0x" << std::hex << static_cast<std::uint32_t>(result));
     } catch (...) {
         return L"Unknown exception";
     }

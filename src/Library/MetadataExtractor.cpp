@@ -15,6 +15,8 @@
 #include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
+#include "OzmFI/OzmFIAssetInfoExtractor.h"
+#include "OzmFI/OzmFIVolumeInfoExtractor.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Parameters.h"
 #include "Wave/WaveAssetInfoExtractor.h"
@@ -43,6 +45,7 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtom::MoravelOpAtomAssetInfoExtractor>();
     case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<AAF::AAFAssetInfoExtractor>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
+    case AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OzmFI::OzmFIAssetInfoExtractor>();
     default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
     }
 }
@@ -192,6 +195,17 @@ try {
     } const reset{session, m_impl->m_hangDetectionInterval};
     session.setEventNotifier(m_impl->m_notifier, m_impl->m_hangDetectionInterval);
     return describe(session.assetInfo(), &session);
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IVolumeInfo_ptr MetadataExtractor::extractOzmFIVolumeInfo(const wchar_t* mediaFile, const wchar_t* outputFolder,
+                                                          const wchar_t* namePrefix)
+try {
+    VANTREL_LOG_INFO(L"Extracting Ozm|FI volume info from: " << mediaFile);
+    OzmFI::OzmFIVolumeInfoExtractor extractor(mediaFile ? mediaFile : L"", outputFolder ? outputFolder : L"",
+                                              namePrefix ? namePrefix : L"");
+    return Core::makeShared<VolumeInfo>(extractor.extract());
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }

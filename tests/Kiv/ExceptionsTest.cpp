@@ -8,6 +8,8 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
 
+#include <Vantrel/Components/UzoTypes.h>
+
 #include <boost/exception/enable_error_info.hpp>
 #include <gmock/gmock.h>
 
@@ -70,7 +72,9 @@ TEST(Exceptions, ForeignOnesAreNormalizedToTheLibrarysFamily)
     EXPECT_EQ(normalized(Moravel14::Zuvo::Generic::Exceptions::InvalidFile(L"aaf")), Result(5001, L"aaf"));
     EXPECT_EQ(normalized(IMF::SDK::Exceptions::IMFSDKException(L"imf")), Result(5003, L"imf"));
     EXPECT_EQ(normalized(std::runtime_error("bad \xff")), Result(5043, L"St13runtime_error: bad \ufffd"));
-    EXPECT_EQ(normalized(42), Result(5043, L"Unknown exception"));
+    // A component pointer that is used empty throws its result code.
+    EXPECT_EQ(normalized(UzoResult_NullPointer), Result(5043, L"Component result code 0x80000005"));
+    EXPECT_EQ(normalized(42L), Result(5043, L"Unknown exception"));
 
     // A standard exception that boost has wrapped is told by its own text, one of boost's alone by boost's report.
     const auto both = boost::enable_error_info(std::length_error("both"));

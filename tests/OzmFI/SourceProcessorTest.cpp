@@ -1,3 +1,4 @@
+#include "Descriptions/MediaAssetDescription.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
@@ -15,12 +16,14 @@
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/SampleAssets.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/JobDefinition.h>
+#include <Vantrel/OzmFISource.h>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +78,7 @@ protected:
     {
         auto asset = std::make_shared<AssetInfo>();
         for (std::size_t i = 0; i < m_tracks.size(); ++i) {
-            auto track = std::make_shared<PictureTrackInfo>();
-            track->m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_PICTURE;
+            auto track = TestSupport::samplePictureTrack(static_cast<std::uint32_t>(i + 1));
             track->m_pictureEssenceEncoding = coding;
             track->m_editRate = Core::RATE_25;
             asset->m_tracks.push_back(track);
@@ -85,6 +87,7 @@ protected:
         timecode->m_editRate = 25;
         timecode->m_timecode = {25, 900'000, false};
         asset->m_sourceInfo.m_physicalSourceTimecodeTrack = timecode;
+        asset->m_startTimecode = timecode->m_timecode;
         asset->m_duration = Rational64(static_cast<std::int64_t>(m_tracks.front().units.size()), 25);
         return asset;
     }
@@ -260,6 +263,37 @@ TEST_F(OzmFISource, LimitsThePreChargeOfLongGOPCuts)
     auto source = processor(description(longGOP));
     EXPECT_TRUE(source->nextIteration());
     EXPECT_EQ(*source->trackInfo(0)->m_framePreCharge, Rational64(5, 25));
+}
+
+TEST_F(OzmFISource, AHostReadsThroughThePublicInterface)
+{
+    struct HostSink final : DataIO::IQVSink {
+        bool closed() const override { return m_closed; }
+        void close() override { m_closed = true; }
+        void writeUnit(DataIO::QVElementUnit unit) override
+        {
+            const auto buffer = unit.mergedBuffer();
+            m_units.emplace_back(reinterpret_cast<const char*>(buffer.ptr()), buffer.size());
+        }
+        std::vector<std::string> m_units;
+        bool m_closed = false;
+    };
+
+    makeClip({OzmFITest::pictureTrack(4)});
+    JobDefinition job = m_session->jobDefinition();
+    const MediaSession_ptr session = createOzmFIMediaSession(job);
+    const MediaAssetDescription clip(description());
+    Vantrel::OzmFISourceProcessor source(L"host", *session, clip);
+    EXPECT_THROW(source.trackCount(), Exceptions::InvalidState);
+
+    ASSERT_TRUE(source.nextIteration());
+    const auto sink = Core::makeShared<HostSink>();
+    source.registerOutputTrackSink(0, sink);
+    while (source.nextIteration()) {
+    }
+    EXPECT_EQ(sink->m_units, m_tracks[0].units);
+    EXPECT_TRUE(sink->m_closed);
+    EXPECT_EQ(source.outputDescription()->trackCount(), 1u);
 }
 
 } // namespace

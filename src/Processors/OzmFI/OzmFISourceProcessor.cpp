@@ -6,6 +6,7 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Kiv/Threading/AsyncWrapper.h"
 #include "Model/AssetInfo.h"
@@ -102,12 +103,6 @@ UzoPtr<Pelk::ITrack> trackByNumber(Pelk::IContainerBase& container, std::uint32_
     if (!track)
         throw UzoResult{UzoResult_NullPointer};
     return track;
-}
-
-/// A component that failed the library gets the library's exception, not a bare code.
-[[noreturn]] void rethrowComponentFailure(UzoResult code)
-{
-    KIV_THROW(InvalidState, L"A file-import component failed" << uzoErrorSuffix(code));
 }
 
 } // namespace
@@ -339,8 +334,8 @@ bool OzmFISourceProcessor::nextIteration()
     bool goOn = false;
     try {
         goOn = m_impl->nextIteration();
-    } catch (UzoResult code) {
-        rethrowComponentFailure(code);
+    } catch (...) {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
     }
     if (!goOn)
         m_impl->closeAllSinks();
