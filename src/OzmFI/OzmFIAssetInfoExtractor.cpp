@@ -1,5 +1,6 @@
 #include "OzmFI/OzmFIAssetInfoExtractor.h"
 
+#include "AAF/AAFAssetInfoExtractor.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
@@ -9,11 +10,6 @@
 #include "OzmFI/OzmFIRequest.h"
 #include "Utilities/UzoCreate.h"
 #include "Utilities/UzoUtils.h"
-
-#if __has_include("AAF/AAFAssetInfoExtractor.h")
-#include "AAF/AAFAssetInfoExtractor.h"
-#define VANTREL_HAS_AAF_ASSET_INFO_EXTRACTOR 1
-#endif
 
 #include <Vantrel/Components/IUzoValue.h>
 
@@ -92,15 +88,9 @@ struct OzmFIAssetInfoExtractor::Impl {
 
     AssetInfo_ptr readAAF(IUnknown* aafFile, bool extractionFlag) const
     {
-#ifdef VANTREL_HAS_AAF_ASSET_INFO_EXTRACTOR
         AAF::AAFAssetInfoExtractor extractor;
         extractor.setEventNotifier(m_notifier, m_context);
         return extractor.extract(aafFile, extractionFlag);
-#else
-        (void)aafFile;
-        (void)extractionFlag;
-        KIV_THROW(NotImplemented, L"Describing a clip from its AAF file object is not available.");
-#endif
     }
 };
 
