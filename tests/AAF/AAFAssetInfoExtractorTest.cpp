@@ -12,7 +12,10 @@
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
 #include "platform/Components/UzoPtr.h"
+#include "platform/MXF/Types/Factories.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/AAFFile.h>
@@ -37,6 +40,7 @@ using Moravel::TrackKind;
 using Vantrel::AAF::AAFAssetInfoExtractor;
 using Rational32 = MXF::SDK::Templates::Rational32;
 using Rational64 = MXF::SDK::Templates::Rational64;
+using MXF::SDK::Types::UUID;
 
 constexpr Rational32 rate25{25, 1};
 constexpr std::int64_t tenHours = 10 * 3600 * 25;
@@ -217,6 +221,93 @@ TEST(AAFAssetInfoExtractor, RefusesCompositions)
     extractor.setMasterMobID(Moravel::MobID::createUnique());
     EXPECT_THROW_MESSAGE(describeBytes(bytes, extractor), Exceptions::InvalidElement,
                          L"Could not find the requested MasterMob with the referenced MobID in the AAF.");
+}
+
+TEST(AAFAssetInfoExtractor, TracksOfOneFileShareItsDescription)
+{
+    // Two sound tracks of one plug-in linked file, which a multiple descriptor names once.
+    Moravel::PhysicalMobDescription tape{.timecode = Moravel::TimeCode(25, false, tenHours),
+                                         .tracks = {{TrackKind::Sound, 1, 1}, {TrackKind::Sound, 2, 2}}};
+    Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"Linked", rate25, tape);
+    const Moravel::MobID fileMobID = Moravel::MobID::createUnique();
+    const UUID guid = MXF::SDK::Types::Factories::UID::generateUUID();
+    for (const Moravel::SlotID slotID : {1u, 2u}) {
+        MediaSegment sound{.length = 50, .sourceMobID = tape.mobID, .sourceMobSlotID = slotID};
+        auto descriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 1);
+        descriptor->zuvoMediaContainerGUID(guid);
+        descriptor->zuvoMediaContainer(L"Plug-in media");
+        Moravel::Descriptors::addLocator(*descriptor, L"/media/linked.mov");
+        sound.mediaDescriptor = descriptor;
+        MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Sound, slotID - 1}, rate25));
+        track.setOwnerMobID(fileMobID);
+        track.AddSegment(sound);
+    }
+
+    const AssetInfo_ptr assetInfo = describe(clip);
+    EXPECT_EQ(assetInfo->m_containerKind, AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET);
+    EXPECT_EQ(assetInfo->m_mediaContainerGUID, guid);
+    EXPECT_EQ(assetInfo->m_mediaContainer, L"Plug-in media");
+    ASSERT_EQ(assetInfo->m_tracks.size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(assetInfo->m_tracks[i]->m_trackID, i + 1);
+        EXPECT_EQ(assetInfo->m_tracks[i]->m_mediaFile, L"/media/linked.mov");
+        EXPECT_EQ(assetInfo->m_tracks[i]->m_packageUID, fileMobID.umid());
+        EXPECT_EQ(assetInfo->m_tracks[i]->m_physicalSourceTrackIDs, std::vector<std::uint32_t>{i + 1});
+    }
+}
+
+TEST(AAFAssetInfoExtractor, MasterTrackLayouts)
+{
+    const auto withPicture = [](std::vector<MediaSegment> around) {
+        Moravel::Filelist clip = makeClip();
+        MediaTrack& picture = clip.tracks().front();
+        for (MediaSegment& segment : around)
+            picture.AddSegment(std::move(segment));
+        return clip;
+    };
+    EXPECT_THROW_MESSAGE(describe(withPicture({MediaSegment::filler(5), MediaSegment::filler(5)})),
+                         Exceptions::InvalidFormat, L"and a srcClip.");
+    EXPECT_THROW_MESSAGE(
+        describe(withPicture({MediaSegment::filler(5), MediaSegment::filler(5), MediaSegment::filler(5)})),
+        Exceptions::InvalidElementLength, L"and a srcClip");
+
+    const AssetInfo_ptr trailing = describe(withPicture({MediaSegment::filler(5)}));
+    EXPECT_EQ(trailing->m_tracks.front()->m_postFillerLength, Rational64(1, 5));
+    EXPECT_EQ(trailing->m_duration, Rational64(105, 25));
+
+    // A spanned clip must have two segments a track; with one the marker is ignored.
+    Moravel::Filelist spanned = makeClip();
+    spanned.SetSubATTR({}, L"_SPANNED_CLIP_FILLER_REMOVED", std::int64_t{1});
+    TestSupport::LogCapture log;
+    EXPECT_EQ(describe(spanned)->m_duration, Rational64(4));
+    EXPECT_EQ(log.lines(Kiv::Log::Level::Warn).size(), 1u);
+    EXPECT_TRUE(log.contains(L"and only one segment; ignoring the _SPANNED_CLIP_FILLER_REMOVED."));
+}
+
+TEST(AAFAssetInfoExtractor, PrecomputesWithoutTimecodeStartAtZeroWhereTheToggleAllows)
+{
+    Moravel::PhysicalMobDescription source{.kind = Moravel::PhysicalMobDescription::Kind::Import,
+                                           .tracks = {{TrackKind::Picture, 1, 1}}};
+    Moravel::Filelist clip(Moravel::TimeCode(), L"Rendered", rate25, source);
+    MediaSegment picture{.length = 10, .sourceMobID = source.mobID, .sourceMobSlotID = 1};
+    auto descriptor = Providers::DVDescriptorProvider(rate25, Providers::DVClass::DVBased50);
+    descriptor->storedWidth(720);
+    descriptor->storedHeight(288);
+    descriptor->frameLayout(1);
+    descriptor->aspectRatio(Rational32(4, 3));
+    picture.mediaDescriptor = descriptor;
+    clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate25)).AddSegment(picture);
+    clip.SetSubATTR({}, Moravel::mobKindAttribute, std::int64_t{1});
+
+    EXPECT_THROW_MESSAGE(describe(clip), Exceptions::InvalidElement,
+                         L"Couldn't find any timecode track in the both Master and Physical Mobs.");
+    const TestSupport::ScopedFeature allowed(L"ALLOW_TIMECODELESS_PRECOMPUTES");
+    const AssetInfo_ptr assetInfo = describe(clip);
+    EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), 0);
+    EXPECT_EQ(assetInfo->m_startTimecode.frameRate(), 25);
+    EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+    ASSERT_TRUE(assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack);
+    EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack->m_trackID, 2u);
 }
 
 class AAFSessionDescription : public testing::Test {
