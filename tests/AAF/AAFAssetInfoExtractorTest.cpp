@@ -223,6 +223,37 @@ TEST(AAFAssetInfoExtractor, RefusesCompositions)
                          L"Could not find the requested MasterMob with the referenced MobID in the AAF.");
 }
 
+TEST(AAFAssetInfoExtractor, PrivatePicturePropertiesSurviveTheAAF)
+{
+    Moravel::PhysicalMobDescription tape{.timecode = Moravel::TimeCode(25, false, tenHours),
+                                         .tracks = {{TrackKind::Picture, 1, 1}}};
+    Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"VC-3", rate25, tape);
+    MediaSegment picture{.length = 25, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    const auto descriptor = Providers::VC3DescriptorProvider(rate25, false);
+    descriptor->storedWidth(1920);
+    descriptor->storedHeight(1080);
+    descriptor->frameLayout(0);
+    descriptor->aspectRatio(Rational32(16, 9));
+    descriptor->zuvoVCID(1237);
+    descriptor->zuvoAlphaPremultiplied(false);
+    descriptor->zuvoValidBox(MXF::SDK::Types::BoundsBox{{-8, 9}, {-1, 2}, {16, 9}, {1, 1}});
+    picture.mediaDescriptor = descriptor;
+    clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate25)).AddSegment(picture);
+
+    // Before the handlers drop an alpha property of a picture without alpha.
+    const std::unique_ptr<Moravel::ContainerIF> container =
+        Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(savedClip(clip));
+    AssetInfo assetInfo;
+    AAFAssetInfoExtractor::Impl().fillAssetInfo(assetInfo, *container);
+    const auto& track = trackAt<PictureTrackInfo>(assetInfo, 0);
+    EXPECT_EQ(track.m_vcid, 1237u);
+    EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_VC3_1237);
+    EXPECT_EQ(track.m_alphaPremultiplied, false);
+    ASSERT_TRUE(track.m_validBox);
+    EXPECT_EQ(track.m_validBox->m_positionX, Rational32(-8, 9));
+    EXPECT_EQ(track.m_displayAspectRatio, Rational32(16, 9));
+}
+
 TEST(AAFAssetInfoExtractor, TracksOfOneFileShareItsDescription)
 {
     // Two sound tracks of one plug-in linked file, which a multiple descriptor names once.
