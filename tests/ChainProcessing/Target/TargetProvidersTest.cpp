@@ -1,3 +1,4 @@
+#include "ChainProcessing/Injectors/HeadFrameExtractorChainInjector.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 #include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
 #include "Model/AssetInfo.h"
@@ -63,8 +64,8 @@ TEST_F(TargetProvider, ExistsOnlyForKindsThatCanBeWritten)
         target.assetKind(kind);
         EXPECT_EQ(ChainTargetProviderFactory::create(target), nullptr) << int(kind);
     }
-    for (const AssetKind kind :
-         {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::WAVE_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET}) {
+    for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET,
+                                 AssetKind::WAVE_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET}) {
         target.assetKind(kind);
         EXPECT_NE(ChainTargetProviderFactory::create(target), nullptr) << int(kind);
     }
@@ -110,6 +111,69 @@ TEST_F(TargetProvider, OfOp1aScalesTheMPEGBitRateOnlyForAKnownChannelCount)
 
     EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[3]->m_mpegAudioData->m_mpegAudioBitrate, 96'000u);
     EXPECT_EQ(mappings[1].m_targetGroup.m_tracks[0]->m_mpegAudioData->m_mpegAudioBitrate, 384'000u);
+}
+
+TEST_F(TargetProvider, OfOpAtomSplitsSoundIntoMonoTracksWithoutDividingByAMissingChannelCount)
+{
+    const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    SoundTrackMappings mappings = {mappingOf(6), mappingOf(0), mappingOf(2)};
+    mappings[0].m_targetGroup.m_tracks[0]->m_soundEssenceWrapping =
+        SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+    mappings[1].m_targetGroup.m_tracks[0]->m_mpegAudioData = MPEGAudioData{384'000};
+    mappings[2].m_targetGroup.m_tracks[0]->m_mpegAudioData = MPEGAudioData{384'000};
+    std::size_t silentTracks = 0;
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+
+    EXPECT_EQ(targetChannels(mappings), std::vector<std::uint32_t>(6 + 1 + 2, 1));
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[5]->m_soundEssenceWrapping,
+              SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST382);
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[5]->m_waveData->m_blockAlign, 3);
+    EXPECT_EQ(mappings[1].m_targetGroup.m_tracks[0]->m_mpegAudioData->m_mpegAudioBitrate, 384'000u);
+    EXPECT_EQ(mappings[2].m_targetGroup.m_tracks[1]->m_mpegAudioData->m_mpegAudioBitrate, 192'000u);
+    EXPECT_EQ(silentTracks, 0u);
+}
+
+TEST_F(TargetProvider, OfOpAtomRefusesWhatAnAtomFileCannotHoldAndDropsDataButAncillaryData)
+{
+    const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    EXPECT_TRUE(provider->fillerSupported());
+    EXPECT_NO_THROW(provider->validateTargetTrack(*sampleSoundTrack(1, 1)));
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*sampleSoundTrack(1, 2)), Exceptions::NotImplemented,
+                         L"Cannot pass a multi-channel audio essence into the OpAtom target processor.");
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*sampleSoundTrack(1, 0)), Exceptions::OperationNotAllowed,
+                         L"Unexpected sound track with '0' channels.");
+    const PictureTrackInfo_ptr dvcProHD = samplePictureTrack(1);
+    dvcProHD->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100;
+    dvcProHD->m_displayHeight = 720;
+    dvcProHD->m_editRate = {25, 1};
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*dvcProHD), Exceptions::InvalidFormat,
+                         L"DVCPRO HD 720p having edit rate 25/1 is not supported for OP Atom container.");
+
+    const DataTrackInfo_ptr vbi = sampleDataTrack(3);
+    vbi->m_dataEssenceEncodingFamily = DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI;
+    EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*vbi), Exceptions::InvalidFormat,
+                         L"Vantrel doesn't support writing data essence track with encoding 'VBI' to OpAtom.");
+    const DataTrackInfo_ptr anc = sampleDataTrack(4);
+    anc->m_dataEssenceEncodingFamily = DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC;
+    DataTrackMappings mappings = {{vbi, vbi->clone()}, {anc, anc->clone()}};
+    provider->customizeTargetDataTracks(mappings);
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[0], nullptr);
+    EXPECT_EQ(mappings[0].m_sourceGroup.m_tracks[0], vbi);
+    EXPECT_NE(mappings[1].m_targetGroup.m_tracks[0], nullptr);
+}
+
+TEST_F(TargetProvider, OfOpAtomTakesTheHeadFrameOfTheOnePictureTrack)
+{
+    const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    std::unique_ptr<IChainInjector> injector;
+    provider->customizePictureProcessingInjector({{picture, picture->clone()}}, injector);
+    EXPECT_NE(dynamic_cast<HeadFrameExtractorChainInjector*>(injector.get()), nullptr);
+
+    EXPECT_THROW_MESSAGE(provider->customizePictureProcessingInjector(
+                             {{picture, picture->clone()}, {picture, picture->clone()}}, injector),
+                         Exceptions::InvalidStructure,
+                         L"Vantrel doesn't support wrapping multiple picture tracks to OpAtom.");
 }
 
 TEST_F(TargetProvider, OfWaveMakesMonoPCMAndAsksForSilenceToFillThePresetsTracks)

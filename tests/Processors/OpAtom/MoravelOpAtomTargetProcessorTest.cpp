@@ -1,0 +1,241 @@
+#include "Processors/OpAtom/MoravelOpAtomTargetProcessor.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Jobs/MediaSessionGeneric.h"
+#include "Model/AssetInfo.h"
+#include "tests/Support/ElementUnits.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Op1aTarget.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/FileWritingPolicy.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using Processor = Processors::OpAtom::MoravelOpAtomTargetProcessor;
+
+/// A source that fails at one of its reads, as a broken input does.
+class FailingSource final : public DataIO::ElementUnitSource {
+public:
+    FailingSource(const Units& units, std::size_t failingRead) : m_units(units), m_failingRead(failingRead) {}
+
+    std::optional<DataIO::ElementUnit> read() override
+    {
+        if (m_reads++ == m_failingRead)
+            throw Exceptions::IOError(L"The source broke.", __FILE__, __LINE__);
+        return m_units.read();
+    }
+    bool endOfStream() const override { return m_units.endOfStream(); }
+
+private:
+    ListSource m_units;
+    std::size_t m_reads = 0;
+    const std::size_t m_failingRead;
+};
+
+/// What the events hand out.
+struct EventLog {
+    void onAAF(const void* sender, const Kiv::DataIO::BufferHolder& aaf)
+    {
+        senders.push_back(sender);
+        aafs.emplace_back(reinterpret_cast<const char*>(aaf.ptr()), aaf.size());
+    }
+
+    std::vector<const void*> senders;
+    std::vector<std::string> aafs;
+};
+
+/// An OP1a clip rewrapped into the master clip "Clip01" by the processor alone, each track fed from a list.
+class OpAtomRewrap : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        asset.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        asset.metaFilePath(wide(clipFolder()).c_str());
+        asset.pushBackMediaFilePath(wide(clipFolder()).c_str());
+        asset.setUserProductInfo(testProduct());
+    }
+
+    void load(const Clip& clip)
+    {
+        source = op1aClip(clip);
+        info = describeOp1a(source);
+        for (const EssenceTrackInfo_ptr& track : info->m_tracks) {
+            track->m_framePreCharge = 0;
+            units.push_back({});
+            for (const std::string& packet : streamPackets(source, static_cast<int>(units.size() - 1)))
+                units.back().emplace_back(packet.begin(), packet.end());
+        }
+    }
+
+    std::string clipFolder() const { return folder.file("Clip01"); }
+    std::string aafPath() const { return clipFolder() + "/Clip01.aaf"; }
+
+    std::vector<std::string> atomFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(clipFolder())) {
+            if (entry.path().extension() == ".mxf")
+                files.push_back(entry.path().string());
+        }
+        return files;
+    }
+
+    Processor& create()
+    {
+        session = std::make_unique<Utilities::MediaSessionGeneric>(job);
+        processor = std::make_unique<Processor>(*session, L"Target", info, asset);
+        processor->initializedEvent().registerObserver(
+            Core::Delegate<Kiv::DataIO::BufferHolder>::create<&EventLog::onAAF>(&initialized));
+        processor->aafWrittenEvent().registerObserver(
+            Core::Delegate<Kiv::DataIO::BufferHolder>::create<&EventLog::onAAF>(&written));
+        for (std::size_t track = 0; track < units.size(); ++track) {
+            if (!processor->inputTrackSource(track))
+                processor->registerInputTrackSource(track, std::make_shared<ListSource>(units[track]));
+        }
+        return *processor;
+    }
+
+    /// The number of iterations it took.
+    int runToEnd(int limit = 1000)
+    {
+        int iterations = 1;
+        while (processor->nextIteration() && iterations < limit)
+            ++iterations;
+        return iterations;
+    }
+
+    TempDirectory folder;
+    std::string source;
+    AssetInfo_ptr info;
+    std::vector<Units> units;
+    FileBasedAsset asset;
+    JobDefinition job;
+    std::unique_ptr<MediaSessionInternal> session;
+    std::unique_ptr<Processor> processor;
+    EventLog initialized;
+    EventLog written;
+};
+
+TEST_F(OpAtomRewrap, AbortedHalfWayFinishesItsFilesAndAnnouncesTheAAFOnce)
+{
+    load({.coding = ClipCoding::VC3, .frames = 8, .soundTracks = 2});
+    create();
+    EXPECT_TRUE(processor->nextIteration()) << "the files are created";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(clipFolder() + "/Creating"), {}), 3);
+    EXPECT_FALSE(std::filesystem::exists(aafPath()));
+    for (int iteration = 0; iteration < 4; ++iteration)
+        ASSERT_TRUE(processor->nextIteration());
+    EXPECT_TRUE(processor->attemptToAbort());
+    EXPECT_FALSE(processor->nextIteration());
+    const void* const owner = processor.get();
+    processor.reset();
+
+    ASSERT_EQ(written.aafs.size(), 1u);
+    EXPECT_EQ(written.senders.front(), owner);
+    EXPECT_EQ(readFile(aafPath()), written.aafs.front());
+    EXPECT_TRUE(initialized.aafs.empty()) << "only for targets that are read while they grow";
+    for (const std::string& file : atomFiles()) {
+        SCOPED_TRACE(file);
+        expectDecodableMxf(file);
+        EXPECT_EQ(mediaInfo(file, "General;%Format_Settings%"), "Closed / Complete");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(clipFolder() + "/Creating"));
+}
+
+TEST_F(OpAtomRewrap, ASourceThatBreaksReachesTheCallerAfterTheAAFIsWritten)
+{
+    load({.coding = ClipCoding::VC3, .frames = 10, .soundTracks = 2});
+    create();
+    const std::size_t soundTrack = info->m_tracks.size() - 1;
+    processor->registerInputTrackSource(soundTrack, std::make_shared<FailingSource>(units[soundTrack], 6));
+    EXPECT_THROW_MESSAGE(runToEnd(), Exceptions::IOError, L"The source broke.");
+    EXPECT_FALSE(processor->nextIteration()) << "closed";
+    processor.reset();
+
+    ASSERT_EQ(written.aafs.size(), 1u) << "neither the failure nor the destruction writes it again";
+    EXPECT_EQ(readFile(aafPath()), written.aafs.front());
+    for (const std::string& file : atomFiles())
+        expectDecodableMxf(file);
+}
+
+TEST_F(OpAtomRewrap, ReadWhileWriteHandsOutTheGrowingAAFOnceAndClosesOnceWhenTheDrainFails)
+{
+    load({.coding = ClipCoding::VC3, .frames = 10, .soundTracks = 1});
+    const auto policy = Core::makeShared<FileWritingPolicy>();
+    policy->setOptimizeForReadWhileWrite(true);
+    policy->setMaximumDuration({1, 5}); // Five frames; the rest is drained.
+    asset.setFileWritingPolicy(policy);
+    create();
+    const std::size_t soundTrack = info->m_tracks.size() - 1;
+    processor->registerInputTrackSource(soundTrack, std::make_shared<FailingSource>(units[soundTrack], 7));
+
+    EXPECT_THROW_MESSAGE(runToEnd(), Exceptions::IOError, L"The source broke.");
+    processor.reset();
+
+    ASSERT_EQ(initialized.aafs.size(), 1u);
+    EXPECT_FALSE(initialized.aafs.front().empty());
+    ASSERT_EQ(written.aafs.size(), 1u) << "the failing drain does not close the target again";
+    EXPECT_EQ(readFile(aafPath()), written.aafs.front());
+    EXPECT_FALSE(std::filesystem::exists(clipFolder() + "/Creating")) << "written in place";
+    for (const std::string& file : atomFiles())
+        EXPECT_EQ(probe(file, "format=duration"), "0.200000") << file << " holds as much as the target may";
+}
+
+TEST_F(OpAtomRewrap, RefusesAFolderThatHoldsTheClipsAAFAndCreatesNothing)
+{
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 1});
+    std::filesystem::create_directories(clipFolder());
+    writeFile(aafPath(), "an earlier clip");
+    asset.clearMediaFilePaths();
+    asset.pushBackMediaFilePath(wide(folder.file("media")).c_str());
+
+    EXPECT_THROW_MESSAGE(create(), Exceptions::IOError,
+                         L"Failed to setup OpAtom target processor because directory for output AAF file does "
+                         L"already contain AAF file: " +
+                             wide(aafPath()) + L".");
+    EXPECT_EQ(readFile(aafPath()), "an earlier clip");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("media")));
+}
+
+TEST_F(OpAtomRewrap, AlignsSoundToThePictureOnceWhenTheFirstAttemptEndsAtAnEmptyUnit)
+{
+    load({.coding = ClipCoding::AVCLongGOP, .frames = 12, .soundTracks = 1});
+    const std::size_t pictureTrack = 0;
+    ASSERT_EQ(info->m_tracks[pictureTrack]->m_trackType, TrackInfo::ASSETINFO_TRACKTYPE_PICTURE);
+    // Two units of picture and three of sound lie before the start: the sound loses one.
+    info->m_tracks[pictureTrack]->m_framePreCharge = MXF::SDK::Templates::Rational<long long>(2, 25);
+    info->m_tracks[1]->m_framePreCharge = MXF::SDK::Templates::Rational<long long>(3, 25);
+    create();
+    auto picture = std::make_shared<ListSource>();
+    picture->push(unitOf(units[pictureTrack][0]));
+    picture->push(unitOf({}));
+    for (std::size_t index = 1; index < units[pictureTrack].size(); ++index)
+        picture->push(unitOf(units[pictureTrack][index]));
+    picture->setEnded(true);
+    processor->registerInputTrackSource(pictureTrack, picture);
+    runToEnd();
+    processor.reset();
+
+    std::string soundFile;
+    for (const std::string& file : atomFiles()) {
+        if (probe(file, "stream=codec_type", "-select_streams a") == "audio")
+            soundFile = file;
+    }
+    ASSERT_FALSE(soundFile.empty());
+    const std::string all = soundChannels(source).at(0);
+    const std::size_t unitBytes = 1920 * 4;
+    EXPECT_EQ(soundChannels(soundFile).at(0), all.substr(unitBytes)) << "exactly one unit dropped";
+}
+
+} // namespace

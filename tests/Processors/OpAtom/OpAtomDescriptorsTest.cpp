@@ -1,0 +1,111 @@
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Processors/OpAtom/MetadataTranslationVisitors.h"
+#include "Processors/OpAtom/OpAtomDescriptorCreator.h"
+#include "Utilities/Media/Labels.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/SampleAssets.h"
+
+#include <Vantrel/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+namespace Structural = MXF::SDK::Metadata::Structural;
+namespace Labels = Utilities::EssenceUtilities::Labels;
+using Processors::OpAtom::OpAtomDescriptorCreator;
+
+SoundTrackInfo_ptr mpegAudio(SoundTrackInfo::SoundEssenceEncoding encoding)
+{
+    SoundTrackInfo_ptr sound = sampleSoundTrack(1, 2);
+    sound->m_soundEssenceEncoding = encoding;
+    sound->m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_MPEG_ST381_2;
+    sound->m_mpegAudioData = MPEGAudioData{256};
+    return sound;
+}
+
+TEST(OpAtomDescriptorCreator, GivesLayerIIIItsOwnCodingLabel)
+{
+    const auto layer3 = std::dynamic_pointer_cast<Structural::GenericSoundEssenceDescriptor>(
+        OpAtomDescriptorCreator().createTrackDescriptor(
+            *mpegAudio(SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER3)));
+    ASSERT_NE(layer3, nullptr);
+    EXPECT_EQ(layer3->soundEssenceCompression(), Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
+
+    const auto layer2 = std::dynamic_pointer_cast<Structural::GenericSoundEssenceDescriptor>(
+        OpAtomDescriptorCreator().createTrackDescriptor(
+            *mpegAudio(SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2)));
+    ASSERT_NE(layer2, nullptr);
+    EXPECT_NE(layer2->soundEssenceCompression(), Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
+}
+
+TEST(OpAtomDescriptorCreator, RefusesWhatAnAtomFileCannotDescribe)
+{
+    const SoundTrackInfo_ptr floating = sampleSoundTrack(1, 1);
+    floating->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_FLOAT_LE;
+    EXPECT_THROW_MESSAGE(OpAtomDescriptorCreator().createTrackDescriptor(*floating), Exceptions::InvalidFormat,
+                         L"Sound track essence encoding wrapping to Zuvo OpAtom is not supported.");
+
+    const SoundTrackInfo_ptr noBitRate = mpegAudio(SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2);
+    noBitRate->m_mpegAudioData = MPEGAudioData{};
+    EXPECT_THROW_MESSAGE(OpAtomDescriptorCreator().createTrackDescriptor(*noBitRate), Exceptions::InvalidStructure,
+                         L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate set");
+
+    const PictureTrackInfo_ptr proRes = samplePictureTrack(1);
+    proRes->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_PRORES_422_HQ;
+    EXPECT_THROW_MESSAGE(OpAtomDescriptorCreator().createTrackDescriptor(*proRes), Exceptions::InvalidFormat,
+                         L"Cannot create descriptor for media with essence encoding: ProRes 422 HQ.");
+
+    const PictureTrackInfo_ptr d10 = samplePictureTrack(1);
+    d10->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_D10_50;
+    d10->m_videoBitRate = 4'294'967'296;
+    EXPECT_THROW_MESSAGE(OpAtomDescriptorCreator().createTrackDescriptor(*d10), Exceptions::InvalidCast,
+                         L"Type size exceeded when converting from unsigned value.");
+}
+
+TEST(OpAtomMetadataTranslation, ARepeatedVisitLeavesEachListEntryOnce)
+{
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    picture->m_alternativeCenterCuts = {Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING, Labels::SMPTE_Version_Mask};
+    const auto pictureDescriptor = Moravel14::Zuvo::Generic::Descriptors::create<Structural::CDCIEssenceDescriptor>();
+    pictureDescriptor->storedWidth(1920u);
+    pictureDescriptor->storedHeight(1080u);
+    Processors::OpAtom::PictureMetadataTranslationVisitor pictureVisitor(picture);
+    pictureVisitor.dispatch(*pictureDescriptor);
+    pictureVisitor.dispatch(*pictureDescriptor);
+    EXPECT_EQ(pictureDescriptor->alternativeCenterCuts(), picture->m_alternativeCenterCuts);
+
+    const SoundTrackInfo_ptr sound = sampleSoundTrack(2, 1);
+    const std::uint8_t status[24] = {0x85};
+    sound->m_aes3Data = AES3Data{{1, 2}, {MXF::SDK::Types::DataStream(status, sizeof status)}};
+    const auto soundDescriptor =
+        Moravel14::Zuvo::Generic::Descriptors::create<Structural::AES3AudioEssenceDescriptor>();
+    Processors::OpAtom::SoundMetadataTranslationVisitor soundVisitor(sound);
+    soundVisitor.dispatch(*soundDescriptor);
+    soundVisitor.dispatch(*soundDescriptor);
+    EXPECT_EQ(soundDescriptor->channelStatusMode(), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(soundDescriptor->fixedChannelStatusData().size(), 1u);
+}
+
+TEST(OpAtomMetadataTranslation, RefusesAFieldDominanceThatNamesNoField)
+{
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    const auto descriptor = Moravel14::Zuvo::Generic::Descriptors::create<Structural::CDCIEssenceDescriptor>();
+    descriptor->storedWidth(1920u);
+    descriptor->storedHeight(1080u);
+    for (const std::uint8_t dominance : {1, 2}) {
+        picture->m_fieldDominance = dominance;
+        Processors::OpAtom::PictureMetadataTranslationVisitor(picture).dispatch(*descriptor);
+        EXPECT_EQ(descriptor->fieldDominance(), dominance);
+    }
+    picture->m_fieldDominance = 3;
+    Processors::OpAtom::PictureMetadataTranslationVisitor visitor(picture);
+    EXPECT_THROW_MESSAGE(visitor.dispatch(*descriptor), Exceptions::InvalidFormat,
+                         L"Unexpected FieldDominance value of 3.");
+}
+
+} // namespace
