@@ -4,6 +4,7 @@
 #include "platform/Components/UzoPtr.h"
 
 #include <Vantrel/Components/IUzoComponentFactory.h>
+#include <Vantrel/Plugins/VoskClip.h>
 
 #include <functional>
 
@@ -45,4 +46,19 @@ public:
 
     /// Where plug-ins write their log; empty when the session has no such component.
     static UzoPtr<IVoskLogging> Logging();
+
+    // The media-access plug-ins are the classes that the session's component factory lists under
+    // `UzoCompType_VoskStreamHandler` and `UzoCompType_VoskVolumeHandler`, asked in the order of the list. These may be
+    // called on any thread; without a session they find nothing.
+
+    /// The clip of the first stream handler that takes the file; empty when none does.
+    static UzoPtr<IVoskClip> FindStreamHandler(const wchar_t* path);
+    /// The volume of the first volume handler that takes the folder; empty when none does.
+    static UzoPtr<IVoskVolume> FindVolumeHandler(const wchar_t* path);
+    /// The streams of one package, from the stream handler of that class, read through `file`; empty on failure.
+    static UzoPtr<IVoskStreamInfo> CreateStreamInstance(const _uzoUID& classId, const AAFMobID& mobID,
+                                                        IVoskReadFileAccess* file);
+    /// Writes the file's bytes to `path`, replacing a file that is there. `productIdentification` is not used.
+    /// True once the file is complete; a failed write removes what it left.
+    static bool AAF_Save(const wchar_t* path, IAAFFile* file, const void* productIdentification, bool overwrite);
 };

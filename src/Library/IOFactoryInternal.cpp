@@ -11,6 +11,7 @@
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Op1a/Op1aMediaSession.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
+#include "Ozm/OzmMediaSession.h"
 
 namespace Vantrel {
 
@@ -24,6 +25,7 @@ MediaSessionInternal_ptr createSessionForInput(const JobDefinition& job)
     switch (input ? input->assetKind() : AssetKind::UNKNOWN_MEDIA_ASSET) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return Op1a::createOp1aMediaSession(job);
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return Core::makeShared<OpAtom::MoravelOpAtomMediaSession>(job);
+    case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return Core::makeShared<Ozm::OzmMediaSession>(job);
     default: return Core::makeShared<Utilities::MediaSessionGeneric>(job);
     }
 }

@@ -7,7 +7,7 @@
 inline constexpr _uzoUID IID_IUzoMalloc = uzoUid("5B1E0A70-3C52-4F0B-9D41-7A6E20C4F107");
 
 /// Lets a caller decide in which memory a component stores its result.
-class IUzoMalloc : public IUzoUnknown {
+class VANTREL_API IUzoMalloc : public IUzoUnknown {
 public:
     static constexpr _uzoUID iid = IID_IUzoMalloc;
 

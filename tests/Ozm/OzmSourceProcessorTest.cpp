@@ -1,0 +1,188 @@
+#include "Processors/Ozm/OzmSourceProcessor.h"
+#include "Kiv/Utilities/StringHelper.h"
+#include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Ozm/OzmMediaSession.h"
+#include "tests/Ozm/TestClips.h"
+#include "tests/Ozm/TestPlugin/VoskTestPlugin.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ProcessorHarness.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/InputMediaCut.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+using Processors::Ozm::OzmSourceProcessor;
+
+Bytes bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+Units pictures(const std::vector<std::string>& all, std::size_t first, std::size_t count)
+{
+    Units units;
+    for (std::size_t i = first; i < first + count && i < all.size(); ++i)
+        units.push_back(bytesOf(all[i]));
+    return units;
+}
+
+Bytes pcm(std::uint64_t firstSample, std::uint64_t samples)
+{
+    return bytesOf(clipMedia().pcm.substr(6 * firstSample, 6 * samples));
+}
+
+class OzmSourceProcessorTest : public ::testing::Test {
+protected:
+    OzmSourceProcessorTest()
+    {
+        registerTestPlugin();
+        writeTestClip(clipPath(), testPackageUMID(), "");
+    }
+    ~OzmSourceProcessorTest() override { voskTestPluginSetAccessModes(7); }
+
+    std::string clipPath() const { return m_folder.file("clip.vtc"); }
+
+    /// A processor over the clip, in the modes given, with a cut of whole frames when `cutLength` is positive.
+    OzmSourceProcessor& processor(std::uint32_t modes, long long cutIn = 0, long long cutLength = 0)
+    {
+        voskTestPluginSetAccessModes(modes);
+        JobDefinition job;
+        FileBasedAsset& input = job.setupFileBasedInput();
+        input.assetKind(AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET);
+        input.metaFilePath(L"clip.aaf");
+        if (cutLength > 0)
+            job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(cutIn, 25), Core::Rational(cutLength, 25)));
+        m_session = std::make_unique<Ozm::OzmMediaSession>(job);
+        m_processor = std::make_unique<OzmSourceProcessor>(
+            L"Ozm", *m_session,
+            testClipAssetInfo(Kiv::Utilities::StringHelper::stringToWstring(clipPath()), testPackageUMID()));
+        return *m_processor;
+    }
+
+    TempDirectory m_folder;
+    std::unique_ptr<Ozm::OzmMediaSession> m_session;
+    std::unique_ptr<OzmSourceProcessor> m_processor;
+};
+
+TEST_F(OzmSourceProcessorTest, DeliversTheCodedPicturesAndTheSoundInBothCodedModes)
+{
+    const ClipMedia& media = clipMedia();
+    for (const std::uint32_t mode : {VoskAccessMode_SampleMapper, VoskAccessMode_CompressedSampleProvider}) {
+        OzmSourceProcessor& source = processor(mode);
+        ProcessorHarness harness(source);
+        harness.run();
+        EXPECT_EQ(harness.output(0).units(), pictures(media.pictures, 0, 50)) << mode;
+        EXPECT_EQ(harness.output(1).bytes(), pcm(0, 96000)) << mode;
+        EXPECT_EQ(harness.output(1).sizes(), std::vector<std::uint64_t>(50, 11520)) << "an edit unit at a time";
+        EXPECT_TRUE(harness.output(0).closed());
+        EXPECT_EQ(source.processedEditUnitsCount(), 50u);
+        EXPECT_EQ(*source.trackInfo(0)->m_framePreCharge, Rational64(0));
+    }
+}
+
+TEST_F(OzmSourceProcessorTest, DeliversDecodedPicturesInSampleProviderMode)
+{
+    const ClipMedia& media = clipMedia();
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleProvider);
+    ProcessorHarness harness(source);
+    harness.preload();
+    const auto picture = std::dynamic_pointer_cast<const PictureTrackInfo>(source.trackInfo(0));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED);
+    EXPECT_EQ(picture->m_pixelFormat->componentOrder(), COMPONENTORDER_UYVY_4220);
+    EXPECT_EQ(picture->m_displayAspectRatio, Rational32(4, 3)) << "completed from the clip's track";
+    EXPECT_EQ(picture->m_packageUID, testPackageUMID());
+    EXPECT_EQ(source.outputCapabilities(0).size(), 1u) << "the YVYU format is not offered";
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(media.decodedPictures, 0, 50));
+    EXPECT_EQ(harness.output(1).bytes(), pcm(0, 96000));
+}
+
+TEST_F(OzmSourceProcessorTest, OffersEveryModeAndReadsTheCompressedOneFirst)
+{
+    OzmSourceProcessor& source = processor(7);
+    ProcessorHarness harness(source);
+    harness.preload();
+    const auto capabilities = source.outputCapabilities(0);
+    ASSERT_EQ(capabilities.size(), 3u);
+    EXPECT_EQ(capabilities[0], capabilities[2]) << "both coded modes deliver the clip's own track";
+    EXPECT_EQ(std::dynamic_pointer_cast<const PictureTrackInfo>(capabilities[1])->m_pictureEssenceEncoding,
+              PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED);
+
+    LogCapture log;
+    source.defineOutput(0, capabilities[1]);
+    EXPECT_TRUE(log.contains(L"Using 'Sample Provider' mode, capability '")) << "chosen: decoded pictures";
+    EXPECT_THROW_MESSAGE(source.defineOutput(0, source.outputCapabilities(1)[0]), Exceptions::OperationNotAllowed,
+                         L"that is not listed.");
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(clipMedia().decodedPictures, 0, 50));
+}
+
+TEST_F(OzmSourceProcessorTest, CutsAtTheSameFramesInEveryMode)
+{
+    const ClipMedia& media = clipMedia();
+    // From 17 for 10 frames; the key picture before 17 is 12.
+    for (const std::uint32_t mode : {VoskAccessMode_SampleMapper, VoskAccessMode_CompressedSampleProvider}) {
+        OzmSourceProcessor& source = processor(mode, 17, 10);
+        ProcessorHarness harness(source);
+        harness.run();
+        EXPECT_EQ(*source.trackInfo(0)->m_framePreCharge, Rational64(5, 25)) << mode;
+        EXPECT_EQ(harness.output(0).units(), pictures(media.pictures, 12, 15)) << mode;
+        EXPECT_EQ(harness.output(1).bytes(), pcm(17 * 1920, 10 * 1920)) << mode;
+    }
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleProvider, 17, 10);
+    ProcessorHarness harness(source);
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(media.decodedPictures, 17, 10));
+    EXPECT_EQ(harness.output(1).bytes(), pcm(17 * 1920, 10 * 1920));
+}
+
+TEST_F(OzmSourceProcessorTest, ReturningToTheCodedModeReadsFromTheCut)
+{
+    OzmSourceProcessor& source = processor(7, 17, 10);
+    ProcessorHarness harness(source);
+    harness.preload();
+    const auto capabilities = source.outputCapabilities(0);
+    source.defineOutput(0, capabilities[1]);
+    source.defineOutput(0, capabilities[2]);
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(clipMedia().pictures, 12, 15));
+}
+
+TEST_F(OzmSourceProcessorTest, TruncatedMediaEndsTheTrackAndNoMediaFailsIt)
+{
+    const std::uintmax_t size = std::filesystem::file_size(clipPath());
+    std::filesystem::resize_file(clipPath(), size - 40 * 1000);
+    {
+        OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper);
+        ProcessorHarness harness(source);
+        LogCapture log;
+        harness.run();
+        EXPECT_TRUE(log.contains(L"Truncated media was detected as OzmSourceProcessor could not read sample for "
+                                 L"track index '1'"));
+        EXPECT_TRUE(harness.output(1).closed());
+        EXPECT_LT(harness.output(1).bytes().size(), 96000u * 6);
+        EXPECT_EQ(harness.output(0).units().size(), 50u);
+    }
+
+    writeTestClip(clipPath(), testPackageUMID(), "");
+    std::filesystem::resize_file(clipPath(), sizeof(VoskTestClipHeader) + 2 * sizeof(VoskTestTrackRecord) +
+                                                 (50 + 96000) * sizeof(VoskTestSampleRecord));
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper);
+    ProcessorHarness harness(source);
+    EXPECT_THROW_MESSAGE(harness.run(), Exceptions::IOError, L"Could not read any sample for track index 0.");
+}
+
+} // namespace
