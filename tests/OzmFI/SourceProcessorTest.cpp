@@ -149,18 +149,22 @@ TEST_F(OzmFISource, ACutStartsAtTheKeyFrameBeforeIt)
 {
     struct Case {
         const char* what;
+        bool split;
         std::uint32_t keyInterval;
         InputMediaCut cut;
         std::size_t firstFrame, frames;
         Rational64 preCharge;
     };
     const Case cases[] = {
-        {"one frame", 1, {{4, 25}, {1, 25}}, 4, 1, {0, 1}},
-        {"the last frame", 1, {{9, 25}, {1, 25}}, 9, 1, {0, 1}},
-        {"into a GOP", 5, {{7, 25}, {3, 25}}, 5, 5, {2, 25}},
+        {"one frame", true, 1, {{4, 25}, {1, 25}}, 4, 1, {0, 1}},
+        // The preload reads the whole unit, and its request is then done.
+        {"one frame in one description", false, 1, {{4, 25}, {1, 25}}, 4, 1, {0, 1}},
+        {"the last frame", true, 1, {{9, 25}, {1, 25}}, 9, 1, {0, 1}},
+        {"into a GOP", true, 5, {{7, 25}, {3, 25}}, 5, 5, {2, 25}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        m_behaviour.splitUnits = each.split;
         TrackContent track = OzmFITest::pictureTrack(10);
         track.keyInterval = each.keyInterval;
         makeClip({track}, std::make_shared<InputMediaCut>(each.cut));
@@ -172,6 +176,25 @@ TEST_F(OzmFISource, ACutStartsAtTheKeyFrameBeforeIt)
         EXPECT_EQ(asText(sinks[0]->units()), expected);
         EXPECT_EQ(*source->trackInfo(0)->m_framePreCharge, each.preCharge);
     }
+}
+
+TEST_F(OzmFISource, ATrackThatTheCutLeavesInItsFillerDeliversNothing)
+{
+    TrackContent late = OzmFITest::pictureTrack(5, 2);
+    late.start = {5, 25};
+    makeClip({OzmFITest::pictureTrack(10), late},
+             std::make_shared<InputMediaCut>(Core::Rational{0, 1}, Core::Rational{3, 25}));
+    const AssetInfo_ptr clip = description();
+    clip->m_tracks[1]->m_preFillerLength = Rational64(5, 25);
+    auto source = processor(clip);
+    const auto sinks = run(*source, {0, 1});
+
+    EXPECT_EQ(sinks[0]->units().size(), 3u);
+    EXPECT_TRUE(sinks[1]->units().empty());
+    EXPECT_EQ(*source->trackInfo(1)->m_framePreCharge, Rational64(0, 1));
+    EXPECT_EQ(std::count_if(m_behaviour.requests.begin(), m_behaviour.requests.end(),
+                            [](const std::string& request) { return request.starts_with("2:"); }),
+              0);
 }
 
 TEST_F(OzmFISource, SharesAContainerTrackAndLeavesUnconnectedOnesUnread)

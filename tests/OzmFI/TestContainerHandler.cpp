@@ -422,9 +422,10 @@ private:
             const Unit& unit = track->units[static_cast<std::size_t>(u)];
             UzoPtr<Pelk::IBuffer> bytes;
             m_feeder->Read(unit.offset, unit.size, bytes.outArg());
-            const std::size_t half = unit.size / 2;
+            const std::size_t half = m_behaviour.splitUnits ? unit.size / 2 : 0;
             std::vector<UzoPtr<Pelk::IAccessUnitDescription>> descriptions;
-            descriptions.push_back(makeComponent<Description>(makeComponent<SubBuffer>(bytes, 0, half), false));
+            if (half != 0)
+                descriptions.push_back(makeComponent<Description>(makeComponent<SubBuffer>(bytes, 0, half), false));
             descriptions.push_back(
                 makeComponent<Description>(makeComponent<SubBuffer>(bytes, half, unit.size - half), true));
             const std::uint64_t flags =

@@ -16,8 +16,8 @@
 //     rationals of two i64), key-frame interval (u32), unit count (u32), then per unit its size (u32) and bytes.
 //
 // Unit i of a track covers [start - origin + i * duration, ...). A request is answered from the handler's own thread
-// with one sample-response sequence that begins at the key frame before its start; every unit comes in two
-// descriptions.
+// with one sample-response sequence that begins at the key frame before its start; a unit comes in two descriptions
+// unless the behaviour says otherwise.
 
 namespace OzmFITest {
 
@@ -36,6 +36,8 @@ std::string writeContainerFile(const std::string& path, const std::vector<TrackC
 /// What the handlers of one class do, and what they saw.
 struct HandlerBehaviour {
     std::string magic = "PKT1";
+    /// Whether a unit comes in two descriptions or in one.
+    bool splitUnits = true;
     /// Given as the handler's metadata.
     std::string aafBytes;
     std::atomic<int> initializations{0};
