@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -167,6 +169,31 @@ TEST_F(OpAtomRewrap, ASourceThatBreaksReachesTheCallerAfterTheAAFIsWritten)
     EXPECT_EQ(readFile(aafPath()), written.aafs.front());
     for (const std::string& file : atomFiles())
         expectDecodableMxf(file);
+}
+
+TEST_F(OpAtomRewrap, ServesItsAAFToAnotherThreadWhileItWritesAndClosesAfterAFailure)
+{
+    load({.coding = ClipCoding::VC3, .frames = 6, .soundTracks = 2});
+    create();
+    const std::size_t soundTrack = info->m_tracks.size() - 1;
+    processor->registerInputTrackSource(soundTrack, std::make_shared<FailingSource>(units[soundTrack], 4));
+
+    std::atomic<bool> writing = true;
+    int served = 0;
+    std::thread notifier([&] {
+        constexpr unsigned char compoundFile[] = {0xD0, 0xCF, 0x11, 0xE0};
+        while (writing || served == 0) {
+            const Kiv::DataIO::BufferHolder aaf = processor->serializeAAF();
+            if (aaf.empty())
+                continue;
+            EXPECT_TRUE(std::equal(std::begin(compoundFile), std::end(compoundFile), aaf.ptr()));
+            ++served;
+        }
+    });
+    EXPECT_THROW(runToEnd(), Exceptions::IOError);
+    writing = false;
+    notifier.join();
+    EXPECT_EQ(written.aafs.size(), 1u);
 }
 
 TEST_F(OpAtomRewrap, ReadWhileWriteHandsOutTheGrowingAAFOnceAndClosesOnceWhenTheDrainFails)
