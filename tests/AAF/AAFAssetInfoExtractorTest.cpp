@@ -254,6 +254,58 @@ TEST(AAFAssetInfoExtractor, PrivatePicturePropertiesSurviveTheAAF)
     EXPECT_EQ(track.m_displayAspectRatio, Rational32(16, 9));
 }
 
+TEST(AAFAssetInfoExtractor, TimecodeOfThePhysicalSource)
+{
+    const auto clipFrom = [](const Moravel::PhysicalMobDescription& tape) {
+        Moravel::Filelist clip(Moravel::TimeCode(25, false, 50), L"Clip", rate25, tape);
+        MediaSegment sound{.length = 25, .sourceMobID = tape.mobID, .sourceMobSlotID = 2};
+        sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 1);
+        clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25)).AddSegment(sound);
+        return clip;
+    };
+
+    // Of two timecode tracks, the one of physical track 1 counts.
+    TestSupport::LogCapture log;
+    AssetInfo_ptr assetInfo = describe(clipFrom({.timecode = Moravel::TimeCode(25, false, tenHours),
+                                                 .tracks = {{TrackKind::Picture, 1, 1},
+                                                            {TrackKind::Sound, 2, 1},
+                                                            {TrackKind::Timecode, 5, 2},
+                                                            {TrackKind::Timecode, 6, 1}}}));
+    EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceTracks.size(), 2u);
+    EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack->m_trackID, 6u);
+    EXPECT_TRUE(log.contains(Kiv::Log::Level::Warn, L"contains more than one timecode track"));
+    EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), tenHours + 50);
+
+    // Without one, the master mob's is counted back to the start of the source.
+    assetInfo = describe(clipFrom({.tracks = {{TrackKind::Picture, 1, 1}, {TrackKind::Sound, 7, 1}}}));
+    const auto& derived = *assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack;
+    EXPECT_EQ(derived.m_trackID, 8u);
+    EXPECT_EQ(derived.m_physicalTrackNumber, 1u);
+    EXPECT_EQ(derived.m_timecode.toFrameCounter(), 0);
+    EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), 50);
+}
+
+TEST(AAFAssetInfoExtractor, StartTimecodeArithmetic)
+{
+    const AAFAssetInfoExtractor::Impl impl;
+    const Moravel::TimeCode ntsc(30, true, 1000, Rational32(30000, 1001));
+    EXPECT_EQ(impl.computeStartTimecode({}, ntsc, Rational64(1001, 30000)).toFrameCounter(), 1001);
+    EXPECT_EQ(impl.computeStartTimecode({}, ntsc, Rational64(-1001, 30000)).toFrameCounter(), 999);
+    EXPECT_TRUE(impl.computeStartTimecode({}, ntsc, 0).dropFrame());
+    // The master timecode is taken as it is, and the physical one must know its rate.
+    const Moravel::TimeCode master(25, false, 77, Rational32(25));
+    EXPECT_EQ(impl.computeStartTimecode(master, {}, Rational64(1)).toFrameCounter(), 77);
+    EXPECT_FALSE(impl.computeStartTimecode({}, {}, 0).isDefined());
+    EXPECT_THROW_MESSAGE(impl.computeStartTimecode(master, Moravel::TimeCode(25, false, 0), 0),
+                         Exceptions::InvalidFormat, L"Physical Source Timecode doesn't have Edit Rate set.");
+
+    // A day and more stays in the counter; the rate, where there is one, names the base.
+    const MXF::SDK::Utils::TimeCode converted =
+        impl.convertTimecode(Moravel::TimeCode(30, false, 3 * 24 * 3600 * 25, Rational32(25)));
+    EXPECT_EQ(converted.frameRate(), 25);
+    EXPECT_EQ(converted.toFrameCounter(), 3 * 24 * 3600 * 25);
+}
+
 TEST(AAFAssetInfoExtractor, TracksOfOneFileShareItsDescription)
 {
     // Two sound tracks of one plug-in linked file, which a multiple descriptor names once.
