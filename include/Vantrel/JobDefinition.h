@@ -53,7 +53,7 @@ public:
     /// document of `size` bytes of UTF-8; a target's may hold one picture track at most, else `InvalidStructure` is
     /// thrown and the job stays as it was. An output with a listener takes the tracks that the job gives it.
     ISampleBasedPushInputAsset& setupSampleBasedPushInput(const unsigned char* description, std::size_t size);
-    /// From the `IAAFFile` of a composition. Throws `NotImplemented`, as AAF files cannot be described yet.
+    /// From the `IAAFFile` of a master clip, as the AAF describes it.
     ISampleBasedPushInputAsset& setupSampleBasedPushInput(IUnknown* aafFile);
     ISampleBasedPushOutputAsset& setupSampleBasedPushTarget(const unsigned char* description, std::size_t size);
     ISampleBasedPushOutputAsset& setupSampleBasedPushTarget(const IMediaAssetDescriptionListener_ptr& listener);

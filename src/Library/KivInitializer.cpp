@@ -1,5 +1,6 @@
 #include <Vantrel/KivInitializer.h>
 
+#include "AAF/AAFAssetInfoExtractor.h"
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLRuntime.h"
 #include "Library/CodecLayer.h"
@@ -7,6 +8,7 @@
 #include "Library/SettingsLoader.h"
 #include "Library/TolqFeatureRegistry.h"
 #include "Library/TransformFactories.h"
+#include "Sample/SampleBasedInputAsset.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/UzoUtils.h"
@@ -102,6 +104,8 @@ public:
 
         registerTransformFactories();
         VANTREL_LOG_INFO(L"Transform factories registered.");
+        Sample::setAAFFileDescriber(
+            [](IUnknown* aafFile) { return AAF::AAFAssetInfoExtractor().extract(aafFile, /*checkOnly=*/false); });
 
         VANTREL_LOG_INFO(L"Vantrel initialized.");
     }

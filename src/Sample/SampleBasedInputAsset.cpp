@@ -6,9 +6,19 @@
 #include "Kiv/Utilities/StringHelper.h"
 #include "Model/AssetInfo.h"
 
+#include <atomic>
 #include <string_view>
 
 namespace Vantrel::Sample {
+
+namespace {
+std::atomic<AAFFileDescriber> g_aafFileDescriber = nullptr;
+}
+
+void setAAFFileDescriber(AAFFileDescriber describer)
+{
+    g_aafFileDescriber = describer;
+}
 
 SampleBasedInputAsset::~SampleBasedInputAsset() = default;
 
@@ -41,9 +51,11 @@ AssetInfo_ptr SampleBasedInputAsset::describe(const unsigned char* data, std::si
     return AssetInfoHandler::loadMediaAssetDescription(data, size);
 }
 
-AssetInfo_ptr SampleBasedInputAsset::describe(IUnknown* /*aafFile*/)
+AssetInfo_ptr SampleBasedInputAsset::describe(IUnknown* aafFile)
 {
-    KIV_THROW(NotImplemented, L"Sample-based inputs cannot be described by an AAF file yet.");
+    const AAFFileDescriber describer = g_aafFileDescriber;
+    KIV_ENFORCE(describer != nullptr, NotImplemented, L"No reader of AAF files is installed.");
+    return describer(aafFile);
 }
 
 SampleBasedPullInputAsset::SampleBasedPullInputAsset(AssetInfo_ptr assetInfo)

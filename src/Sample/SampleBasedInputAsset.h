@@ -11,6 +11,12 @@
 
 namespace Vantrel::Sample {
 
+/// Describes the master clip of an AAF file object, with the track rules applied.
+using AAFFileDescriber = AssetInfo_ptr (*)(IUnknown* aafFile);
+
+/// The library installs the AAF reader as it starts, as this layer must not know it.
+void setAAFFileDescriber(AAFFileDescriber describer);
+
 /// An input whose essence comes from one element-unit source a track rather than from a file. The description and
 /// the list of sources are settled before the chain starts, so reading them needs no lock.
 class SampleBasedInputAsset : public virtual IMediaAsset {
@@ -33,7 +39,8 @@ protected:
     /// Replaces the track's source. Throws `IndexOutOfBounds` at or beyond the track count.
     void setTrackSource(std::size_t trackIndex, DataIO::ElementUnitSource_ptr source);
 
-    /// The description of a media-asset-description document, or of an AAF file.
+    /// The description of a media-asset-description document, or of an AAF file. Without an AAF reader installed the
+    /// second throws `NotImplemented`.
     static AssetInfo_ptr describe(const unsigned char* data, std::size_t size);
     static AssetInfo_ptr describe(IUnknown* aafFile);
 

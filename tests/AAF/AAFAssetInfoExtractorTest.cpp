@@ -490,4 +490,13 @@ TEST_F(AAFSessionDescription, HostsDescribeAnAAFByPathOrAsAFileObject)
                          Exceptions::IOError, L"Error opening container for file: ");
 }
 
+TEST(AAFSampleInput, HostSamplesAreDescribedByTheAAFOfTheirClip)
+{
+    TestSupport::startLibrary();
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    const auto file = UzoPtr<IAAFFile>::adopt(createAAFFile(bytes.data(), bytes.size()));
+    JobDefinition job;
+    EXPECT_EQ(job.setupSampleBasedPushInput(file.inArg()).trackSinkCount(), 2u);
+}
+
 } // namespace
