@@ -261,16 +261,19 @@ void EssenceParser::describe()
     const std::shared_ptr<FileDescriptor> described(metadata, m_analyzer->setMetadata(*metadata, nullptr, 0, 1));
     keepProvided(*described, *m_descriptor);
 
-    // D-10 has a bounded size, but no clip wrapping.
     const bool hasOneSize = !m_sizesDiffer && m_firstUnitSize == m_analyzer->boundedEditUnitSize() &&
-                            m_family != Family::D10 && (!m_isRP2027 || m_settings.completesAVCIntraFrames);
+                            (!m_isRP2027 || m_settings.completesAVCIntraFrames);
     // OP-Atom readers expect one clip: some cannot find the pictures of a file that wraps each on its own.
     const bool hasClipMapping = m_family == Family::AVC || m_family == Family::H264Proxy || m_family == Family::MPEG2 ||
-                                m_family == Family::J2K;
+                                m_family == Family::J2K || m_family == Family::D10;
+    // ST 386 maps D-10 frame by frame only; as one clip it is an MPEG stream, which its coding label still names D-10.
+    const Mapping mapping = m_family == Family::D10
+                                ? Mapping{containerLabel(0x02, 0x04, 0x60, 0x01), ItemType::Picture, 0x05}
+                                : m_analyzer->mapping();
     if (hasOneSize && m_settings.clipWrapsPictures) {
-        m_layout = layoutOf(clipWrapped(m_analyzer->mapping()), m_settings.editRate, m_analyzer->boundedEditUnitSize());
+        m_layout = layoutOf(clipWrapped(mapping), m_settings.editRate, m_analyzer->boundedEditUnitSize());
     } else if (hasClipMapping && m_settings.clipWrapsVariablePictures) {
-        m_layout = layoutOf(clipWrapped(m_analyzer->mapping()), m_settings.editRate);
+        m_layout = layoutOf(clipWrapped(mapping), m_settings.editRate);
         m_layout.isClip = true;
     } else {
         m_layout = layoutOf(m_analyzer->mapping(), m_settings.editRate);

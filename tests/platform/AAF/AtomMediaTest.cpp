@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace Moravel14::Zuvo::Generic {
@@ -136,6 +137,70 @@ TEST(AtomMediaTest, WrittenDVFileIsOPAtomThatOtherToolsPlayAndWeReadBack)
     const WrittenAtom again = writeDVAtom(folder);
     EXPECT_NE(again.path, atom.path);
     EXPECT_TRUE(std::filesystem::exists(atom.path));
+}
+
+/// Writes the picture of a clip that ffmpeg made into an atom file of its own, with a descriptor of the family's
+/// provider that the writer completes from the essence.
+std::string writePictureAtom(const TestSupport::TempDirectory& folder, const std::string& source,
+                             const std::shared_ptr<Descriptors::FileDescriptor>& descriptor)
+{
+    const Rational32 rate{25, 1};
+    PhysicalMobDescription tape{.timecode = TimeCode(25, false, 0), .tracks = {{TrackKind::Picture, 1, 1}}};
+    Filelist clip(TimeCode(25, false, 0), L"Family", rate, tape);
+    MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    segment.mediaDescriptor = descriptor;
+    MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate));
+    track.AddSegment(segment);
+
+    MediaWriterIF writer(track, {.mediaFolder = wide(folder.path())});
+    writer.attachToFilelist(clip);
+    for (const std::string& frame : TestSupport::streamPackets(source, 0))
+        writer.write(
+            MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()}));
+    writer.close();
+    const std::wstring name = writer.fileName();
+    return folder.path() + "/" + std::string(name.begin(), name.end());
+}
+
+TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeReadBack)
+{
+    constexpr Rational32 pal{25, 1};
+    const struct {
+        ClipCoding coding;
+        std::function<std::shared_ptr<Descriptors::FileDescriptor>()> provide;
+    } cases[] = {
+        {ClipCoding::D10, [&] { return Providers::D10DescriptorProvider(pal, 30'000'000); }},
+        {ClipCoding::DV25, [&] { return Providers::DVDescriptorProvider(pal, Providers::DVClass::IEC); }},
+        {ClipCoding::MPEG2HD422,
+         [&] {
+             return Providers::MPEG2LGOPDescriptorProvider(pal, Providers::MPEG2Profile::Profile422,
+                                                           Providers::MPEG2Level::High, 50'000'000, {});
+         }},
+        {ClipCoding::AVCLongGOP, [&] { return Providers::AVCLongDescriptorProvider(pal); }},
+        {ClipCoding::AVCIntra100, [&] { return Providers::AVCIntraDescriptorProvider(pal, true); }},
+        {ClipCoding::VC3, [&] { return Providers::VC3DescriptorProvider(pal, false); }},
+        {ClipCoding::JPEG2000, [&] { return Providers::J2KDescriptorProvider(pal, Providers::J2KColorModel::YUV); }},
+    };
+    for (const auto& [coding, provide] : cases) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string source = TestSupport::op1aClip({.coding = coding, .frames = 6, .soundTracks = 0});
+        TestSupport::TempDirectory folder;
+        const std::string path = writePictureAtom(folder, source, provide());
+
+        TestSupport::expectDecodableMxf(path);
+        EXPECT_EQ(TestSupport::mediaInfo(path, "General;%Format_Profile%"), "OP-Atom");
+        EXPECT_EQ(TestSupport::mediaInfo(path, "Video;%Format%|%Width%x%Height%|%FrameCount%"),
+                  TestSupport::mediaInfo(source, "Video;%Format%|%Width%x%Height%|%FrameCount%"));
+
+        const std::unique_ptr<ContainerIF> container = openAtom(path);
+        ASSERT_NE(container, nullptr);
+        const std::unique_ptr<MediaIF> media = container->CreateMedia();
+        ASSERT_NE(media, nullptr);
+        const std::vector<std::string> frames = TestSupport::streamPackets(source, 0);
+        ASSERT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
+        for (std::size_t index = 0; index < frames.size(); ++index)
+            EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
+    }
 }
 
 TEST(AtomMediaTest, SizeQuestionsFromAnotherThreadGoAlongsideReading)
