@@ -1,5 +1,6 @@
 #include <Vantrel/AAFCreator.h>
 
+#include "AAF/AAFAssetInfoExtractor.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Notifications/IChainNotificationChannel.h"
 #include "platform/AAF/ContainerIF.h"
@@ -114,6 +115,34 @@ TEST_F(AAFCreatorTest, WritesTheDescribedClipAsAnAAFThatReadsBack)
     ASSERT_EQ(labels.size(), 4u);
     EXPECT_EQ(labels[0]->mcaTagSymbol(), L"ch1");
     EXPECT_EQ(labels[3]->mcaTagSymbol(), L"ggMPg");
+}
+
+TEST_F(AAFCreatorTest, ItsAAFDescribesTheClipAsTheAAFExtractorReadsIt)
+{
+    const AssetInfo_ptr described = describedClip();
+    const std::unique_ptr<AAF::AAFCreator> creator = creatorOf(*described);
+    creator->setKeepFileMobIDs(true);
+    MediaParameters parameters;
+    parameters.tapeName(L"TAPE 9");
+    creator->setMediaParameters(parameters);
+    const std::unique_ptr<Moravel::ContainerIF> container = opened(creator->createAAF());
+    ASSERT_NE(container, nullptr);
+    const AssetInfo_ptr read = AAF::AAFAssetInfoExtractor().extract(*container, true);
+
+    // The media plays the described ten seconds, after its filler.
+    EXPECT_EQ(read->m_duration, MXF::SDK::Templates::Rational<long long>(52, 5));
+    EXPECT_EQ(read->m_startTimecode, described->m_startTimecode);
+    EXPECT_EQ(read->m_taggedValues, described->m_taggedValues);
+    EXPECT_EQ(read->m_sourceInfo.m_physicalSourceName, L"TAPE 9");
+    ASSERT_EQ(read->m_tracks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read->m_tracks[i]->m_trackType, described->m_tracks[i]->m_trackType);
+        EXPECT_EQ(read->m_tracks[i]->m_packageUID, described->m_tracks[i]->m_packageUID);
+        EXPECT_EQ(read->m_tracks[i]->m_preFillerLength, MXF::SDK::Templates::Rational<long long>(2, 5));
+    }
+    ASSERT_NE(read->m_multiChannelAudioInfo, nullptr);
+    EXPECT_EQ(*read->m_multiChannelAudioInfo, *described->m_multiChannelAudioInfo);
 }
 
 TEST_F(AAFCreatorTest, KeepsItsFirstAAFAndRefusesChangesAfterIt)
