@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OpAtomCase{"DVWithTwoMonoTracks", {.coding = DV25, .soundTracks = 2}},
                     OpAtomCase{"XDCAMHD50", {.coding = MPEG2HD422, .frames = 24, .soundTracks = 2}},
                     OpAtomCase{"AVCIntra100", {.coding = AVCIntra100, .frames = 4}},
-                    OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}}),
+                    OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}},
+                    OpAtomCase{"D10", {.coding = D10, .soundTracks = 0}}),
     showName);
 
 TEST(OpAtomTargetFolder, RefusesToWriteIntoAnExistingClipFolder)
