@@ -4,6 +4,8 @@
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/Notifications/NotificationChannelFactory.h>
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -134,6 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
                     OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}},
                     OpAtomCase{"D10", {.coding = D10, .soundTracks = 0}}),
     showName);
+
+TEST(OpAtomTargetNotification, HandsTheHostTheFinalAAFAndLeavesAHeadFrameBesideIt)
+{
+    struct Host : Vantrel::Notifications::INotification {
+        void onNotification(const Vantrel::DataIO::QVBufferHolder& aaf) override
+        {
+            aafs.emplace_back(reinterpret_cast<const char*>(aaf.ptr()), aaf.size());
+        }
+        std::vector<std::string> aafs;
+    } host;
+    const TempDirectory folder;
+    OpAtomJob opAtom(op1aClip({.coding = VC3, .frames = 4}), folder);
+    opAtom.job.job.registerNotificationChannel(
+        Vantrel::Notifications::NotificationChannelFactory::getInstance().createNativeChannel(host));
+    opAtom.job.complete();
+
+    ASSERT_EQ(host.aafs.size(), 1u);
+    EXPECT_TRUE(host.aafs.front() == readFile(opAtom.clipFolder + "/Clip01.aaf"));
+    EXPECT_EQ(probe(opAtom.clipFolder + "/Clip01.jpg", "stream=codec_name"), "mjpeg");
+}
 
 TEST(OpAtomTargetFolder, RefusesToWriteIntoAnExistingClipFolder)
 {
