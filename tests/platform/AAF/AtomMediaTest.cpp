@@ -203,6 +203,58 @@ TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeRea
     }
 }
 
+TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed)
+{
+    const std::string source =
+        TestSupport::op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 24, .soundTracks = 0});
+    const std::vector<std::string> frames = TestSupport::streamPackets(source, 0);
+    const Rational32 rate{25, 1};
+    PhysicalMobDescription tape{.timecode = TimeCode(25, false, 0), .tracks = {{TrackKind::Picture, 1, 1}}};
+    Filelist clip(TimeCode(25, false, 0), L"Growing", rate, tape);
+    clip.setEWC(unknownLength, 0, false);
+    MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    segment.mediaDescriptor = Providers::MPEG2LGOPDescriptorProvider(rate, Providers::MPEG2Profile::Profile422,
+                                                                     Providers::MPEG2Level::High, 50'000'000, {});
+    MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate));
+    track.AddSegment(segment);
+
+    TestSupport::TempDirectory folder;
+    MediaWriterIF writer(track, {.mediaFolder = wide(folder.path())});
+    ASSERT_TRUE(writer.setFlushPeriod(std::chrono::milliseconds(40)));
+    writer.attachToFilelist(clip);
+    const auto write = [&](std::size_t from, std::size_t to) {
+        for (std::size_t index = from; index < to; ++index)
+            writer.write(MXF::SDK::DataIO::Slice::copyOf(
+                {reinterpret_cast<const std::uint8_t*>(frames[index].data()), frames[index].size()}));
+    };
+    write(0, 12);
+    const std::string path = folder.path() + "/" + std::string(writer.fileName().begin(), writer.fileName().end());
+    {
+        const std::unique_ptr<ContainerIF> growing = openAtom(path);
+        ASSERT_NE(growing, nullptr);
+        EXPECT_FALSE(growing->IsComplete());
+        const std::unique_ptr<MediaIF> media = growing->CreateMedia();
+        ASSERT_NE(media, nullptr);
+        const std::int64_t available = media->GetAvailableLength();
+        EXPECT_GT(available, 0);
+        EXPECT_LE(available, 12);
+        for (std::int64_t index = 0; index < available; ++index)
+            EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
+    }
+    write(12, frames.size());
+    writer.close();
+
+    const std::unique_ptr<ContainerIF> container = openAtom(path);
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsComplete());
+    const std::unique_ptr<MediaIF> media = container->CreateMedia();
+    ASSERT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
+    for (std::size_t index = 0; index < frames.size(); ++index)
+        EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
+    // Pictures of varying size stay one to a KLV here, which ffmpeg does not take in OP-Atom (see the README).
+    EXPECT_EQ(TestSupport::mediaInfo(path, "General;%Format_Profile%|%IsTruncated%"), "OP-Atom|");
+}
+
 TEST(AtomMediaTest, SizeQuestionsFromAnotherThreadGoAlongsideReading)
 {
     const std::string path = TestSupport::opAtomSoundClip({.coding = ClipCoding::DV50, .frames = 10});
