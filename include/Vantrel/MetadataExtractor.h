@@ -49,6 +49,13 @@ public:
     IVolumeInfo_ptr extractOzmFIVolumeInfo(const wchar_t* mediaFile, const wchar_t* outputFolder,
                                            const wchar_t* namePrefix);
 
+    /// The clips of a folder that a registered volume plug-in takes, or of one file that a stream plug-in takes (a
+    /// volume named "Unknown"), in the order of their start timecodes. Each clip's AAF, the meta file through which a
+    /// job names it, is saved to `aafOutputFolder` as "<prefix>_<dd-mm-YYYY_HH-MM-SS-ffffff>.aaf", local time; the
+    /// folder is made if need be. The result is a `VolumeInfo`.
+    IVolumeInfo_ptr extractOzmVolumeInfo(const wchar_t* mediaRootPath, const wchar_t* aafOutputFolder,
+                                         const wchar_t* aafNamePrefix);
+
 private:
     class Impl;
     const std::unique_ptr<Impl> m_impl;

@@ -15,6 +15,7 @@
 #include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
+#include "Ozm/OzmVolumeInfoExtractor.h"
 #include "OzmFI/OzmFIAssetInfoExtractor.h"
 #include "OzmFI/OzmFIVolumeInfoExtractor.h"
 #include "PresetsAndOverrides/DocumentParser.h"
@@ -205,6 +206,16 @@ try {
     VANTREL_LOG_INFO(L"Extracting Ozm|FI volume info from: " << mediaFile);
     OzmFI::OzmFIVolumeInfoExtractor extractor(mediaFile ? mediaFile : L"", outputFolder ? outputFolder : L"",
                                               namePrefix ? namePrefix : L"");
+    return Core::makeShared<VolumeInfo>(extractor.extract());
+} catch (...) {
+    Kiv::Exceptions::normalizeAndRethrowCurrentException();
+}
+
+IVolumeInfo_ptr MetadataExtractor::extractOzmVolumeInfo(const wchar_t* mediaRootPath, const wchar_t* aafOutputFolder,
+                                                        const wchar_t* aafNamePrefix)
+try {
+    VANTREL_LOG_INFO(L"Extracting Ozm volume info from: " << mediaRootPath);
+    Ozm::OzmVolumeInfoExtractor extractor(mediaRootPath, aafOutputFolder, aafNamePrefix);
     return Core::makeShared<VolumeInfo>(extractor.extract());
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();

@@ -6,6 +6,9 @@
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/UzoUtils.h"
+#include "platform/AAF/Authoring/Filelist.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Providers.h"
 #include "platform/Components/ComponentFactory.h"
 #include "platform/Components/JovixHost.h"
 #include "tests/Ozm/TestPlugin/VoskTestPlugin.h"
@@ -162,6 +165,55 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
     append(file, header);
     file += records + tables + aaf + data;
     writeFile(path, file);
+}
+
+std::string testClipAAF(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package, bool withPicture,
+                        std::int64_t tapeStart, const std::wstring& name)
+{
+    namespace Moravel = Moravel14::Zuvo::Generic;
+    namespace Providers = Moravel::Descriptors::Providers;
+    using Moravel::TrackKind;
+    const Rational32 rate(frameRate);
+
+    Moravel::PhysicalMobDescription tape{.mobName = L"TAPE",
+                                         .timecode = Moravel::TimeCode(frameRate, false, tapeStart)};
+    const Moravel::SlotID firstSound = withPicture ? 2 : 1;
+    if (withPicture)
+        tape.tracks.push_back({TrackKind::Picture, 1, 1});
+    tape.tracks.push_back({TrackKind::Sound, firstSound, 1});
+    tape.tracks.push_back({TrackKind::Sound, firstSound + 1, 2});
+    tape.tracks.push_back({TrackKind::Timecode, firstSound + 2, 1});
+    Moravel::Filelist clip(Moravel::TimeCode(frameRate, false, 0), name, rate, tape);
+
+    const Moravel::MobID fileMob(package.rawBuffer(), 32);
+    const MXF::SDK::Types::UUID container = Utilities::toMxfUuid(CLSID_VoskTestStreamHandler);
+    const auto linked = [&](Moravel::MediaSegment& segment) {
+        segment.mediaDescriptor->zuvoMediaContainerGUID(container);
+        segment.mediaDescriptor->zuvoMediaContainer(L"Test clips");
+        Moravel::Descriptors::addLocator(*segment.mediaDescriptor, mediaFile);
+    };
+    if (withPicture) {
+        Moravel::MediaSegment picture{.length = pictureCount, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+        picture.mediaDescriptor = Providers::MPEG2LGOPDescriptorProvider(rate, Providers::MPEG2Profile::Profile422,
+                                                                         Providers::MPEG2Level::High, 2'000'000,
+                                                                         {ClipMedia::width, ClipMedia::height, 0});
+        linked(picture);
+        Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({TrackKind::Picture, 0}, rate));
+        track.setOwnerMobID(fileMob);
+        track.AddSegment(picture);
+    }
+    Moravel::MediaSegment sound{.length = pictureCount, .sourceMobID = tape.mobID};
+    sound.setSourceSlotIDs({firstSound, firstSound + 1});
+    sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 2);
+    linked(sound);
+    Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({TrackKind::Sound, 0}, rate, 2));
+    track.setOwnerMobID(fileMob);
+    track.AddSegment(sound);
+
+    Moravel::ContainerIF file;
+    clip.PutIntoFile(file);
+    const std::vector<std::uint8_t> bytes = file.serialize();
+    return {bytes.begin(), bytes.end()};
 }
 
 AssetInfo_ptr testClipAssetInfo(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package, bool withPicture)

@@ -38,6 +38,12 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
                    bool withPicture = true, std::size_t pictureCount = SIZE_MAX,
                    std::uint64_t soundSamples = UINT64_MAX);
 
+/// The AAF that the test plug-in hands out for such a clip: a master mob of that name over a tape whose timecode
+/// starts at `tapeStart` frames, and one file mob, the package, whose descriptors name the media file and the test
+/// plug-in's class as media container.
+std::string testClipAAF(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package, bool withPicture,
+                        std::int64_t tapeStart, const std::wstring& name);
+
 /// The description that an AAF of such a clip gives: its tracks as the extractor would describe them, all of one
 /// package in `mediaFile`, carrying the test plug-in's class as media container.
 Vantrel::AssetInfo_ptr testClipAssetInfo(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package,

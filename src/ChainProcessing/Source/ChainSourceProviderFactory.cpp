@@ -3,6 +3,7 @@
 #include "ChainProcessing/Source/ExternalChainSourceProvider.h"
 #include "ChainProcessing/Source/Op1aChainSourceProvider.h"
 #include "ChainProcessing/Source/OpAtomChainSourceProvider.h"
+#include "ChainProcessing/Source/OzmChainSourceProvider.h"
 #include "Sample/SampleBasedInputAsset.h"
 
 #include <Vantrel/FileBasedAsset.h>
@@ -16,6 +17,7 @@ std::unique_ptr<IChainSourceProvider> createForKind(AssetKind kind)
     switch (kind) {
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainSourceProvider>();
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtomChainSourceProvider>();
+    case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OzmChainSourceProvider>();
     default: return nullptr;
     }
 }
