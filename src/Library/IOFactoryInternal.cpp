@@ -4,6 +4,7 @@
 #include "ChainProcessing/Managers/ScrubbingChainManager.h"
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "EditList/EditListMediaSession.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
@@ -26,6 +27,8 @@ MediaSessionInternal_ptr createSessionForInput(const JobDefinition& job)
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return Op1a::createOp1aMediaSession(job);
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return Core::makeShared<OpAtom::MoravelOpAtomMediaSession>(job);
     case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return Core::makeShared<Ozm::OzmMediaSession>(job);
+    case AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET:
+    case AssetKind::IMF_MEDIA_ASSET: return Core::makeShared<EditList::EditListMediaSession>(job);
     default: return Core::makeShared<Utilities::MediaSessionGeneric>(job);
     }
 }

@@ -4,6 +4,7 @@
 #include "Descriptions/EssenceInfo.h"
 #include "Descriptions/MediaAssetDescription.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "IMF/IMFAssetInfoExtractor.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
@@ -47,6 +48,7 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
     case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<AAF::AAFAssetInfoExtractor>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
     case AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OzmFI::OzmFIAssetInfoExtractor>();
+    case AssetKind::IMF_MEDIA_ASSET: return std::make_unique<IMF::IMFAssetInfoExtractor>();
     default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
     }
 }

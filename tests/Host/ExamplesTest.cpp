@@ -1,5 +1,6 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
@@ -151,6 +152,39 @@ TEST(Convert, CannotConvertFromWave)
     const Outcome description = runExample("describe", "--from wave " + folder.file("tone.wav"));
     EXPECT_EQ(description.status, 0) << description.err;
     EXPECT_EQ(elementText(description.out, "ContainerKind"), "Wave audio");
+}
+
+TEST(Convert, WritesIMFPackagesThatDescribeReadsBack)
+{
+    const TempDirectory folder;
+    writeFile(folder.file("settings.xml"), settingsDocument("<FeatureToggles><FeatureToggle><Name>ENABLE_IMF</Name>"
+                                                            "<IsActive>1</IsActive></FeatureToggle></FeatureToggles>"));
+    const std::string settings = "--settings " + folder.file("settings.xml") + " ";
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes,
+                                       .frames = 6,
+                                       .soundTracks = 0,
+                                       .options = "-s 1920x1080 -aspect 16:9 -profile:v 3 -color_primaries bt709 "
+                                                  "-color_trc bt709 -colorspace bt709 -color_range tv"});
+    std::filesystem::create_directory(folder.file("package"));
+    const Outcome written =
+        runExample("convert", settings + "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string cpl = written.out.substr(0, written.out.find('\n'));
+    EXPECT_THAT(cpl, StartsWith(folder.file("package/CPL_")));
+    EXPECT_EQ(written.out, cpl + "\n" + folder.file("package/ASSETMAP.xml") + "\n");
+
+    const std::string package = cpl + " " + folder.file("package/ASSETMAP.xml");
+    const Outcome description = runExample("describe", settings + "--from imf " + package);
+    ASSERT_EQ(description.status, 0) << description.err;
+    EXPECT_EQ(elementText(description.out, "ContainerKind"), "IMF");
+    EXPECT_EQ(elementText(description.out, "Duration"), "6");
+    EXPECT_EQ(elementText(description.out, "FrameCounter"), "900000");
+
+    const Outcome played = runExample("convert", settings + "--from imf " + package + " " + folder.file("out.mxf"));
+    EXPECT_EQ(played.status, 1);
+    EXPECT_THAT(played.err, HasSubstr("edit-list source processor"));
+    const Outcome refused = runExample("describe", "--from imf " + package);
+    EXPECT_THAT(refused.err, HasSubstr("Please check the ENABLE_IMF toggle"));
 }
 
 TEST(Convert, CancelsOnControlC)

@@ -1,0 +1,30 @@
+#include "ChainProcessing/Source/IMFChainSourceProvider.h"
+
+#include "IMF/IMFAssetInfoExtractor.h"
+#include "Kiv/Assert.h"
+#include "Utilities/FeatureRegistry.h"
+
+#include <Vantrel/Features.h>
+
+namespace Vantrel::ChainProcessing {
+
+IMFChainSourceProvider::IMFChainSourceProvider()
+{
+    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
+                L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
+                L"check the ENABLE_IMF toggle for more information.");
+}
+
+std::unique_ptr<IAssetInfoExtractor> IMFChainSourceProvider::createAssetInfoExtractor() const
+{
+    return std::make_unique<IMF::IMFAssetInfoExtractor>();
+}
+
+Processors::SourcePushProcessor_ptr
+IMFChainSourceProvider::createSourceProcessor(const wchar_t*, const MediaSessionInternal&, AssetInfo_const_ptr) const
+{
+    KIV_THROW(NotImplemented, L"Playing an IMF composition needs the edit-list source processor, which the library "
+                              L"does not have yet.");
+}
+
+} // namespace Vantrel::ChainProcessing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "EditList/EditSourceID.h"
+#include "EditList/Forward.h"
+#include "Jobs/MediaSessionInternal.h"
+#include "platform/MXF/Types/Rational.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+#include <memory>
+
+namespace Vantrel::EditList {
+
+/// Hands out one media session per source of a composition to whoever reads that source, and releases the sessions
+/// that the composition will not use again, keeping at most `maxSessionsToKeep`. Every query is paired with a return
+/// of the same session object. All operations lock the manager, so inner chains may call it from their threads.
+class EditListSessionManager {
+public:
+    EditListSessionManager();
+    ~EditListSessionManager();
+    EditListSessionManager(const EditListSessionManager&) = delete;
+    EditListSessionManager& operator=(const EditListSessionManager&) = delete;
+
+    std::uint64_t maxSessionsToKeep() const;
+    void setMaxSessionsToKeep(std::uint64_t limit);
+
+    /// Learns where each source is used; the composition position starts again at 0.
+    void setComposition(EditListInfo_const_ptr composition);
+    /// Seconds on the composition timeline.
+    void setCompositionPosition(const MXF::SDK::Templates::Rational<long long>& position);
+
+    /// A copy of the asset behind the source, replacing an earlier one.
+    void registerSource(const EditSourceID& id, const FileBasedAsset& asset);
+    /// Makes the source be read through a session that outlives the manager's use of it; null removes it again.
+    /// Throws `InvalidFormat` for a session whose input is not file based.
+    void setExternalSourceSession(const EditSourceID& id, const MediaSessionInternal* session);
+
+    /// A session for the source, marked in use: a free one, or a new one for the registered asset. Throws
+    /// `InvalidState` for a source that must be opened and was never registered.
+    MediaSessionInternal_ptr querySourceSession(const EditSourceID& id);
+    /// Gives back what a query handed out; null is ignored.
+    void returnSourceSession(const MediaSessionInternal* session);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel::EditList

@@ -1,0 +1,182 @@
+#include "IMF/IMFComposition.h"
+
+#include "EditList/EditClip.h"
+#include "EditList/EditListInfo.h"
+#include "EditList/EditListReadingObjectsContainer.h"
+#include "EditList/EditTrack.h"
+#include "EditList/IEditSource.h"
+#include "Handlers/AssetInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Model/AssetInfo.h"
+#include "Model/MultiChannelAudioInfo.h"
+#include "Op1a/MXFAssetInfoExtractor.h"
+#include "platform/MXF/Types/Platform.h"
+
+namespace Vantrel::IMF {
+namespace {
+
+namespace SDK = ::IMF::SDK;
+namespace CPL = SDK::Metadata::CPL;
+using MXF::SDK::Templates::Rational32;
+using Rational64 = MXF::SDK::Templates::Rational<long long>;
+
+/// One IMF track file as a source of clips. Its description is read once, when the source is made.
+class IMFTrackFileResourceSource final : public EditList::IEditSource {
+public:
+    explicit IMFTrackFileResourceSource(const SDK::Types::UUID& trackFileId)
+        : m_id(trackFileId.rawBuffer(), SDK::Types::UUID::size)
+    {
+    }
+
+    AssetInfo_const_ptr extract() const override { return m_assetInfo; }
+    const EditList::EditSourceID& id() const override { return m_id; }
+
+    EditList::EditSourceID m_id;
+    AssetInfo_ptr m_assetInfo;
+};
+
+bool isAcceptedSequence(CPL::SequenceType type)
+{
+    return type == CPL::MAIN_IMAGE || type == CPL::MAIN_AUDIO || type == CPL::ANCILLARY_DATA;
+}
+
+/// The track file's labels, joined to those of the composition.
+void gatherChannelLabels(const AssetInfo& trackFile, AssetInfo& composition)
+{
+    const SoundTrackInfo_const_ptr sound = AssetInfoHandler::soundTrack(trackFile, 0);
+    if (!trackFile.m_multiChannelAudioInfo || !sound)
+        return;
+    if (!composition.m_multiChannelAudioInfo)
+        composition.m_multiChannelAudioInfo = std::make_shared<MultiChannelAudioInfo>();
+    const MultiChannelAudioInfo& labels = *trackFile.m_multiChannelAudioInfo;
+    TrackMCAData data;
+    for (const auto& [id, channel] : labels.audioChannelMap())
+        data.audioChannels.push_back(channel);
+    for (const auto& [id, group] : labels.soundfieldGroupMap())
+        data.soundfieldGroups.push_back(group);
+    for (const auto& [id, groups] : labels.groupOfSoundfieldGroupsMap())
+        data.groupsOfSoundfieldGroups.push_back(groups);
+    composition.m_multiChannelAudioInfo->add(*sound, data);
+}
+
+/// Hands a queried session back on every way out.
+class SessionLoan {
+public:
+    SessionLoan(EditList::EditListSessionManager& manager, const EditList::EditSourceID& id)
+        : m_manager(manager), m_session(manager.querySourceSession(id))
+    {
+    }
+    ~SessionLoan() { m_manager.returnSourceSession(m_session.get()); }
+    SessionLoan(const SessionLoan&) = delete;
+    SessionLoan& operator=(const SessionLoan&) = delete;
+
+    const MediaSessionInternal& session() const { return *m_session; }
+
+private:
+    EditList::EditListSessionManager& m_manager;
+    MediaSessionInternal_ptr m_session;
+};
+
+Rational64 clipLength(std::int64_t intrinsicDuration, const Rational32& rate)
+{
+    return Rational64(intrinsicDuration) / Rational64(rate);
+}
+
+} // namespace
+
+Rational32 toRational32(const SDK::Types::Rational& rate)
+{
+    // Parts beyond the largest signed value would change sign as 32-bit values, so they are refused with the rest.
+    constexpr std::int64_t largest = INT32_MAX;
+    const auto fits = [](std::int64_t part) { return part >= 0 && part <= largest; };
+    if (!fits(rate.numerator()) || !fits(rate.denominator()))
+        throw Exceptions::InvalidCast("Type size exceeded when converting signed to unsigned value.");
+    return Rational32(static_cast<std::int32_t>(rate.numerator()), static_cast<std::int32_t>(rate.denominator()));
+}
+
+EditList::EditListInfo_ptr
+IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjectsContainer& container,
+                                                const CPL::CompositionPlaylist& cpl, const AssetMaps& assetMaps,
+                                                bool flag, AssetInfo& assetInfo)
+{
+    KIV_ENFORCE(cpl.segmentsCount() == 1, NotImplemented,
+                L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
+    const auto editList = std::make_shared<EditList::EditListInfo>();
+    if (const CPL::CompositionTimecode* timecode = cpl.compositionTimecode()) {
+        editList->setStartTimeCode(MXF::SDK::Utils::TimeCode(timecode->timecodeRate(), timecode->toFrameCounter(),
+                                                             timecode->timecodeDropFrame()));
+    }
+
+    const auto segment = cpl.segment(0);
+    KIV_ENFORCE(segment->sequenceCount() > 0, InvalidStructure,
+                L"CompositionPlaylist Segment shall have at least 1 Sequence.");
+    EditList::EditListSessionManager& sessions = container.sourceSessionManager();
+    for (std::size_t s = 0; s < segment->sequenceCount(); ++s) {
+        const auto sequence = segment->sequence(s);
+        if (!isAcceptedSequence(sequence->sequenceType()))
+            KIV_THROW(InvalidElement, L"IMFAssetInfoExtractor only supports Sequences of MAIN_IMAGE, MAIN_AUDIO or "
+                                      L"ANCILLARY_DATA type.");
+        const auto track = std::make_shared<EditList::EditTrack>();
+        track->setEditRate(toRational32(cpl.editRate()));
+
+        for (std::size_t r = 0; r < sequence->resourceCount(); ++r) {
+            const auto clip = std::make_shared<EditList::EditClip>();
+            const auto* const trackFileResource =
+                dynamic_cast<const CPL::TrackFileResource*>(sequence->resource(r).get());
+            KIV_ENFORCE(trackFileResource != nullptr, InvalidElement,
+                        L"IMFAssetInfoExtractor supports only sequences referencing TrackFileResource.");
+            KIV_ENFORCE(trackFileResource->repeatCount() == nullptr || *trackFileResource->repeatCount() == 1,
+                        NotImplemented, L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
+            const Rational32 resourceEditRate =
+                trackFileResource->editRate() ? toRational32(*trackFileResource->editRate()) : track->editRate();
+            KIV_ENFORCE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
+            // EntryPoint and SourceDuration are not read: the clip plays the whole file.
+            clip->setLength(clipLength(trackFileResource->intrinsicDuration(), resourceEditRate));
+
+            const std::wstring path = locateResourceFilepath(assetMaps, trackFileResource->trackFileId());
+            const auto source = std::make_shared<IMFTrackFileResourceSource>(trackFileResource->trackFileId());
+            FileBasedAsset trackFile;
+            trackFile.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+            trackFile.pushBackMediaFilePath(path.c_str());
+            sessions.registerSource(source->id(), trackFile);
+            {
+                const SessionLoan loan(sessions, source->id());
+                Op1a::MXFAssetInfoExtractor extractor;
+                if (m_eventNotifier)
+                    extractor.setEventNotifier(m_eventNotifier, m_notificationPeriod);
+                source->m_assetInfo = extractor.extract(loan.session(), flag);
+                KIV_ENFORCE(source->m_assetInfo->m_tracks.size() == 1, InvalidStructure,
+                            L"IMFTrackFileResource shall have exactly 1 essence track.");
+                gatherChannelLabels(*source->m_assetInfo, assetInfo);
+            }
+            clip->setSource(source);
+            clip->setSourceTrackIndex(0);
+            track->appendClip(clip);
+        }
+        editList->appendTrack(track);
+    }
+    return editList;
+}
+
+std::wstring IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps,
+                                                                 const SDK::Types::UUID& id) const
+{
+    for (const auto& assetMap : assetMaps) {
+        for (std::size_t index = 0; index < assetMap->assetCount(); ++index) {
+            const auto asset = assetMap->asset(index);
+            if (asset->id() != id)
+                continue;
+            KIV_ENFORCE(asset->chunkCount() == 1, InvalidElement, L"AssetMapAsset shall contain single Chunk.");
+            const std::wstring& written = asset->chunk(0)->path();
+            const std::filesystem::path path(MXF::SDK::Platform::wstringToString(written));
+            if (path.has_root_directory())
+                return written;
+            std::filesystem::path resolved = m_cplFolder;
+            resolved /= path;
+            return MXF::SDK::Platform::stringToWstring(resolved.string());
+        }
+    }
+    KIV_THROW(NotFound, L"Failed to locate AssetMapAsset for resource ID '" << id.to_string() << L"'.");
+}
+
+} // namespace Vantrel::IMF

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EditList/Forward.h"
+#include "IMF/IMFAssetInfoExtractor.h"
+#include "Model/Forward.h"
+#include "platform/IMF/Metadata/AM/AssetMap.h"
+#include "platform/IMF/Metadata/CPL/CompositionPlaylist.h"
+#include "platform/MXF/Types/Rational.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace Vantrel::EditList {
+class EditListReadingObjectsContainer;
+}
+
+namespace Vantrel::IMF {
+
+/// One per media file path of the input, in its order.
+using AssetMaps = std::vector<::IMF::SDK::Core::IMFSDKPtr<const ::IMF::SDK::Metadata::AM::AssetMap>>;
+
+/// A rate of a document as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with the
+/// sign on the numerator; `InvalidCast` otherwise.
+MXF::SDK::Templates::Rational32 toRational32(const ::IMF::SDK::Types::Rational& rate);
+
+class IMFAssetInfoExtractor::Impl {
+public:
+    /// The composition's only segment as an edit list: a track per sequence and a clip per track-file resource, each
+    /// file registered with the container's session manager and described by the OP1a extractor. Gathers the files'
+    /// channel labels into `assetInfo`.
+    EditList::EditListInfo_ptr extractComposition(EditList::EditListReadingObjectsContainer& container,
+                                                  const ::IMF::SDK::Metadata::CPL::CompositionPlaylist& cpl,
+                                                  const AssetMaps& assetMaps, bool flag, AssetInfo& assetInfo);
+
+    /// Where the first asset map that lists the track file puts it; a relative path is taken from the folder of
+    /// the composition.
+    std::wstring locateResourceFilepath(const AssetMaps& assetMaps, const ::IMF::SDK::Types::UUID& id) const;
+
+    IEventNotifier* m_eventNotifier = nullptr;
+    std::int64_t m_notificationPeriod = 0;
+    std::filesystem::path m_cplFolder;
+};
+
+} // namespace Vantrel::IMF
