@@ -1,5 +1,7 @@
 #include "AAF/AAFDescriptorCreator.h"
 
+#include "AAF/MetadataTranslationVisitor.h"
+
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
@@ -263,13 +265,22 @@ Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
 std::shared_ptr<MXF::SDK::Metadata::Structural::FileDescriptor>
 AAFDescriptorCreator::createTrackDescriptor(const EssenceTrackInfo& trackInfo) const
 {
+    Descriptor_ptr descriptor;
     switch (trackInfo.m_trackType) {
-    case TrackInfo::ASSETINFO_TRACKTYPE_DATA: return dataDescriptor(dynamic_cast<const DataTrackInfo&>(trackInfo));
-    case TrackInfo::ASSETINFO_TRACKTYPE_SOUND: return soundDescriptor(dynamic_cast<const SoundTrackInfo&>(trackInfo));
+    case TrackInfo::ASSETINFO_TRACKTYPE_DATA:
+        descriptor = dataDescriptor(dynamic_cast<const DataTrackInfo&>(trackInfo));
+        break;
+    case TrackInfo::ASSETINFO_TRACKTYPE_SOUND:
+        descriptor = soundDescriptor(dynamic_cast<const SoundTrackInfo&>(trackInfo));
+        break;
     case TrackInfo::ASSETINFO_TRACKTYPE_PICTURE:
-        return pictureDescriptor(dynamic_cast<const PictureTrackInfo&>(trackInfo));
+        descriptor = pictureDescriptor(dynamic_cast<const PictureTrackInfo&>(trackInfo));
+        break;
     default: KIV_THROW(TypeNotSupported, L"Unable to create descriptor for track with id " << trackInfo.m_trackID);
     }
+    // The media exists already, so the track's description of it is complete and wins over the family's defaults.
+    MetadataTranslationVisitor(trackInfo).dispatch(*descriptor);
+    return descriptor;
 }
 
 } // namespace Vantrel::AAF

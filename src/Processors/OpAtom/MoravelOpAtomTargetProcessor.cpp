@@ -32,8 +32,8 @@ MoravelOpAtomTargetProcessor::~MoravelOpAtomTargetProcessor() = default;
 
 IMediaAsset_ptr MoravelOpAtomTargetProcessor::resultingAsset() const
 {
-    std::lock_guard lock(m_impl->m_mutex);
-    return m_impl->m_resultingAsset;
+    // Complete, and no longer changed, once the files are open.
+    return m_impl->m_initialized ? m_impl->m_resultingAsset : nullptr;
 }
 
 void MoravelOpAtomTargetProcessor::setMediaAssetCallback(IMediaAssetCallback* callback)
