@@ -37,6 +37,7 @@ void OzmCompressedSampleProviderSliceReader::moveNextSample()
 
 Slice OzmCompressedSampleProviderSliceReader::readNextSlice(std::uint64_t /*track*/)
 {
+    KIV_ENFORCE(m_sample, NotEnoughData, L"CompressedSampleProvider has no more samples.");
     std::vector<std::pair<const void*, std::size_t>> segments;
     std::uint64_t bufferSize = 0;
     UzoPtr<IVoskAVConstBuffer> buffer;

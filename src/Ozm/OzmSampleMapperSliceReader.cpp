@@ -67,6 +67,7 @@ void OzmSampleMapperSliceReader::setTrackDuration(std::uint64_t track, std::uint
 void OzmSampleMapperSliceReader::setTrackPosition(std::uint64_t track, std::uint64_t samplePosition)
 {
     TrackEntry& entry = m_tracks[track];
+    KIV_ENFORCE(entry.mapper, InvalidState, L"SampleMapper track " << track << L" is not set up.");
     IVoskStreamMapper& mapper = *entry.mapper;
     const auto requireUnit = [&](std::uint64_t unit) {
         const auto info = unitInfo(mapper, unit);
@@ -111,6 +112,7 @@ void OzmSampleMapperSliceReader::setTrackPosition(std::uint64_t track, std::uint
 Slice OzmSampleMapperSliceReader::readNextSlice(std::uint64_t track)
 {
     TrackEntry& entry = m_tracks[track];
+    KIV_ENFORCE(entry.mapper && m_source, InvalidState, L"SampleMapper track " << track << L" is not set up.");
     IVoskStreamMapper& mapper = *entry.mapper;
     const auto first = unitInfo(mapper, entry.nextUnit);
     if (!first)
@@ -165,6 +167,8 @@ bool OzmSampleMapperSliceReader::isReadingFinished(std::uint64_t track)
     if (found == m_tracks.end())
         return false;
     TrackEntry& entry = found->second;
+    if (!entry.mapper)
+        return true;
     const auto slack = static_cast<std::uint64_t>(entry.samplesPerEditUnit.denominator() - 1);
     // Without this, a cut of a stream whose unit count is unknown would read on to the end of the file.
     if (entry.duration != unboundedDuration && entry.samplesRead + slack >= entry.duration)

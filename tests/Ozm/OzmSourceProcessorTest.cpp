@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -54,8 +55,11 @@ protected:
 
     std::string clipPath() const { return m_folder.file("clip.vtc"); }
 
+    bool withPicture = true;
+
     /// A processor over the clip, in the modes given, with a cut of whole frames when `cutLength` is positive.
-    OzmSourceProcessor& processor(std::uint32_t modes, long long cutIn = 0, long long cutLength = 0)
+    OzmSourceProcessor& processor(std::uint32_t modes, long long cutIn = 0, long long cutLength = 0,
+                                  const std::function<void(AssetInfo&)>& change = {})
     {
         voskTestPluginSetAccessModes(modes);
         JobDefinition job;
@@ -65,9 +69,11 @@ protected:
         if (cutLength > 0)
             job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(cutIn, 25), Core::Rational(cutLength, 25)));
         m_session = std::make_unique<Ozm::OzmMediaSession>(job);
-        m_processor = std::make_unique<OzmSourceProcessor>(
-            L"Ozm", *m_session,
-            testClipAssetInfo(Kiv::Utilities::StringHelper::stringToWstring(clipPath()), testPackageUMID()));
+        const AssetInfo_ptr asset = testClipAssetInfo(Kiv::Utilities::StringHelper::stringToWstring(clipPath()),
+                                                      testPackageUMID(), withPicture);
+        if (change)
+            change(*asset);
+        m_processor = std::make_unique<OzmSourceProcessor>(L"Ozm", *m_session, asset);
         return *m_processor;
     }
 
@@ -147,6 +153,61 @@ TEST_F(OzmSourceProcessorTest, CutsAtTheSameFramesInEveryMode)
     harness.run();
     EXPECT_EQ(harness.output(0).units(), pictures(media.decodedPictures, 17, 10));
     EXPECT_EQ(harness.output(1).bytes(), pcm(17 * 1920, 10 * 1920));
+}
+
+TEST_F(OzmSourceProcessorTest, CutsAfterALeadingFillerAndIntoTheEssencePreCharge)
+{
+    // Five frames of filler before the pictures, whose essence starts two pictures before the track's zero.
+    const auto shifted = [](AssetInfo& asset) {
+        asset.m_duration = Rational64(55, 25);
+        asset.m_tracks[0]->m_preFillerLength = Rational64(5, 25);
+        asset.m_tracks[0]->m_essencePreCharge = Rational64(2, 25);
+        asset.m_tracks[1]->m_postFillerLength = Rational64(5, 25);
+    };
+    const ClipMedia& media = clipMedia();
+    // The cut's first picture is 22 - 5 + 2 = 19, whose key picture is 12.
+    for (const std::uint32_t mode : {VoskAccessMode_SampleMapper, VoskAccessMode_CompressedSampleProvider}) {
+        OzmSourceProcessor& source = processor(mode, 22, 10, shifted);
+        ProcessorHarness harness(source);
+        harness.run();
+        EXPECT_EQ(*source.trackInfo(0)->m_framePreCharge, Rational64(7, 25)) << mode;
+        EXPECT_EQ(harness.output(0).units(), pictures(media.pictures, 12, 17)) << mode;
+        EXPECT_EQ(harness.output(1).bytes(), pcm(22 * 1920, 10 * 1920)) << mode;
+    }
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleProvider, 22, 10, shifted);
+    ProcessorHarness harness(source);
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(media.decodedPictures, 19, 10));
+}
+
+TEST_F(OzmSourceProcessorTest, DecodedSoundFollowsTheCadenceOfItsEditRate)
+{
+    withPicture = false;
+    writeTestClip(clipPath(), testPackageUMID(), "", false);
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleProvider, 0, 0, [](AssetInfo& asset) {
+        asset.m_duration = Rational64(60 * 1001, 30000);
+        asset.m_tracks[0]->m_editRate = Rational32(30000, 1001);
+    });
+    ProcessorHarness harness(source);
+    harness.run();
+    const std::vector<std::uint64_t> sizes = harness.output(0).sizes();
+    ASSERT_GE(sizes.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint64_t>(sizes.begin(), sizes.begin() + 5),
+              (std::vector<std::uint64_t>{1602 * 6, 1602 * 6, 1601 * 6, 1602 * 6, 1601 * 6}));
+    EXPECT_EQ(harness.output(0).bytes(), pcm(0, 96000)) << "to the end of the stream, the last unit short";
+}
+
+TEST_F(OzmSourceProcessorTest, AnAbortClosesTheSinksAndEnds)
+{
+    OzmSourceProcessor& source = processor(7);
+    ProcessorHarness harness(source);
+    harness.preload();
+    EXPECT_TRUE(harness.step());
+    EXPECT_TRUE(source.attemptToAbort());
+    EXPECT_FALSE(harness.step());
+    EXPECT_TRUE(harness.output(0).closed());
+    EXPECT_TRUE(harness.output(1).closed());
+    EXPECT_EQ(harness.output(0).units().size(), 1u);
 }
 
 TEST_F(OzmSourceProcessorTest, ReturningToTheCodedModeReadsFromTheCut)
