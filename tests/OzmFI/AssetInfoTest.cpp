@@ -18,6 +18,7 @@
 #include "tests/Support/XmlCheckers.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/MetadataExtractor.h>
 #include <Vantrel/VolumeInfo.h>
@@ -133,6 +134,9 @@ TEST_F(OzmFIDescription, RefusesAHandlerWithAnotherTrackCount)
 
 TEST_F(OzmFIDescription, ListsTheClipOfAFileWithItsReference)
 {
+    OzmFITest::HandlerBehaviour refusing;
+    refusing.magic = "NONE";
+    const OzmFITest::RegisteredHandler other(OzmFITest::handlerB, L"Refuses", refusing);
     handlerOf({OzmFITest::pictureTrack(10)}, 10);
     const std::string folder = m_directory.file("refs");
     const IVolumeInfo_ptr listed = MetadataExtractor().extractOzmFIVolumeInfo(
@@ -154,6 +158,16 @@ TEST_F(OzmFIDescription, ListsTheClipOfAFileWithItsReference)
     EXPECT_EQ(TestSupport::textAt(xml, "MediaURI"), "file://" + m_media);
     EXPECT_EQ(TestSupport::textAt(xml, "ContainerHandler/Name"), "Test packets");
     EXPECT_EQ(TestSupport::textAt(xml, "ContainerHandler/ID"), "6e.7f.1a.20.0b.3c.4d.5e.8f.90.a1.b2.c3.d4.e5.f1");
+
+    // The reference names the handler, so opening the clip asks no other.
+    const int probes = refusing.initializations;
+    JobDefinition job;
+    FileBasedAsset& input = job.setupFileBasedInput();
+    input.assetKind(AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET);
+    input.metaFilePath(clip.aafPath());
+    OzmFI::OzmFIMediaSession session(job);
+    EXPECT_TRUE(session.getContainer().queryInputContainerHandler());
+    EXPECT_EQ(refusing.initializations, probes);
 }
 
 } // namespace
