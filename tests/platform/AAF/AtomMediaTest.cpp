@@ -5,6 +5,8 @@
 #include "platform/AAF/Media/MediaIF.h"
 #include "platform/AAF/Media/MediaWriterIF.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
+#include "platform/AAF/Mobs/SourceMobs.h"
+#include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
@@ -201,6 +203,38 @@ TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeRea
         for (std::size_t index = 0; index < frames.size(); ++index)
             EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
     }
+}
+
+TEST(AtomMediaTest, PrivatePropertiesOfTheDescriptorSurviveTheAtomFile)
+{
+    const UUID plugIn = "0a1b2c3d.4e5f6071.8293a4b5.c6d7e8f9"_ul.bytes();
+    const MXF::SDK::Types::BoundsBox valid{{0, 1}, {4, 1}, {1920, 1}, {1072, 1}};
+    const auto picture = Providers::XAVCIntraDescriptorProvider({25, 1}, true);
+    picture->zuvoMediaContainer(L"Plug-in media");
+    picture->zuvoMediaContainerGUID(plugIn);
+    picture->zuvoValidBox(valid);
+    picture->zuvoAlphaPremultiplied(true);
+
+    const std::string source =
+        TestSupport::op1aClip({.coding = ClipCoding::AVCIntra100, .frames = 2, .soundTracks = 0});
+    TestSupport::TempDirectory folder;
+    const std::string path = writePictureAtom(folder, source, picture);
+    // Readers that know nothing of the properties step over them.
+    TestSupport::expectDecodableMxf(path);
+    const std::unique_ptr<ContainerIF> container = openAtom(path);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->GetFileMobIDs().size(), 1u);
+    const auto& file = dynamic_cast<const FileMobIF&>(*container->GetMob(container->GetFileMobIDs().front()));
+    const auto* read = dynamic_cast<const Descriptors::GenericPictureEssenceDescriptor*>(&file.GetDescriptor());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->zuvoMediaContainer(), L"Plug-in media");
+    EXPECT_EQ(read->zuvoMediaContainerGUID(), plugIn);
+    EXPECT_EQ(read->zuvoValidBox(), valid);
+    EXPECT_EQ(read->zuvoAlphaPremultiplied(), true);
+    EXPECT_EQ(read->zuvoVCID(), std::nullopt);
+    const auto* avc = Descriptors::firstSubDescriptor<Descriptors::AVCSubDescriptor>(*read);
+    ASSERT_NE(avc, nullptr);
+    EXPECT_EQ(avc->zuvoSliceCount(), 8u);
 }
 
 TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed)
