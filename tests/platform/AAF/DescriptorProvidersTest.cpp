@@ -111,3 +111,46 @@ TEST(DescriptorProviders, GiveTheRegisteredLabelsOfTheirFamilyAndAreClassedAsIt)
 
 } // namespace
 } // namespace Moravel14::Zuvo::Generic::Descriptors
+
+namespace Moravel14::Zuvo::Generic::Descriptors {
+namespace {
+
+TEST(MediaInfoComputeVisitor, ClassesPicturesByTheirCodingThenTheirVCIDThenTheirContainer)
+{
+    const struct {
+        const char* name;
+        std::optional<UniversalLabel> coding;
+        std::uint32_t vcid;
+        std::optional<UniversalLabel> container;
+        Family family;
+        bool isLongGOP;
+    } cases[] = {
+        {"MPEG-2 MP@HL I-frame", "060e2b34.04010103.04010202.01030200"_ul, 0, std::nullopt, Family::D10, false},
+        {"MPEG-2 MP@ML long GOP", "060e2b34.04010103.04010202.01011100"_ul, 0, std::nullopt, Family::MPEG2, true},
+        {"ProRes 422 HQ", "060e2b34.0401010d.04010202.03060400"_ul, 0, std::nullopt, Family::ProRes, false},
+        {"VC-3 1270", "060e2b34.0401010d.04010202.71240000"_ul, 0, std::nullopt, Family::QvxHR, false},
+        {"VC-3 by VCID", std::nullopt, 1237, std::nullopt, Family::QvxHD, false},
+        {"H.264 proxy by VCID", "060e2b34.0401010d.04010202.01311101"_ul, 3477, std::nullopt, Family::H264Proxy, true},
+        {"J2K by VCID", std::nullopt, 560, std::nullopt, Family::J2K, false},
+        {"JFIF by VCID", std::nullopt, 75, std::nullopt, Family::JFIF, false},
+        {"DV by its container", std::nullopt, 0, "060e2b34.04010101.0d010301.02025102"_ul, Family::DV, false},
+        {"nothing at all", std::nullopt, 0, std::nullopt, Family::UncompressedPicture, false},
+        {"an unknown coding", "060e2b34.0401010d.04010202.03030100"_ul, 0, std::nullopt, Family::Unknown, false},
+    };
+    for (const auto& [name, coding, vcid, container, family, isLongGOP] : cases) {
+        SCOPED_TRACE(name);
+        const auto descriptor = create<CDCIDescriptor>();
+        if (coding)
+            descriptor->pictureEssenceCoding(*coding);
+        if (vcid != 0)
+            descriptor->zuvoVCID(vcid);
+        if (container)
+            descriptor->essenceContainer(*container);
+        const MediaInfoComputeVisitor media(*descriptor);
+        EXPECT_EQ(media.family(), family);
+        EXPECT_EQ(media.isLongGOP(), isLongGOP);
+    }
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic::Descriptors
