@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <regex>
+#include <sstream>
 
 using namespace TestSupport;
 using namespace Vantrel;
@@ -225,7 +226,16 @@ TEST(EditListDocument, TheSchemaRefusesAnEmptyListAndCompoundSourceTracks)
     compound->m_pictureInfo = samplePictureTrack(1);
     compound->m_editRate = 25;
     const auto source = describedSource(L"01", compound);
-    EXPECT_THROW(editListOf({trackOf(1, 25, {clipOf(source, 0, 0, 1)})})->editListInfoXML(), ParseError);
+    const EditListInfo_ptr withCompound = editListOf({trackOf(1, 25, {clipOf(source, 0, 0, 1)})});
+    EXPECT_THROW(withCompound->editListInfoXML(), ParseError);
+
+    // A host's own element may still carry one.
+    std::ostringstream unchecked;
+    ASSERT_TRUE(Kiv::XML::XMLManager::serialize(*withCompound, L"EditListInfo", unchecked));
+    EditListInfo loaded;
+    loadUnvalidated(loaded, unchecked.str());
+    EXPECT_EQ(loaded.track(0)->clip(0)->sourceEssenceTrack()->m_trackType, TrackInfo::ASSETINFO_TRACKTYPE_COMPOUND);
+    EXPECT_EQ(loaded.dumpDifferences(*withCompound), L"");
 }
 
 TEST(EditListModel, CommonEditRateAcceptsUnsetRatesOnlyBeforeTheFirstSetOne)
