@@ -339,6 +339,37 @@ TEST(AAFAssetInfoExtractor, TracksOfOneFileShareItsDescription)
     }
 }
 
+TEST(AAFAssetInfoExtractor, OneTrackCarriesTheSoundThatNamesNoTrack)
+{
+    // Two sound tracks of one file whose descriptors link no track.
+    const auto describeLinked = [](std::uint32_t channels) {
+        Moravel::PhysicalMobDescription tape{.timecode = Moravel::TimeCode(25, false, tenHours),
+                                             .tracks = {{TrackKind::Sound, 1, 1}, {TrackKind::Sound, 2, 2}}};
+        Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"Interleaved", rate25, tape);
+        const Moravel::MobID fileMobID = Moravel::MobID::createUnique();
+        for (const Moravel::SlotID slotID : {1u, 2u}) {
+            MediaSegment sound{.length = 50, .sourceMobID = tape.mobID, .sourceMobSlotID = slotID};
+            sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, channels);
+            Moravel::Descriptors::addLocator(*sound.mediaDescriptor, L"/media/interleaved.mxf");
+            MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Sound, slotID - 1}, rate25));
+            track.setOwnerMobID(fileMobID);
+            track.AddSegment(sound);
+        }
+        Moravel::ContainerIF container;
+        clip.PutIntoFile(container);
+        for (auto* sound : container.metadata().sets<Moravel::Descriptors::GenericSoundEssenceDescriptor>())
+            sound->linkedTrack(std::nullopt);
+        AAFAssetInfoExtractor extractor;
+        return describeBytes(container.serialize(), extractor);
+    };
+
+    const AssetInfo_ptr assetInfo = describeLinked(2);
+    ASSERT_EQ(assetInfo->m_tracks.size(), 1u);
+    EXPECT_EQ(assetInfo->m_tracks.front()->m_trackID, 1u);
+    EXPECT_THROW_MESSAGE(describeLinked(3), Exceptions::OperationNotAllowed,
+                         L"Maximum 2 channels are allowed in sound descriptor without linked slot id.");
+}
+
 TEST(AAFAssetInfoExtractor, MasterTrackLayouts)
 {
     const auto withPicture = [](std::vector<MediaSegment> around) {
@@ -353,6 +384,10 @@ TEST(AAFAssetInfoExtractor, MasterTrackLayouts)
     EXPECT_THROW_MESSAGE(
         describe(withPicture({MediaSegment::filler(5), MediaSegment::filler(5), MediaSegment::filler(5)})),
         Exceptions::InvalidElementLength, L"and a srcClip");
+
+    Moravel::Filelist preCharged = makeClip();
+    preCharged.tracks().front().setFileSlotOrigin(2);
+    EXPECT_EQ(describe(preCharged)->m_tracks.front()->m_essencePreCharge, Rational64(2, 25));
 
     const AssetInfo_ptr trailing = describe(withPicture({MediaSegment::filler(5)}));
     EXPECT_EQ(trailing->m_tracks.front()->m_postFillerLength, Rational64(1, 5));
