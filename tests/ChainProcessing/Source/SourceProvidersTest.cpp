@@ -6,6 +6,8 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,25 @@ TEST(SourceProvider, ExistsOnlyForInputsThatFeedAChain)
     const std::unique_ptr<IChainSourceProvider> provider = ChainSourceProviderFactory::create(input);
     ASSERT_NE(provider, nullptr);
     EXPECT_TRUE(provider->seekSupported());
+}
+
+TEST(SourceProvider, OfIMFNeedsItsToggleAndDescribesButCannotPlay)
+{
+    FileBasedAsset input;
+    input.assetKind(AssetKind::IMF_MEDIA_ASSET);
+    {
+        const ScopedFeature off(Utilities::Features::ENABLE_IMF, false);
+        EXPECT_THROW(ChainSourceProviderFactory::create(input), Exceptions::OperationNotAllowed);
+    }
+    const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
+    const std::unique_ptr<IChainSourceProvider> provider = ChainSourceProviderFactory::create(input);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_FALSE(provider->seekSupported());
+    EXPECT_NE(provider->createAssetInfoExtractor(), nullptr);
+    HostJob host;
+    EXPECT_THROW(
+        provider->createSourceProcessor(L"Main", dynamic_cast<const MediaSessionInternal&>(host.session()), nullptr),
+        Exceptions::NotImplemented);
 }
 
 TEST(SourceProvider, NamesTheProcessorAfterTheChain)
