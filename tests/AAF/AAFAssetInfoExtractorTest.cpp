@@ -393,6 +393,27 @@ TEST(AAFAssetInfoExtractor, MasterTrackLayouts)
     EXPECT_EQ(trailing->m_tracks.front()->m_postFillerLength, Rational64(1, 5));
     EXPECT_EQ(trailing->m_duration, Rational64(105, 25));
 
+    // A spanned clip is the second segment of each track, and as long as the plug-in media that holds it.
+    const auto spannedOf = [](bool linked) {
+        Moravel::Filelist clip(
+            Moravel::TimeCode(25, false, 0), L"Span", rate25,
+            {.timecode = Moravel::TimeCode(25, false, tenHours), .tracks = {{TrackKind::Sound, 1, 1}}});
+        MediaSegment sound{.length = 40, .sourceMobID = clip.physicalMobDescription().mobID, .sourceMobSlotID = 1};
+        sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 1);
+        if (linked)
+            sound.mediaDescriptor->zuvoMediaContainerGUID(MXF::SDK::Types::Factories::UID::generateUUID());
+        MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25));
+        track.AddSegment(MediaSegment::filler(60));
+        track.AddSegment(sound);
+        clip.SetSubATTR({}, L"_SPANNED_CLIP_FILLER_REMOVED", std::int64_t{1});
+        return clip;
+    };
+    const AssetInfo_ptr span = describe(spannedOf(true));
+    EXPECT_EQ(span->m_duration, Rational64(40, 25));
+    EXPECT_EQ(span->m_tracks.front()->m_preFillerLength, Rational64(0));
+    EXPECT_THROW_MESSAGE(describe(spannedOf(false)), Exceptions::InvalidElement,
+                         L"Spanned file has no OZM Linked track.");
+
     // A spanned clip must have two segments a track; with one the marker is ignored.
     Moravel::Filelist spanned = makeClip();
     spanned.SetSubATTR({}, L"_SPANNED_CLIP_FILLER_REMOVED", std::int64_t{1});
