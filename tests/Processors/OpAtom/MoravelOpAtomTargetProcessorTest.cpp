@@ -2,6 +2,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Model/AssetInfo.h"
+#include "platform/AAF/Helper.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
@@ -211,7 +212,13 @@ TEST_F(OpAtomRewrap, ReadWhileWriteHandsOutTheGrowingAAFOnceAndClosesOnceWhenThe
     processor.reset();
 
     ASSERT_EQ(initialized.aafs.size(), 1u);
-    EXPECT_FALSE(initialized.aafs.front().empty());
+    const std::string& growing = initialized.aafs.front();
+    const std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> clip =
+        Moravel14::Zuvo::Generic::CreateHelper(Moravel14::Zuvo::Generic::ContainerIF::TYPE_AAF)
+            .OpenContainer(std::span(reinterpret_cast<const std::uint8_t*>(growing.data()), growing.size()));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetMasterMobIDs().size(), 1u);
+    EXPECT_EQ(clip->GetFileMobIDs().size(), 2u);
     ASSERT_EQ(written.aafs.size(), 1u) << "the failing drain does not close the target again";
     EXPECT_EQ(readFile(aafPath()), written.aafs.front());
     EXPECT_FALSE(std::filesystem::exists(clipFolder() + "/Creating")) << "written in place";
