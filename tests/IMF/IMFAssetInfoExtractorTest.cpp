@@ -239,6 +239,12 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
               L"Failed to locate AssetMapAsset for resource ID '99999999-2222-4333-8444-555555555555'.");
 
     const Package package(good);
+    {
+        const Package missing(good);
+        std::filesystem::remove(missing.folder.file("v000000.mxf"));
+        Extraction extraction(missing.cpl(), {missing.folder.file("ASSETMAP.xml")});
+        EXPECT_THROW_MESSAGE(extraction.run(), Exceptions::BaseException, wide(missing.folder.file("v000000.mxf")));
+    }
     writeFile(package.folder.file("broken.xml"), "<AssetMap>");
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {package.folder.file("broken.xml")}).run(), Exceptions::IMFException,
                          L"is not well-formed XML");
