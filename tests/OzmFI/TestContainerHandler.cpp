@@ -1,15 +1,7 @@
 #include "tests/OzmFI/TestContainerHandler.h"
 
 #include "Utilities/UzoUtils.h"
-#include "platform/Components/Value.h"
-
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <fstream>
-#include <map>
-#include <numeric>
-#include <thread>
+#include "platform/Components/ComponentFactory.h"
 
 namespace OzmFITest {
 namespace {
@@ -17,49 +9,19 @@ namespace {
 using Jovix::Uzo::Implements;
 using Jovix::Uzo::makeComponent;
 
-/// Exact arithmetic on the interface's rationals; the test values stay small.
-struct Time {
-    std::int64_t num;
-    std::int64_t den;
-
-    static Time of(const _uzoRational64& r) { return reduce(r.numerator, r.denominator); }
-    static Time reduce(std::int64_t n, std::int64_t d)
-    {
-        if (d < 0)
-            n = -n, d = -d;
-        const std::int64_t g = std::gcd(n, d);
-        return g ? Time{n / g, d / g} : Time{0, 1};
-    }
-    Time operator+(Time o) const { return reduce(num * o.den + o.num * den, den * o.den); }
-    Time operator-(Time o) const { return reduce(num * o.den - o.num * den, den * o.den); }
-    Time operator*(std::int64_t k) const { return reduce(num * k, den); }
-    bool operator<(Time o) const { return num * o.den < o.num * den; }
-    _uzoRational64 uzo() const { return {num, den}; }
-    /// The count of `step` that fits in this time, rounded down.
-    std::int64_t floorDiv(Time step) const
-    {
-        const std::int64_t n = num * step.den, d = den * step.num;
-        return n >= 0 ? n / d : -((-n + d - 1) / d);
-    }
-};
-
-class SubBuffer : public Implements<Pelk::IBuffer> {
+class Bytes : public Implements<Pelk::IBuffer> {
 public:
-    SubBuffer(UzoPtr<Pelk::IBuffer> whole, std::size_t offset, std::size_t size)
-        : m_whole(std::move(whole)), m_offset(offset), m_size(size)
-    {
-    }
-    const std::uint8_t* GetData() override { return m_whole->GetData() + m_offset; }
-    std::size_t GetSize() override { return m_size; }
+    explicit Bytes(std::string text) : m_text(std::move(text)) {}
+    const std::uint8_t* GetData() override { return reinterpret_cast<const std::uint8_t*>(m_text.data()); }
+    std::size_t GetSize() override { return m_text.size(); }
 
 private:
-    UzoPtr<Pelk::IBuffer> m_whole;
-    std::size_t m_offset, m_size;
+    std::string m_text;
 };
 
 class Description : public Implements<Pelk::IAccessUnitDescription> {
 public:
-    Description(UzoPtr<Pelk::IBuffer> bytes, bool ends) : m_bytes(std::move(bytes)), m_ends(ends) {}
+    Description(std::string bytes, bool ends) : m_bytes(makeComponent<Bytes>(std::move(bytes))), m_ends(ends) {}
     std::uint32_t IsEndOfAccessUnit() override { return m_ends; }
     UzoResult GetSegmentedBuffer(Pelk::IBuffer** buffer) override
     {
@@ -74,14 +36,14 @@ private:
 
 class SampleResponse : public Implements<Pelk::ISampleResponse> {
 public:
-    SampleResponse(std::uint64_t flags, Time start, Time duration,
+    SampleResponse(std::uint64_t flags, _uzoRational64 start, _uzoRational64 duration,
                    std::vector<UzoPtr<Pelk::IAccessUnitDescription>> descriptions)
         : m_flags(flags), m_start(start), m_duration(duration), m_descriptions(std::move(descriptions))
     {
     }
     std::uint64_t GetResultFlags() override { return m_flags; }
-    _uzoRational64 GetSequenceStart() override { return m_start.uzo(); }
-    _uzoRational64 GetSequenceDuration() override { return m_duration.uzo(); }
+    _uzoRational64 GetSequenceStart() override { return m_start; }
+    _uzoRational64 GetSequenceDuration() override { return m_duration; }
     std::uint64_t GetAUDescriptionCount() override { return m_descriptions.size(); }
     UzoResult GetAUDescription(std::uint64_t index, Pelk::IAccessUnitDescription** description) override
     {
@@ -93,360 +55,19 @@ public:
 
 private:
     std::uint64_t m_flags;
-    Time m_start, m_duration;
+    _uzoRational64 m_start, m_duration;
     std::vector<UzoPtr<Pelk::IAccessUnitDescription>> m_descriptions;
 };
 
 class FillerResponse : public Implements<Pelk::IFillerResponse> {
 public:
-    FillerResponse(std::uint64_t flags, Time duration) : m_flags(flags), m_duration(duration) {}
+    FillerResponse(std::uint64_t flags, _uzoRational64 duration) : m_flags(flags), m_duration(duration) {}
     std::uint64_t GetResultFlags() override { return m_flags; }
-    _uzoRational64 GetDuration() override { return m_duration.uzo(); }
+    _uzoRational64 GetDuration() override { return m_duration; }
 
 private:
     std::uint64_t m_flags;
-    Time m_duration;
-};
-
-class ValueResponse : public Implements<Pelk::IMetadataValueResponse> {
-public:
-    explicit ValueResponse(UzoPtr<IUzoValue> value) : m_value(std::move(value)) {}
-    std::uint64_t GetResultFlags() override { return Pelk::ResponseFlag_Last; }
-    UzoResult GetValue(IUzoUnknown** value) override
-    {
-        *value = UzoPtr<IUzoUnknown>(m_value).detach();
-        return UzoResult_OK;
-    }
-
-private:
-    UzoPtr<IUzoValue> m_value;
-};
-
-void post(Pelk::IAsyncQueue* queue, UzoPtr<Pelk::IResponse> response)
-{
-    queue->Enqueue(response.inArg());
-}
-
-struct Unit {
-    std::uint64_t offset;
-    std::uint32_t size;
-};
-
-struct TrackIndex {
-    std::uint32_t number;
-    Time sampleDuration, start, origin;
-    std::uint32_t keyInterval;
-    std::vector<Unit> units;
-};
-
-class Track : public Implements<Pelk::ITrack> {
-public:
-    explicit Track(const TrackIndex& index) : m_index(index) {}
-    std::uint32_t TrackNumber() override { return m_index.number; }
-    UzoResult GetSampleDuration(_uzoRational64* duration) override
-    {
-        *duration = m_index.sampleDuration.uzo();
-        return UzoResult_OK;
-    }
-    _uzoRational64 StartTime() override { return m_index.start.uzo(); }
-    _uzoRational64 Origin() override { return m_index.origin.uzo(); }
-
-private:
-    const TrackIndex& m_index;
-};
-
-struct Pending {
-    std::uint64_t id;
-    UzoPtr<Pelk::IRequest> request;
-    bool durationOnly;
-};
-
-class Handler : public Implements<Pelk::IContainerBase, Pelk::IFeederInitContainer> {
-public:
-    Handler(_uzoUID classId, HandlerBehaviour& behaviour) : m_classId(classId), m_behaviour(behaviour)
-    {
-        ++m_behaviour.liveHandlers;
-    }
-
-    ~Handler() override
-    {
-        stop();
-        --m_behaviour.liveHandlers;
-    }
-
-    UzoResult Initialize(Pelk::IFeeder* feeder) override
-    {
-        ++m_behaviour.initializations;
-        if (!feeder || !readIndex(*feeder))
-            return UzoResult_Failed;
-        m_feeder = UzoPtr<Pelk::IFeeder>(feeder);
-        m_worker = std::thread([this] { serve(); });
-        return UzoResult_OK;
-    }
-
-    UzoResult Close() override
-    {
-        ++m_behaviour.closes;
-        stop();
-        m_feeder.reset();
-        return UzoResult_OK;
-    }
-
-    UzoResult EnqueueRequest(Pelk::IRequest* request, std::uint64_t* id) override
-    {
-        if (!request || !id)
-            return UzoResult_InvalidArgument;
-        if (const auto sample = uzoQuery<Pelk::ISampleRequest>(request)) {
-            const std::lock_guard lock(m_behaviour.requestsMutex);
-            const Time start = Time::of(sample->StartOffset()), duration = Time::of(sample->Duration());
-            m_behaviour.requests.push_back(std::to_string(sample->TrackNumber()) + ":" + std::to_string(start.num) +
-                                           "/" + std::to_string(start.den) + "+" + std::to_string(duration.num) + "/" +
-                                           std::to_string(duration.den) + " " + std::to_string(sample->Flags()));
-        }
-        return enqueue(request, false, id);
-    }
-
-    UzoResult CancelRequest(std::uint64_t id) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_cancelled.push_back(id);
-        return UzoResult_OK;
-    }
-
-    UzoResult CancelPendingRequests() override { return UzoResult_NotImplemented; }
-
-    UzoResult GetNumberOfTracks(std::uint32_t* count) override
-    {
-        *count = static_cast<std::uint32_t>(m_tracks.size());
-        return UzoResult_OK;
-    }
-
-    UzoResult GetTrackAt(std::uint32_t index, Pelk::ITrack** track) override
-    {
-        if (index >= m_tracks.size())
-            return UzoResult_OutOfRange;
-        *track = makeComponent<Track>(m_tracks[index]).detach();
-        return UzoResult_OK;
-    }
-
-    UzoResult GetTrack(std::uint32_t number, Pelk::ITrack** track) override
-    {
-        for (const TrackIndex& each : m_tracks) {
-            if (each.number == number) {
-                *track = makeComponent<Track>(each).detach();
-                return UzoResult_OK;
-            }
-        }
-        return UzoResult_NotFound;
-    }
-
-    UzoResult GetMetadata(IUzoUnknown** metadata) override
-    {
-        if (m_behaviour.aafBytes.empty())
-            return UzoResult_NotImplemented;
-        *metadata =
-            uzoQuery<IUzoUnknown>(Jovix::Uzo::makeValue(Pelk::UzoTypeID_AAFFileBytes, m_behaviour.aafBytes.data(),
-                                                        m_behaviour.aafBytes.size()))
-                .detach();
-        return UzoResult_OK;
-    }
-
-    UzoResult GetDuration(Pelk::IRequest* request) override
-    {
-        std::uint64_t id = 0;
-        return enqueue(request, true, &id);
-    }
-
-    UzoResult GetCurrentDuration(_uzoRational64* duration) override
-    {
-        *duration = clipDuration().uzo();
-        return UzoResult_OK;
-    }
-
-    UzoResult GetContainerHandlerID(_uzoUID* id) override
-    {
-        *id = m_classId;
-        return UzoResult_OK;
-    }
-
-    UzoResult GetContainerHandlerDescription(const _uzoUTF8Char** text) override
-    {
-        *text = reinterpret_cast<const _uzoUTF8Char*>("Test packets");
-        return UzoResult_OK;
-    }
-
-    UzoResult GetContainerHandlerFileExtensions(const _uzoUTF8Char** text) override
-    {
-        *text = reinterpret_cast<const _uzoUTF8Char*>("pkt");
-        return UzoResult_OK;
-    }
-
-private:
-    Time clipDuration() const
-    {
-        const TrackIndex& first = m_tracks.front();
-        return first.sampleDuration * static_cast<std::int64_t>(first.units.size()) - first.origin;
-    }
-
-    std::string readBytes(Pelk::IFeeder& feeder, std::uint64_t offset, std::size_t size)
-    {
-        UzoPtr<Pelk::IBuffer> buffer;
-        if (feeder.Read(offset, size, buffer.outArg()) < 0 || buffer->GetSize() != size)
-            return {};
-        return std::string(reinterpret_cast<const char*>(buffer->GetData()), size);
-    }
-
-    bool readIndex(Pelk::IFeeder& feeder)
-    {
-        std::uint64_t offset = 0;
-        const auto take = [&](std::size_t size) {
-            std::string bytes = readBytes(feeder, offset, size);
-            offset += size;
-            return bytes;
-        };
-        const auto number = [&]<class T>(T& value) {
-            const std::string bytes = take(sizeof value);
-            if (bytes.size() != sizeof value)
-                return false;
-            std::memcpy(&value, bytes.data(), sizeof value);
-            return true;
-        };
-        if (take(4) != m_behaviour.magic)
-            return false;
-        std::uint32_t trackCount = 0;
-        if (!number(trackCount))
-            return false;
-        for (std::uint32_t t = 0; t < trackCount; ++t) {
-            TrackIndex track{};
-            _uzoRational64 sampleDuration{}, start{}, origin{};
-            std::uint32_t unitCount = 0;
-            if (!number(track.number) || !number(sampleDuration) || !number(start) || !number(origin) ||
-                !number(track.keyInterval) || !number(unitCount))
-                return false;
-            track.sampleDuration = Time::of(sampleDuration);
-            track.start = Time::of(start);
-            track.origin = Time::of(origin);
-            for (std::uint32_t u = 0; u < unitCount; ++u) {
-                std::uint32_t size = 0;
-                if (!number(size))
-                    return false;
-                track.units.push_back({offset, size});
-                offset += size;
-            }
-            m_tracks.push_back(std::move(track));
-        }
-        return !m_tracks.empty();
-    }
-
-    UzoResult enqueue(Pelk::IRequest* request, bool durationOnly, std::uint64_t* id)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                return UzoResult_Failed;
-            *id = ++m_lastId;
-            m_pending.push_back({*id, UzoPtr<Pelk::IRequest>(request), durationOnly});
-            ++m_behaviour.pendingRequests;
-        }
-        m_wake.notify_one();
-        return UzoResult_OK;
-    }
-
-    void stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        if (m_worker.joinable())
-            m_worker.join();
-        m_behaviour.pendingRequests -= static_cast<int>(m_pending.size());
-        m_pending.clear();
-    }
-
-    bool cancelled(std::uint64_t id)
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_stopping || std::find(m_cancelled.begin(), m_cancelled.end(), id) != m_cancelled.end();
-    }
-
-    void serve()
-    {
-        for (;;) {
-            Pending next;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-                if (m_stopping)
-                    return;
-                next = std::move(m_pending.front());
-                m_pending.pop_front();
-            }
-            UzoPtr<Pelk::IAsyncQueue> queue;
-            next.request->GetOutputQueue(queue.outArg());
-            if (next.durationOnly)
-                post(queue.inArg(), makeComponent<ValueResponse>(Jovix::Uzo::makeValue(clipDuration().uzo())));
-            else
-                answer(next.id, *uzoQuery<Pelk::ISampleRequest>(next.request), *queue);
-            --m_behaviour.pendingRequests;
-        }
-    }
-
-    void answer(std::uint64_t id, Pelk::ISampleRequest& request, Pelk::IAsyncQueue& queue)
-    {
-        const TrackIndex* track = nullptr;
-        for (const TrackIndex& each : m_tracks)
-            track = each.number == request.TrackNumber() ? &each : track;
-        const Time start = Time::of(request.StartOffset());
-        const Time end = start + Time::of(request.Duration());
-        const Time zero = track->start - track->origin;
-
-        std::int64_t first = std::max<std::int64_t>(0, (start - zero).floorDiv(track->sampleDuration));
-        first -= first % track->keyInterval;
-        std::int64_t last = first;
-        while (last < static_cast<std::int64_t>(track->units.size()) && zero + track->sampleDuration * last < end)
-            ++last;
-        if (last == first) {
-            post(&queue, makeComponent<FillerResponse>(Pelk::ResponseFlag_Last, end - start));
-            return;
-        }
-
-        const Time sequenceStart = zero + track->sampleDuration * first;
-        const Time sequenceDuration = track->sampleDuration * (last - first);
-        for (std::int64_t u = first; u < last; ++u) {
-            if (cancelled(id)) {
-                post(&queue, makeComponent<FillerResponse>(Pelk::ResponseFlag_LastCancelled, Time{0, 1}));
-                return;
-            }
-            const Unit& unit = track->units[static_cast<std::size_t>(u)];
-            UzoPtr<Pelk::IBuffer> bytes;
-            m_feeder->Read(unit.offset, unit.size, bytes.outArg());
-            const std::size_t half = m_behaviour.splitUnits ? unit.size / 2 : 0;
-            std::vector<UzoPtr<Pelk::IAccessUnitDescription>> descriptions;
-            if (half != 0)
-                descriptions.push_back(makeComponent<Description>(makeComponent<SubBuffer>(bytes, 0, half), false));
-            descriptions.push_back(
-                makeComponent<Description>(makeComponent<SubBuffer>(bytes, half, unit.size - half), true));
-            const std::uint64_t flags =
-                (u == first ? Pelk::ResponseFlag_SequenceStart : 0) | (u + 1 == last ? Pelk::ResponseFlag_Last : 0);
-            post(&queue,
-                 makeComponent<SampleResponse>(flags, sequenceStart, sequenceDuration, std::move(descriptions)));
-        }
-    }
-
-    const _uzoUID m_classId;
-    HandlerBehaviour& m_behaviour;
-    UzoPtr<Pelk::IFeeder> m_feeder;
-    std::vector<TrackIndex> m_tracks;
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Pending> m_pending;
-    std::vector<std::uint64_t> m_cancelled;
-    std::uint64_t m_lastId = 0;
-    bool m_stopping = false;
-    std::thread m_worker;
+    _uzoRational64 m_duration;
 };
 
 class Scripted : public Implements<Pelk::IContainerBase> {
@@ -478,54 +99,35 @@ public:
     int m_cancelled = 0;
 };
 
-template <class T>
-void append(std::string& bytes, const T& value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 } // namespace
 
-std::string writeContainerFile(const std::string& path, const std::vector<TrackContent>& tracks)
+RegisteredHandler::RegisteredHandler(const _uzoUID& classId, const std::wstring& name, HandlerBehaviour& behaviour)
+    : m_classId(classId)
 {
-    std::string bytes = "PKT1";
-    append(bytes, static_cast<std::uint32_t>(tracks.size()));
-    for (const TrackContent& track : tracks) {
-        append(bytes, track.number);
-        append(bytes, track.sampleDuration);
-        append(bytes, track.start);
-        append(bytes, track.origin);
-        append(bytes, track.keyInterval);
-        append(bytes, static_cast<std::uint32_t>(track.units.size()));
-        for (const std::string& unit : track.units) {
-            append(bytes, static_cast<std::uint32_t>(unit.size()));
-            bytes += unit;
-        }
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    const auto registry = uzoQuery<Jovix::Uzo::IComponentRegistry>(Vantrel::Utilities::uzoComponentFactory());
+    registry->registerClass(
+        {classId, name,
+         [classId, &behaviour] { return UzoPtr<IUzoUnknown>::adopt(createTestContainerHandler(classId, behaviour)); },
+         Pelk::UzoCompType_StreamingContainerReader});
+}
+
+RegisteredHandler::~RegisteredHandler()
+{
+    uzoQuery<Jovix::Uzo::IComponentRegistry>(Vantrel::Utilities::uzoComponentFactory())->unregisterClass(m_classId);
 }
 
 UzoPtr<Pelk::IResponse> sampleResponse(std::uint64_t flags, _uzoRational64 start, _uzoRational64 duration,
                                        const std::vector<std::string>& pieces, const std::vector<bool>& ends)
 {
     std::vector<UzoPtr<Pelk::IAccessUnitDescription>> descriptions;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        struct Bytes : Implements<Pelk::IBuffer> {
-            explicit Bytes(std::string text) : m_text(std::move(text)) {}
-            const std::uint8_t* GetData() override { return reinterpret_cast<const std::uint8_t*>(m_text.data()); }
-            std::size_t GetSize() override { return m_text.size(); }
-            std::string m_text;
-        };
-        descriptions.push_back(
-            makeComponent<Description>(makeComponent<Bytes>(pieces[i]), i < ends.size() ? ends[i] : true));
-    }
-    return makeComponent<SampleResponse>(flags, Time::of(start), Time::of(duration), std::move(descriptions));
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        descriptions.push_back(makeComponent<Description>(pieces[i], i < ends.size() ? ends[i] : true));
+    return makeComponent<SampleResponse>(flags, start, duration, std::move(descriptions));
 }
 
 UzoPtr<Pelk::IResponse> fillerResponse(std::uint64_t flags, _uzoRational64 duration)
 {
-    return makeComponent<FillerResponse>(flags, Time{duration.numerator, duration.denominator});
+    return makeComponent<FillerResponse>(flags, duration);
 }
 
 UzoPtr<Pelk::IContainerBase> scriptedContainer()
@@ -543,21 +145,6 @@ UzoPtr<Pelk::IAsyncQueue> lastRequestQueue(Pelk::IContainerBase& scripted)
 int cancelledRequests(Pelk::IContainerBase& scripted)
 {
     return static_cast<Scripted&>(scripted).m_cancelled;
-}
-
-RegisteredHandler::RegisteredHandler(const _uzoUID& classId, const std::wstring& name, HandlerBehaviour& behaviour)
-    : m_classId(classId)
-{
-    const auto registry = uzoQuery<Jovix::Uzo::IComponentRegistry>(Vantrel::Utilities::uzoComponentFactory());
-    registry->registerClass(
-        {classId, name,
-         [classId, &behaviour] { return uzoQuery<IUzoUnknown>(makeComponent<Handler>(classId, behaviour)); },
-         Pelk::UzoCompType_StreamingContainerReader});
-}
-
-RegisteredHandler::~RegisteredHandler()
-{
-    uzoQuery<Jovix::Uzo::IComponentRegistry>(Vantrel::Utilities::uzoComponentFactory())->unregisterClass(m_classId);
 }
 
 } // namespace OzmFITest

@@ -1,59 +1,23 @@
 #pragma once
 
-#include "platform/Components/ComponentFactory.h"
+#include "platform/Components/UzoPtr.h"
+#include "tests/OzmFI/TestHandler/TestContainerHandler.h"
 
-#include <Vantrel/Plugins/Pelk.h>
-
-#include <atomic>
-#include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// A container handler over a plain test format, and the files of that format:
-//
-//     "PKT1", track count (u32), then per track: number (u32), sample duration, start time and origin (three
-//     rationals of two i64), key-frame interval (u32), unit count (u32), then per unit its size (u32) and bytes.
-//
-// Unit i of a track covers [start - origin + i * duration, ...). A request is answered from the handler's own thread
-// with one sample-response sequence that begins at the key frame before its start; a unit comes in two descriptions
-// unless the behaviour says otherwise.
+// What the tests add to the test handler: its registration, and responses and a handler that a test scripts itself.
 
 namespace OzmFITest {
 
-struct TrackContent {
-    std::uint32_t number = 1;
-    _uzoRational64 sampleDuration{1, 25};
-    _uzoRational64 start{0, 1};
-    _uzoRational64 origin{0, 1};
-    std::uint32_t keyInterval = 1;
-    std::vector<std::string> units;
-};
-
-/// Writes the file; gives its path.
-std::string writeContainerFile(const std::string& path, const std::vector<TrackContent>& tracks);
-
-/// What the handlers of one class do, and what they saw.
-struct HandlerBehaviour {
-    std::string magic = "PKT1";
-    /// Whether a unit comes in two descriptions or in one.
-    bool splitUnits = true;
-    /// Given as the handler's metadata.
-    std::string aafBytes;
-    std::atomic<int> initializations{0};
-    std::atomic<int> closes{0};
-    std::atomic<int> pendingRequests{0};
-    std::atomic<int> liveHandlers{0};
-    /// The sample requests, as "track:start+duration flags", in arrival order.
-    std::vector<std::string> requests;
-    std::mutex requestsMutex;
-};
-
-/// Registers a handler class with the process's component factory for the object's lifetime.
+/// Registers a handler class with the process's component factory for the object's lifetime, as a host's factory
+/// would offer it.
 class RegisteredHandler {
 public:
     RegisteredHandler(const _uzoUID& classId, const std::wstring& name, HandlerBehaviour& behaviour);
     ~RegisteredHandler();
+    RegisteredHandler(const RegisteredHandler&) = delete;
+    RegisteredHandler& operator=(const RegisteredHandler&) = delete;
 
 private:
     _uzoUID m_classId;
@@ -69,8 +33,5 @@ UzoPtr<Pelk::IContainerBase> scriptedContainer();
 /// The queue of the last request that the scripted container was given, and how many it was asked to cancel.
 UzoPtr<Pelk::IAsyncQueue> lastRequestQueue(Pelk::IContainerBase& scripted);
 int cancelledRequests(Pelk::IContainerBase& scripted);
-
-inline constexpr _uzoUID handlerA = uzoUid("6E7F1A20-0B3C-4D5E-8F90-A1B2C3D4E5F1");
-inline constexpr _uzoUID handlerB = uzoUid("6E7F1A20-0B3C-4D5E-8F90-A1B2C3D4E5F2");
 
 } // namespace OzmFITest
