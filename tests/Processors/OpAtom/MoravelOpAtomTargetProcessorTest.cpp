@@ -12,6 +12,7 @@
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
 #include <Vantrel/FileWritingPolicy.h>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,55 @@ TEST_F(OpAtomRewrap, ReadWhileWriteHandsOutTheGrowingAAFOnceAndClosesOnceWhenThe
     EXPECT_FALSE(std::filesystem::exists(clipFolder() + "/Creating")) << "written in place";
     for (const std::string& file : atomFiles())
         EXPECT_EQ(probe(file, "format=duration"), "0.200000") << file << " holds as much as the target may";
+}
+
+TEST_F(OpAtomRewrap, TellsTheHostWhereItsFilesAreFirstInTheirSubfolderThenInTheirPlace)
+{
+    struct Host : Processors::IMediaAssetCallback {
+        void mediaAssetChanged(const FileBasedAsset& asset) override
+        {
+            std::vector<std::string> paths = {narrow(asset.metaFilePath())};
+            for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
+                paths.push_back(narrow(asset.mediaFilePath(index)));
+            assets.push_back(paths);
+        }
+        std::vector<std::vector<std::string>> assets;
+    } host;
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 1});
+    const ScopedFeature uniform(Utilities::Features::UNIFORM_MEDIA_LOCATORS);
+    create().setMediaAssetCallback(&host);
+    runToEnd();
+
+    ASSERT_EQ(host.assets.size(), 2u);
+    const std::string clip = "file://" + clipFolder();
+    for (const std::vector<std::string>& paths : host.assets) {
+        ASSERT_EQ(paths.size(), 3u);
+        EXPECT_EQ(paths[0], clip + "/Clip01.aaf");
+    }
+    EXPECT_EQ(host.assets[0][1].rfind(clip + "/Creating/", 0), 0u) << host.assets[0][1];
+    EXPECT_EQ(host.assets[1][1].rfind(clip + "/clip_V01.", 0), 0u) << host.assets[1][1];
+    const auto& resulting = dynamic_cast<const FileBasedAsset&>(*processor->resultingAsset());
+    EXPECT_EQ(narrow(resulting.mediaFilePath(1)), host.assets[1][2]) << "the final places";
+}
+
+TEST_F(OpAtomRewrap, TakesOnlyMonoSoundPresetsThatKeepEveryTrack)
+{
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 2});
+    const auto structure = [](std::uint32_t tracks, std::uint32_t channels) {
+        auto constraint = std::make_shared<PresetsAndOverrides::TargetAudioChannelStructure>();
+        constraint->m_numberOfAudioTracks = tracks;
+        constraint->m_channelsPerAudioTrack = channels;
+        return PresetsAndOverrides::ContainerConstraints{constraint};
+    };
+    Processor& target = create();
+    EXPECT_NO_THROW(target.setConstraints(structure(2, 1)));
+    EXPECT_THROW_MESSAGE(target.setConstraints(structure(2, 2)), Exceptions::OperationNotAllowed,
+                         L"is not supported by 'Target' processor.");
+    EXPECT_THROW_MESSAGE(target.setConstraints(structure(4, 1)), Exceptions::OperationNotAllowed,
+                         L"MoravelOpAtomTargetProcessor does not support dropping audio tracks with the "
+                         L"TargetAudioChannelStructure preset.");
+    EXPECT_THROW_MESSAGE(target.setConstraints(structure(65, 1)), Exceptions::OperationNotAllowed,
+                         L"Audio presets exceeds maximum number of channels allowed.");
 }
 
 TEST_F(OpAtomRewrap, RefusesAFolderThatHoldsTheClipsAAFAndCreatesNothing)
