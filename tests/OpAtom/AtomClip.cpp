@@ -7,6 +7,7 @@
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "platform/AAF/Authoring/Filelist.h"
+#include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Media/MediaWriterIF.h"
 #include "tests/Support/MediaFixtures.h"
@@ -168,6 +169,11 @@ AtomClip AtomClipWriter::finish()
     for (std::size_t index = 0; index < files.size(); ++index)
         written.tracks.push_back({files[index], m_tracks->units[index]});
     written.description = describe(written.tracks, static_cast<int>(m_tracks->units.front().size()));
+
+    Moravel::ContainerIF aaf;
+    m_tracks->clip->PutIntoFile(aaf);
+    written.aafPath = m_folder + "/" + narrow(m_tracks->clip->name()) + ".aaf";
+    Moravel::saveFile(wide(written.aafPath), aaf.serialize());
     return written;
 }
 
@@ -179,11 +185,14 @@ AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks)
     return writer.finish();
 }
 
-JobDefinition opAtomJob(const std::vector<std::string>& paths, const std::optional<InputMediaCut>& cut)
+JobDefinition opAtomJob(const std::vector<std::string>& paths, const std::optional<InputMediaCut>& cut,
+                        const std::string& aafPath)
 {
     JobDefinition job;
     FileBasedAsset& input = job.setupFileBasedInput();
     input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    if (!aafPath.empty())
+        input.metaFilePath(wide(aafPath).c_str());
     for (const std::string& path : paths)
         input.pushBackMediaFilePath(wide(path).c_str());
     if (cut)

@@ -23,6 +23,7 @@ struct AtomClip {
     };
 
     std::vector<Track> tracks; ///< The picture first.
+    std::string aafPath;       ///< The AAF of the clip, beside its files.
     Moravel14::Zuvo::Generic::MobID masterMob;
     Vantrel::AssetInfo_ptr description;
 };
@@ -49,8 +50,9 @@ private:
 
 AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks);
 
-/// A job that reads the clip's files, without an AAF.
+/// A job that reads the clip's files, and its AAF if one is given.
 Vantrel::JobDefinition opAtomJob(const std::vector<std::string>& paths,
-                                 const std::optional<Vantrel::InputMediaCut>& cut = std::nullopt);
+                                 const std::optional<Vantrel::InputMediaCut>& cut = std::nullopt,
+                                 const std::string& aafPath = "");
 
 } // namespace TestSupport

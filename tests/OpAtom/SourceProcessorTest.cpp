@@ -14,6 +14,7 @@
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
 
 #include <gmock/gmock.h>
 
@@ -187,7 +188,9 @@ TEST_F(OpAtomSource, MissingAtomFileFailsAfterItsRetries)
 namespace {
 
 /// A description of single-track files of another writer, which start at 10:00:00:00, as one clip.
-AssetInfo_ptr describeFiles(const std::string& picture, const std::string& sound, int frames)
+AssetInfo_ptr describeFiles(const std::string& picture, const std::string& sound, int frames,
+                            PictureTrackInfo::PictureEssenceEncoding encoding =
+                                PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_H14_LONG_GOP)
 {
     auto asset = std::make_shared<AssetInfo>();
     asset->m_containerKind = AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
@@ -196,7 +199,7 @@ AssetInfo_ptr describeFiles(const std::string& picture, const std::string& sound
     asset->m_sourceInfo.m_physicalSourceTimecodeTrack = std::make_shared<PhysicalSourceTimecodeTrackInfo>();
     asset->m_sourceInfo.m_physicalSourceTimecodeTrack->m_editRate = 25;
     auto pictureTrack = std::make_shared<PictureTrackInfo>();
-    pictureTrack->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_H14_LONG_GOP;
+    pictureTrack->m_pictureEssenceEncoding = encoding;
     auto soundTrack = std::make_shared<SoundTrackInfo>();
     soundTrack->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED;
     soundTrack->m_audioSamplingRate = 48000;
@@ -322,6 +325,28 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
     EXPECT_EQ(processor.availableDuration(), Rational64(frames, 25));
     for (std::size_t track = 0; track < 2; ++track)
         EXPECT_EQ(asStrings(harness.output(track).units()), written->tracks[track].units) << track;
+}
+
+TEST_F(OpAtomSource, AVCLongGOPCutBeyondTheAllowedPreChargeIsRefusedUnlessTheCutterSearches)
+{
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::AVCLongGOP, .frames = 24});
+    const std::string sound = opAtomSoundClip({.coding = ClipCoding::AVCLongGOP, .frames = 24});
+    const InputMediaCut cut(Core::Rational(10, 25), Core::Rational(4, 25));
+    const auto preload = [&] {
+        const MoravelOpAtomMediaSession session(opAtomJob({picture, sound}, cut));
+        MoravelOpAtomSourceProcessor processor(
+            L"Source", session,
+            describeFiles(picture, sound, 24, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_HIGH));
+        ProcessorHarness(processor).preload();
+        return *processor.trackInfo(0)->m_framePreCharge;
+    };
+
+    const ScopedSettings settings("<MaxAllowedCutPrecharge>2</MaxAllowedCutPrecharge>");
+    EXPECT_THROW_MESSAGE(
+        preload(), Exceptions::OperationNotAllowed,
+        L"Computed pre-charge required for the cut point exceeds the maximum allowed configured precharge.");
+    const ScopedFeature cutter(Utilities::Features::KX_CUTTER);
+    EXPECT_EQ(preload(), Rational64(10, 25));
 }
 
 } // namespace
