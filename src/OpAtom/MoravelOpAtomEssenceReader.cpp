@@ -199,6 +199,9 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
     std::unique_ptr<MediaIF> media = opened.CreateMedia();
     if (!media)
         return nullptr;
+    // The state goes in before other threads may ask the media anything.
+    if (m_savedMediaState)
+        media->RestoreState(m_savedMediaState);
     {
         const std::lock_guard lock(m_mutex);
         const MediaIF* const asked = media.get();
@@ -206,8 +209,6 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
         part->m_media = std::move(media);
     }
     MediaIF& readMedia = *part->m_media;
-    if (m_savedMediaState)
-        readMedia.RestoreState(m_savedMediaState);
     part->m_frameCount = readMedia.GetSampleCount();
 
     const std::optional<MediaIF::MasterSlot> master = readMedia.GetMasterMobID();
