@@ -1,5 +1,6 @@
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 
+#include "AAF/AAFAssetInfoExtractor.h"
 #include "AAF/MoravelCommonUtils.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
@@ -87,17 +88,20 @@ public:
         AssetInfoHandler::fix(assetInfo, false);
     }
 
+    AAF::AAFAssetInfoExtractor m_aafExtractor;
     bool m_allowUnlinkedTracks = false;
 
 private:
-    AssetInfo_ptr describeFromAAF(const MediaSessionInternal&, bool)
+    AssetInfo_ptr describeFromAAF(const MediaSessionInternal& session, bool extractionFlag)
     {
-        KIV_THROW(NotImplemented, L"Describing an OP-Atom clip from its AAF is not available yet.");
+        return m_aafExtractor.extract(session, extractionFlag);
     }
 
-    AssetInfo_ptr describeAtomFile(Moravel::ContainerIF&)
+    /// An atom file holds the mobs of its clip as an AAF does, with its own track alone.
+    AssetInfo_ptr describeAtomFile(const Moravel::ContainerIF& container)
     {
-        KIV_THROW(NotImplemented, L"Describing an OP-Atom clip from its atom files alone is not available yet.");
+        constexpr bool checkOnly = false;
+        return m_aafExtractor.extract(container, checkOnly);
     }
 
     /// The tracks are those of the first file's master mob that some file carries, in its order.
@@ -220,7 +224,10 @@ try {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }
 
-void MoravelOpAtomAssetInfoExtractor::setEventNotifier(IEventNotifier*, std::int64_t) {}
+void MoravelOpAtomAssetInfoExtractor::setEventNotifier(IEventNotifier* notifier, std::int64_t hangDetectionMilliseconds)
+{
+    m_impl->m_aafExtractor.setEventNotifier(notifier, hangDetectionMilliseconds);
+}
 
 void MoravelOpAtomAssetInfoExtractor::extract(const MediaSessionInternal& session, AssetInfo& assetInfo)
 try {

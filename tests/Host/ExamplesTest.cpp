@@ -82,6 +82,25 @@ TEST(Convert, CutsWhereItIsTold)
     EXPECT_EQ(pictureChecksums(folder.file("cut.mxf")), std::vector(pictures.begin() + 5, pictures.begin() + 15));
 }
 
+TEST(Convert, RewrapsAnOPAtomClipAsOP1a)
+{
+    const TempDirectory folder;
+    const std::string atom = opAtomPictureClip({.coding = ClipCoding::DV25, .frames = 6});
+    const Outcome description = runExample("describe", "--from opatom " + shellQuoted(atom));
+    ASSERT_EQ(description.status, 0) << description.err;
+    EXPECT_EQ(elementText(description.out, "ContainerKind"), "Zuvo OP Atom");
+    EXPECT_EQ(elementText(description.out, "ImageWidth") + " " + elementText(description.out, "ImageHeight"),
+              probe(atom, "stream=width,height", "-select_streams v"));
+    EXPECT_EQ(elementText(description.out, "FrameCounter"), "900000");
+
+    const Outcome outcome =
+        runExample("convert", "--from opatom --cut 1/25:4/25 " + shellQuoted(atom) + " " + folder.file("out.mxf"));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    expectPlayableMxf(folder.file("out.mxf"));
+    const std::vector<std::string> pictures = pictureChecksums(atom);
+    EXPECT_EQ(pictureChecksums(folder.file("out.mxf")), std::vector(pictures.begin() + 1, pictures.begin() + 5));
+}
+
 TEST(Convert, ShowsAProgressBarOnATerminal)
 {
     const TempDirectory folder;

@@ -6,8 +6,10 @@
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "platform/AAF/ContainerIF.h"
 #include "tests/OpAtom/AtomClip.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -158,6 +160,56 @@ TEST_F(OpAtomDescription, InputOfAnotherKindIsRefused)
     AssetInfo_ptr asset = structure();
     EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, *asset), Exceptions::InvalidFormat,
                          L"The media asset is not from OpAtom type");
+}
+
+TEST_F(OpAtomDescription, ClipIsTheSameFromItsAAFAndFromItsFilesAlone)
+{
+    const MoravelOpAtomMediaSession withAAF(opAtomJob(paths({1, 2, 0}), std::nullopt, clip().aafPath));
+    const MoravelOpAtomMediaSession withoutAAF(opAtomJob(paths({2, 0, 1})));
+    const AssetInfo_ptr fromAAF = MoravelOpAtomAssetInfoExtractor().extract(withAAF, false);
+    const AssetInfo_ptr fromFiles = MoravelOpAtomAssetInfoExtractor().extract(withoutAAF, false);
+
+    for (const AssetInfo_ptr& asset : {fromAAF, fromFiles}) {
+        EXPECT_EQ(asset->m_containerKind, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        EXPECT_EQ(asset->m_duration, MXF::SDK::Templates::Rational64(4, 25));
+        EXPECT_EQ(asset->m_materialID, clip().masterMob.umid());
+        EXPECT_EQ(asset->m_startTimecode.toFrameCounter(), 10 * 3600 * 25);
+        ASSERT_EQ(asset->m_tracks.size(), 3u);
+        for (std::size_t index = 0; index < 3; ++index) {
+            const std::string& path = clip().tracks[index].path;
+            EXPECT_EQ(asset->m_tracks[index]->m_mediaFile, std::wstring(path.begin(), path.end())) << index;
+            EXPECT_EQ(asset->m_tracks[index]->m_editRate, 25) << index;
+        }
+        EXPECT_EQ(dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]).m_pictureEssenceEncoding,
+                  PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50);
+    }
+    EXPECT_EQ(fromAAF->m_sourceInfo.m_physicalSourceID, fromFiles->m_sourceInfo.m_physicalSourceID);
+}
+
+TEST_F(OpAtomDescription, TrackOfTheAAFWithoutItsFileIsRefused)
+{
+    const MoravelOpAtomMediaSession session(opAtomJob(paths({0, 2}), std::nullopt, clip().aafPath));
+    EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, false), Exceptions::InvalidFormat,
+                         L"Couldn't link track with ID = ");
+}
+
+TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
+{
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::DV50, .frames = 3});
+    const MoravelOpAtomMediaSession session(opAtomJob({picture}));
+    const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+
+    ASSERT_EQ(asset->m_tracks.size(), 1u);
+    const auto& track = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
+    // Interlaced DV stores each field on its own.
+    EXPECT_EQ(
+        std::to_string(track.m_storedWidth) + "x" + std::to_string(track.m_storedHeight * 2),
+        outputOf("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 " + picture)
+            .substr(0, 7));
+    EXPECT_EQ(asset->m_startTimecode.toFrameCounter(), 10 * 3600 * 25);
+    EXPECT_EQ(asset->m_duration, MXF::SDK::Templates::Rational64(3, 25));
+    ASSERT_TRUE(asset->m_sourceInfo.m_physicalSourceName.has_value());
+    EXPECT_EQ(*asset->m_sourceInfo.m_physicalSourceName, L"Reel 1");
 }
 
 } // namespace
