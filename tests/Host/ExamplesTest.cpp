@@ -101,6 +101,33 @@ TEST(Convert, RewrapsAnOPAtomClipAsOP1a)
     EXPECT_EQ(pictureChecksums(folder.file("out.mxf")), std::vector(pictures.begin() + 1, pictures.begin() + 5));
 }
 
+TEST(Convert, RoundTripsThroughOPAtomWithAndWithoutItsAAF)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV50, .frames = 8, .soundTracks = 2});
+    const Outcome written = runExample("convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Clip"));
+    ASSERT_EQ(written.status, 0) << written.err;
+
+    std::string atomFiles, aaf;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("Clip"))) {
+        if (entry.path().extension() == ".mxf")
+            atomFiles += " " + shellQuoted(entry.path().string());
+        else if (entry.path().extension() == ".aaf")
+            aaf = " " + shellQuoted(entry.path().string());
+    }
+    ASSERT_FALSE(aaf.empty());
+    for (const std::string& meta : {aaf, std::string()}) {
+        SCOPED_TRACE(meta.empty() ? "from the atom files" : "with the AAF");
+        const std::string output = folder.file(meta.empty() ? "files.mxf" : "aaf.mxf");
+        const Outcome read = runExample("convert", "--from opatom" + meta + atomFiles + " " + output);
+        ASSERT_EQ(read.status, 0) << read.err;
+        expectPlayableMxf(output);
+        EXPECT_EQ(pictureChecksums(output), pictureChecksums(clip));
+        EXPECT_EQ(soundChannels(output), soundChannels(clip));
+        EXPECT_EQ(probe(output, "format_tags=timecode"), "10:00:00:00");
+    }
+}
+
 TEST(Convert, ShowsAProgressBarOnATerminal)
 {
     const TempDirectory folder;

@@ -3,6 +3,7 @@
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomEssenceReader.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "Processors/OpAtom/MoravelOpAtomSourceProcessor.h"
@@ -26,6 +27,7 @@ namespace {
 
 using namespace TestSupport;
 using namespace Vantrel;
+using Vantrel::OpAtom::MoravelOpAtomAssetInfoExtractor;
 using Vantrel::OpAtom::MoravelOpAtomEssenceReader;
 using Vantrel::OpAtom::MoravelOpAtomMediaSession;
 using Vantrel::Processors::OpAtom::MoravelOpAtomSourceProcessor;
@@ -288,6 +290,7 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
     for (std::size_t track = 0; track < paths.size(); ++track)
         description->m_tracks[track]->m_mediaFile = std::wstring(paths[track].begin(), paths[track].end());
     const MoravelOpAtomMediaSession session(opAtomJob(paths));
+    EXPECT_EQ(MoravelOpAtomAssetInfoExtractor().extract(session, false)->m_duration, Rational64(-1));
     MoravelOpAtomSourceProcessor processor(L"Source", session, description);
     ProcessorHarness harness(processor);
     harness.preload();
