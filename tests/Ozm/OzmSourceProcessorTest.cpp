@@ -210,6 +210,39 @@ TEST_F(OzmSourceProcessorTest, AnAbortClosesTheSinksAndEnds)
     EXPECT_EQ(harness.output(0).units().size(), 1u);
 }
 
+TEST_F(OzmSourceProcessorTest, ATrackWithoutASinkIsNotRead)
+{
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper);
+    ProcessorHarness harness(source);
+    harness.connectOnly({1});
+    harness.run();
+    EXPECT_EQ(harness.output(1).bytes(), pcm(0, 96000));
+    EXPECT_EQ(source.processedEditUnitsCount(), 50u) << "the progress of the tracks that are read";
+}
+
+TEST_F(OzmSourceProcessorTest, FindsTheLargestEditUnitOfTheTracksItIsAskedFor)
+{
+    std::uint64_t largest = 0;
+    bool allEqual = true;
+    for (const std::string& picture : clipMedia().pictures) {
+        allEqual = allEqual && picture.size() == clipMedia().pictures.front().size();
+        largest = std::max<std::uint64_t>(largest, picture.size());
+    }
+    ASSERT_FALSE(allEqual);
+
+    OzmSourceProcessor& deep = processor(VoskAccessMode_SampleMapper);
+    deep.forceDetectBoundedEditUnitSize({});
+    ProcessorHarness(deep).preload();
+    EXPECT_EQ(deep.outputAssetInfo()->m_tracks[0]->m_boundedEditUnitSize, largest);
+    EXPECT_EQ(deep.outputAssetInfo()->m_tracks[1]->m_boundedEditUnitSize, 6u) << "one sample of both channels";
+
+    OzmSourceProcessor& shallow = processor(VoskAccessMode_SampleMapper);
+    shallow.forceDetectBoundedEditUnitSize({{TrackInfo::ASSETINFO_TRACKTYPE_PICTURE, false}});
+    ProcessorHarness(shallow).preload();
+    EXPECT_EQ(shallow.outputAssetInfo()->m_tracks[0]->m_boundedEditUnitSize, 0u) << "the pictures differ in size";
+    EXPECT_EQ(shallow.outputAssetInfo()->m_tracks[1]->m_boundedEditUnitSize, 0u) << "sound is not examined";
+}
+
 TEST_F(OzmSourceProcessorTest, ReturningToTheCodedModeReadsFromTheCut)
 {
     OzmSourceProcessor& source = processor(7, 17, 10);
