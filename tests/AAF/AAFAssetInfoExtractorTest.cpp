@@ -7,6 +7,7 @@
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/QVPathUtils.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/AAF/Authoring/Composition.h"
 #include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/Descriptors/Providers.h"
@@ -21,6 +22,7 @@
 #include <Vantrel/AAFFile.h>
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/IEventNotifier.h>
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/MetadataExtractor.h>
 
@@ -447,6 +449,43 @@ TEST(AAFAssetInfoExtractor, PrecomputesWithoutTimecodeStartAtZeroWhereTheToggleA
     EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
     ASSERT_TRUE(assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack);
     EXPECT_EQ(assetInfo->m_sourceInfo.m_physicalSourceTimecodeTrack->m_trackID, 2u);
+}
+
+class WarningRecorder final : public IEventNotifier {
+public:
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override { ++warnings; }
+    void onStateUpdate(const ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+
+    int warnings = 0;
+};
+
+TEST(AAFAssetInfoExtractor, HandsQueuedWarningsToItsNotifierAfterASuccess)
+{
+    namespace Warnings = Utilities::WarningHelper;
+    while (Warnings::WarningQueue::getInstance().popWarning()) {
+    }
+    const std::vector<std::uint8_t> good = savedClip(makeClip());
+    const std::vector<std::uint8_t> bad(64, 0);
+    WarningRecorder recorder;
+    AAFAssetInfoExtractor extractor;
+
+    Warnings::pushGenericWarning(L"first");
+    Warnings::pushGenericWarning(L"second");
+    const auto noFile = UzoPtr<IAAFFile>::adopt(createAAFFile(bad.data(), bad.size()));
+    extractor.setEventNotifier(&recorder, 1);
+    EXPECT_THROW(extractor.extract(noFile.inArg(), false), Exceptions::IOError);
+    EXPECT_EQ(recorder.warnings, 0);
+
+    describeBytes(good, extractor);
+    EXPECT_EQ(recorder.warnings, 2);
+    EXPECT_FALSE(Warnings::WarningQueue::getInstance().popWarning());
+
+    Warnings::pushGenericWarning(L"kept");
+    extractor.setEventNotifier(nullptr, 0);
+    describeBytes(good, extractor);
+    EXPECT_TRUE(Warnings::WarningQueue::getInstance().popWarning());
 }
 
 class AAFSessionDescription : public testing::Test {
