@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -37,16 +38,30 @@ struct Request {
     Processors::PullTargetProcessor* target;
 };
 
-/// Takes the template of IMF track files, as the OP1a targets do.
+/// Takes the template of IMF track files and is preloaded by its first iteration, as the OP1a targets are.
 class TrackFileTarget final : public TestTargetProcessor {
 public:
     using TestTargetProcessor::TestTargetProcessor;
+
+    const Processors::PreloadControl* preloadControl() const override { return &m_preload; }
+    bool nextIteration() override
+    {
+        ++iterations;
+        const bool more = TestTargetProcessor::nextIteration();
+        m_preload.setPreloaded(true);
+        return more;
+    }
+
+    int iterations = 0;
 
 protected:
     bool isConstraintTemplateAllowed(const ContainerConstraintTemplate& constraint) const override
     {
         return constraint.m_template == PresetsAndOverrides::ContainerTemplate::IMF_TRACK_FILE;
     }
+
+private:
+    Processors::BasicPreloadControl m_preload{L"TrackFileTarget_preload", false};
 };
 
 /// Makes test targets that keep what they are given.
@@ -195,6 +210,28 @@ TEST_F(IMFTarget, WithoutTracksPackagesAnEmptyCompositionOnItsSecondIteration)
     const ::IMF::SDK::Metadata::AM::AssetMap assetMap(result.mediaFilePath(0));
     EXPECT_EQ(assetMap.creator().text(), L"Test Product");
     EXPECT_EQ(assetMap.issuer().text(), L"IMFTargetProcessor demo issuer");
+}
+
+TEST_F(IMFTarget, PreloadsEachTrackFileInTurnAndNeverIteratesOneThatHasFinished)
+{
+    info->m_tracks = {proResTrack(1), sampleSoundTrack(2, 1)};
+    const auto target = create();
+    target->registerInputTrackSource(0, std::make_shared<ListSource>(Units{}));
+    target->registerInputTrackSource(1, std::make_shared<ListSource>(numberedUnits(3)));
+    const auto iterationsOf = [&](std::size_t track) {
+        return dynamic_cast<TrackFileTarget&>(*factory.requests[track].target).iterations;
+    };
+
+    EXPECT_TRUE(target->nextIteration());
+    EXPECT_TRUE(target->isPreloaded());
+    EXPECT_EQ(iterationsOf(0), 1) << "its source ended during the preload";
+    EXPECT_EQ(iterationsOf(1), 1);
+    while (target->nextIteration()) {
+    }
+    EXPECT_EQ(iterationsOf(0), 1);
+    EXPECT_EQ(iterationsOf(1), 3);
+    EXPECT_EQ(target->processedEditUnitsCount(), 0u) << "the progress is that of the first track";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("ASSETMAP.xml")));
 }
 
 TEST_F(IMFTarget, ForwardsEachTrackToItsOwnTargetAndRefusesWhatItCannotFollow)
