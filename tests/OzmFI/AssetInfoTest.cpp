@@ -6,10 +6,6 @@
 #include "Utilities/SchemaHelper.h"
 #include "Utilities/UzoCreate.h"
 #include "Utilities/UzoUtils.h"
-#include "platform/AAF/Authoring/Filelist.h"
-#include "platform/AAF/Descriptors/Providers.h"
-#include "platform/AAF/File.h"
-#include "platform/AAF/Helper.h"
 #include "tests/OzmFI/Fixtures.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
@@ -31,47 +27,16 @@
 namespace {
 
 using namespace Vantrel;
-namespace Moravel = Moravel14::Zuvo::Generic;
 using MXF::SDK::Templates::Rational64;
 using OzmFI::OzmFIAssetInfoExtractor;
 using OzmFITest::TrackContent;
-
-constexpr MXF::SDK::Templates::Rational32 rate25{25, 1};
-
-/// The AAF that the handler's metadata stands for: a master clip "Interview" of one picture track of that many
-/// frames, from a tape that starts at 10:00:00:00.
-std::string clipAAF(std::int64_t frames)
-{
-    Moravel::PhysicalMobDescription tape{
-        .mobName = L"TAPE 1",
-        .timecode = Moravel::TimeCode(25, false, 10 * 3600 * 25),
-        .tracks = {{Moravel::TrackKind::Picture, 1, 1}, {Moravel::TrackKind::Timecode, 2, 1}}};
-    Moravel::Filelist clip(Moravel::TimeCode(25, false, 10 * 3600 * 25), L"Interview", rate25, tape);
-    Moravel::MediaSegment picture{.length = frames, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
-    const auto descriptor = Moravel::Descriptors::Providers::DVDescriptorProvider(
-        rate25, Moravel::Descriptors::Providers::DVClass::DVBased50);
-    descriptor->storedWidth(64);
-    descriptor->storedHeight(48);
-    descriptor->frameLayout(0);
-    descriptor->aspectRatio(MXF::SDK::Templates::Rational32(4, 3));
-    picture.mediaDescriptor = descriptor;
-    Moravel::Descriptors::addLocator(*picture.mediaDescriptor, L"file:///media/clip.pkt");
-    Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({Moravel::TrackKind::Picture, 0}, rate25));
-    track.setOwnerMobID(Moravel::MobID::createUnique());
-    track.AddSegment(picture);
-
-    Moravel::ContainerIF container;
-    clip.PutIntoFile(container);
-    const std::vector<std::uint8_t> bytes = container.serialize();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class OzmFIDescription : public TestSupport::LibraryTest {
 protected:
     /// The handler of a file of those tracks, whose metadata is an AAF of `aafFrames` frames.
     UzoPtr<Pelk::IContainerBase> handlerOf(const std::vector<TrackContent>& tracks, std::int64_t aafFrames)
     {
-        m_behaviour.aafBytes = clipAAF(aafFrames);
+        m_behaviour.aafBytes = OzmFITest::clipAAF(aafFrames);
         OzmFITest::writeContainerFile(m_media, tracks);
         OzmFI::ClipReference reference;
         reference.m_mediaFilePath = std::filesystem::path(m_media).wstring();

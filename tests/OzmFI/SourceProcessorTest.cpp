@@ -23,6 +23,7 @@
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/JobDefinition.h>
+#include <Vantrel/MetadataExtractor.h>
 #include <Vantrel/OzmFISource.h>
 
 #include <gtest/gtest.h>
@@ -302,11 +303,12 @@ TEST_F(OzmFISource, AHostReadsThroughThePublicInterface)
         bool m_closed = false;
     };
 
+    // The host's way: the clip's description from the metadata extractor, which reads the handler's AAF.
+    m_behaviour.aafBytes = OzmFITest::clipAAF(4);
     makeClip({OzmFITest::pictureTrack(4)});
-    JobDefinition job = m_session->jobDefinition();
-    const MediaSession_ptr session = createOzmFIMediaSession(job);
-    const MediaAssetDescription clip(description());
-    Vantrel::OzmFISourceProcessor source(L"host", *session, clip);
+    const MediaSession_ptr session = createOzmFIMediaSession(m_session->jobDefinition());
+    const IMediaAssetDescription_ptr clip = MetadataExtractor().extractBitStreamInformation(*session, false);
+    Vantrel::OzmFISourceProcessor source(L"host", *session, *clip);
     EXPECT_THROW(source.trackCount(), Exceptions::InvalidState);
 
     ASSERT_TRUE(source.nextIteration());

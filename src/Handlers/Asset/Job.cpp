@@ -83,6 +83,16 @@ void setPreCharge(AssetInfo& assetInfo, const std::optional<Rational64>& preChar
         track->m_framePreCharge = preCharge;
 }
 
+/// Some kinds have no name; they are told by their number.
+std::wstring kindName(AssetKind kind)
+{
+    for (const auto& entry : Kiv::Basic::EnumToStringMap<AssetKind>::s_instance) {
+        if (entry.value == kind)
+            return entry.name;
+    }
+    return KIV_TEXT(kind);
+}
+
 void findPreCharge(AssetInfo& assetInfo, const IJobInput& input, const Rational64& inPoint)
 {
     const std::optional<AssetKind> kind = input.inputAssetKind();
@@ -96,9 +106,11 @@ void findPreCharge(AssetInfo& assetInfo, const IJobInput& input, const Rational6
     case AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET:
     case AssetKind::WAVE_MEDIA_ASSET:
     case AssetKind::IMF_MEDIA_ASSET: return setPreCharge(assetInfo, 0);
+    // Only reading the cut finds it: the source processor takes it from the first access unit that the handler gives.
+    case AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET: return setPreCharge(assetInfo, std::nullopt);
     default:
         KIV_THROW(NotImplemented, L"Frame Pre-Charge computation is not implemented for '"
-                                      << Kiv::Basic::enumToWString(*kind) << L"' source file-based asset kind.");
+                                      << kindName(*kind) << L"' source file-based asset kind.");
     }
 }
 
