@@ -128,6 +128,53 @@ TEST(Convert, RoundTripsThroughOPAtomWithAndWithoutItsAAF)
     }
 }
 
+TEST(Convert, CutsALongGOPClipFromOPAtomToOPAtomFromTheKeyFrameBeforeTheCut)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30});
+    ASSERT_EQ(runExample("convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Whole")).status, 0);
+    const auto filesOf = [&](const std::string& name) {
+        std::string files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file(name))) {
+            if (entry.path().extension() == ".mxf" || entry.path().extension() == ".aaf")
+                files += " " + shellQuoted(entry.path().string());
+        }
+        return files;
+    };
+    const Outcome cut = runExample("convert", "--from opatom --cut 7/25:10/25 --to opatom" + filesOf("Whole") + " " +
+                                                  folder.file("Cut"));
+    ASSERT_EQ(cut.status, 0) << cut.err;
+
+    const Outcome description = runExample("describe", "--from opatom" + filesOf("Cut"));
+    ASSERT_EQ(description.status, 0) << description.err;
+    EXPECT_EQ(elementText(description.out, "Duration"), "10");
+    EXPECT_EQ(elementText(description.out, "FrameCounter"), "900007") << "advanced by the in point";
+
+    std::string picture, sound;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("Cut"))) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() == ".mxf")
+            (probe(path, "stream=codec_type", "-select_streams v").empty() ? sound : picture) = path;
+    }
+    ASSERT_FALSE(picture.empty());
+    ASSERT_FALSE(sound.empty());
+    expectDecodableMxf(picture);
+    // The file holds the pre-charge from the key frame on, which ffmpeg shows too.
+    const std::vector<std::string> whole = pictureChecksums(clip);
+    const std::vector<std::string> decoded = pictureChecksums(picture);
+    const std::vector<std::string> wanted(whole.begin() + 7, whole.begin() + 17);
+    EXPECT_GT(decoded.size(), wanted.size());
+    EXPECT_NE(std::search(decoded.begin(), decoded.end(), wanted.begin(), wanted.end()), decoded.end());
+
+    constexpr int samplesPerFrame = 1920;
+    const auto samples = [](const std::string& path, int firstFrame, int frames) {
+        return outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:a:0 -f s16le - | tail -c +" +
+                        std::to_string(firstFrame * samplesPerFrame * 2 + 1) + " | head -c " +
+                        std::to_string(frames * samplesPerFrame * 2) + " | md5sum");
+    };
+    EXPECT_EQ(samples(sound, 0, 10), samples(clip, 7, 10));
+}
+
 TEST(Convert, ShowsAProgressBarOnATerminal)
 {
     const TempDirectory folder;
