@@ -6,6 +6,7 @@
 #include "platform/AAF/Helper.h"
 #include "tests/Support/Fixture.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
 
 namespace OzmFITest {
 
@@ -45,6 +46,21 @@ std::vector<std::string> jpegFrames(int count)
         "ozmfi-jpeg-" + frames + ".nut",
         "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v " + frames + " -c:v mjpeg -f nut \"$OUT\"");
     return TestSupport::streamPackets(path, 0);
+}
+
+TrackContent soundTrack(int frames, std::uint32_t number)
+{
+    const std::string seconds = std::to_string(frames / 25.0);
+    const std::string path = TestSupport::cachedFixture(
+        "ozmfi-tone-" + std::to_string(frames) + ".pcm",
+        "ffmpeg -v error -f lavfi -i sine=frequency=1000:sample_rate=48000 -t " + seconds + " -ac 2 -f s16le \"$OUT\"");
+    const std::string bytes = TestSupport::readFile(path);
+    constexpr std::size_t unitBytes = 1920 * 2 * 2;
+    TrackContent track;
+    track.number = number;
+    for (std::size_t offset = 0; offset + unitBytes <= bytes.size(); offset += unitBytes)
+        track.units.push_back(bytes.substr(offset, unitBytes));
+    return track;
 }
 
 TrackContent pictureTrack(int frames, std::uint32_t number)

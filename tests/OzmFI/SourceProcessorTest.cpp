@@ -78,6 +78,7 @@ protected:
                                   PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN) const
     {
         auto asset = std::make_shared<AssetInfo>();
+        // Every track is described as pictures: the processor reads all kinds alike.
         for (std::size_t i = 0; i < m_tracks.size(); ++i) {
             auto track = TestSupport::samplePictureTrack(static_cast<std::uint32_t>(i + 1));
             track->m_pictureEssenceEncoding = coding;
@@ -177,6 +178,18 @@ TEST_F(OzmFISource, ACutStartsAtTheKeyFrameBeforeIt)
         EXPECT_EQ(asText(sinks[0]->units()), expected);
         EXPECT_EQ(*source->trackInfo(0)->m_framePreCharge, each.preCharge);
     }
+}
+
+TEST_F(OzmFISource, ReadsPictureAndSoundInStep)
+{
+    makeClip({OzmFITest::pictureTrack(25, 1), OzmFITest::soundTrack(25, 2)});
+    ASSERT_EQ(m_tracks[1].units.size(), 25u);
+    auto source = processor();
+    const auto sinks = run(*source, {0, 1});
+
+    EXPECT_EQ(asText(sinks[0]->units()), m_tracks[0].units);
+    EXPECT_EQ(asText(sinks[1]->units()), m_tracks[1].units);
+    EXPECT_EQ(source->processedEditUnitsCount(), 25u);
 }
 
 TEST_F(OzmFISource, ATrackThatTheCutLeavesInItsFillerDeliversNothing)
