@@ -165,6 +165,25 @@ TEST_F(OpAtomSource, TrackWithoutMediaFileGetsNoReaderAndRefusesASink)
     EXPECT_EQ(asStrings(harness.output(2).units()), clip().tracks[2].units);
 }
 
+TEST_F(OpAtomSource, FindsTheLargestEditUnitOfTheKindsAskedFor)
+{
+    for (const auto& [rules, expected] : std::vector<std::pair<Processors::BoundsDetectionRules, Units::size_type>>{
+             {{}, 3}, {{{TrackInfo::ASSETINFO_TRACKTYPE_SOUND, true}}, 2}}) {
+        Reading reading(clip().description);
+        reading.processor.forceDetectBoundedEditUnitSize(rules);
+        ProcessorHarness(reading.processor).preload();
+        Units::size_type found = 0;
+        for (std::size_t track = 0; track < 3; ++track) {
+            const std::uint32_t size = reading.processor.trackInfo(track)->m_boundedEditUnitSize;
+            if (size != 0) {
+                EXPECT_EQ(size, clip().tracks[track].units.front().size()) << track;
+                ++found;
+            }
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST_F(OpAtomSource, QuestionsBeforeThePreloadAreRefused)
 {
     Reading reading(clip().description);
