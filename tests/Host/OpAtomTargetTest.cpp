@@ -88,6 +88,20 @@ ClipFiles sortByKind(const std::vector<std::string>& files, const std::vector<st
     return clip;
 }
 
+/// Rewraps the clip, described by its AAF, into an OP1a file.
+std::string rewrapToOp1a(const std::string& aaf, const std::vector<std::string>& atomFiles, const TempDirectory& folder)
+{
+    const std::string rewrapped = folder.file("back.mxf");
+    HostJob job("", rewrapped);
+    Vantrel::FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    input.metaFilePath(wide(aaf).c_str());
+    for (const std::string& file : atomFiles)
+        input.pushBackMediaFilePath(wide(file).c_str());
+    job.complete();
+    return rewrapped;
+}
+
 class OpAtomTarget : public testing::TestWithParam<OpAtomCase> {};
 
 TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
@@ -123,6 +137,17 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
     const std::vector<std::string> sourceChannels = soundChannels(source);
     for (std::size_t channel = 0; channel < channels; ++channel)
         EXPECT_EQ(soundChannels(written.sound[channel]), std::vector{sourceChannels.at(channel)}) << channel;
+
+    const std::string back = rewrapToOp1a(opAtom.clipFolder + "/Clip01.aaf", files, folder);
+    EXPECT_EQ(pictureChecksums(back), pictureChecksums(source)) << "back to OP1a";
+    const std::vector<std::string> backChannels = soundChannels(back);
+    ASSERT_GE(backChannels.size(), sourceChannels.size());
+    for (std::size_t channel = 0; channel < sourceChannels.size(); ++channel)
+        EXPECT_TRUE(backChannels[channel] == sourceChannels[channel])
+            << "channel " << channel << " back in OP1a: " << backChannels[channel].size() << " bytes for "
+            << sourceChannels[channel].size();
+    EXPECT_EQ(probe(back, "format_tags=timecode"), "10:00:00:00");
+    EXPECT_EQ(probe(back, "format=duration"), probe(source, "format=duration"));
 }
 
 using enum ClipCoding;
