@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +71,25 @@ TEST(Convert, RewrapsAndListsWhatItWrote)
     EXPECT_EQ(outcome.out, folder.file("out.mxf") + "\n");
     EXPECT_EQ(outcome.err, "") << "no progress bar without a terminal";
     expectPlayableMxf(folder.file("out.mxf"));
+}
+
+TEST(Convert, WritesAMasterClipIntoAFolderAndListsItsAAFFirst)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .channels = 2});
+    const Outcome outcome = runExample("convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"));
+
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> lines;
+    std::istringstream listed(outcome.out);
+    for (std::string line; std::getline(listed, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << outcome.out;
+    EXPECT_EQ(lines[0], folder.file("Take1/Take1.aaf"));
+    for (std::size_t line = 1; line < lines.size(); ++line) {
+        EXPECT_THAT(lines[line], StartsWith(folder.file("Take1/")));
+        EXPECT_EQ(mediaInfo(lines[line], "General;%Format_Profile%"), "OP-Atom");
+    }
 }
 
 TEST(Convert, CutsWhereItIsTold)
