@@ -120,6 +120,19 @@ TEST_F(OzmVolumeInfo, OneFileIsAVolumeNamedUnknown)
     EXPECT_TRUE(filesIn(m_output).front().starts_with("_")) << "an empty prefix";
 }
 
+TEST_F(OzmVolumeInfo, SkipsAClipWhoseAAFHasNoMasterMobAndSavesNothingOfIt)
+{
+    const std::string path = m_volume + "/A.vtc";
+    writeTestClip(path, testPackageUMID(), "no AAF at all");
+    addClip("B.vtc", 2, true, 0, L"Good");
+    LogCapture log;
+    const auto volume = extract(m_volume);
+    ASSERT_EQ(volume->clipInfoCount(), 1u);
+    EXPECT_EQ(std::wstring(volume->clipInfoAt(0).clipName()), L"Good");
+    EXPECT_TRUE(log.contains(L"Could not get neccessary master mob info from AAF. Skip getting clip info."));
+    EXPECT_EQ(filesIn(m_output).size(), 1u);
+}
+
 TEST_F(OzmVolumeInfo, RefusesWhatNoPlugInTakes)
 {
     writeFile(m_volume + "/notes.txt", "nothing for a plug-in");
