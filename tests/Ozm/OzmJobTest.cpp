@@ -1,5 +1,6 @@
 #include "tests/Ozm/TestClips.h"
 #include "tests/Ozm/TestPlugin/VoskTestPlugin.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -9,6 +10,8 @@
 #include <Vantrel/Plugins/VoskTypes.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -26,13 +29,16 @@ protected:
     }
     ~OzmJob() override { voskTestPluginSetAccessModes(7); }
 
-    std::string run(std::uint32_t modes, const std::string& videoLabel = "")
+    std::string run(std::uint32_t modes, const std::string& videoLabel = "", long long cutIn = 0,
+                    long long cutLength = 0)
     {
         voskTestPluginSetAccessModes(modes);
         const std::string target = m_folder.file("out" + std::to_string(modes) + ".mxf");
         HostJob job(m_aaf, target);
         job.input().assetKind(AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET);
         job.input().metaFilePath(wide(m_aaf).c_str());
+        if (cutLength > 0)
+            job.cut({cutIn, 25}, {cutLength, 25});
         if (!videoLabel.empty())
             job.target().videoTemplate(wide(videoLabel).c_str());
         job.complete();
@@ -70,6 +76,44 @@ TEST_F(OzmJob, RewrapsTheCodedPicturesAndThePCMByteForByte)
         EXPECT_EQ(streamBytes(target, 0), joined(media.pictures)) << modes;
         EXPECT_EQ(streamBytes(target, 1), leftChannel(media.pcm)) << modes;
         EXPECT_EQ(streamBytes(target, 2), leftChannel(media.pcm)) << modes;
+    }
+}
+
+/// ffmpeg's average PSNR of the written pictures against the clip's from picture `first` on.
+double psnrAgainstClip(const std::string& path, int first)
+{
+    const std::string report = outputOf(
+        "ffmpeg -v info -nostats -i " + shellQuoted(path) + " -f rawvideo -pix_fmt uyvy422 -s " +
+        std::to_string(ClipMedia::width) + "x" + std::to_string(ClipMedia::height) + " -i " +
+        shellQuoted(clipPictures()) + " -lavfi \"[1:v]trim=start_frame=" + std::to_string(first) +
+        ",setpts=PTS-STARTPTS[clip];[0:v]format=uyvy422[written];[written][clip]psnr=shortest=1\" -f null - 2>&1");
+    const std::size_t average = report.find("average:");
+    return average == std::string::npos ? 0 : std::stod(report.substr(average + 8));
+}
+
+TEST_F(OzmJob, TranscodesACutOfLongGOPPicturesInSync)
+{
+    const ClipMedia& media = clipMedia();
+    for (const std::uint32_t modes : {1u, 4u}) {
+        const std::string target = run(modes, "ProRes 422-HQ", 17, 10);
+        expectDecodableMxf(target);
+        EXPECT_EQ(pictureChecksums(target).size(), 10u) << modes;
+        const double atCut = psnrAgainstClip(target, 17);
+        EXPECT_GT(atCut, 35) << modes;
+        EXPECT_GT(atCut, psnrAgainstClip(target, 16) + 3) << "the first picture is that of the cut";
+        EXPECT_EQ(streamBytes(target, 1), leftChannel(media.pcm.substr(17 * 1920 * 6, 10 * 1920 * 6))) << modes;
+    }
+}
+
+TEST_F(OzmJob, CutsLongGOPPicturesFromTheirKeyPictureInBothCodedModes)
+{
+    const ClipMedia& media = clipMedia();
+    const std::vector<std::string> cut(media.pictures.begin() + 12, media.pictures.begin() + 27);
+    for (const std::uint32_t modes : {1u, 4u}) {
+        const std::string target = run(modes, "", 17, 10);
+        expectPlayableMxf(target);
+        // ffmpeg shows the five pictures of pre-charge before the origin too.
+        EXPECT_EQ(streamBytes(target, 0), joined(cut)) << modes;
     }
 }
 

@@ -33,16 +33,30 @@ namespace {
 constexpr int frameRate = 25;
 constexpr int pictureCount = 50;
 
-ClipMedia makeClipMedia()
+std::string codedPictures()
 {
     const std::string size = std::to_string(ClipMedia::width) + "x" + std::to_string(ClipMedia::height);
-    const std::string coded = cachedFixture(
-        "ozm_pictures.m2v", "ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -frames:v " +
-                                std::to_string(pictureCount) +
-                                " -pix_fmt yuv422p -c:v mpeg2video -profile:v 0 -level:v 5 -b:v 2M -g 12 -bf 0 "
-                                "-f mpeg2video \"$OUT\"");
-    const std::string decoded = cachedFixture("ozm_pictures.uyvy", "ffmpeg -v error -y -i " + shellQuoted(coded) +
-                                                                       " -f rawvideo -pix_fmt uyvy422 \"$OUT\"");
+    return cachedFixture("ozm_pictures.m2v",
+                         "ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -frames:v " +
+                             std::to_string(pictureCount) +
+                             " -pix_fmt yuv422p -c:v mpeg2video -profile:v 0 -level:v 5 -b:v 2M -g 12 -bf 0 "
+                             "-f mpeg2video \"$OUT\"");
+}
+
+} // namespace
+
+std::string clipPictures()
+{
+    return cachedFixture("ozm_pictures.uyvy", "ffmpeg -v error -y -i " + shellQuoted(codedPictures()) +
+                                                  " -f rawvideo -pix_fmt uyvy422 \"$OUT\"");
+}
+
+namespace {
+
+ClipMedia makeClipMedia()
+{
+    const std::string coded = codedPictures();
+    const std::string decoded = clipPictures();
     const std::string pcm = cachedFixture("ozm_sound.s24", "ffmpeg -v error -y -f lavfi -i "
                                                            "sine=frequency=997:sample_rate=48000:duration=2 -ac 2 "
                                                            "-c:a pcm_s24le -f s24le \"$OUT\"");

@@ -28,6 +28,8 @@ struct ClipMedia {
 
 /// 50 pictures and two seconds of sound, at 25 frames per second.
 const ClipMedia& clipMedia();
+/// The file of the decoded pictures, raw UYVY.
+std::string clipPictures();
 
 /// The file mob of the clip files written below.
 MXF::SDK::Types::UMID32 testPackageUMID(std::uint8_t number = 1);
