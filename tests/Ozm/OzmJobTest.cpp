@@ -91,10 +91,10 @@ double psnrAgainstClip(const std::string& path, int first)
     return average == std::string::npos ? 0 : std::stod(report.substr(average + 8));
 }
 
-TEST_F(OzmJob, TranscodesACutOfLongGOPPicturesInSync)
+TEST_F(OzmJob, TranscodesACutInSyncInEveryMode)
 {
     const ClipMedia& media = clipMedia();
-    for (const std::uint32_t modes : {1u, 4u}) {
+    for (const std::uint32_t modes : {1u, 2u, 4u}) {
         const std::string target = run(modes, "ProRes 422-HQ", 17, 10);
         expectDecodableMxf(target);
         EXPECT_EQ(pictureChecksums(target).size(), 10u) << modes;
