@@ -141,6 +141,8 @@ void OzmSourceProcessor::Impl::initialize()
 
     std::map<MXF::SDK::Types::UMID32, std::uint32_t> tracksOfPackage;
     for (std::size_t i = 0; i < m_trackIOEntries.size(); ++i) {
+        KIV_ENFORCE(m_sourceAssetInfo->m_tracks[i] != nullptr, InvalidValue,
+                    L"OzmSourceProcessor cannot read the empty track " << i << L".");
         const EssenceTrackInfo& source = sourceTrack(i);
         const EssenceTrackInfo& target = *targetTrack(i);
         Core::TimeRange range(source.m_preFillerLength,
