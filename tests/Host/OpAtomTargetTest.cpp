@@ -134,6 +134,9 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
     EXPECT_EQ(materialPackages.size(), 1u) << "one clip";
 
     EXPECT_EQ(pictureChecksums(written.picture), pictureChecksums(source));
+    EXPECT_EQ(mediaInfo(written.picture, "Video;%Width% %Height% %ScanType%"),
+              mediaInfo(source, "Video;%Width% %Height% %ScanType%"))
+        << "the raster that the essence shows";
     const std::vector<std::string> sourceChannels = soundChannels(source);
     for (std::size_t channel = 0; channel < channels; ++channel)
         EXPECT_EQ(soundChannels(written.sound[channel]), std::vector{sourceChannels.at(channel)}) << channel;
