@@ -5,6 +5,7 @@
 #include "Utilities/Media/Labels.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SampleAssets.h"
 
 #include <Vantrel/Exceptions.h>
@@ -89,6 +90,28 @@ TEST(OpAtomMetadataTranslation, ARepeatedVisitLeavesEachListEntryOnce)
     soundVisitor.dispatch(*soundDescriptor);
     EXPECT_EQ(soundDescriptor->channelStatusMode(), (std::vector<std::uint8_t>{1, 2}));
     EXPECT_EQ(soundDescriptor->fixedChannelStatusData().size(), 1u);
+}
+
+TEST(OpAtomMetadataTranslation, KeepsTheTracksDisplayAndColoursOverTheStreamsAndSaysSo)
+{
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    picture->m_displayXOffset = 8;
+    picture->m_colorPrimaries = Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING;
+    const auto descriptor = Moravel14::Zuvo::Generic::Descriptors::create<Structural::CDCIEssenceDescriptor>();
+    descriptor->storedWidth(1920u);
+    descriptor->storedHeight(1080u);
+    descriptor->displayXOffset(0);
+    descriptor->colorPrimaries(Labels::SMPTE_Version_Mask);
+    descriptor->codingEquations(Labels::SMPTE_Version_Mask);
+
+    const LogCapture log(LogCapture::Level::Warn);
+    Processors::OpAtom::PictureMetadataTranslationVisitor(picture).dispatch(*descriptor);
+    EXPECT_EQ(descriptor->displayXOffset(), 8);
+    EXPECT_TRUE(log.contains(L"The value of displayXOffset extracted from the bit stream (0) doesn't match the value "
+                             L"from the input media (8)."));
+    EXPECT_EQ(descriptor->colorPrimaries(), Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
+    EXPECT_FALSE(descriptor->codingEquations()) << "the stream's labels go together";
+    EXPECT_TRUE(log.contains(L"The value of ColorPrimaries extracted from the bit stream is '"));
 }
 
 TEST(OpAtomMetadataTranslation, RefusesAFieldDominanceThatNamesNoField)
