@@ -3,6 +3,7 @@
 #include "Jobs/MediaSessionGeneric.h"
 #include "Model/AssetInfo.h"
 #include "platform/AAF/Helper.h"
+#include "platform/AAF/Mobs/MobIF.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
@@ -57,6 +58,29 @@ struct EventLog {
     std::vector<const void*> senders;
     std::vector<std::string> aafs;
 };
+
+/// How long each essence track of the AAF's master mob plays.
+std::vector<std::int64_t> masterTrackLengths(const std::string& aafPath)
+{
+    namespace Moravel = Moravel14::Zuvo::Generic;
+    const std::optional<Moravel::Helper> helper = Moravel::CreateHelper(wide(aafPath));
+    EXPECT_TRUE(helper.has_value());
+    const std::unique_ptr<Moravel::ContainerIF> clip = helper ? helper->OpenContainer(wide(aafPath)) : nullptr;
+    std::vector<std::int64_t> lengths;
+    if (!clip || clip->GetMasterMobIDs().size() != 1)
+        return lengths;
+    const Moravel::MobIF& master = *clip->GetMob(clip->GetMasterMobIDs().front());
+    for (const Moravel::SlotID slot : master.GetSlotIDs()) {
+        const Moravel::TrackKind kind = master.GetSlotDataKind(slot);
+        if (kind == Moravel::TrackKind::Timecode || kind == Moravel::TrackKind::Other)
+            continue;
+        std::int64_t length = 0;
+        for (const Moravel::MediaSegment& segment : master.GetSegments(slot))
+            length += segment.length;
+        lengths.push_back(length);
+    }
+    return lengths;
+}
 
 /// An OP1a clip rewrapped into the master clip "Clip01" by the processor alone, each track fed from a list.
 class OpAtomRewrap : public LibraryTest {
@@ -149,6 +173,8 @@ TEST_F(OpAtomRewrap, AbortedHalfWayFinishesItsFilesAndAnnouncesTheAAFOnce)
     EXPECT_EQ(written.senders.front(), owner);
     EXPECT_EQ(readFile(aafPath()), written.aafs.front());
     EXPECT_TRUE(initialized.aafs.empty()) << "only for targets that are read while they grow";
+    // The picture's first unit went alone, so the sound tracks have one unit less, and all end with them.
+    EXPECT_EQ(masterTrackLengths(aafPath()), std::vector<std::int64_t>(3, 3));
     for (const std::string& file : atomFiles()) {
         SCOPED_TRACE(file);
         expectDecodableMxf(file);
@@ -169,6 +195,10 @@ TEST_F(OpAtomRewrap, ASourceThatBreaksReachesTheCallerAfterTheAAFIsWritten)
 
     ASSERT_EQ(written.aafs.size(), 1u) << "neither the failure nor the destruction writes it again";
     EXPECT_EQ(readFile(aafPath()), written.aafs.front());
+    const std::vector<std::int64_t> lengths = masterTrackLengths(aafPath());
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_GT(lengths[0], 0);
+    EXPECT_EQ(lengths, std::vector<std::int64_t>(3, lengths[0])) << "trimmed to one duration";
     for (const std::string& file : atomFiles())
         expectDecodableMxf(file);
 }
