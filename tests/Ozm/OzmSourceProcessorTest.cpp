@@ -210,6 +210,27 @@ TEST_F(OzmSourceProcessorTest, AnAbortClosesTheSinksAndEnds)
     EXPECT_EQ(harness.output(0).units().size(), 1u);
 }
 
+TEST_F(OzmSourceProcessorTest, RefusesTracksThatNoModeCanRead)
+{
+    EXPECT_THROW_MESSAGE(ProcessorHarness(processor(0)).preload(), Exceptions::OperationNotAllowed,
+                         L"Cannot find supported access mode for track index 0.");
+    EXPECT_THROW_MESSAGE(ProcessorHarness(processor(8)).preload(), Exceptions::OperationNotAllowed,
+                         L"is not supported in either Sample Mapper or Sample Provider");
+
+    LogCapture log;
+    OzmSourceProcessor& unknown =
+        processor(VoskAccessMode_SampleMapper | VoskAccessMode_CompressedSampleProvider, 0, 0, [](AssetInfo& asset) {
+            std::dynamic_pointer_cast<PictureTrackInfo>(asset.m_tracks[0])->m_pictureEssenceEncoding =
+                PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN;
+        });
+    EXPECT_THROW_MESSAGE(ProcessorHarness(unknown).preload(), Exceptions::OperationNotAllowed,
+                         L"Track with index 0 is not supported in either Sample Mapper or Sample Provider or "
+                         L"Compressed Sample Provider modes.");
+    EXPECT_TRUE(log.contains(L"Rejecting Sample Mapper mode for track index 0 as essence encoding is unknown."));
+    EXPECT_TRUE(log.contains(L"Rejecting Compressed Sample Provider mode for track id = 1 as essence encoding is "
+                             L"unknown."));
+}
+
 TEST_F(OzmSourceProcessorTest, ATrackWithoutASinkIsNotRead)
 {
     OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper);
