@@ -144,7 +144,7 @@ void EditListSessionManager::setComposition(EditListInfo_const_ptr composition)
     EditListInfoIterator sections(std::move(composition));
     while (const TimelineSection_ptr section = sections.nextSection()) {
         for (const TimelineSectionSource_ptr& source : section->newSources()) {
-            if (source && !source->sourceID().empty())
+            if (source && !source->isFill())
                 m_impl->m_sourceUsage[source->sourceID()].push_back(section->startPosition());
         }
     }

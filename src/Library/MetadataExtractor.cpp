@@ -3,6 +3,7 @@
 #include "AAF/AAFAssetInfoExtractor.h"
 #include "Descriptions/EssenceInfo.h"
 #include "Descriptions/MediaAssetDescription.h"
+#include "EditList/EditListAssetInfoExtractor.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "IMF/IMFAssetInfoExtractor.h"
 #include "Jobs/MediaSessionLogging.h"
@@ -40,6 +41,14 @@ bool isSequence(const MediaSessionInternal& session)
     return inputKind(session) == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET;
 }
 
+/// Describing a sequence leaves the target's choice of format to the chain.
+std::unique_ptr<IAssetInfoExtractor> sequenceExtractor()
+{
+    auto extractor = std::make_unique<EditList::EditListAssetInfoExtractor>();
+    extractor->setIgnoreTargetAsset(true);
+    return extractor;
+}
+
 std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
 {
     switch (kind) {
@@ -48,6 +57,7 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
     case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<AAF::AAFAssetInfoExtractor>();
     case AssetKind::WAVE_MEDIA_ASSET: return std::make_unique<Wave::WaveAssetInfoExtractor>();
     case AssetKind::OZMFI_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OzmFI::OzmFIAssetInfoExtractor>();
+    case AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET: return sequenceExtractor();
     case AssetKind::IMF_MEDIA_ASSET: return std::make_unique<IMF::IMFAssetInfoExtractor>();
     default: KIV_THROW(InvalidFormat, L"Unsupported MediaAsset.");
     }

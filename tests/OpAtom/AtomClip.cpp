@@ -170,6 +170,7 @@ AtomClip AtomClipWriter::finish()
         written.tracks.push_back({files[index], m_tracks->units[index]});
     written.description = describe(written.tracks, static_cast<int>(m_tracks->units.front().size()));
 
+    written.filelist = std::make_shared<const Moravel::Filelist>(*m_tracks->clip);
     Moravel::ContainerIF aaf;
     m_tracks->clip->PutIntoFile(aaf);
     written.aafPath = m_folder + "/" + narrow(m_tracks->clip->name()) + ".aaf";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Forward.h"
+#include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/Types/Values.h"
 
 #include <Vantrel/JobDefinition.h>
@@ -26,6 +27,8 @@ struct AtomClip {
     std::string aafPath;       ///< The AAF of the clip, beside its files.
     Moravel14::Zuvo::Generic::MobID masterMob;
     Vantrel::AssetInfo_ptr description;
+    /// What its AAF was made from, for an AAF that holds more.
+    std::shared_ptr<const Moravel14::Zuvo::Generic::Filelist> filelist;
 };
 
 /// Writes an `AtomClip` edit unit by edit unit. A growing clip is written straight into the folder, each unit visible

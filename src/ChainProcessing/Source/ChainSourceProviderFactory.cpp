@@ -1,5 +1,6 @@
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 
+#include "ChainProcessing/Source/EditListChainSourceProvider.h"
 #include "ChainProcessing/Source/ExternalChainSourceProvider.h"
 #include "ChainProcessing/Source/IMFChainSourceProvider.h"
 #include "ChainProcessing/Source/Op1aChainSourceProvider.h"
@@ -19,6 +20,7 @@ std::unique_ptr<IChainSourceProvider> createForKind(AssetKind kind)
     case AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET: return std::make_unique<Op1aChainSourceProvider>();
     case AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OpAtomChainSourceProvider>();
     case AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET: return std::make_unique<OzmChainSourceProvider>();
+    case AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET: return std::make_unique<EditListChainSourceProvider>();
     case AssetKind::IMF_MEDIA_ASSET: return std::make_unique<IMFChainSourceProvider>();
     default: return nullptr;
     }

@@ -1,0 +1,315 @@
+// The reading of a simple-sequence AAF composition into an edit list.
+
+#include "AAF/AAFAssetInfoExtractor.h"
+#include "EditList/EditClip.h"
+#include "EditList/EditListAssetInfoExtractorImpl.h"
+#include "EditList/EditListInfo.h"
+#include "EditList/EditListMediaSession.h"
+#include "EditList/EditTrack.h"
+#include "Kiv/Assert.h"
+#include "Model/AssetInfo.h"
+#include "Utilities/QVPathUtils.h"
+#include "platform/AAF/Helper.h"
+
+#include <Vantrel/FileBasedAsset.h>
+
+#include <string>
+
+namespace Vantrel::EditList {
+
+using Moravel::MediaSegment;
+using Moravel::MobID;
+using Moravel::SlotID;
+using Rational32 = MXF::SDK::Templates::Rational<int>;
+using Rational64 = MXF::SDK::Templates::Rational<long long>;
+
+namespace {
+
+/// Set when a master mob's first segment, a filler that spanned media left behind, was taken out.
+constexpr wchar_t SPANNED_MOB_ATTRIBUTE[] = L"_SPANNED_CLIP_FILLER_REMOVED";
+constexpr std::size_t SPANNED_CLIP_INDEX = 1;
+
+/// The source of the clips of one master mob, as the composition's AAF describes it.
+class ProxyEditSource final : public IEditSource {
+public:
+    ProxyEditSource(AssetInfo_ptr assetInfo, EditSourceID id) : m_assetInfo(std::move(assetInfo)), m_id(std::move(id))
+    {
+    }
+
+    AssetInfo_const_ptr extract() const override { return m_assetInfo; }
+    const EditSourceID& id() const override { return m_id; }
+
+private:
+    AssetInfo_ptr m_assetInfo;
+    EditSourceID m_id;
+};
+
+/// A job asks for no cut with an in point at or before 0 and the duration -1.
+bool isNoCut(const InputMediaCut& cut)
+{
+    return cut.m_inPoint.numerator() <= 0 && cut.m_inPoint.denominator() == 1 && cut.m_duration.numerator() == -1 &&
+           cut.m_duration.denominator() == 1;
+}
+
+/// Half a unit rounds away from zero.
+long long rounded(const Rational32& rate)
+{
+    const long long numerator = rate.numerator(), denominator = rate.denominator();
+    const long long magnitude = (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
+    return numerator < 0 ? -magnitude : magnitude;
+}
+
+Rational64 seconds(std::int64_t editUnits, const Rational32& rate)
+{
+    return Rational64(editUnits) * Rational64(rate.denominator(), rate.numerator());
+}
+
+MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t frames, bool dropFrame)
+{
+    MXF::SDK::Utils::TimeCode timeCode(frameRate, frames, dropFrame);
+    timeCode.maintainDayOverflowInFrameCounter(true);
+    return timeCode;
+}
+
+[[noreturn]] void refuseUnlinkedClip(SlotID slot)
+{
+    KIV_THROW(InvalidElement, L"Unable to find corresponding EssenceTrackInfo inside clipAssetInfo, looking for track "
+                              L"with MasterMob SlotID '"
+                                  << slot << L"'.");
+}
+
+} // namespace
+
+EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const EditListMediaSession& session,
+                                                                       EditListReadingObjectsContainer& container,
+                                                                       bool /*extractionFlag*/)
+{
+    using Utilities::QVPathUtils;
+    const JobDefinition& job = session.jobDefinition();
+    const auto* asset = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    KIV_ENFORCE(asset != nullptr, OperationNotAllowed,
+                L"EditListAssetInfoExtractor requires a FileBasedAsset as input.");
+    const InputMediaCut_ptr cut = job.cutInfo();
+    KIV_ENFORCE(!cut || isNoCut(*cut), OperationNotAllowed,
+                L"Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
+    KIV_ENFORCE(asset->assetKind() == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, InvalidFormat,
+                L"The media asset is not SIMPLE_SEQUENCE_AAF_MEDIA_ASSET.");
+    const wchar_t* const metaFilePath = asset->metaFilePath() ? asset->metaFilePath() : L"";
+    const std::wstring path =
+        QVPathUtils::isFileURL(metaFilePath) ? QVPathUtils::decodeFileURL(metaFilePath) : std::wstring(metaFilePath);
+    KIV_ENFORCE(!path.empty(), IOError, L"Input MetaFilePath is empty.");
+
+    m_containerIF = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(path);
+    if (!m_containerIF)
+        KIV_THROW(IOError, L"Error opening container for file: " << path << L".");
+
+    const auto editList = std::make_shared<EditListInfo>();
+    fillEditListInfo(*editList);
+    container.setEditListInfo(editList);
+    return editList;
+}
+
+const Moravel::CompositionMobIF& EditListAssetInfoExtractor::Impl::getCompositionMob() const
+{
+    const Moravel::ContainerIF& container = *m_containerIF;
+    const MobID primary = container.GetPrimaryMobID();
+    if (primary != Moravel::NULL_MOB_ID) {
+        const Moravel::MobIF* mob = container.GetMob(primary);
+        if (!mob)
+            KIV_THROW(InvalidFormat,
+                      L"Could not find MobID from PrimaryMob link which indicates: '" << primary.to_string() << L"'.");
+        if (const auto* composition = dynamic_cast<const Moravel::CompositionMobIF*>(mob))
+            return *composition;
+    }
+
+    const std::vector<MobID> compositionIDs = container.GetCompositionMobIDs();
+    if (compositionIDs.empty())
+        KIV_THROW(InvalidFormat, L"Could not find a CompositionMob in the given AAF.");
+    const MobID& candidate = compositionIDs.front();
+    for (std::size_t index = 1; index < compositionIDs.size(); ++index)
+        KIV_ENFORCE(compositionIDs[index] != candidate, NotImplemented,
+                    L"Multiple compositionMobIDs which are not unique are not supported.");
+    KIV_ENFORCE(container.MobExists(candidate), InvalidFormat, L"Could not find a valid CompositionMob in the AAF");
+    const auto* composition = dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(candidate));
+    KIV_ENFORCE(composition != nullptr, InvalidFormat,
+                L"Mob instanced indicated by the CompositionMobID is not of CompositionMobIF kind.");
+    return *composition;
+}
+
+void EditListAssetInfoExtractor::Impl::fillEditListInfo(EditListInfo& editList)
+{
+    const Moravel::CompositionMobIF& composition = getCompositionMob();
+    const Moravel::Playlist playlist = composition.GetPlaylist();
+    for (const Moravel::TrackIndex& index : composition.GetTracks()) {
+        if (Moravel::IsTimecodeTrack(index)) {
+            // The first timecode that the composition reports counts, whichever track carries it.
+            if (!editList.startTimeCode().isDefined())
+                extractStartTimeCode(editList, composition);
+            continue;
+        }
+        const auto track = std::make_shared<EditTrack>();
+        fillEditTrack(*track, composition, index, playlist);
+        editList.appendTrack(track);
+    }
+    if (!editList.startTimeCode().isDefined())
+        createDefaultStartTimeCode(editList, composition);
+}
+
+void EditListAssetInfoExtractor::Impl::extractStartTimeCode(EditListInfo& editList,
+                                                            const Moravel::CompositionMobIF& composition) const
+{
+    if (!composition.HasTimeCode())
+        return;
+    const Moravel::TimeCode timeCode = composition.GetTimeCode();
+    long long frameRate = timeCode.GetFPS();
+    if (const std::optional<Rational32> rate = timeCode.GetEditRate())
+        frameRate = rounded(*rate);
+    const auto base = static_cast<std::uint8_t>(frameRate);
+    if (base != 0)
+        editList.setStartTimeCode(startTimeCode(base, timeCode.Position64(), timeCode.GetDrop()));
+}
+
+void EditListAssetInfoExtractor::Impl::createDefaultStartTimeCode(EditListInfo& editList,
+                                                                  const Moravel::CompositionMobIF& composition) const
+{
+    editList.setStartTimeCode(startTimeCode(static_cast<std::uint8_t>(rounded(composition.GetEditRate())), 0, false));
+}
+
+void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Moravel::CompositionMobIF& composition,
+                                                     const Moravel::TrackIndex& index,
+                                                     const Moravel::Playlist& playlist)
+{
+    const std::optional<SlotID> slotID = composition.GetSlotID(index);
+    KIV_ENFORCE(slotID.has_value(), InvalidFormat, L"Could not get SlotId for CompositionMob track.");
+    const SlotID slot = *slotID;
+    track.setTrackID(slot);
+    const Moravel::Playlist::Track* played = playlist.GetTrack(index);
+    KIV_ENFORCE(played != nullptr, MoravelException, L"Unable to get track from Playlist.");
+
+    // The slot's segments leave out what is neither a source clip nor a filler; the playlist counts it.
+    const std::vector<MediaSegment> segments = composition.GetSegments(slot);
+    const std::size_t playedCount = played->segments.size();
+    if (segments.size() < playedCount)
+        KIV_THROW(NotImplemented, L"CompositionMob slot with ID '"
+                                      << slot << L"' has segments that are neither SourceClips nor Fillers.");
+    if (segments.empty())
+        KIV_THROW(InvalidFormat, L"CompositionMob slot with ID '" << slot << L"' does not have any segments.");
+
+    const Rational32 editRate = composition.GetEditRate();
+    KIV_ENFORCE(editRate.numerator() > 0 && editRate.denominator() > 0, InvalidValue,
+                L"CompositionMob edit rate cannot be zero.");
+    track.setEditRate(editRate);
+
+    // Every segment that becomes a clip must have a length: a clip of none would stall the timeline's sections.
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const MediaSegment& segment = segments[i];
+        if (segment.length <= 0)
+            KIV_THROW(InvalidElement, L"CompositionMob slot with ID '" << slot << L"' has invalid Segment of length '"
+                                                                       << segment.length << L"' at index '" << i
+                                                                       << L"'.");
+        if (!segment.isFiller() && i < playedCount) {
+            const Moravel::Playlist::Segment& playedSegment = played->segments[i];
+            if (playedSegment.masterMobID != segment.sourceMobID || playedSegment.compositionOffset != position)
+                KIV_THROW(NotImplemented, L"CompositionMob slot with ID '"
+                                              << slot << L"' failed to play segment at index '" << i << L"'.");
+        }
+        position += segment.length;
+    }
+
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto clip = std::make_shared<EditClip>();
+        fillEditClip(*clip, segments[i], editRate, i, slot);
+        track.appendClip(clip);
+    }
+}
+
+void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaSegment& segment,
+                                                    const Rational32& editRate, std::size_t segmentIndex, SlotID slotID)
+{
+    clip.setLength(seconds(segment.length, editRate));
+    clip.setSourceStartTime(seconds(segment.sourceStartTime, editRate));
+    if (segment.isFiller())
+        return;
+
+    const MobID& masterMobID = segment.sourceMobID;
+    auto source = m_editSources.find(masterMobID);
+    if (source == m_editSources.end()) {
+        AssetInfo_ptr assetInfo;
+        try {
+            AAF::AAFAssetInfoExtractor extractor;
+            extractor.setMasterMobID(masterMobID);
+            assetInfo = extractor.extract(*m_containerIF, false);
+        } catch (const Exceptions::BaseException& failure) {
+            KIV_THROW(ParseError, L"Failed to extract proxy asset info for CompositionMob slot with ID '"
+                                      << slotID << L"', segment index '" << segmentIndex << L"'. Error: "
+                                      << failure.message());
+        }
+        const EditSourceID id(masterMobID.buffer(), MobID::length());
+        source = m_editSources.emplace(masterMobID, std::make_shared<ProxyEditSource>(assetInfo, id)).first;
+        m_assetInfos.emplace(masterMobID, assetInfo);
+    }
+    clip.setSource(source->second);
+    determineClipReferenceLink(clip, segment, *m_assetInfos.at(masterMobID));
+}
+
+void EditListAssetInfoExtractor::Impl::determineClipReferenceLink(EditClip& clip, const MediaSegment& segment,
+                                                                  const AssetInfo& clipAssetInfo) const
+{
+    KIV_ENFORCE(segment.monoSourceSlotIDs.empty(), NotImplemented,
+                L"Composition Mob segments pointing to multi-channel target MasterMob slots are not supported.");
+    const SlotID slot = segment.sourceMobSlotID;
+    const auto* masterMob = dynamic_cast<const Moravel::MasterMobIF*>(m_containerIF->GetMob(segment.sourceMobID));
+    KIV_ENFORCE(masterMob != nullptr, InvalidType, L"The mob that a composition clip plays is not a MasterMob.");
+    const MediaSegment masterClip = referencedMasterSourceClip(*masterMob, slot);
+
+    const auto& tracks = clipAssetInfo.m_tracks;
+    switch (masterClip.channelIDs.size()) {
+    case 0: {
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->m_trackID == slot) {
+                clip.setSourceTrackIndex(i);
+                return;
+            }
+        }
+        refuseUnlinkedClip(slot);
+    }
+    case 1: {
+        clip.insertMonoChannelID(0, masterClip.channelIDs.front());
+        // Another master slot may play the same channel of the same file slot.
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const bool sameSlot = tracks[i]->m_trackID == slot;
+            if (sameSlot || (tracks[i]->m_packageUID == masterClip.sourceMobID.umid() &&
+                             referencedMasterSourceClip(*masterMob, tracks[i]->m_trackID).sourceMobSlotID ==
+                                 masterClip.sourceMobSlotID)) {
+                clip.setSourceTrackIndex(i);
+                return;
+            }
+        }
+        refuseUnlinkedClip(slot);
+    }
+    default:
+        KIV_THROW(NotImplemented, L"Referenced MasterMob Segment from Composition clip refers to "
+                                      << masterClip.channelIDs.size()
+                                      << L" channels in FileMob. Only single channel reference or full track reference "
+                                         L"is supported.");
+    }
+}
+
+MediaSegment EditListAssetInfoExtractor::Impl::referencedMasterSourceClip(const Moravel::MasterMobIF& masterMob,
+                                                                          SlotID slotID) const
+{
+    const std::vector<MediaSegment> segments = masterMob.GetSegments(slotID);
+    if (masterMob.GetAttribute(SPANNED_MOB_ATTRIBUTE).value_or(0) == 1) {
+        KIV_ENFORCE(segments.size() == SPANNED_CLIP_INDEX + 1, InvalidElementLength,
+                    L"Spanned file shall have 2 segments in the master mob slot.");
+        return segments[SPANNED_CLIP_INDEX];
+    }
+    for (const MediaSegment& segment : segments) {
+        if (!segment.isFiller())
+            return segment;
+    }
+    KIV_THROW(InvalidStructure, L"MasterMob slot '" << slotID << L"' doesn't have a single SourceClip.");
+}
+
+} // namespace Vantrel::EditList

@@ -1,0 +1,318 @@
+#include "AAF/AAFAssetInfoExtractor.h"
+#include "EditList/EditClip.h"
+#include "EditList/EditClipSource.h"
+#include "EditList/EditListAssetInfoExtractor.h"
+#include "EditList/EditListInfo.h"
+#include "EditList/EditListInfoIterator.h"
+#include "EditList/EditListMediaSession.h"
+#include "EditList/EditTrack.h"
+#include "EditList/TimelineSection.h"
+#include "Library/IOFactoryInternal.h"
+#include "Model/AssetInfo.h"
+#include "Model/PhysicalSourceTrackInfo.h"
+#include "platform/AAF/Helper.h"
+#include "tests/OpAtom/AtomClip.h"
+#include "tests/Support/CompositionAAF.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+namespace Moravel = Moravel14::Zuvo::Generic;
+using EditList::EditListMediaSession;
+using Level = LogCapture::Level;
+using Rational64 = MXF::SDK::Templates::Rational<long long>;
+
+constexpr Moravel::SlotID pictureSlot = 1, soundSlot = 2;
+constexpr std::int64_t samplesPerFrame = 1920;
+
+std::wstring wide(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+/// Two OP-Atom master clips of 25 frames at 25/1, each a picture and a mono sound track, which every test plays.
+class SimpleSequence : public LibraryTest {
+protected:
+    static const AtomClip& clip(int which)
+    {
+        static const TempDirectory folder;
+        static const AtomClip clips[] = {writeAtomClip(folder, 25, 1), writeAtomClip(folder, 25, 1)};
+        return clips[which];
+    }
+
+    /// A filler of 10 frames, then frames 5 to 24 of the first clip and all of the second, on a picture track and a
+    /// sound track that counts samples.
+    static Moravel::Composition twoClipEdit(const Moravel::MobID& a = clip(0).masterMob,
+                                            const Moravel::MobID& b = clip(1).masterMob)
+    {
+        Moravel::Composition edit{.name = L"Edit"};
+        edit.tracks.push_back({Moravel::TrackKind::Picture,
+                               25,
+                               {Moravel::MediaSegment::filler(10), playedClip(a, pictureSlot, 5, 20),
+                                playedClip(b, pictureSlot, 0, 25)}});
+        edit.tracks.push_back({Moravel::TrackKind::Sound,
+                               48000,
+                               {Moravel::MediaSegment::filler(10 * samplesPerFrame),
+                                playedClip(a, soundSlot, 5 * samplesPerFrame, 20 * samplesPerFrame),
+                                playedClip(b, soundSlot, 0, 25 * samplesPerFrame)}});
+        edit.timecode = Moravel::TimeCode(25, false, 3600 * 25);
+        return edit;
+    }
+
+    std::string save(const Moravel::Composition& edit) const
+    {
+        const std::string path = m_folder.file("edit.aaf");
+        saveCompositionAAF(path, {clip(0).filelist.get(), clip(1).filelist.get()}, edit);
+        return path;
+    }
+
+    static JobDefinition sequenceJob(const std::string& aafPath, const std::string& locatorMap = "")
+    {
+        JobDefinition job;
+        FileBasedAsset& input = job.setupFileBasedInput();
+        input.assetKind(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
+        input.metaFilePath(wide(aafPath).c_str());
+        if (!locatorMap.empty())
+            input.pushBackMediaFilePath(wide(locatorMap).c_str());
+        return job;
+    }
+
+    static MediaSessionInternal_ptr open(const JobDefinition& job)
+    {
+        return IOFactoryInternal::getInstance().createMediaSession(job);
+    }
+
+    static EditList::EditListReadingObjectsContainer& containerOf(const MediaSessionInternal& session)
+    {
+        return dynamic_cast<const EditListMediaSession&>(session).getContainer();
+    }
+
+    TempDirectory m_folder;
+};
+
+TEST_F(SimpleSequence, DescribesTheCompositionAsOneAssetWithItsTimelineSections)
+{
+    const MediaSessionInternal_ptr session = open(sequenceJob(save(twoClipEdit())));
+    EditList::EditListAssetInfoExtractor extractor;
+    const AssetInfo_ptr asset = extractor.extract(*session, false);
+
+    EXPECT_EQ(asset->m_containerKind, AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
+    EXPECT_EQ(asset->m_duration, Rational64(11, 5));
+    EXPECT_EQ(asset->m_startTimecode.toFrameCounter(), 3600 * 25);
+    EXPECT_EQ(asset->m_startTimecode.frameRate(), 25);
+    ASSERT_EQ(asset->m_tracks.size(), 2u);
+    EXPECT_EQ(asset->m_tracks[0]->m_trackID, 1u);
+    EXPECT_EQ(asset->m_tracks[1]->m_trackID, 2u);
+    const SourceInfo& source = asset->m_sourceInfo;
+    EXPECT_EQ(source.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+    ASSERT_NE(source.m_physicalSourceTimecodeTrack, nullptr);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_trackID, 1u);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_editRate, MXF::SDK::Templates::Rational<int>(25));
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_timecode.toFrameCounter(), 3600 * 25);
+
+    // Without a target the container keeps the list but gets no mezzanine.
+    const EditList::EditListReadingObjectsContainer& container = containerOf(*session);
+    EXPECT_EQ(container.mezzanineFormat(), nullptr);
+    const EditList::EditListInfo_ptr editList = container.editListInfo();
+    ASSERT_NE(editList, nullptr);
+    ASSERT_EQ(editList->tracksCount(), 2u);
+    const Rational64 lengths[] = {{2, 5}, {4, 5}, {1, 1}};
+    const Rational64 starts[] = {{0, 1}, {1, 5}, {0, 1}};
+    for (std::size_t trackIndex = 0; trackIndex < 2; ++trackIndex) {
+        const EditList::EditTrack_const_ptr track = editList->track(trackIndex);
+        ASSERT_EQ(track->clipsCount(), 3u);
+        EXPECT_TRUE(track->clip(0)->isFiller());
+        for (std::size_t index = 0; index < 3; ++index) {
+            EXPECT_EQ(track->clip(index)->length(), lengths[index]) << trackIndex << "/" << index;
+            EXPECT_EQ(track->clip(index)->sourceStartTime(), starts[index]) << trackIndex << "/" << index;
+        }
+        EXPECT_EQ(track->clip(1)->sourceTrackIndex(), trackIndex);
+        // Clips of one master clip share one source, which reaches its files.
+        EXPECT_NE(dynamic_cast<const EditList::EditClipSource*>(track->clip(1)->source().get()), nullptr);
+        EXPECT_EQ(track->clip(1)->source(), editList->track(0)->clip(1)->source());
+        EXPECT_NE(track->clip(1)->source(), track->clip(2)->source());
+    }
+
+    std::vector<Rational64> sectionStarts;
+    EditList::EditListInfoIterator sections(editList);
+    while (const EditList::TimelineSection_ptr section = sections.nextSection())
+        sectionStarts.push_back(section->startPosition());
+    EXPECT_EQ(sectionStarts, (std::vector<Rational64>{{0, 1}, {2, 5}, {6, 5}, {11, 5}}));
+}
+
+TEST_F(SimpleSequence, ClipSourcesFindMovedMediaThroughTheLocatorMap)
+{
+    const TempDirectory written, moved;
+    const AtomClip clips[] = {writeAtomClip(written, 25, 1), writeAtomClip(written, 25, 1)};
+    const std::string aafPath = m_folder.file("moved.aaf");
+    saveCompositionAAF(aafPath, {clips[0].filelist.get(), clips[1].filelist.get()},
+                       twoClipEdit(clips[0].masterMob, clips[1].masterMob));
+
+    // The map names each file package's new place, as the composition's AAF describes the package.
+    EditList::NetworkLocatorMap locations;
+    const auto aaf = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(aafPath));
+    ASSERT_NE(aaf, nullptr);
+    for (const AtomClip& clip : clips) {
+        AAF::AAFAssetInfoExtractor extractor;
+        extractor.setMasterMobID(clip.masterMob);
+        const AssetInfo_ptr described = extractor.extract(*aaf, false);
+        for (const EssenceTrackInfo_ptr& track : described->m_tracks) {
+            const std::string from(track->m_mediaFile.begin(), track->m_mediaFile.end());
+            const std::string to = moved.file(std::filesystem::path(from).filename());
+
+            std::filesystem::rename(from, to);
+            locations.emplace(track->m_packageUID, wide(to));
+        }
+    }
+    ASSERT_EQ(locations.size(), 4u);
+    const std::string mapPath = m_folder.file("locations.xml");
+    const Kiv::DataIO::BufferHolder map = EditList::serializeToXML(locations);
+    writeFile(mapPath, std::string(reinterpret_cast<const char*>(map.ptr()), map.size()));
+
+    const auto clipSources = [](const MediaSessionInternal& session) {
+        const EditList::EditListInfo_ptr editList = containerOf(session).editListInfo();
+        return std::vector{editList->track(0)->clip(1)->source(), editList->track(0)->clip(2)->source()};
+    };
+    {
+        const MediaSessionInternal_ptr session = open(sequenceJob(aafPath, mapPath));
+        EditList::EditListAssetInfoExtractor extractor;
+        extractor.extract(*session, false);
+        const LogCapture log;
+        for (const EditList::IEditSource_ptr& source : clipSources(*session)) {
+            const AssetInfo_const_ptr asset = source->extract();
+            EXPECT_EQ(source->extract(), asset) << "computed once";
+            EXPECT_EQ(asset->m_containerKind, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            ASSERT_EQ(asset->m_tracks.size(), 2u);
+            for (const EssenceTrackInfo_ptr& track : asset->m_tracks) {
+                EXPECT_EQ(track->m_mediaFile, locations.at(track->m_packageUID));
+                EXPECT_TRUE(log.contains(Level::Info, L"SimpleSequence Network Locator map provided. Retrieved '" +
+                                                          track->m_mediaFile + L"' URL for package with ID: '" +
+                                                          track->m_packageUID.toString() + L"'."));
+            }
+        }
+    }
+
+    const MediaSessionInternal_ptr unmapped = open(sequenceJob(aafPath));
+    EditList::EditListAssetInfoExtractor extractor;
+    extractor.extract(*unmapped, false);
+    EXPECT_THROW(clipSources(*unmapped).front()->extract(), Exceptions::BaseException);
+}
+
+/// A source that the composition's AAF describes, as the reader makes it.
+class DescribedSource final : public EditList::IEditSource {
+public:
+    explicit DescribedSource(AssetInfo_ptr asset) : m_asset(std::move(asset)) {}
+    AssetInfo_const_ptr extract() const override { return m_asset; }
+    const EditList::EditSourceID& id() const override { return m_id; }
+
+private:
+    AssetInfo_ptr m_asset;
+    EditList::EditSourceID m_id{L"0a0b"};
+};
+
+TEST_F(SimpleSequence, AClipSourceRefusesMediaItCannotOpen)
+{
+    const auto session = std::make_shared<EditListMediaSession>(sequenceJob(m_folder.file("unused.aaf")));
+    const auto sourceOf = [&](AssetKind kind, std::wstring mediaFile) {
+        auto asset = std::make_shared<AssetInfo>();
+        asset->m_containerKind = kind;
+        auto track = clip(0).description->m_tracks.front()->clone();
+        track->m_mediaFile = std::move(mediaFile);
+        asset->m_tracks = {track, track->clone()};
+        return EditList::EditClipSource(*session, std::make_shared<DescribedSource>(asset), {});
+    };
+    for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET})
+        EXPECT_THROW_MESSAGE(sourceOf(kind, L"/a.mxf").extract(), Exceptions::InvalidFormat,
+                             L"Invalid input asset type when extracting final asset info in EditClipSource.");
+
+    const LogCapture log;
+    EXPECT_THROW_MESSAGE(sourceOf(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, L"").extract(), Exceptions::InvalidElement,
+                         L"Unable to find media file path in edit clip source essence track and not provided with "
+                         L"optional SimpleSequence Network Locator map.");
+    EXPECT_EQ(log.lines(Level::Warn).size(), 2u);
+    EXPECT_TRUE(log.contains(Level::Warn, L"Track will not be playable."));
+}
+
+TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
+{
+    const Moravel::MobID a = clip(0).masterMob;
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture,
+         {30000, 1001},
+         {Moravel::MediaSegment::filler(10), playedClip(a, pictureSlot, 0, 20), Moravel::MediaSegment::filler(5)}});
+    const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
+    EditList::EditListAssetInfoExtractor().extract(*session, false);
+
+    const EditList::EditListInfo_ptr editList = containerOf(*session).editListInfo();
+    EXPECT_EQ(editList->startTimeCode().frameRate(), 30);
+    EXPECT_EQ(editList->startTimeCode().toFrameCounter(), 0);
+    EXPECT_FALSE(editList->startTimeCode().dropFrame());
+    ASSERT_EQ(editList->tracksCount(), 1u);
+    const EditList::EditTrack_const_ptr track = editList->track(0);
+    EXPECT_EQ(track->editRate(), MXF::SDK::Templates::Rational<int>(30000, 1001));
+    ASSERT_EQ(track->clipsCount(), 3u);
+    EXPECT_EQ(track->clip(0)->length(), Rational64(1001, 3000));
+    EXPECT_EQ(track->clip(1)->length(), Rational64(2002, 3000));
+    EXPECT_EQ(track->clip(2)->length(), Rational64(1001, 6000));
+}
+
+TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
+{
+    const Moravel::MobID a = clip(0).masterMob;
+    const auto pictures = [](std::vector<Moravel::MediaSegment> segments) {
+        Moravel::Composition edit{.name = L"Edit"};
+        edit.tracks.push_back({Moravel::TrackKind::Picture, 25, std::move(segments)});
+        return edit;
+    };
+    Moravel::MediaSegment effect = playedClip(a, pictureSlot, 0, 5);
+    effect.isEffectApplied = true;
+    const struct {
+        const char* name;
+        Moravel::Composition edit;
+        std::wstring message;
+    } cases[] = {
+        // Every clip is checked, the last as well: one of no length would never end its section.
+        {"segment of no length",
+         pictures(
+             {playedClip(a, pictureSlot, 0, 5), Moravel::MediaSegment::filler(3), playedClip(a, pictureSlot, 5, 0)}),
+         L"CompositionMob slot with ID '1' has invalid Segment of length '0' at index '2'."},
+        {"effect", pictures({playedClip(a, pictureSlot, 0, 5), effect}),
+         L"CompositionMob slot with ID '1' has segments that are neither SourceClips nor Fillers."},
+        {"empty slot", pictures({}), L"CompositionMob slot with ID '1' does not have any segments."},
+        {"slot that the master clip lacks", pictures({playedClip(a, 7, 0, 5)}), L"has no slot 7."},
+    };
+    for (const auto& [name, edit, message] : cases) {
+        SCOPED_TRACE(name);
+        const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
+        EditList::EditListAssetInfoExtractor extractor;
+        EXPECT_THROW_MESSAGE(extractor.extract(*session, false), Exceptions::BaseException, message);
+        EXPECT_EQ(containerOf(*session).editListInfo(), nullptr);
+    }
+
+    EditList::EditListAssetInfoExtractor extractor;
+    JobDefinition cut = sequenceJob(save(twoClipEdit()));
+    cut.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(-1, 1)));
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(cut), false), Exceptions::OperationNotAllowed,
+                         L"Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(clip(0).aafPath)), false), Exceptions::InvalidFormat,
+                         L"Could not find a CompositionMob in the given AAF.");
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob("")), false), Exceptions::IOError,
+                         L"Input MetaFilePath is empty.");
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(opAtomJob({clip(0).tracks[0].path})), false), Exceptions::InvalidState,
+                         L"EditListAssetInfoExtractor must be used with an EditListMediaSession instance.");
+}
+
+} // namespace
