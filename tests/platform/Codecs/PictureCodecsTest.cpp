@@ -223,6 +223,69 @@ TEST(PictureEncoders, OpenGopsHaveAnIdrPictureAsOftenAsAsked)
     EXPECT_EQ(starts, "IDR I IDR I ");
 }
 
+/// The places of the start codes of an MPEG-2 or AVC stream, each with the byte that follows it.
+std::vector<std::pair<std::size_t, std::uint8_t>> startCodes(const std::string& stream)
+{
+    std::vector<std::pair<std::size_t, std::uint8_t>> found;
+    for (std::size_t at = stream.find(std::string("\0\0\1", 3)); at != std::string::npos && at + 3 < stream.size();
+         at = stream.find(std::string("\0\0\1", 3), at + 3))
+        found.emplace_back(at, static_cast<std::uint8_t>(stream[at + 3]));
+    return found;
+}
+
+TEST(PictureEncoders, IntraClassesHaveTheSlicesByWhichReadersTellTheirMakers)
+{
+    const struct {
+        std::string preset;
+        unsigned slices;
+        std::size_t firstSlice; ///< Where its four-byte start code begins; 0 for anywhere.
+        bool seiAllowed;
+    } classes[] = {
+        {"AVC/Intra/HD/100/RP2027", 10, 0, true},
+        {"AVC/Intra/HD/100/XAVC/CBG", 8, 9728, false},
+    };
+    for (const auto& row : classes) {
+        unsigned slices = 0;
+        std::size_t firstSlice = 0;
+        bool sei = false;
+        for (const auto& [at, header] : startCodes(encodeOne(row.preset, *encodeQuery(1920, 1080, true, r25)))) {
+            const unsigned type = header & 0x1F;
+            if (type == 1 || type == 5)
+                firstSlice = slices++ == 0 ? at - 1 : firstSlice;
+            sei = sei || type == 6;
+        }
+        EXPECT_EQ(slices, row.slices) << row.preset;
+        if (row.firstSlice != 0) {
+            EXPECT_EQ(firstSlice, row.firstSlice) << row.preset;
+        }
+        if (!row.seiAllowed) {
+            EXPECT_FALSE(sei) << row.preset;
+        }
+    }
+}
+
+TEST(PictureEncoders, LongGopMpeg2StartsEveryGopWithASequenceHeaderAndClosesOnlyTheFirst)
+{
+    constexpr std::uint8_t sequenceHeader = 0xB3, sequenceEnd = 0xB7, groupHeader = 0xB8;
+    const Offer encoder = encoderOf("m2v/xdcam/hd/25", *encodeQuery(1440, 1080, true, r25));
+    const Units units = run(*encoder.driver(), numberedPictures(encoder.buffer(), 26)).units;
+    ASSERT_EQ(units.size(), 26u);
+    std::string gops;
+    for (const std::string& unit : units) {
+        const auto codes = startCodes(unit);
+        ASSERT_FALSE(codes.empty());
+        for (const auto& [at, code] : codes) {
+            EXPECT_NE(code, sequenceEnd);
+            if (code == groupHeader && at + 8 <= unit.size())
+                gops += (unit[at + 7] & 0x40) != 0 ? "closed " : "open ";
+        }
+        const bool startsGop =
+            std::any_of(codes.begin(), codes.end(), [](auto code) { return code.second == groupHeader; });
+        EXPECT_EQ(codes.front().second == sequenceHeader, startsGop);
+    }
+    EXPECT_EQ(gops, "closed open open ");
+}
+
 TEST(PictureEncoders, SignalTheColoursOfTheQuery)
 {
     const auto query = encodeQuery(320, 180, false, r25);
