@@ -7,6 +7,8 @@
 
 #include <Vantrel/Exceptions.h>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -104,6 +106,31 @@ TEST_F(FileIOTest, OpeningAnotherFileStartsAtItsBeginning)
                          L"(access flags: '', open mode: '1'). Last system error: File exists.");
     EXPECT_THROW_MESSAGE(file.flush(), InvalidState, L"File is not opened.");
     EXPECT_THROW(FileHandler::writeAll(L"/dev/full", "x", 1), IOError);
+}
+
+TEST_F(FileIOTest, CreatesFilesReadableAndWritableLessTheUmaskButNeverExecutable)
+{
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {0, 0666},
+        {022, 0644},
+        {027, 0640},
+    };
+    const mode_t original = ::umask(0);
+    for (const auto& [mask, expected] : cases) {
+        ::umask(mask);
+        const std::string name = "m" + std::to_string(mask);
+        for (const FileIO::FileOpenMode mode : {FileIO::CreateNew, FileIO::CreateAlways})
+            FileHandler(path(name + "_" + std::to_string(mode)), mode).write("x", 1);
+        for (const FileIO::FileOpenMode mode : {FileIO::CreateNew, FileIO::CreateAlways}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(m_folder.file(name + "_" + std::to_string(mode)).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, expected) << "umask " << mask << ", open mode " << mode;
+        }
+    }
+    ::umask(original);
 }
 
 TEST_F(FileIOTest, CopiesWithoutLosingAFile)

@@ -25,7 +25,8 @@ struct fhandle {
 
 namespace {
 
-constexpr mode_t newFilePermissions = 0777;
+/// Read and write for all, less the umask: what the library writes is media and documents, never programs.
+constexpr mode_t newFilePermissions = 0666;
 
 /// No device does direct I/O in smaller pieces. One that needs larger ones refuses the request.
 constexpr std::size_t smallestSector = 512;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -107,6 +108,9 @@ TEST_F(HeadFrame, WritesTheFirstFrameAndThenTheHeadFrameAndPassesTheEssenceOn)
     ASSERT_EQ(m_observer.images.size(), 2u);
     EXPECT_EQ(m_observer.senders[0], processor.get());
     EXPECT_EQ(m_observer.images[1], fileBytes(imagePath()));
+    using std::filesystem::perms;
+    const perms executable = perms::owner_exec | perms::group_exec | perms::others_exec;
+    EXPECT_EQ(std::filesystem::status(imagePath()).permissions() & executable, perms::none);
 
     // After the pre-charge of two units, frame 5 is unit 7.
     const Bytes scaled = ffmpegFiltered(moving, "scale=400:225:flags=lanczos", "bgra", 9);
