@@ -10,10 +10,13 @@
 #include "Library/IOFactoryInternal.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
+#include "PresetsAndOverrides/DocumentParser.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/AAF/Helper.h"
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/CompositionAAF.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -213,14 +217,152 @@ TEST_F(SimpleSequence, ClipSourcesFindMovedMediaThroughTheLocatorMap)
 /// A source that the composition's AAF describes, as the reader makes it.
 class DescribedSource final : public EditList::IEditSource {
 public:
-    explicit DescribedSource(AssetInfo_ptr asset) : m_asset(std::move(asset)) {}
+    explicit DescribedSource(AssetInfo_ptr asset, const wchar_t* id = L"0a0b") : m_asset(std::move(asset)), m_id(id) {}
     AssetInfo_const_ptr extract() const override { return m_asset; }
     const EditList::EditSourceID& id() const override { return m_id; }
 
 private:
     AssetInfo_ptr m_asset;
-    EditList::EditSourceID m_id{L"0a0b"};
+    EditList::EditSourceID m_id;
 };
+
+/// Asks every source for a picture modifier with its own AFD, or for nothing.
+class AFDRule final : public EditList::IEditSourceOverrideRule {
+public:
+    explicit AFDRule(std::optional<std::uint8_t> afd) : m_afd(afd) {}
+
+    PresetsAndOverrides::SourceOverrides createSourceOverrides(const EditList::IEditSource&) const override
+    {
+        PresetsAndOverrides::SourceOverrides overrides;
+        if (m_afd) {
+            auto modifier = std::make_shared<PresetsAndOverrides::PictureTrackInfoModifier>();
+            modifier->m_activeFormatDescriptor = m_afd;
+            overrides.m_trackParameters.m_trackInfoModifiers.push_back(modifier);
+        }
+        return overrides;
+    }
+
+private:
+    std::optional<std::uint8_t> m_afd;
+};
+
+TEST_F(SimpleSequence, AClipSourceOpensItsMediaWithTheOverridesOfAllRules)
+{
+    const auto session = std::make_shared<EditListMediaSession>(sequenceJob(m_folder.file("unused.aaf")));
+    EditList::EditListSessionManager& manager = session->getContainer().sourceSessionManager();
+    const auto inputOf = [&](const EditList::IEditSource& source) {
+        const MediaSessionInternal_ptr opened = manager.querySourceSession(source.id());
+        FileBasedAsset input = dynamic_cast<const FileBasedAsset&>(*opened->jobDefinition().inputAsset());
+        manager.returnSourceSession(opened.get());
+        return input;
+    };
+
+    // The description as an AAF gives it, without what only the files tell.
+    const auto aaf = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(save(twoClipEdit())));
+    ASSERT_NE(aaf, nullptr);
+    AAF::AAFAssetInfoExtractor extractor;
+    extractor.setMasterMobID(clip(0).masterMob);
+    const AssetInfo_ptr described = extractor.extract(*aaf, false);
+    ASSERT_EQ(described->m_tracks[0]->m_boundedEditUnitSize, 0u);
+    const EditList::EditClipSource source(
+        *session, std::make_shared<DescribedSource>(described),
+        {std::make_shared<AFDRule>(9), std::make_shared<AFDRule>(std::nullopt), std::make_shared<AFDRule>(10)});
+    const LogCapture log;
+    const AssetInfo_const_ptr asset = source.extract();
+    EXPECT_EQ(source.extract(), asset);
+    EXPECT_NE(asset, described) << "a copy, completed from the files";
+    ASSERT_EQ(asset->m_tracks.size(), 2u);
+
+    // The session that described the files is handed out again.
+    const FileBasedAsset input = inputOf(source);
+    std::size_t created = 0;
+    for (const std::wstring& line : log.lines(Level::Info))
+        created += line.starts_with(L"Creating duplicating source session with ID = '0a0b'.");
+    EXPECT_EQ(created, 1u);
+    EXPECT_EQ(input.assetKind(), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    ASSERT_EQ(input.mediaFilePathsCount(), 2u);
+    EXPECT_EQ(std::wstring(input.mediaFilePath(1)), wide(clip(0).tracks[1].path));
+    const auto overrides = PresetsAndOverrides::DocumentParser::loadOverridesFromBuffer(input.presetsAndOverrides());
+    ASSERT_NE(overrides, nullptr);
+    const auto& modifiers = overrides->m_trackParameters.m_trackInfoModifiers;
+    ASSERT_EQ(modifiers.size(), 2u);
+    for (std::size_t index = 0; index < 2; ++index) {
+        const auto* picture =
+            dynamic_cast<const PresetsAndOverrides::PictureTrackInfoModifier*>(modifiers[index].get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->m_activeFormatDescriptor, 9 + index);
+    }
+
+    const EditList::EditClipSource plain(*session, std::make_shared<DescribedSource>(described, L"0c"),
+                                         {std::make_shared<AFDRule>(std::nullopt)});
+    plain.extract();
+    const char* const none = inputOf(plain).presetsAndOverrides();
+    EXPECT_TRUE(none == nullptr || *none == 0);
+}
+
+/// The descriptors that the process holds open on files of a folder.
+std::size_t openFilesIn(const std::string& folder)
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), failed);
+        count += !failed && target.string().starts_with(folder + "/");
+    }
+    return count;
+}
+
+TEST_F(SimpleSequence, KeepsAtMostTenSourcesOpenAndClosesThemAll)
+{
+    const TempDirectory media;
+    std::vector<AtomClip> clips;
+    for (int index = 0; index < 12; ++index)
+        clips.push_back(writeAtomClip(media, 2, 0));
+    // One frame of each clip, then the first again.
+    Moravel::Composition edit{.name = L"Twelve"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25});
+    std::vector<const Moravel::Filelist*> filelists;
+    for (const AtomClip& clip : clips) {
+        edit.tracks[0].segments.push_back(playedClip(clip.masterMob, pictureSlot, 0, 1));
+        filelists.push_back(clip.filelist.get());
+    }
+    edit.tracks[0].segments.push_back(playedClip(clips[0].masterMob, pictureSlot, 1, 1));
+    const std::string aafPath = m_folder.file("twelve.aaf");
+    saveCompositionAAF(aafPath, filelists, edit);
+
+    const LogCapture log;
+    {
+        MediaSessionInternal_ptr session = open(sequenceJob(aafPath));
+        EditList::EditListAssetInfoExtractor().extract(*session, false);
+        const EditList::EditListInfo_ptr editList = containerOf(*session).editListInfo();
+        EditList::EditListSessionManager& manager = containerOf(*session).sourceSessionManager();
+        ASSERT_EQ(editList->track(0)->clipsCount(), 13u);
+
+        // Each source is described as its section starts.
+        for (std::size_t index = 0; index < 12; ++index) {
+            manager.setCompositionPosition(Rational64(static_cast<long long>(index), 25));
+            editList->track(0)->clip(index)->source()->extract();
+            EXPECT_LE(openFilesIn(media.path()), 10u) << index;
+        }
+        EXPECT_GT(openFilesIn(media.path()), 0u);
+
+        // At the first source's second use the others are done with.
+        manager.setCompositionPosition({12, 25});
+        const EditList::EditSourceID first(clips[0].masterMob.buffer(), 32);
+        const MediaSessionInternal_ptr again = manager.querySourceSession(first);
+        manager.returnSourceSession(again.get());
+        EXPECT_EQ(manager.querySourceSession(first), again);
+        manager.returnSourceSession(again.get());
+        EXPECT_FALSE(log.contains(L"Releasing source session with ID = { " + first.to_string()));
+
+        const EditList::EditSourceID last(clips[11].masterMob.buffer(), 32);
+        manager.returnSourceSession(manager.querySourceSession(last).get());
+        EXPECT_TRUE(log.contains(Level::Info, L"Releasing source session with ID = { " + last.to_string() +
+                                                  L" } as it is not going to be used in composition. Current "
+                                                  L"CompositionPosition = 12/25."));
+    }
+    EXPECT_EQ(openFilesIn(media.path()), 0u);
+}
 
 TEST_F(SimpleSequence, AClipSourceRefusesMediaItCannotOpen)
 {
@@ -313,6 +455,58 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
                          L"Input MetaFilePath is empty.");
     EXPECT_THROW_MESSAGE(extractor.extract(*open(opAtomJob({clip(0).tracks[0].path})), false), Exceptions::InvalidState,
                          L"EditListAssetInfoExtractor must be used with an EditListMediaSession instance.");
+}
+
+TEST_F(SimpleSequence, ATargetSetsTheContainersMezzanineUnlessItIsIgnored)
+{
+    JobDefinition job = sequenceJob(save(twoClipEdit()));
+    FileBasedAsset& target = job.setupFileBasedTarget();
+    target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    target.pushBackMediaFilePath(wide(m_folder.file("out.mxf")).c_str());
+    target.videoTemplate(L"IMX 50 - 576i/25");
+    target.audioTemplate(L"PCM");
+
+    const MediaSessionInternal_ptr ignoring = open(job);
+    EditList::EditListAssetInfoExtractor description;
+    description.setIgnoreTargetAsset(true);
+    EXPECT_NE(description.extract(*ignoring, false), nullptr);
+    EXPECT_EQ(containerOf(*ignoring).mezzanineFormat(), nullptr);
+
+    const MediaSessionInternal_ptr session = open(job);
+    const AssetInfo_ptr mezzanine = EditList::EditListAssetInfoExtractor().extract(*session, false);
+    EXPECT_EQ(containerOf(*session).mezzanineFormat(), mezzanine);
+    EXPECT_EQ(mezzanine->m_duration, Rational64(11, 5));
+    EXPECT_EQ(mezzanine->m_sourceInfo.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+}
+
+TEST_F(SimpleSequence, HandsQueuedWarningsToItsNotifierOnlyAfterASuccess)
+{
+    namespace Warnings = Utilities::WarningHelper;
+    while (Warnings::WarningQueue::getInstance().popWarning()) {
+    }
+    HostJob host;
+    EditList::EditListAssetInfoExtractor extractor;
+    extractor.setEventNotifier(&host, 1);
+    for (const wchar_t* text : {L"first", L"second", L"third"})
+        Warnings::pushGenericWarning(text);
+    EXPECT_THROW(extractor.extract(*open(sequenceJob(clip(0).aafPath)), false), Exceptions::InvalidFormat);
+    EXPECT_TRUE(host.warnings.empty());
+
+    extractor.extract(*open(sequenceJob(save(twoClipEdit()))), false);
+    ASSERT_EQ(host.warnings.size(), 3u);
+    EXPECT_NE(host.warnings[0].find(L"first"), std::wstring::npos);
+    EXPECT_NE(host.warnings[2].find(L"third"), std::wstring::npos);
+    EXPECT_FALSE(Warnings::WarningQueue::getInstance().popWarning());
+}
+
+TEST_F(SimpleSequence, AHostDescribesTheCompositionWithAbstractEncodings)
+{
+    HostJob host;
+    host.job = sequenceJob(save(twoClipEdit()));
+    const std::string document = host.describe();
+    EXPECT_EQ(elementText(document, "ContainerKind"), "Simple Sequence AAF");
+    EXPECT_EQ(elementText(document, "PictureEssenceEncoding"), "Abstract");
+    EXPECT_EQ(elementText(document, "SoundEssenceEncoding"), "Abstract");
 }
 
 } // namespace
