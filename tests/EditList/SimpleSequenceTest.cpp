@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -296,8 +297,33 @@ TEST_F(SimpleSequence, AClipSourceOpensItsMediaWithTheOverridesOfAllRules)
     const EditList::EditClipSource plain(*session, std::make_shared<DescribedSource>(described, L"0c"),
                                          {std::make_shared<AFDRule>(std::nullopt)});
     plain.extract();
-    const char* const none = inputOf(plain).presetsAndOverrides();
+    const FileBasedAsset plainInput = inputOf(plain);
+    const char* const none = plainInput.presetsAndOverrides();
     EXPECT_TRUE(none == nullptr || *none == 0);
+}
+
+TEST_F(SimpleSequence, ClipsOnSeveralThreadsShareOneDescriptionOfTheirSource)
+{
+    const MediaSessionInternal_ptr session = open(sequenceJob(save(twoClipEdit())));
+    EditList::EditListAssetInfoExtractor().extract(*session, false);
+    const EditList::EditListInfo_ptr editList = containerOf(*session).editListInfo();
+    const LogCapture log;
+    std::vector<AssetInfo_const_ptr> described(4);
+    std::vector<std::thread> readers;
+    for (std::size_t index = 0; index < described.size(); ++index) {
+        // The picture and the sound clip of the second master clip, twice each.
+        const EditList::IEditSource_ptr source = editList->track(index % 2)->clip(2)->source();
+        readers.emplace_back([&described, source, index] { described[index] = source->extract(); });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const AssetInfo_const_ptr& asset : described)
+        EXPECT_EQ(asset, described.front());
+    EXPECT_NE(described.front(), nullptr);
+    std::size_t created = 0;
+    for (const std::wstring& line : log.lines(Level::Info))
+        created += line.find(L"Creating duplicating source session") != std::wstring::npos;
+    EXPECT_EQ(created, 1u);
 }
 
 /// The descriptors that the process holds open on files of a folder.
