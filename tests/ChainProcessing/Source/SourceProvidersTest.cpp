@@ -1,4 +1,5 @@
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
+#include "EditList/EditListAssetInfoExtractor.h"
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Processors/SourcePushProcessor.h"
@@ -49,6 +50,16 @@ TEST(SourceProvider, OfIMFNeedsItsToggleAndDescribesButCannotPlay)
     EXPECT_THROW(
         provider->createSourceProcessor(L"Main", dynamic_cast<const MediaSessionInternal&>(host.session()), nullptr),
         Exceptions::NotImplemented);
+}
+
+TEST(SourceProvider, OfASimpleSequenceDescribesItForTheTargetAndCannotSeek)
+{
+    FileBasedAsset input;
+    input.assetKind(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
+    const std::unique_ptr<IChainSourceProvider> provider = ChainSourceProviderFactory::create(input);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_FALSE(provider->seekSupported());
+    EXPECT_NE(dynamic_cast<EditList::EditListAssetInfoExtractor*>(provider->createAssetInfoExtractor().get()), nullptr);
 }
 
 TEST(SourceProvider, NamesTheProcessorAfterTheChain)
