@@ -80,7 +80,10 @@ void OpAtomChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& m
         if (Sound::isDolbyEAudio(target)) {
             if (keepsDolbyEPairs)
                 continue;
+            // Split like PCM, so its wave data must describe one channel as well.
             target.m_channelsCount = 1;
+            if (target.m_waveData)
+                target.m_waveData = Sound::constructWaveData(target.m_audioSamplingRate, 1, target.m_quantizationBits);
         }
         if (target.m_soundEssenceWrapping == SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331)
             target.m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST382;

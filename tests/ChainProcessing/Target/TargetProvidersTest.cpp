@@ -133,6 +133,39 @@ TEST_F(TargetProvider, OfOpAtomSplitsSoundIntoMonoTracksWithoutDividingByAMissin
     EXPECT_EQ(silentTracks, 0u);
 }
 
+TEST_F(TargetProvider, OfOpAtomSplitsADolbyEPairUnlessTheSettingKeepsIt)
+{
+    const auto dolbyEPair = [] {
+        SoundTrackMapping mapping = mappingOf(2);
+        for (SoundTrackInfo_ptr& track : mapping.m_targetGroup.m_tracks) {
+            track->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_DOLBY_E;
+            track->m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+        }
+        return SoundTrackMappings{mapping};
+    };
+    std::size_t silentTracks = 0;
+    {
+        const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        SoundTrackMappings mappings = dolbyEPair();
+        provider->customizeTargetSoundTracks(mappings, silentTracks);
+        EXPECT_EQ(targetChannels(mappings), std::vector<std::uint32_t>(2, 1));
+        for (const SoundTrackInfo_ptr& track : mappings[0].m_targetGroup.m_tracks) {
+            EXPECT_EQ(track->m_soundEssenceWrapping, SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST382);
+            EXPECT_EQ(track->m_waveData->m_blockAlign, 3);
+        }
+    }
+    const ScopedSettings keepsPairs(
+        "<SoundProcessing><PreserveOpAtomDolbyEChannelStructure>true</PreserveOpAtomDolbyEChannelStructure>"
+        "</SoundProcessing>");
+    const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    SoundTrackMappings mappings = dolbyEPair();
+    provider->customizeTargetSoundTracks(mappings, silentTracks);
+    EXPECT_EQ(targetChannels(mappings), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[0]->m_soundEssenceWrapping,
+              SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331);
+    EXPECT_EQ(mappings[0].m_targetGroup.m_tracks[0]->m_waveData->m_blockAlign, 6);
+}
+
 TEST_F(TargetProvider, OfOpAtomRefusesWhatAnAtomFileCannotHoldAndDropsDataButAncillaryData)
 {
     const auto provider = providerFor(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
