@@ -1,5 +1,6 @@
 #include "AAF/AAFDescriptorCreator.h"
 
+#include "AAF/DescriptorProviderCalls.h"
 #include "AAF/MetadataTranslationVisitor.h"
 
 #include "Handlers/PictureTrackInfoHandler.h"
@@ -24,28 +25,11 @@ namespace {
 
 namespace Moravel = Moravel14::Zuvo::Generic;
 namespace Providers = Moravel::Descriptors::Providers;
-using Descriptor_ptr = std::shared_ptr<MXF::SDK::Metadata::Structural::FileDescriptor>;
+using namespace DescriptorProviderCalls;
 using Picture = PictureTrackInfoHandler;
 using Sound = SoundTrackInfoHandler;
 using Encoding = PictureTrackInfo::PictureEssenceEncoding;
 using Providers::AVCIntraClass;
-
-Moravel::Rational32 rateOf(const MXF::SDK::Templates::Rational<int>& rate)
-{
-    return {rate.numerator(), rate.denominator()};
-}
-
-std::uint32_t videoBitRate32(const PictureTrackInfo& picture)
-{
-    KIV_ENFORCE(picture.m_videoBitRate <= UINT32_MAX, InvalidCast,
-                L"Type size exceeded when converting from unsigned value.");
-    return static_cast<std::uint32_t>(picture.m_videoBitRate);
-}
-
-Providers::StoredRaster rasterOf(const PictureTrackInfo& picture)
-{
-    return {picture.m_storedWidth, picture.m_storedHeight, picture.m_frameLayout};
-}
 
 template <class Key, class Value>
 struct Row {
@@ -75,25 +59,12 @@ constexpr Row<std::wstring_view, AVCIntraClass> xavc4KClasses[] = {
     {L"XAVC-Intra 480-VBR", AVCIntraClass::Class480},
 };
 
-constexpr Row<Encoding, Providers::DVClass> dvClasses[] = {
-    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_IEC_DV, Providers::DVClass::IEC},
-    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_25, Providers::DVClass::DVBased25},
-    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50, Providers::DVClass::DVBased50},
-    {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100, Providers::DVClass::DVBased100},
-};
-
 /// An AAF describes existing JFIF media only where the class alone gives the raster.
 constexpr Row<Encoding, Providers::JFIFClass> jfifClasses[] = {
     {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_10_1, Providers::JFIFClass::Ratio10To1},
     {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_10_1M, Providers::JFIFClass::Ratio10To1m},
     {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_15_1S, Providers::JFIFClass::Ratio15To1s},
 };
-
-[[noreturn]] void refuseEncoding(const PictureTrackInfo& picture)
-{
-    KIV_THROW(InvalidFormat, L"Cannot create descriptor for media with essence encoding: "
-                                 << Kiv::Basic::enumToWString(picture.m_pictureEssenceEncoding) << L".");
-}
 
 /// Sets the coding label that the family's provider leaves open.
 template <class Descriptor>
@@ -108,17 +79,6 @@ Descriptor_ptr withEssenceCoding(std::shared_ptr<Descriptor> descriptor, const P
     return descriptor;
 }
 
-Descriptor_ptr dataDescriptor(const DataTrackInfo& data)
-{
-    switch (data.m_dataEssenceEncodingFamily) {
-    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC:
-        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::ANC);
-    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI:
-        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::VBI);
-    default: KIV_THROW(InvalidFormat, L"Data track essence encoding wrapping to Zuvo OpAtom is not supported.");
-    }
-}
-
 Descriptor_ptr soundDescriptor(const SoundTrackInfo& sound)
 {
     const Moravel::Rational32 samplingRate = rateOf(sound.m_audioSamplingRate);
@@ -131,17 +91,9 @@ Descriptor_ptr soundDescriptor(const SoundTrackInfo& sound)
             return Providers::AES3DescriptorProvider(samplingRate, bits, channels);
         return Providers::PCMDescriptorProvider(samplingRate, bits, channels);
     }
-    if (Sound::isMPEG1Audio(sound)) {
-        KIV_ENFORCE(sound.m_mpegAudioData && sound.m_mpegAudioData->m_mpegAudioBitrate, InvalidStructure,
-                    L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate set for MPEG sound "
-                    L"track info.");
-        const auto descriptor = Providers::MPEG1Layer2DescriptorProvider(
-            samplingRate, *sound.m_mpegAudioData->m_mpegAudioBitrate, channels);
-        // The provider's coding is that of Layer II, which a Layer III stream must not be read back as.
-        if (sound.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER3)
-            descriptor->soundEssenceCompression(Utilities::EssenceUtilities::Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
-        return descriptor;
-    }
+    if (Sound::isMPEG1Audio(sound))
+        return mpeg1AudioDescriptor(sound, L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate "
+                                           L"set for MPEG sound track info.");
     if (Sound::isDolbyEAudio(sound))
         return Providers::AES3DolbyEDescriptorProvider(samplingRate, bits, channels);
     KIV_THROW(InvalidFormat, L"Sound track essence encoding wrapping to Zuvo OpAtom is not supported.");
@@ -187,8 +139,8 @@ Descriptor_ptr avcIntraDescriptor(const PictureTrackInfo& picture)
                   L"Unexpected AVC-Intra picture essence encoding: " << static_cast<std::int32_t>(encoding) << L".");
     const Moravel::Rational32 rate = rateOf(picture.m_editRate);
     if (Picture::isXAVCIntra(picture))
-        return Providers::XAVCIntraDescriptorProvider(rate, *intraClass, rasterOf(picture));
-    return Providers::AVCIntraDescriptorProvider(rate, *intraClass, rasterOf(picture));
+        return Providers::XAVCIntraDescriptorProvider(rate, *intraClass, storedRasterOf(picture));
+    return Providers::AVCIntraDescriptorProvider(rate, *intraClass, storedRasterOf(picture));
 }
 
 Descriptor_ptr jfifDescriptor(const PictureTrackInfo& picture)
@@ -199,37 +151,6 @@ Descriptor_ptr jfifDescriptor(const PictureTrackInfo& picture)
         KIV_THROW(InvalidFormat,
                   L"Unsupported JFIF picture essence encoding: " << static_cast<std::int32_t>(encoding) << L".");
     return Providers::JFIFDescriptorProvider(rateOf(picture.m_editRate), *jfifClass, picture.m_frameLayout);
-}
-
-Descriptor_ptr mpeg2LongGOPDescriptor(const PictureTrackInfo& picture)
-{
-    using Profile = Providers::MPEG2Profile;
-    using Level = Providers::MPEG2Level;
-    Profile profile = Profile::Profile422;
-    Level level = Level::High;
-    switch (picture.m_pictureEssenceEncoding) {
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_HL_LONG_GOP:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_18:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_35:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_EX_35: profile = Profile::Main; break;
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_25:
-        // 1440 wide in two fields, unless it is stored as one full-width frame.
-        if (picture.m_frameLayout != 0 || picture.m_storedWidth != 1920 || picture.m_storedHeight != 544) {
-            profile = Profile::Main;
-            level = Level::High1440;
-        }
-        break;
-    default: break;
-    }
-
-    const auto descriptor = Providers::MPEG2LGOPDescriptorProvider(rateOf(picture.m_editRate), profile, level,
-                                                                   videoBitRate32(picture), rasterOf(picture));
-    // Coded heights are multiples of 16; the sampled picture is not.
-    if (descriptor->sampledHeight() == 1088u)
-        descriptor->sampledHeight(1080u);
-    else if (descriptor->sampledHeight() == 544u)
-        descriptor->sampledHeight(540u);
-    return descriptor;
 }
 
 Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
@@ -244,12 +165,13 @@ Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
         return withEssenceCoding(Providers::VC3DescriptorProvider(rate, isRGB), picture, L"VC3");
     }
     if (Picture::isDV(picture)) {
-        if (const std::optional<Providers::DVClass> dvClass = lookUp(dvClasses, picture.m_pictureEssenceEncoding))
+        if (const std::optional<Providers::DVClass> dvClass = dvClassOf(picture))
             return Providers::DVDescriptorProvider(rate, *dvClass);
         refuseEncoding(picture);
     }
     if (Picture::isH264(picture))
-        return Providers::H264ProxyDescriptorProvider(rate, videoBitRate32(picture), rasterOf(picture), picture.m_vcid);
+        return Providers::H264ProxyDescriptorProvider(rate, videoBitRate32(picture), storedRasterOf(picture),
+                                                      picture.m_vcid);
     if (Picture::isJFIF(picture) ||
         picture.m_pictureEssenceEncoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MJPEG_FORMAT_A)
         return jfifDescriptor(picture);

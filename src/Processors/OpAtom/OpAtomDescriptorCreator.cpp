@@ -1,5 +1,6 @@
 #include "Processors/OpAtom/OpAtomDescriptorCreator.h"
 
+#include "AAF/DescriptorProviderCalls.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SignalStandard.h"
 #include "Handlers/SoundTrackInfoHandler.h"
@@ -20,52 +21,10 @@ namespace {
 
 namespace Moravel = Moravel14::Zuvo::Generic;
 namespace Providers = Moravel::Descriptors::Providers;
-using Descriptor_ptr = std::shared_ptr<MXF::SDK::Metadata::Structural::FileDescriptor>;
+using namespace AAF::DescriptorProviderCalls;
 using Picture = PictureTrackInfoHandler;
 using Sound = SoundTrackInfoHandler;
 using Encoding = PictureTrackInfo::PictureEssenceEncoding;
-
-Moravel::Rational32 rateOf(const MXF::SDK::Templates::Rational<int>& rate)
-{
-    return {rate.numerator(), rate.denominator()};
-}
-
-std::uint32_t videoBitRate32(const PictureTrackInfo& picture)
-{
-    KIV_ENFORCE(picture.m_videoBitRate <= UINT32_MAX, InvalidCast,
-                L"Type size exceeded when converting from unsigned value.");
-    return static_cast<std::uint32_t>(picture.m_videoBitRate);
-}
-
-Providers::StoredRaster rasterOf(const PictureTrackInfo& picture)
-{
-    return {picture.m_storedWidth, picture.m_storedHeight, picture.m_frameLayout};
-}
-
-Descriptor_ptr dataDescriptor(const DataTrackInfo& data)
-{
-    switch (data.m_dataEssenceEncodingFamily) {
-    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC:
-        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::ANC);
-    case DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI:
-        return Providers::DataDescriptorProvider(rateOf(data.m_editRate), Providers::DataKind::VBI);
-    default: KIV_THROW(InvalidFormat, L"Data track essence encoding wrapping to Zuvo OpAtom is not supported.");
-    }
-}
-
-Descriptor_ptr mpegAudioDescriptor(const SoundTrackInfo& sound)
-{
-    KIV_ENFORCE(
-        sound.m_mpegAudioData && sound.m_mpegAudioData->m_mpegAudioBitrate, InvalidStructure,
-        L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate set is expected to be set for "
-        L"MPEG sound track info.");
-    const auto descriptor = Providers::MPEG1Layer2DescriptorProvider(
-        rateOf(sound.m_audioSamplingRate), *sound.m_mpegAudioData->m_mpegAudioBitrate, sound.m_channelsCount);
-    // The provider's coding is Layer II's; a Layer III stream read back as Layer II would be decoded wrongly.
-    if (sound.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER3)
-        descriptor->soundEssenceCompression(Utilities::EssenceUtilities::Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
-    return descriptor;
-}
 
 Descriptor_ptr soundDescriptor(const SoundTrackInfo& sound)
 {
@@ -78,7 +37,8 @@ Descriptor_ptr soundDescriptor(const SoundTrackInfo& sound)
         return Providers::PCMDescriptorProvider(samplingRate, bits, channels);
     }
     if (Sound::isMPEG1Audio(sound))
-        return mpegAudioDescriptor(sound);
+        return mpeg1AudioDescriptor(sound, L"MPEGAudioData is expected to be non-null and to have MPEG audio bitrate "
+                                           L"set is expected to be set for MPEG sound track info.");
     if (Sound::isDolbyEAudio(sound))
         return Providers::AES3DolbyEDescriptorProvider(samplingRate, bits, channels);
     KIV_THROW(InvalidFormat, L"Sound track essence encoding wrapping to Zuvo OpAtom is not supported.");
@@ -104,21 +64,10 @@ Descriptor_ptr avcIntraDescriptor(const PictureTrackInfo& picture)
 
 Descriptor_ptr dvDescriptor(const PictureTrackInfo& picture)
 {
-    constexpr struct {
-        Encoding encoding;
-        Providers::DVClass dvClass;
-    } classes[] = {
-        {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_IEC_DV, Providers::DVClass::IEC},
-        {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_25, Providers::DVClass::DVBased25},
-        {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50, Providers::DVClass::DVBased50},
-        {PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100, Providers::DVClass::DVBased100},
-    };
-    for (const auto& [encoding, dvClass] : classes) {
-        if (picture.m_pictureEssenceEncoding == encoding)
-            return Providers::DVDescriptorProvider(rateOf(picture.m_editRate), dvClass);
-    }
-    KIV_THROW(InvalidFormat, L"Cannot create descriptor for media with essence encoding: "
-                                 << Kiv::Basic::enumToWString(picture.m_pictureEssenceEncoding) << L".");
+    const std::optional<Providers::DVClass> dvClass = dvClassOf(picture);
+    if (!dvClass)
+        refuseEncoding(picture);
+    return Providers::DVDescriptorProvider(rateOf(picture.m_editRate), *dvClass);
 }
 
 bool isDigitalCinemaProfile(Encoding encoding)
@@ -133,7 +82,7 @@ Descriptor_ptr j2kDescriptor(const PictureTrackInfo& picture)
 {
     const Moravel::Rational32 rate = rateOf(picture.m_editRate);
     if (Picture::interlaced(picture))
-        return Providers::J2KDescriptorProvider(rate, rasterOf(picture));
+        return Providers::J2KDescriptorProvider(rate, storedRasterOf(picture));
     KIV_ENFORCE(picture.m_compressedData.has_value(), InvalidStructure,
                 L"J2K picture track info shall have non-empty CompressedData struct.");
     const Providers::J2KColorModel model =
@@ -175,40 +124,6 @@ Descriptor_ptr jfifDescriptor(const PictureTrackInfo& picture)
                                              rasterKind);
 }
 
-Descriptor_ptr mpeg2LongGOPDescriptor(const PictureTrackInfo& picture)
-{
-    using Profile = Providers::MPEG2Profile;
-    using Level = Providers::MPEG2Level;
-    Profile profile = Profile::Profile422;
-    Level level = Level::High;
-    switch (picture.m_pictureEssenceEncoding) {
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_MPEG2_MP_HL_LONG_GOP:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_18:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_35:
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_EX_35: profile = Profile::Main; break;
-    case PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_25: {
-        // 1440 x 1080 as two fields, unless it is stored as one frame of full width.
-        const bool fullWidthFrame =
-            picture.m_frameLayout == 0 && picture.m_storedWidth == 1920 && picture.m_storedHeight == 544;
-        if (!fullWidthFrame) {
-            profile = Profile::Main;
-            level = Level::High1440;
-        }
-        break;
-    }
-    default: break;
-    }
-
-    const auto descriptor = Providers::MPEG2LGOPDescriptorProvider(rateOf(picture.m_editRate), profile, level,
-                                                                   videoBitRate32(picture), rasterOf(picture));
-    // Coded heights are multiples of 16; the sampled picture is not.
-    if (descriptor->sampledHeight() == 1088u)
-        descriptor->sampledHeight(1080u);
-    else if (descriptor->sampledHeight() == 544u)
-        descriptor->sampledHeight(540u);
-    return descriptor;
-}
-
 Descriptor_ptr qvxUncompressedDescriptor(const PictureTrackInfo& picture)
 {
     const ColorModel model = Picture::colorModel(picture);
@@ -231,7 +146,8 @@ Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
     if (Picture::isDV(picture))
         return dvDescriptor(picture);
     if (Picture::isH264(picture))
-        return Providers::H264ProxyDescriptorProvider(rate, videoBitRate32(picture), rasterOf(picture), picture.m_vcid);
+        return Providers::H264ProxyDescriptorProvider(rate, videoBitRate32(picture), storedRasterOf(picture),
+                                                      picture.m_vcid);
     if (Picture::isJ2K(picture))
         return j2kDescriptor(picture);
     if (Picture::isJFIF(picture) ||
@@ -243,8 +159,7 @@ Descriptor_ptr pictureDescriptor(const PictureTrackInfo& picture)
         return Providers::AVCLongDescriptorProvider(rate);
     if (Picture::isQvxUncompressed(picture))
         return qvxUncompressedDescriptor(picture);
-    KIV_THROW(InvalidFormat, L"Cannot create descriptor for media with essence encoding: "
-                                 << Kiv::Basic::enumToWString(picture.m_pictureEssenceEncoding) << L".");
+    refuseEncoding(picture);
 }
 
 } // namespace
