@@ -48,6 +48,31 @@ const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
 
 } // namespace
 
+void translateReferenceLevels(const SoundTrackInfo& sound, Structural::GenericSoundEssenceDescriptor& descriptor)
+{
+    setIfPresent(descriptor.audioRefLevel, sound.m_audioRefLevel);
+    if (sound.m_referenceImageEditRate)
+        descriptor.referenceImageEditRate(rateOf(*sound.m_referenceImageEditRate));
+    setIfPresent(descriptor.referenceAudioAlignmentLevel, sound.m_referenceAudioAlignmentLevel);
+}
+
+void translateWaveData(const SoundTrackInfo& sound, Structural::WAVEAudioEssenceDescriptor& descriptor)
+{
+    if (const auto& wave = sound.m_waveData) {
+        descriptor.blockAlign(wave->m_blockAlign);
+        descriptor.avgBps(wave->m_avgBytesPerSecond);
+    }
+}
+
+void translateChannelStatus(const SoundTrackInfo& sound, Structural::AES3AudioEssenceDescriptor& descriptor)
+{
+    // Replaced, not appended to: an atom file's header is written more than once.
+    if (const auto& aes3 = sound.m_aes3Data) {
+        descriptor.channelStatusMode.assign(aes3->m_channelStatusModeVector);
+        descriptor.fixedChannelStatusData.assign(aes3->m_fixedChannelStatusDataVector);
+    }
+}
+
 void MetadataTranslationVisitor::visit(Structural::FileDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
@@ -70,10 +95,7 @@ void MetadataTranslationVisitor::visit(Structural::GenericSoundEssenceDescriptor
     descriptor.audioSamplingRate(rateOf(sound.m_audioSamplingRate));
     descriptor.channelCount(sound.m_channelsCount);
     descriptor.quantizationBits(sound.m_quantizationBits);
-    setIfPresent(descriptor.audioRefLevel, sound.m_audioRefLevel);
-    if (sound.m_referenceImageEditRate)
-        descriptor.referenceImageEditRate(rateOf(*sound.m_referenceImageEditRate));
-    setIfPresent(descriptor.referenceAudioAlignmentLevel, sound.m_referenceAudioAlignmentLevel);
+    translateReferenceLevels(sound, descriptor);
     // A file of sound counts in samples, whatever the rate of the pictures beside it.
     if (sound.m_audioSamplingRate.numerator() != sound.m_sampleRate.numerator() ||
         sound.m_audioSamplingRate.denominator() != sound.m_sampleRate.denominator())
@@ -83,19 +105,13 @@ void MetadataTranslationVisitor::visit(Structural::GenericSoundEssenceDescriptor
 void MetadataTranslationVisitor::visit(Structural::WAVEAudioEssenceDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
-    if (const auto& wave = soundOf(m_track).m_waveData) {
-        descriptor.blockAlign(wave->m_blockAlign);
-        descriptor.avgBps(wave->m_avgBytesPerSecond);
-    }
+    translateWaveData(soundOf(m_track), descriptor);
 }
 
 void MetadataTranslationVisitor::visit(Structural::AES3AudioEssenceDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
-    if (const auto& aes3 = soundOf(m_track).m_aes3Data) {
-        descriptor.channelStatusMode.assign(aes3->m_channelStatusModeVector);
-        descriptor.fixedChannelStatusData.assign(aes3->m_fixedChannelStatusDataVector);
-    }
+    translateChannelStatus(soundOf(m_track), descriptor);
 }
 
 void MetadataTranslationVisitor::visit(Structural::MPEGAudioDescriptor& descriptor)

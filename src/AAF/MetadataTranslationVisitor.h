@@ -28,4 +28,13 @@ private:
     const EssenceTrackInfo& m_track;
 };
 
+/// The sound figures that every visit writes as the track has them, also where the essence gave the descriptor its
+/// own; each replaces what the descriptor holds, so a repeated visit leaves the same result.
+void translateReferenceLevels(const SoundTrackInfo& sound,
+                              MXF::SDK::Metadata::Structural::GenericSoundEssenceDescriptor& descriptor);
+void translateWaveData(const SoundTrackInfo& sound,
+                       MXF::SDK::Metadata::Structural::WAVEAudioEssenceDescriptor& descriptor);
+void translateChannelStatus(const SoundTrackInfo& sound,
+                            MXF::SDK::Metadata::Structural::AES3AudioEssenceDescriptor& descriptor);
+
 } // namespace Vantrel::AAF

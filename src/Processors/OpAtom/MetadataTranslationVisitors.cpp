@@ -1,5 +1,6 @@
 #include "Processors/OpAtom/MetadataTranslationVisitors.h"
 
+#include "AAF/MetadataTranslationVisitor.h"
 #include "Handlers/BoundsBoxConversion.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
@@ -248,30 +249,19 @@ void PictureMetadataTranslationVisitor::visit(Structural::RGBAEssenceDescriptor&
 void SoundMetadataTranslationVisitor::visit(Structural::GenericSoundEssenceDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
-    setIfPresent(descriptor.audioRefLevel, m_track->m_audioRefLevel);
-    if (m_track->m_referenceImageEditRate)
-        descriptor.referenceImageEditRate(MXF::SDK::Templates::Rational32(
-            m_track->m_referenceImageEditRate->numerator(), m_track->m_referenceImageEditRate->denominator()));
-    setIfPresent(descriptor.referenceAudioAlignmentLevel, m_track->m_referenceAudioAlignmentLevel);
+    AAF::translateReferenceLevels(*m_track, descriptor);
 }
 
 void SoundMetadataTranslationVisitor::visit(Structural::WAVEAudioEssenceDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
-    if (m_track->m_waveData) {
-        descriptor.blockAlign(m_track->m_waveData->m_blockAlign);
-        descriptor.avgBps(m_track->m_waveData->m_avgBytesPerSecond);
-    }
+    AAF::translateWaveData(*m_track, descriptor);
 }
 
 void SoundMetadataTranslationVisitor::visit(Structural::AES3AudioEssenceDescriptor& descriptor)
 {
     DelegateDescriptorVisitor::visit(descriptor);
-    // Replaced, not appended to, as the header may be written more than once.
-    if (m_track->m_aes3Data) {
-        descriptor.channelStatusMode.assign(m_track->m_aes3Data->m_channelStatusModeVector);
-        descriptor.fixedChannelStatusData.assign(m_track->m_aes3Data->m_fixedChannelStatusDataVector);
-    }
+    AAF::translateChannelStatus(*m_track, descriptor);
 }
 
 } // namespace Vantrel::Processors::OpAtom
