@@ -1,5 +1,6 @@
 #include "ChainProcessing/Builder/SoundTrackStructure.h"
 
+#include "ChainProcessing/Target/SoundLayout.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "PresetsAndOverrides/Parameters.h"
@@ -140,21 +141,6 @@ void adoptSampleFormat(SoundTrackInfo& source, const SoundTrackInfo& target)
     source.m_quantizationBits = target.m_quantizationBits;
     source.m_channelsCount = target.m_channelsCount;
     source.m_waveData = target.m_waveData ? *target.m_waveData : waveDataOf(source);
-}
-
-void setChannelCount(SoundTrackInfo& track, std::uint32_t channels)
-{
-    const std::uint32_t before = track.m_channelsCount;
-    if (channels == before)
-        return;
-
-    track.m_channelsCount = channels;
-    if (track.m_waveData) {
-        track.m_waveData = waveDataOf(track);
-    } else if (track.m_mpegAudioData && track.m_mpegAudioData->m_mpegAudioBitrate && before != 0) {
-        std::uint32_t& bitrate = *track.m_mpegAudioData->m_mpegAudioBitrate;
-        bitrate = bitrate * channels / before;
-    }
 }
 
 void addSilentTracks(SoundTrackMappings& mappings, std::size_t count, std::uint32_t channels, SoundTracks& silentTracks)
