@@ -386,6 +386,53 @@ TEST(PictureDecoders, DamageIsAnErrorAndNeverAMissingPicture)
     }
 }
 
+TEST(PictureDecoders, DamageAnywhereEndsInAnErrorOrInEveryPicture)
+{
+    // Damage that still parses may decode; what must never happen is a crash or a picture that goes missing.
+    const struct {
+        std::string preset;
+        std::string item;
+        unsigned width, height;
+        bool interlaced = false;
+    } streams[] = {
+        {"avc/hiresproxy/HQ", avcLong.item, 320, 180},
+        {"AVC/Intra/HD/50/RP2027", avcIntra.item, 960, 720},
+        {"m2v/xdcam/ex/35", mpeg2.item, 1280, 720},
+        {"m2v/imx/30", d10.item, 720, 608, true},
+        {"qvx/hr/1273/422", vc3.item, 320, 180},
+        {"prores/ap4h", proRes4444.item, 320, 180},
+        {"DV/SD/25M", dv.item, 720, 576, true},
+        {"jfif/vcid75", jfif.item, 720, 592, true},
+        {"J2K/SD/PAL", j2k.item, 720, 592, true},
+        {"QvxUncompressed/yuv/422/10", "\x04\x01\x02\x02\x03\x07\x01", 64, 16},
+        {"aces/rgba", "\x04\x01\x02\x02\x03\x04\x02", 64, 16},
+    };
+    std::uint32_t state = 7;
+    const auto next = [&state](std::size_t bound) { return (state = state * 1664525 + 1013904223) % bound; };
+    for (const auto& stream : streams) {
+        const Offer encoder =
+            encoderOf(stream.preset, *encodeQuery(stream.width, stream.height, stream.interlaced, r25));
+        ASSERT_TRUE(encoder) << stream.preset;
+        const Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 3)).units;
+        ASSERT_EQ(coded.size(), 3u) << stream.preset;
+        const Offer decoder = decoderOf(*identifyQuery(stream.item, encoder.buffer()));
+        for (unsigned trial = 0; trial < 12; ++trial) {
+            Units damaged = coded;
+            std::string& unit = damaged[1 + trial % 2];
+            if (trial % 3 == 0) {
+                unit.resize(next(unit.size()));
+            } else {
+                for (unsigned flip = 0; flip < 1 + trial; ++flip)
+                    unit[next(unit.size())] ^= static_cast<char>(1 + next(255));
+            }
+            const Outcome decoded = run(*decoder.driver(), damaged);
+            if (decoded.error.empty()) {
+                EXPECT_EQ(decoded.units.size(), damaged.size()) << stream.preset << " trial " << trial;
+            }
+        }
+    }
+}
+
 TEST(PictureDecoders, DescribeDominanceAsTheFieldOrder)
 {
     const auto query = identifyQuery(proRes.item, {yuv422_10.layout, 720, 576, top});
