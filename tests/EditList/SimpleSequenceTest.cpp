@@ -393,17 +393,24 @@ TEST_F(SimpleSequence, KeepsAtMostTenSourcesOpenAndClosesThemAll)
 TEST_F(SimpleSequence, AClipSourceRefusesMediaItCannotOpen)
 {
     const auto session = std::make_shared<EditListMediaSession>(sequenceJob(m_folder.file("unused.aaf")));
-    const auto sourceOf = [&](AssetKind kind, std::wstring mediaFile) {
+    const auto assetOf = [](AssetKind kind, std::wstring mediaFile) {
         auto asset = std::make_shared<AssetInfo>();
         asset->m_containerKind = kind;
         auto track = clip(0).description->m_tracks.front()->clone();
         track->m_mediaFile = std::move(mediaFile);
         asset->m_tracks = {track, track->clone()};
-        return EditList::EditClipSource(*session, std::make_shared<DescribedSource>(asset), {});
+        return asset;
+    };
+    const auto sourceOf = [&](AssetKind kind, std::wstring mediaFile) {
+        return EditList::EditClipSource(*session, std::make_shared<DescribedSource>(assetOf(kind, mediaFile)), {});
     };
     for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET})
         EXPECT_THROW_MESSAGE(sourceOf(kind, L"/a.mxf").extract(), Exceptions::InvalidFormat,
                              L"Invalid input asset type when extracting final asset info in EditClipSource.");
+
+    // Plug-in media is read as its AAF describes it.
+    const AssetInfo_ptr linked = assetOf(AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET, L"");
+    EXPECT_EQ(EditList::EditClipSource(*session, std::make_shared<DescribedSource>(linked), {}).extract(), linked);
 
     const LogCapture log;
     EXPECT_THROW_MESSAGE(sourceOf(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, L"").extract(), Exceptions::InvalidElement,
@@ -470,7 +477,15 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
         EXPECT_EQ(containerOf(*session).editListInfo(), nullptr);
     }
 
+    // A clip of spanned media keeps one segment of its file and the filler that was taken out before it.
+    Moravel::Filelist spanned = *clip(0).filelist;
+    spanned.SetSubATTR(L"", L"_SPANNED_CLIP_FILLER_REMOVED", std::int64_t{1});
+    const std::string spannedPath = m_folder.file("spanned.aaf");
+    saveCompositionAAF(spannedPath, {&spanned}, pictures({playedClip(a, pictureSlot, 0, 5)}));
     EditList::EditListAssetInfoExtractor extractor;
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(spannedPath)), false), Exceptions::InvalidElementLength,
+                         L"Spanned file shall have 2 segments in the master mob slot.");
+
     JobDefinition cut = sequenceJob(save(twoClipEdit()));
     cut.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(-1, 1)));
     EXPECT_THROW_MESSAGE(extractor.extract(*open(cut), false), Exceptions::OperationNotAllowed,
