@@ -2,6 +2,7 @@
 
 #include "IMF/IMFAssetInfoExtractor.h"
 #include "Kiv/Assert.h"
+#include "Processors/EditList/EditListSourceProcessor.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <Vantrel/Features.h>
@@ -20,11 +21,12 @@ std::unique_ptr<IAssetInfoExtractor> IMFChainSourceProvider::createAssetInfoExtr
     return std::make_unique<IMF::IMFAssetInfoExtractor>();
 }
 
-Processors::SourcePushProcessor_ptr
-IMFChainSourceProvider::createSourceProcessor(const wchar_t*, const MediaSessionInternal&, AssetInfo_const_ptr) const
+Processors::SourcePushProcessor_ptr IMFChainSourceProvider::createSourceProcessor(const wchar_t* name,
+                                                                                  const MediaSessionInternal& session,
+                                                                                  AssetInfo_const_ptr) const
 {
-    KIV_THROW(NotImplemented, L"Playing an IMF composition needs the edit-list source processor, which the library "
-                              L"does not have yet.");
+    return std::make_shared<Processors::EditList::EditListSourceProcessor>(
+        (std::wstring(name) + L"IMFEditListSourceProcessor").c_str(), session);
 }
 
 } // namespace Vantrel::ChainProcessing

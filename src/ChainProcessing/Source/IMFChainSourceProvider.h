@@ -11,8 +11,7 @@ public:
     IMFChainSourceProvider();
 
     std::unique_ptr<IAssetInfoExtractor> createAssetInfoExtractor() const override;
-    /// The composition is played section by section from its track files, which the library cannot do yet: this
-    /// throws `NotImplemented`.
+    /// An edit-list source processor, which plays the composition section by section from its track files.
     Processors::SourcePushProcessor_ptr createSourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
                                                               AssetInfo_const_ptr assetInfo) const override;
     bool seekSupported() const override { return false; }

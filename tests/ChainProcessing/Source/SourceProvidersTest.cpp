@@ -1,7 +1,9 @@
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 #include "EditList/EditListAssetInfoExtractor.h"
+#include "EditList/EditListMediaSession.h"
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Jobs/MediaSessionInternal.h"
+#include "Model/AssetInfo.h"
 #include "Processors/SourcePushProcessor.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
@@ -33,7 +35,7 @@ TEST(SourceProvider, ExistsOnlyForInputsThatFeedAChain)
     EXPECT_TRUE(provider->seekSupported());
 }
 
-TEST(SourceProvider, OfIMFNeedsItsToggleAndDescribesButCannotPlay)
+TEST(SourceProvider, OfIMFNeedsItsToggleAndPlaysTheCompositionAsAnEditList)
 {
     FileBasedAsset input;
     input.assetKind(AssetKind::IMF_MEDIA_ASSET);
@@ -49,7 +51,12 @@ TEST(SourceProvider, OfIMFNeedsItsToggleAndDescribesButCannotPlay)
     HostJob host;
     EXPECT_THROW(
         provider->createSourceProcessor(L"Main", dynamic_cast<const MediaSessionInternal&>(host.session()), nullptr),
-        Exceptions::NotImplemented);
+        Exceptions::InvalidElement);
+
+    const EditList::EditListMediaSession session(host.job);
+    session.getContainer().setMezzanineFormat(std::make_shared<AssetInfo>());
+    EXPECT_STREQ(provider->createSourceProcessor(L"Main", session, nullptr)->objectName(),
+                 L"MainIMFEditListSourceProcessor");
 }
 
 TEST(SourceProvider, OfASimpleSequenceDescribesItForTheTargetAndCannotSeek)

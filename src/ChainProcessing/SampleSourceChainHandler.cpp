@@ -1,0 +1,525 @@
+#include "ChainProcessing/SampleSourceChainHandler.h"
+
+#include "ChainProcessing/FillEssence.h"
+#include "ChainProcessing/IdealPPASize.h"
+#include "ChainProcessing/Managers/GenericChainManager.h"
+#include "ChainProcessing/Source/TimelineSectionChainSourceProvider.h"
+#include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
+#include "ChainProcessing/Strategies/SoundProcessingStrategy.h"
+#include "ChainProcessing/Target/ExternalChainTargetProvider.h"
+#include "Core/TimeUtils.h"
+#include "DataIO/Interop.h"
+#include "DataIO/PushPullAdapter.h"
+#include "DataIO/Sources/BoundedProxyElementUnitSource.h"
+#include "EditList/EditClip.h"
+#include "EditList/EditListMediaSession.h"
+#include "EditList/TimelineSection.h"
+#include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Library/IOFactoryInternal.h"
+#include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Processors/EditList/EditSampleSourceAdapter.h"
+#include "Sample/SampleBasedInputAsset.h"
+#include "Sample/SampleBasedPushOutputAsset.h"
+
+#include <Vantrel/IEventNotifier.h>
+#include <Vantrel/JobDefinition.h>
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Vantrel::ChainProcessing {
+
+using Processors::EditList::EditSampleSourceAdapter;
+
+namespace {
+
+/// Which channels of a source track go to which mezzanine track, and which target track of the inner chain carries
+/// them. Channels that no mezzanine track takes have no mezzanine track index.
+struct SourceTrackRef {
+    std::uint32_t m_firstChannel = 0;
+    std::uint32_t m_channelCount = 0;
+    std::shared_ptr<std::size_t> m_mezzanineTrackIndex;
+    std::size_t m_targetTrackIndex = 0;
+
+    std::uint32_t endChannel() const { return m_firstChannel + m_channelCount; }
+};
+
+/// Sorted by first channel, without overlaps.
+using SourceTrackRefs = std::vector<SourceTrackRef>;
+
+/// The units of one mezzanine track as the inner chain delivers them, ending after the clip's length. Once the last
+/// one has been read the rest of the inner chain's track goes nowhere, so that the chain can run to its own end.
+/// Read on one thread; the inner chain writes into the queue on another.
+class MutableSliceSource final : public DataIO::ElementUnitSource {
+public:
+    MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units)
+        : m_pushPullAdapter(std::move(adapter)), m_remainingUnits(units)
+    {
+    }
+
+    void attach(std::shared_ptr<EditSampleSourceAdapter> adapter, std::size_t targetTrackIndex)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sampleSourceAdapter = std::move(adapter);
+        m_targetTrackIndex = targetTrackIndex;
+    }
+
+    bool hasRemainingUnits() const { return m_remainingUnits > 0; }
+
+    std::optional<DataIO::ElementUnit> read() override
+    {
+        if (m_remainingUnits == 0)
+            return DataIO::ElementUnit();
+        std::optional<DataIO::ElementUnit> unit = m_pushPullAdapter->read();
+        if (unit && !unit->empty() && --m_remainingUnits == 0)
+            dropTheRest();
+        return unit;
+    }
+
+    bool endOfStream() const override { return m_remainingUnits == 0 || m_pushPullAdapter->endOfStream(); }
+
+    /// Mutes the target track, which closes the queue, and empties the queue, so that a write that waits for room
+    /// returns and drops its unit.
+    void dropTheRest()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_sampleSourceAdapter)
+                m_sampleSourceAdapter->muteTrack(m_targetTrackIndex);
+        }
+        m_pushPullAdapter->close();
+        m_pushPullAdapter->clear();
+    }
+
+private:
+    const DataIO::PushPullAdapter_ptr m_pushPullAdapter;
+    std::uint64_t m_remainingUnits;
+    std::mutex m_mutex;
+    std::shared_ptr<EditSampleSourceAdapter> m_sampleSourceAdapter;
+    std::size_t m_targetTrackIndex = 0;
+};
+
+const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
+{
+    return dynamic_cast<const SoundTrackInfo&>(track);
+}
+
+/// A part of a sound track for `channels` of its channels, with the sizes that follow from them.
+SoundTrackInfo_ptr soundTrackPart(const SoundTrackInfo& whole, std::uint32_t channels)
+{
+    SoundTrackInfo_ptr part = whole.clone();
+    const std::uint32_t wholeChannels = whole.m_channelsCount;
+    part->m_channelData.clear();
+    part->m_aes3Data.reset();
+    if (part->m_waveData) {
+        part->m_waveData->m_blockAlign =
+            static_cast<std::uint16_t>(part->m_waveData->m_blockAlign / wholeChannels * channels);
+        part->m_waveData->m_avgBytesPerSecond = part->m_waveData->m_avgBytesPerSecond / wholeChannels * channels;
+    }
+    if (part->m_mpegAudioData && part->m_mpegAudioData->m_mpegAudioBitrate)
+        *part->m_mpegAudioData->m_mpegAudioBitrate =
+            *part->m_mpegAudioData->m_mpegAudioBitrate / wholeChannels * channels;
+    part->m_channelsCount = channels;
+    return part;
+}
+
+} // namespace
+
+class SampleSourceChainHandler::Impl {
+public:
+    Impl(const wchar_t* name, const EditList::EditListMediaSession& session,
+         std::shared_ptr<EditList::TimelineSectionSource> source)
+        : m_name(name ? name : L""), m_session(session), m_timelineSectionSource(std::move(source))
+    {
+        KIV_ENFORCE(m_timelineSectionSource != nullptr, InvalidElement,
+                    L"Invalid source being passed to the SampleSourceChainHandler.");
+        m_mezzanineFormat = m_session.getContainer().mezzanineFormat();
+        if (!m_mezzanineFormat || m_mezzanineFormat->m_tracks.empty())
+            return;
+        for (std::size_t index = 0; index < m_mezzanineFormat->m_tracks.size(); ++index) {
+            const EditList::EditClip_const_ptr clip = m_timelineSectionSource->editClip(index);
+            if (!clip)
+                continue;
+            const EssenceTrackInfo& track = *m_mezzanineFormat->m_tracks[index];
+            auto adapter =
+                std::make_shared<DataIO::PushPullAdapter>(idealPPASize(track), static_cast<std::int32_t>(index));
+            m_pushPullAdapters.emplace(index, adapter);
+            const Core::Int64 units = Core::convertSecondsToUnits(clip->length(), track.m_editRate);
+            m_sliceSources.emplace(
+                index, std::make_shared<MutableSliceSource>(
+                           std::move(adapter), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0))));
+        }
+    }
+
+    // The inner job's target, and how the source's tracks reach it.
+
+    void createChainTargetAsset()
+    {
+        populateSourceAssetInfo();
+        AssetInfo_ptr targetInfo = createChainTargetAssetInfo();
+        targetInfo->m_containerKind = AssetKind::UNKNOWN_MEDIA_ASSET;
+
+        const IMediaAsset* outerTarget = m_session.jobDefinition().targetAsset();
+        KIV_ENFORCE(outerTarget != nullptr, InvalidState,
+                    L"SampleSourceChainHandler requires TargetAsset to be present in the EditListMediaSession.");
+
+        m_targetAsset = Core::makeShared<Sample::SampleBasedPushOutputAsset>(AssetInfo_const_ptr(targetInfo));
+        m_targetAsset->setFillersSupported(!m_session.getContainer().sourceHasFillersOverride());
+        chooseTemplateLabels(*outerTarget, *targetInfo);
+        m_sampleSourceAdapter =
+            std::make_shared<EditSampleSourceAdapter>(Core::SharedPtr<ISampleBasedPushOutputAsset>(m_targetAsset));
+        mapTargetAssetSinks();
+    }
+
+    void populateSourceAssetInfo()
+    {
+        if (const EditList::IEditSource_ptr source = m_timelineSectionSource->source()) {
+            m_sourceAssetInfo = source->extract();
+            KIV_ENFORCE(m_sourceAssetInfo != nullptr, InvalidElement,
+                        L"The edit source of a timeline section gave no asset info.");
+            return;
+        }
+
+        auto fill = std::make_shared<AssetInfo>();
+        fill->m_startTimecode = m_mezzanineFormat->m_startTimecode;
+        fill->m_duration = m_timelineSectionSource->sourceDuration();
+        std::vector<DataIO::ElementUnitSource_ptr> sources;
+        for (const auto& [index, adapter] : m_pushPullAdapters) {
+            const EssenceTrackInfo_ptr track = createFillTrackInfo(*m_mezzanineFormat->m_tracks[index]);
+            KIV_ENFORCE(track != nullptr, InvalidFormat,
+                        L"Failed to compute fill source track info for track index " << index << L".");
+            const Core::Int64 units =
+                Core::convertSecondsToUnits(m_timelineSectionSource->editClip(index)->length(), track->m_editRate);
+            sources.push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(
+                createFillElementUnitSource(*track), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0))));
+            fill->m_tracks.push_back(track);
+        }
+        auto input = Core::makeShared<Sample::SampleBasedPullInputAsset>(fill);
+        for (std::size_t track = 0; track < sources.size(); ++track)
+            input->setTrackSource(track, sources[track]);
+        m_sourceAssetInfo = fill;
+        m_sourceAsset = input;
+    }
+
+    /// The channel range of the source track that a clip takes: all of a sound track, or the clip's channels.
+    static std::pair<std::uint32_t, std::uint32_t> referencedChannels(const EditList::EditClip& clip,
+                                                                      const EssenceTrackInfo& mezzanineTrack)
+    {
+        if (clip.monoChannelIDCount() == 0) {
+            const bool sound = mezzanineTrack.m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND;
+            return {0, sound ? soundOf(mezzanineTrack).m_channelsCount : 1};
+        }
+        const std::vector<std::uint32_t>& ids = clip.monoChannelIDs();
+        for (std::size_t index = 1; index < ids.size(); ++index) {
+            KIV_ENFORCE(ids[index] == ids[index - 1] + 1, OperationNotAllowed,
+                        L"Referencing non-consecutive source channels is not supported.");
+        }
+        KIV_ENFORCE(ids.front() > 0, OperationNotAllowed, L"Source channels are counted from 1.");
+        return {ids.front() - 1, static_cast<std::uint32_t>(ids.size())};
+    }
+
+    void mapSourceToMezzanine()
+    {
+        for (const auto& [mezzanine, adapter] : m_pushPullAdapters) {
+            const EditList::EditClip_const_ptr clip = m_timelineSectionSource->editClip(mezzanine);
+            const EssenceTrackInfo& mezzanineTrack = *m_mezzanineFormat->m_tracks[mezzanine];
+            const auto [first, count] = referencedChannels(*clip, mezzanineTrack);
+            const std::size_t source =
+                m_timelineSectionSource->source() ? clip->sourceTrackIndex() : m_sourceTrackRefs.size();
+            checkSourceTrack(source, mezzanineTrack, first + count);
+
+            SourceTrackRefs& refs = m_sourceTrackRefs[source];
+            SourceTrackRef ref{first, count, std::make_shared<std::size_t>(mezzanine), 0};
+            const auto after =
+                std::ranges::find_if(refs, [&](const SourceTrackRef& held) { return held.endChannel() > first; });
+            KIV_ENFORCE(after == refs.end() || after->m_firstChannel >= ref.endChannel(), OperationNotAllowed,
+                        L"Referencing same source channels in different mezzanine tracks is not supported.");
+            refs.insert(after, std::move(ref));
+        }
+    }
+
+    /// What the model leaves to its users to refuse: a clip that names no track of its source, a track of another
+    /// kind, or channels that the track does not have.
+    void checkSourceTrack(std::size_t index, const EssenceTrackInfo& mezzanineTrack, std::uint32_t channelEnd) const
+    {
+        KIV_ENFORCE(index < m_sourceAssetInfo->m_tracks.size(), InvalidElement,
+                    L"An edit clip references the source track index " << index
+                                                                       << L", which its source does not have.");
+        const EssenceTrackInfo& track = *m_sourceAssetInfo->m_tracks[index];
+        KIV_ENFORCE(track.m_trackType == mezzanineTrack.m_trackType, InvalidFormat,
+                    L"An edit clip references a source track of another kind than its edit track.");
+        if (track.m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND) {
+            const std::uint32_t channels = soundOf(track).m_channelsCount;
+            KIV_ENFORCE(channels > 0 && soundOf(mezzanineTrack).m_channelsCount > 0, InvalidFormat,
+                        L"An edit clip references a sound track without channels.");
+            KIV_ENFORCE(channelEnd <= channels, OperationNotAllowed,
+                        L"An edit clip references channels that its source sound track does not have.");
+        }
+    }
+
+    AssetInfo_ptr createChainTargetAssetInfo()
+    {
+        mapSourceToMezzanine();
+        auto target = std::make_shared<AssetInfo>();
+        for (auto& [source, refs] : m_sourceTrackRefs) {
+            if (m_sourceAssetInfo->m_tracks[source]->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND) {
+                mapSourceSoundTrackToTarget(source, refs, *target);
+                continue;
+            }
+            refs.front().m_targetTrackIndex = target->m_tracks.size();
+            target->m_tracks.push_back(m_mezzanineFormat->m_tracks[*refs.front().m_mezzanineTrackIndex]->clone());
+        }
+        return target;
+    }
+
+    /// Every channel of the source track reaches some target track: those that no mezzanine track takes go into
+    /// target tracks of their own, which are muted, as wide as the narrowest track allows.
+    void mapSourceSoundTrackToTarget(std::size_t source, SourceTrackRefs& refs, AssetInfo& target) const
+    {
+        const SoundTrackInfo& sourceTrack = soundOf(*m_sourceAssetInfo->m_tracks[source]);
+        std::vector<SoundTrackInfo_ptr> targets;
+        std::uint32_t group = sourceTrack.m_channelsCount;
+        for (const SourceTrackRef& ref : refs) {
+            targets.push_back(soundOf(*m_mezzanineFormat->m_tracks[*ref.m_mezzanineTrackIndex]).clone());
+            group = std::min(group, targets.back()->m_channelsCount);
+        }
+
+        std::uint32_t position = 0;
+        std::size_t next = 0;
+        while (position < sourceTrack.m_channelsCount) {
+            while (next < refs.size() && refs[next].m_firstChannel == position)
+                position += refs[next++].m_channelCount;
+            const std::uint32_t gapEnd = next < refs.size() ? refs[next].m_firstChannel : sourceTrack.m_channelsCount;
+            if (gapEnd <= position)
+                break;
+            const std::uint32_t gap = gapEnd - position;
+            const std::uint32_t size = gap % group == 0 ? group : 1;
+            const SoundTrackInfo_ptr part = soundTrackPart(targets.empty() ? sourceTrack : *targets.front(), size);
+            for (; position < gapEnd; position += size, ++next) {
+                targets.insert(targets.begin() + static_cast<std::ptrdiff_t>(next), part->clone());
+                refs.insert(refs.begin() + static_cast<std::ptrdiff_t>(next),
+                            SourceTrackRef{position, size, nullptr, 0});
+            }
+        }
+
+        for (std::size_t index = 0; index < targets.size(); ++index) {
+            refs[index].m_targetTrackIndex = target.m_tracks.size();
+            target.m_tracks.push_back(targets[index]);
+        }
+    }
+
+    /// The outer target's labels for the kinds that need a conversion; empty ones ask for no encoding.
+    void chooseTemplateLabels(const IMediaAsset& outerTarget, const AssetInfo& targetInfo)
+    {
+        bool convertPicture = false;
+        bool convertSound = false;
+        for (const auto& [source, refs] : m_sourceTrackRefs) {
+            const EssenceTrackInfo& sourceTrack = *m_sourceAssetInfo->m_tracks[source];
+            if (const auto* picture = dynamic_cast<const PictureTrackInfo*>(&sourceTrack)) {
+                const auto& wanted =
+                    dynamic_cast<const PictureTrackInfo&>(*targetInfo.m_tracks[refs.front().m_targetTrackIndex]);
+                convertPicture = convertPicture || PictureTrackInfoHandler::isLongGOP(wanted) ||
+                                 PictureProcessingStrategy::formatsDistance(*picture, wanted) != 0;
+            } else if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(&sourceTrack)) {
+                for (const SourceTrackRef& ref : refs) {
+                    convertSound =
+                        convertSound || SoundProcessingStrategy::formatsDistance(
+                                            *sound, soundOf(*targetInfo.m_tracks[ref.m_targetTrackIndex])) != 0;
+                }
+            }
+        }
+        m_targetAsset->videoTemplate(convertPicture ? outerTarget.videoTemplate() : L"");
+        m_targetAsset->audioTemplate(convertSound ? outerTarget.audioTemplate() : L"");
+    }
+
+    void mapTargetAssetSinks()
+    {
+        for (const auto& [source, refs] : m_sourceTrackRefs) {
+            for (const SourceTrackRef& ref : refs) {
+                if (!ref.m_mezzanineTrackIndex) {
+                    m_sampleSourceAdapter->muteTrack(ref.m_targetTrackIndex);
+                    continue;
+                }
+                const std::size_t mezzanine = *ref.m_mezzanineTrackIndex;
+                m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, m_pushPullAdapters.at(mezzanine));
+                MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
+                slice.attach(m_sampleSourceAdapter, ref.m_targetTrackIndex);
+                if (!slice.hasRemainingUnits())
+                    slice.dropTheRest();
+            }
+        }
+    }
+
+    // The inner job.
+
+    void setupChain()
+    {
+        openSourceSession();
+
+        std::vector<std::uint64_t> unreferenced;
+        for (std::size_t index = 0; index < m_sourceAssetInfo->m_tracks.size(); ++index) {
+            if (!m_sourceTrackRefs.contains(index))
+                unreferenced.push_back(index);
+        }
+        auto sourceProvider = std::make_shared<TimelineSectionChainSourceProvider>(m_sourceAssetInfo, unreferenced);
+        auto targetProvider = std::make_shared<ExternalChainTargetProvider>();
+
+        std::shared_ptr<ChainManager> manager;
+        {
+            const std::lock_guard lock(m_mutex);
+            // An abort that came first leaves nothing to run.
+            if (m_aborted)
+                return;
+            m_chainManager = std::make_shared<GenericChainManager>(
+                m_name.c_str(), *m_sourceSession, std::move(sourceProvider), std::move(targetProvider));
+            manager = m_chainManager;
+        }
+        if (m_eventNotifier)
+            manager->setEventNotifier(m_eventNotifier.get(), m_hangDetectionInterval, m_progressNotifyInterval);
+    }
+
+    void openSourceSession()
+    {
+        const IMediaAsset_ptr target(m_targetAsset);
+        const EditList::IEditSource_ptr source = m_timelineSectionSource->source();
+        if (!source) {
+            JobDefinition job;
+            job.setInputMediaAsset(m_sourceAsset);
+            job.setTargetMediaAsset(target);
+            m_sourceSession = IOFactoryInternal::getInstance().createMediaSession(job);
+            return;
+        }
+        m_sourceSession = m_session.getContainer().sourceSessionManager().querySourceSession(source->id());
+        m_sessionFromManager = true;
+        JobDefinition& job = m_sourceSession->jobDefinition();
+        job.setCutInfo(
+            Core::makeShared<InputMediaCut>(DataIO::adapt_rational(m_timelineSectionSource->sourceStartPosition()),
+                                            DataIO::adapt_rational(m_timelineSectionSource->sourceDuration())));
+        job.setTargetMediaAsset(target);
+    }
+
+    std::int32_t run()
+    {
+        std::shared_ptr<ChainManager> manager;
+        {
+            const std::lock_guard lock(m_mutex);
+            manager = m_chainManager;
+        }
+        ChainManager::ConversionResult result = ChainManager::CONVERSION_ABORTED;
+        try {
+            if (manager)
+                result = manager->run();
+        } catch (...) {
+            returnSourceSession();
+            throw;
+        }
+        bool aborted = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            aborted = m_aborted;
+        }
+        returnSourceSession();
+        if (aborted && result == ChainManager::CONVERSION_ABORTED)
+            return ChainManager::CONVERSION_COMPLETED;
+        return result;
+    }
+
+    void returnSourceSession()
+    {
+        if (m_sessionFromManager) {
+            m_sessionFromManager = false;
+            m_session.getContainer().sourceSessionManager().returnSourceSession(m_sourceSession.get());
+        }
+    }
+
+    void stop(bool closeOnly)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_aborted = true;
+        if (m_chainManager) {
+            try {
+                m_chainManager->abort();
+            } catch (const Exceptions::OperationNotAllowed&) {
+                // The inner chain is still being described: it finds its queues aborted and runs out on its own.
+            }
+        }
+        for (const auto& [index, adapter] : m_pushPullAdapters) {
+            if (closeOnly)
+                adapter->close();
+            else
+                adapter->abort();
+        }
+    }
+
+    std::mutex m_mutex;
+    bool m_aborted = false;
+    const std::wstring m_name;
+    const EditList::EditListMediaSession& m_session;
+    const std::shared_ptr<EditList::TimelineSectionSource> m_timelineSectionSource;
+    IMediaAsset_ptr m_sourceAsset;
+    AssetInfo_const_ptr m_sourceAssetInfo;
+    AssetInfo_ptr m_mezzanineFormat;
+    Core::SharedPtr<Sample::SampleBasedPushOutputAsset> m_targetAsset;
+    std::shared_ptr<EditSampleSourceAdapter> m_sampleSourceAdapter;
+    MediaSessionInternal_ptr m_sourceSession;
+    bool m_sessionFromManager = false;
+    std::shared_ptr<ChainManager> m_chainManager;
+    std::map<std::size_t, SourceTrackRefs> m_sourceTrackRefs;
+    std::map<std::size_t, DataIO::PushPullAdapter_ptr> m_pushPullAdapters;
+    std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
+    std::shared_ptr<IEventNotifier> m_eventNotifier;
+    Core::Int64 m_hangDetectionInterval = -1;
+    Core::Int64 m_progressNotifyInterval = -1;
+};
+
+SampleSourceChainHandler::SampleSourceChainHandler(const wchar_t* name, const EditList::EditListMediaSession& session,
+                                                   std::shared_ptr<EditList::TimelineSectionSource> source)
+    : m_impl(std::make_unique<Impl>(name, session, std::move(source)))
+{
+}
+
+SampleSourceChainHandler::~SampleSourceChainHandler() = default;
+
+void SampleSourceChainHandler::setEventNotifier(std::shared_ptr<IEventNotifier> notifier,
+                                                Core::Int64 hangDetectionInterval, Core::Int64 progressNotifyInterval)
+{
+    m_impl->m_eventNotifier = std::move(notifier);
+    m_impl->m_hangDetectionInterval = hangDetectionInterval;
+    m_impl->m_progressNotifyInterval = progressNotifyInterval;
+}
+
+void SampleSourceChainHandler::setupChain()
+{
+    m_impl->createChainTargetAsset();
+    m_impl->setupChain();
+}
+
+std::int32_t SampleSourceChainHandler::run()
+{
+    return m_impl->run();
+}
+
+void SampleSourceChainHandler::abort()
+{
+    m_impl->stop(false);
+}
+
+void SampleSourceChainHandler::cancel()
+{
+    m_impl->stop(true);
+}
+
+DataIO::ElementUnitSource_ptr SampleSourceChainHandler::sourceForTrack(std::size_t mezzanineTrackIndex) const
+{
+    const auto found = m_impl->m_sliceSources.find(mezzanineTrackIndex);
+    return found == m_impl->m_sliceSources.end() ? nullptr : found->second;
+}
+
+} // namespace Vantrel::ChainProcessing

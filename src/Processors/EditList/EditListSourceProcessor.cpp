@@ -1,0 +1,496 @@
+#include "Processors/EditList/EditListSourceProcessor.h"
+
+#include "ChainProcessing/SampleSourceChainHandler.h"
+#include "DataIO/ElementUnitSink.h"
+#include "DataIO/Sources/MultiSoundElementUnitSource.h"
+#include "EditList/EditListInfo.h"
+#include "EditList/EditListInfoIterator.h"
+#include "EditList/EditListMediaSession.h"
+#include "EditList/TimelineSection.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Utilities/Thread/ThreadPool.h"
+
+#include <Vantrel/ChainManager.h>
+#include <Vantrel/IEventNotifier.h>
+
+#include <atomic>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace Vantrel::Processors::EditList {
+
+using ChainProcessing::SampleSourceChainHandler;
+using Utilities::Thread::BackgroundJobState;
+using Utilities::Thread::IBackgroundJobFuture;
+using Handler_ptr = std::shared_ptr<SampleSourceChainHandler>;
+using Vantrel::EditList::TimelineSectionSource_ptr;
+using Position = MXF::SDK::Templates::Rational<long long>;
+
+namespace {
+
+constexpr std::chrono::milliseconds defaultHangDetectionInterval{180'000};
+
+/// A section source whose inner chain has not started; its track sources are already part of the output tracks.
+struct SectionSourcePendingEntry {
+    Position m_startPosition;
+    TimelineSectionSource_ptr m_source;
+    Handler_ptr m_handler;
+};
+
+struct SectionSourceProcessingEntry {
+    TimelineSectionSource_ptr m_source;
+    Handler_ptr m_handler;
+    std::shared_ptr<IBackgroundJobFuture> m_future;
+};
+
+/// One timeline section in progress.
+struct SectionProcessingEntry {
+    std::vector<SectionSourceProcessingEntry> m_running;
+    std::vector<SectionSourcePendingEntry> m_pending;
+};
+
+/// Progress, warnings and states of an inner chain are not the job's.
+class DelegatingEventNotifier final : public IEventNotifier {
+public:
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+};
+
+std::wstring describe(const Vantrel::EditList::TimelineSectionSource& source)
+{
+    return source.description(L", ");
+}
+
+} // namespace
+
+class EditListSourceProcessor::Impl {
+public:
+    /// Runs one inner chain on a thread of the pool. When it fails the whole processor aborts, so that no thread stays
+    /// blocked on a queue that this chain would have filled; the next iteration then reports the failure.
+    class SubChainRunJob final : public Utilities::Thread::IBackgroundJob {
+    public:
+        SubChainRunJob(Impl& processor, Handler_ptr handler) : m_processor(processor), m_handler(std::move(handler)) {}
+
+        void abort() override { m_handler->abort(); }
+
+        void run() override
+        {
+            try {
+                m_handler->setupChain();
+                KIV_ENFORCE(m_handler->run() == ChainProcessing::ChainManager::CONVERSION_COMPLETED, InvalidState,
+                            L"EditListSourceProcessor internal chain failed.");
+            } catch (...) {
+                m_processor.abortFromInnerChain();
+                throw;
+            }
+        }
+
+    private:
+        Impl& m_processor;
+        const Handler_ptr m_handler;
+    };
+
+    Impl(const wchar_t* name, const MediaSessionInternal& session)
+        : m_name(name ? name : L""), m_editListSession(sessionOf(session)),
+          m_threadPool(std::make_unique<Utilities::Thread::ThreadPool>(Utilities::Thread::HARDWARE_CONCURRENCY,
+                                                                       Utilities::Thread::POOL_QUEUE_UNLIMITED))
+    {
+        m_outputAssetInfo = m_editListSession.getContainer().mezzanineFormat();
+        KIV_ENFORCE(m_outputAssetInfo != nullptr, InvalidState,
+                    L"EditListSourceProcessor requires mezzanine format to be set in the EditListMediaSession to run.");
+    }
+
+    ~Impl()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            abort();
+        }
+        for (SectionProcessingEntry& section : m_sections) {
+            for (SectionSourceProcessingEntry& entry : section.m_running) {
+                try {
+                    entry.m_future->wait(-1);
+                    checkSubChainState(entry, false);
+                } catch (...) {
+                    Kiv::Exceptions::warnAboutCurrentException(
+                        L"EditListSourceProcessor ended with an inner chain that failed: ");
+                }
+            }
+        }
+        m_threadPool.reset();
+        m_sections.clear();
+    }
+
+    static const Vantrel::EditList::EditListMediaSession& sessionOf(const MediaSessionInternal& session)
+    {
+        const auto* editList = dynamic_cast<const Vantrel::EditList::EditListMediaSession*>(&session);
+        KIV_ENFORCE(editList != nullptr, InvalidElement, L"EditListSourceProcessor requires an EditListMediaSession.");
+        return *editList;
+    }
+
+    void checkTrackIndex(std::size_t trackIndex) const
+    {
+        KIV_ENFORCE(trackIndex < m_outputAssetInfo->m_tracks.size(), IndexOutOfBounds, L"Invalid trackIndex passed.");
+    }
+
+    // Abort.
+
+    /// With the mutex held.
+    void abort()
+    {
+        if (m_aborted.exchange(true))
+            return;
+        for (SectionProcessingEntry& section : m_sections) {
+            for (SectionSourceProcessingEntry& entry : section.m_running)
+                entry.m_handler->abort();
+            for (SectionSourcePendingEntry& entry : section.m_pending)
+                entry.m_handler->abort();
+        }
+    }
+
+    void abortFromInnerChain()
+    {
+        const std::lock_guard lock(m_mutex);
+        abort();
+    }
+
+    std::wstring stateDescription() const
+    {
+        std::wostringstream text;
+        text << L"Processed edit units count: " << m_processedEditUnits.load()
+             << L", processed timeline sections count: " << m_processedSections
+             << L", processing timeline sections count: " << m_sections.size();
+        for (std::size_t section = 0; section < m_sections.size(); ++section) {
+            text << L"\n- Processing timeline section[" << section << L"]: ";
+            const SectionProcessingEntry& entry = m_sections[section];
+            for (std::size_t source = 0; source < entry.m_running.size(); ++source) {
+                text << L"\n-- Processing Source[" << source << L"]: " << describe(*entry.m_running[source].m_source)
+                     << L", State = " << Utilities::Thread::to_string(entry.m_running[source].m_future->state());
+            }
+            for (std::size_t source = 0; source < entry.m_pending.size(); ++source)
+                text << L"\n-- Pending Source[" << source << L"]: " << describe(*entry.m_pending[source].m_source);
+        }
+        return text.str();
+    }
+
+    // Iteration.
+
+    bool nextIteration()
+    {
+        if (m_aborted)
+            return finishAborted();
+        if (!m_iterator)
+            connectOutputSinks();
+        processingMaintenance();
+
+        bool delivered = false;
+        for (auto track = m_openTracks.begin(); track != m_openTracks.end();) {
+            const std::size_t index = track->first;
+            DataIO::MultiElementUnitSource& source = *track->second;
+            if (!source.endOfStream()) {
+                std::optional<DataIO::ElementUnit> unit = source.read();
+                if (m_aborted)
+                    return finishAborted();
+                // The last source may end just after the test above and give nothing: the track is looked at again
+                // in the next iteration.
+                if (unit && !unit->empty()) {
+                    m_sinks.at(index)->write(std::move(*unit));
+                    delivered = true;
+                }
+                ++track;
+                continue;
+            }
+            // Later sections join a track only when it needs them, and an inner chain that delivered fewer units
+            // than its clip can reach this point before they have been asked for.
+            {
+                const std::lock_guard lock(m_mutex);
+                ensureTrackProcessing(index);
+            }
+            if (!source.endOfStream()) {
+                ++track;
+                continue;
+            }
+            VANTREL_LOG_INFO(L"EditListSourceProcessor is about to close a sink for track index '"
+                             << index << L"'. Processed edit units for track: " << m_processedEditUnits.load() << L".");
+            m_sinks.at(index)->close();
+            track = m_openTracks.erase(track);
+        }
+
+        if (m_openTracks.empty()) {
+            waitForRunningJobs(true);
+            return false;
+        }
+        if (delivered)
+            ++m_processedEditUnits;
+        return true;
+    }
+
+    bool finishAborted()
+    {
+        waitForRunningJobs(true);
+        closeOutputTrackSinks();
+        return false;
+    }
+
+    void connectOutputSinks()
+    {
+        Vantrel::EditList::EditListReadingObjectsContainer& container = m_editListSession.getContainer();
+        const Vantrel::EditList::EditListInfo_ptr editList = container.editListInfo();
+        KIV_ENFORCE(editList != nullptr, InvalidState,
+                    L"EditListSourceProcessor requires an edit list in the "
+                    L"EditListMediaSession to run.");
+        const AssetInfo_ptr mezzanine = m_outputAssetInfo->clone();
+
+        std::size_t composition = 0;
+        for (std::size_t index = 0; index < m_outputAssetInfo->m_tracks.size(); ++index) {
+            if (!m_sinks.contains(index)) {
+                VANTREL_LOG_INFO(L"EditListSourceProcessor removing composition track '"
+                                 << composition << L"' from edit list as no output sink was connected by the chain.");
+                editList->eraseTrack(composition);
+                mezzanine->m_tracks.erase(mezzanine->m_tracks.begin() + static_cast<std::ptrdiff_t>(composition));
+                continue;
+            }
+            m_compositionTracks[index] = composition++;
+            const EssenceTrackInfo_ptr& track = m_outputAssetInfo->m_tracks[index];
+            if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
+                m_openTracks[index] = std::make_shared<DataIO::MultiSoundElementUnitSource>(
+                    std::dynamic_pointer_cast<const SoundTrackInfo>(track));
+            else
+                m_openTracks[index] = std::make_shared<DataIO::MultiElementUnitSource>();
+        }
+
+        m_iterator = std::make_unique<Vantrel::EditList::EditListInfoIterator>(editList);
+        container.setMezzanineFormat(mezzanine);
+        container.setEditListInfo(editList);
+    }
+
+    /// With the mutex held: retires what has finished, and lets every open track know where its next units come from.
+    void processingMaintenance()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto section = m_sections.begin(); section != m_sections.end();) {
+            std::erase_if(section->m_running, [this](const SectionSourceProcessingEntry& entry) {
+                return checkSubChainState(entry, true);
+            });
+            if (!section->m_running.empty() || !section->m_pending.empty()) {
+                ++section;
+                continue;
+            }
+            section = m_sections.erase(section);
+            ++m_processedSections;
+        }
+        for (const auto& [index, source] : m_openTracks)
+            ensureTrackProcessing(index);
+    }
+
+    /// With the mutex held.
+    void ensureTrackProcessing(std::size_t outputTrack)
+    {
+        if (m_aborted)
+            return;
+        const std::size_t composition = m_compositionTracks.at(outputTrack);
+        for (SectionProcessingEntry& section : m_sections) {
+            for (const SectionSourceProcessingEntry& entry : section.m_running) {
+                if (entry.m_source->editClip(composition) &&
+                    !entry.m_handler->sourceForTrack(composition)->endOfStream())
+                    return;
+            }
+            for (auto pending = section.m_pending.begin(); pending != section.m_pending.end(); ++pending) {
+                if (!pending->m_source->editClip(composition))
+                    continue;
+                section.m_running.push_back(startSourceSubChain(*pending));
+                section.m_pending.erase(pending);
+                return;
+            }
+        }
+
+        while (const Vantrel::EditList::TimelineSection_ptr read = m_iterator->nextSection()) {
+            SectionProcessingEntry& section = m_sections.emplace_back();
+            bool started = false;
+            for (const TimelineSectionSource_ptr& source : read->newSources()) {
+                SectionSourcePendingEntry pending{
+                    read->startPosition(), source,
+                    std::make_shared<SampleSourceChainHandler>(m_name.c_str(), m_editListSession, source)};
+                VANTREL_LOG_DEBUG(L"Source: " << describe(*source) << L".");
+                for (const auto& [index, track] : m_openTracks) {
+                    const std::size_t trackComposition = m_compositionTracks.at(index);
+                    if (source->editClip(trackComposition))
+                        track->push_back(pending.m_handler->sourceForTrack(trackComposition));
+                }
+                if (source->editClip(composition)) {
+                    section.m_running.push_back(startSourceSubChain(pending));
+                    started = true;
+                } else {
+                    section.m_pending.push_back(std::move(pending));
+                }
+            }
+            if (started)
+                return;
+        }
+    }
+
+    SectionSourceProcessingEntry startSourceSubChain(const SectionSourcePendingEntry& pending)
+    {
+        VANTREL_LOG_INFO(L"EditListSourceProcessor starts internal chain for timeline section source: "
+                         << describe(*pending.m_source) << L".");
+        m_editListSession.getContainer().sourceSessionManager().setCompositionPosition(pending.m_startPosition);
+
+        std::size_t running = 0;
+        for (const SectionProcessingEntry& section : m_sections)
+            running += section.m_running.size();
+        if (running >= m_threadPool->maxThreadsCount())
+            m_threadPool->setMaxThreadsCount(running + 1);
+
+        auto job = std::make_shared<SubChainRunJob>(*this, pending.m_handler);
+        pending.m_handler->setEventNotifier(std::make_shared<DelegatingEventNotifier>(),
+                                            m_hangDetectionInterval.load().count(),
+                                            std::numeric_limits<Core::Int64>::max());
+        return {pending.m_source, pending.m_handler, m_threadPool->queueJob(std::move(job), 0)};
+    }
+
+    /// Whether the entry has finished. A failure, and an abort that the processor did not ask for, are thrown when
+    /// `rethrow` is set; otherwise a failed entry counts as running.
+    bool checkSubChainState(const SectionSourceProcessingEntry& entry, bool rethrow)
+    {
+        switch (entry.m_future->state()) {
+        case BackgroundJobState::FAILED:
+            VANTREL_LOG_ERROR(
+                L"EditListSourceProcessor has a failure inside internal chain for timeline section source: "
+                << describe(*entry.m_source) << L". Processor state: " << stateDescription() << L".");
+            if (rethrow)
+                std::rethrow_exception(entry.m_future->error());
+            return false;
+        case BackgroundJobState::SUCCEEDED:
+            VANTREL_LOG_INFO(L"EditListSourceProcessor has successfully finished internal chain for timeline section "
+                             L"source: "
+                             << describe(*entry.m_source) << L".");
+            return true;
+        case BackgroundJobState::ABORTED:
+            if (!m_aborted) {
+                KIV_THROW(InvalidState,
+                          L"EditListSourceProcessor has internal chain aborted for timeline section source: "
+                              << describe(*entry.m_source) << L". Processor state: " << stateDescription() << L".");
+            }
+            VANTREL_LOG_INFO(L"EditListSourceProcessor has internal chain aborted for timeline section source: "
+                             << describe(*entry.m_source) << L". Processor state: " << stateDescription() << L".");
+            return true;
+        default: return false;
+        }
+    }
+
+    void waitForRunningJobs(bool rethrow)
+    {
+        for (SectionProcessingEntry& section : m_sections) {
+            for (SectionSourceProcessingEntry& entry : section.m_running) {
+                entry.m_future->wait(-1);
+                checkSubChainState(entry, rethrow);
+            }
+        }
+    }
+
+    void closeOutputTrackSinks()
+    {
+        VANTREL_LOG_INFO(L"EditListSourceProcessor is about to close all tracks.");
+        for (const auto& [index, sink] : m_sinks) {
+            if (sink->closed())
+                continue;
+            VANTREL_LOG_INFO(L"EditListSourceProcessor closing track index '"
+                             << index << L"'. Processed edit units for this track: " << m_processedEditUnits.load()
+                             << L".");
+            sink->close();
+        }
+    }
+
+    std::mutex m_mutex;
+    const std::wstring m_name;
+    const Vantrel::EditList::EditListMediaSession& m_editListSession;
+    AssetInfo_ptr m_outputAssetInfo;
+    std::atomic<std::chrono::milliseconds> m_hangDetectionInterval{defaultHangDetectionInterval};
+    std::map<std::size_t, DataIO::ElementUnitSink_ptr> m_sinks;
+    std::map<std::size_t, std::shared_ptr<DataIO::MultiElementUnitSource>> m_openTracks;
+    std::map<std::size_t, std::size_t> m_compositionTracks;
+    std::unique_ptr<Vantrel::EditList::EditListInfoIterator> m_iterator;
+    std::unique_ptr<Utilities::Thread::ThreadPool> m_threadPool;
+    std::vector<SectionProcessingEntry> m_sections;
+    std::uint64_t m_processedSections = 0;
+    std::atomic<std::uint64_t> m_processedEditUnits = 0;
+    std::atomic<bool> m_aborted = false;
+};
+
+EditListSourceProcessor::EditListSourceProcessor(const wchar_t* name, const MediaSessionInternal& session)
+    : SourcePushProcessor(session), VantrelObjectHelper(name ? name : L""),
+      m_impl(std::make_unique<Impl>(name, session))
+{
+}
+
+EditListSourceProcessor::~EditListSourceProcessor() = default;
+
+AssetInfo_const_ptr EditListSourceProcessor::outputAssetInfo() const
+{
+    return m_impl->m_outputAssetInfo;
+}
+
+void EditListSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
+{
+    KIV_ENFORCE(overrides == nullptr, OperationNotAllowed, L"EditListSourceProcessor doesn't support SourceOverrides.");
+}
+
+void EditListSourceProcessor::setHangDetectionInterval(std::chrono::milliseconds interval)
+{
+    m_impl->m_hangDetectionInterval = interval;
+}
+
+bool EditListSourceProcessor::nextIteration()
+{
+    return m_impl->nextIteration();
+}
+
+bool EditListSourceProcessor::attemptToAbort()
+{
+    Impl& impl = *m_impl;
+    const std::lock_guard lock(impl.m_mutex);
+    VANTREL_LOG_INFO(L"EditListSourceProcessor attempt to abort was triggered. Processor state: "
+                     << impl.stateDescription() << L".");
+    impl.abort();
+    return true;
+}
+
+std::uint64_t EditListSourceProcessor::processedEditUnitsCount()
+{
+    return m_impl->m_processedEditUnits;
+}
+
+void EditListSourceProcessor::registerOutputTrackSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink)
+{
+    m_impl->checkTrackIndex(trackIndex);
+    m_impl->m_sinks[trackIndex] = std::move(sink);
+}
+
+DataIO::ElementUnitSink_ptr EditListSourceProcessor::outputTrackSink(std::size_t trackIndex)
+{
+    m_impl->checkTrackIndex(trackIndex);
+    const auto found = m_impl->m_sinks.find(trackIndex);
+    return found == m_impl->m_sinks.end() ? nullptr : found->second;
+}
+
+std::size_t EditListSourceProcessor::trackCount() const
+{
+    return m_impl->m_outputAssetInfo->m_tracks.size();
+}
+
+EssenceTrackInfo_const_ptr EditListSourceProcessor::trackInfo(std::size_t trackIndex) const
+{
+    m_impl->checkTrackIndex(trackIndex);
+    return m_impl->m_outputAssetInfo->m_tracks[trackIndex];
+}
+
+} // namespace Vantrel::Processors::EditList

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Core/VantrelObjectHelper.h"
+#include "Processors/SourcePushProcessor.h"
+
+#include <memory>
+
+namespace Vantrel::Processors::EditList {
+
+/// The source of a chain whose input is an edit list: its tracks are those of the session's mezzanine format, and it
+/// plays the edit list section by section, running one inner chain for each source of a section on a thread pool of
+/// its own and joining their units per track.
+///
+/// Inner chains start only when a track needs their units, and a failure of one ends the iteration with that chain's
+/// own error. The chain builder sets it up on its thread; the controller iterates it on the processor's thread and
+/// may abort it from another.
+class EditListSourceProcessor final : public SourcePushProcessor,
+                                      public ProcessorControl,
+                                      public PushOutput,
+                                      public VantrelObjectHelper {
+public:
+    /// The session must be an edit-list session whose container holds the edit list and its mezzanine format, and
+    /// must outlive the processor. Throws `InvalidState` without a mezzanine format and `InvalidElement` for another
+    /// kind of session.
+    EditListSourceProcessor(const wchar_t* name, const MediaSessionInternal& session);
+    /// Aborts the inner chains and waits for them.
+    ~EditListSourceProcessor() override;
+
+    using SourcePushProcessor::processorControl;
+    using SourcePushProcessor::pushOutput;
+    ProcessorControl& processorControl() override { return *this; }
+    PushOutput& pushOutput() override { return *this; }
+
+    /// Every track of the mezzanine format, also those that the chain leaves without a sink.
+    AssetInfo_const_ptr outputAssetInfo() const override;
+    /// Refuses any overrides with `OperationNotAllowed`.
+    void setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides) override;
+    bool supportsForceDetectBoundedEditUnitSize() const override { return false; }
+    void forceDetectBoundedEditUnitSize(const BoundsDetectionRules&) override {}
+    /// For the inner chains started afterwards; 180 s until set.
+    void setHangDetectionInterval(std::chrono::milliseconds interval) override;
+
+    // An edit list does not grow.
+    bool isWaiting(std::chrono::milliseconds) override { return false; }
+    bool isSourceComplete() const override { return true; }
+    void signalSourceCompletion() override {}
+    std::uint64_t availableSourceFileSize() const override { return 0; }
+    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
+
+    /// One unit for each open track; rethrows the error of an inner chain that failed.
+    bool nextIteration() override;
+    bool attemptToAbort() override;
+    /// The iterations that delivered a unit.
+    std::uint64_t processedEditUnitsCount() override;
+
+    /// These throw `IndexOutOfBounds` beyond the tracks.
+    void registerOutputTrackSink(std::size_t trackIndex, DataIO::ElementUnitSink_ptr sink) override;
+    DataIO::ElementUnitSink_ptr outputTrackSink(std::size_t trackIndex) override;
+    std::size_t trackCount() const override;
+    EssenceTrackInfo_const_ptr trackInfo(std::size_t trackIndex) const override;
+
+    class Impl;
+
+private:
+    const std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Vantrel::Processors::EditList

@@ -1,0 +1,335 @@
+#include "ChainProcessing/Managers/GenericChainManager.h"
+#include "ChainProcessing/Source/IChainSourceProvider.h"
+#include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "EditList/EditListMediaSession.h"
+#include "EditList/Mezzanine/EditListInfoMezzanine.h"
+#include "Jobs/IAssetInfoExtractor.h"
+#include "Model/AssetInfo.h"
+#include "Processors/EditList/EditListSourceProcessor.h"
+#include "tests/EditList/EditListBuilders.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Op1aTarget.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/IEventNotifier.h>
+#include <Vantrel/IProgress.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+// An edit list whose clips are OP1a files, played by the edit-list source processor into an OP1a file, and checked by
+// ffmpeg against the sources.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using namespace Vantrel::EditList;
+using Rational32 = MXF::SDK::Templates::Rational<int>;
+using Vantrel::ChainProcessing::ChainManager;
+
+/// An OP1a file as a clip source: its description, and its identity under which the session opens it.
+class FileEditSource final : public IEditSource {
+public:
+    /// Opened at `openedPath`, which may differ from the file described.
+    FileEditSource(const std::string& path, const std::wstring& hexID, const std::string& openedPath = "")
+        : m_path(openedPath.empty() ? path : openedPath), m_id(hexID), m_assetInfo(describeOp1a(path))
+    {
+    }
+
+    AssetInfo_const_ptr extract() const override { return m_assetInfo; }
+    const EditSourceID& id() const override { return m_id; }
+
+    FileBasedAsset asset() const
+    {
+        FileBasedAsset asset;
+        asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        asset.pushBackMediaFilePath(wide(m_path).c_str());
+        return asset;
+    }
+
+private:
+    const std::string m_path;
+    const EditSourceID m_id;
+    const AssetInfo_ptr m_assetInfo;
+};
+
+/// The edit list's session as its own extractor and its processor; what an edit-list input's provider gives.
+class EditListProvider final : public ChainProcessing::IChainSourceProvider {
+public:
+    class Extractor final : public IAssetInfoExtractor {
+    public:
+        AssetInfo_ptr extract(const MediaSessionInternal& session, bool) override
+        {
+            return dynamic_cast<const EditListMediaSession&>(session).getContainer().mezzanineFormat()->clone();
+        }
+    };
+
+    std::unique_ptr<IAssetInfoExtractor> createAssetInfoExtractor() const override
+    {
+        return std::make_unique<Extractor>();
+    }
+    Processors::SourcePushProcessor_ptr createSourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
+                                                              AssetInfo_const_ptr) const override
+    {
+        return std::make_shared<Processors::EditList::EditListSourceProcessor>(
+            (std::wstring(name) + L"EditListSourceProcessor").c_str(), session);
+    }
+    bool seekSupported() const override { return false; }
+};
+
+/// Tells a waiting thread of the first progress.
+class Notifier final : public IEventNotifier {
+public:
+    void onProgress(const IProgress& progress, Core::Int64) override
+    {
+        const auto position = progress.getCurrentPos();
+        if (!position || position->getValue() == 0)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_progressed = true;
+        m_changed.notify_all();
+    }
+
+    void waitForProgress()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_progressed; });
+    }
+
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_progressed = false;
+};
+
+/// A job that plays an edit list into an OP1a file.
+class Playback {
+public:
+    Playback() : target(folder.file("played.mxf"))
+    {
+        startLibrary();
+        FileBasedAsset& asset = job.setupFileBasedTarget(testProduct());
+        asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        asset.pushBackMediaFilePath(wide(target).c_str());
+        asset.audioTemplate(L"PCM");
+        asset.videoTemplate(L"IMX 30 - 576i/25");
+    }
+
+    void setEditList(const EditListInfo_ptr& editList, const std::vector<std::shared_ptr<FileEditSource>>& sources)
+    {
+        try {
+            session = std::make_unique<EditListMediaSession>(job);
+            EditListReadingObjectsContainer& container = session->getContainer();
+            for (const auto& source : sources)
+                container.sourceSessionManager().registerSource(source->id(), source->asset());
+            editList->normalize();
+            const EditListInfoMezzanine mezzanine(*editList, *job.targetAsset());
+            container.setEditListInfo(editList);
+            container.setMezzanineFormat(mezzanine.assetInfo());
+        } catch (const Exceptions::BaseException& failure) {
+            FAIL() << narrow(failure.what());
+        }
+    }
+
+    ChainManager::ConversionResult run()
+    {
+        manager = std::make_unique<ChainProcessing::GenericChainManager>(
+            L"Play", *session, std::make_shared<EditListProvider>(),
+            ChainProcessing::ChainTargetProviderFactory::create(*job.targetAsset()));
+        manager->setEventNotifier(&notifier, 60'000, 10);
+        return manager->run();
+    }
+
+    /// Fails the test, with the library's message, unless the job completes.
+    void complete()
+    {
+        try {
+            EXPECT_EQ(run(), ChainManager::CONVERSION_COMPLETED);
+        } catch (const Exceptions::BaseException& failure) {
+            ADD_FAILURE() << narrow(failure.what());
+        }
+    }
+
+    TempDirectory folder;
+    const std::string target;
+    JobDefinition job;
+    std::unique_ptr<EditListMediaSession> session;
+    std::unique_ptr<ChainProcessing::GenericChainManager> manager;
+    Notifier notifier;
+};
+
+/// Where ffmpeg sees black pictures, in seconds: the first start and the last end.
+std::pair<double, double> blackPictures(const std::string& path)
+{
+    const std::string log = runCommand("ffmpeg -v info -i " + shellQuoted(path) +
+                                       " -map 0:v:0 -vf blackdetect=d=0.04:pix_th=0.1 -f null - 2>&1")
+                                .output;
+    const std::size_t start = log.find("black_start:");
+    const std::size_t end = log.rfind("black_end:");
+    if (start == std::string::npos || end == std::string::npos)
+        return {-1, -1};
+    return {std::stod(log.substr(start + 12)), std::stod(log.substr(end + 10))};
+}
+
+std::vector<std::string> slice(const std::vector<std::string>& all, std::size_t first, std::size_t count)
+{
+    return {all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count)};
+}
+
+/// The samples of one channel of the first sound stream, as 16-bit values.
+std::vector<std::int16_t> channelSamples(const std::string& path, std::size_t channel)
+{
+    const std::size_t channels = std::stoul(outputOf("ffprobe -v error -select_streams a:0 -show_entries "
+                                                     "stream=channels -of csv=p=0 " +
+                                                     shellQuoted(path)));
+    const std::string bytes =
+        outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:a:0 -f s16le -acodec pcm_s16le -");
+    std::vector<std::int16_t> samples;
+    for (std::size_t at = 2 * channel; at + 1 < bytes.size(); at += 2 * channels)
+        samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                    (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    return samples;
+}
+
+TEST(EditListPlayback, PlaysClipsOfTwoSourcesInTheirOrderExactToTheFrameAndSample)
+{
+    Playback playback;
+    const std::string firstFile = op1aClip({.coding = ClipCoding::D10, .frames = 12});
+    // Longer, so that its pictures from 12 on are not among those of the first.
+    const std::string secondFile = op1aClip({.coding = ClipCoding::D10, .frames = 20, .timecode = "11:00:00:00"});
+    const auto first = std::make_shared<FileEditSource>(firstFile, L"0a");
+    const auto second = std::make_shared<FileEditSource>(secondFile, L"0b");
+    const Rational32 rate(25, 1);
+    // Picture: frames 2 to 6 of the first, 3 of fill, 12 to 15 of the second, 8 to 10 of the first. The sound cuts
+    // away one frame earlier into a longer fill.
+    const auto track = [&](std::uint32_t id, std::uint64_t index, long long firstLength) {
+        return trackOf(id, rate,
+                       {clipOf(first, index, {2, 25}, {firstLength, 25}), fillerOf({8 - firstLength, 25}),
+                        clipOf(second, index, {12, 25}, {4, 25}), clipOf(first, index, {8, 25}, {3, 25})});
+    };
+    playback.setEditList(editListOf({track(1, 0, 5), track(2, 1, 4)}), {first, second});
+    const LogCapture log;
+
+    playback.complete();
+
+    expectPlayableMxf(playback.target);
+    const std::vector<std::string> a = pictureChecksums(firstFile);
+    const std::vector<std::string> b = pictureChecksums(secondFile);
+    const std::vector<std::string> played = pictureChecksums(playback.target);
+    ASSERT_EQ(played.size(), 15u);
+    std::vector<std::string> expected = slice(a, 2, 5);
+    for (const auto& part : {slice(played, 5, 3), slice(b, 12, 4), slice(a, 8, 3)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(blackPictures(playback.target), (std::pair<double, double>{0.2, 0.32}));
+
+    const std::vector<std::int16_t> soundA = channelSamples(firstFile, 0);
+    const std::vector<std::int16_t> soundB = channelSamples(secondFile, 0);
+    std::vector<std::int16_t> expectedSound(soundA.begin() + 2 * 1920, soundA.begin() + 6 * 1920);
+    expectedSound.resize(expectedSound.size() + 4 * 1920, 0);
+    expectedSound.insert(expectedSound.end(), soundB.begin() + 12 * 1920, soundB.begin() + 16 * 1920);
+    expectedSound.insert(expectedSound.end(), soundA.begin() + 8 * 1920, soundA.begin() + 11 * 1920);
+    EXPECT_EQ(channelSamples(playback.target, 0), expectedSound);
+
+    const std::vector<std::wstring> lines = log.lines();
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::wstring& line) {
+                                        return line.find(L"EditListSourceProcessor starts internal chain for "
+                                                         L"timeline section source: ") != std::wstring::npos;
+                                    }),
+              5); // Two fills, as the tracks leave the first source at different times.
+}
+
+TEST(EditListPlayback, PlaysOnlyTheChannelThatASoundClipTakes)
+{
+    Playback playback;
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 12, .channels = 2});
+    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+    const Rational32 rate(25, 1);
+    playback.setEditList(
+        editListOf(
+            {trackOf(1, rate, {clipOf(source, 0, 0, {3, 25}), fillerOf({2, 25}), clipOf(source, 0, {6, 25}, {3, 25})}),
+             trackOf(
+                 2, rate,
+                 {clipOf(source, 1, 0, {3, 25}, {2}), fillerOf({2, 25}), clipOf(source, 1, {6, 25}, {3, 25}, {2})})}),
+        {source});
+
+    playback.complete();
+
+    EXPECT_EQ(pictureChecksums(playback.target).size(), 8u);
+    const std::vector<std::int16_t> right = channelSamples(file, 1);
+    std::vector<std::int16_t> expected(right.begin(), right.begin() + 3 * 1920);
+    expected.resize(expected.size() + 2 * 1920, 0);
+    expected.insert(expected.end(), right.begin() + 6 * 1920, right.begin() + 9 * 1920);
+    EXPECT_EQ(channelSamples(playback.target, 0), expected);
+    EXPECT_NE(channelSamples(file, 0), right);
+}
+
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
+{
+    Playback playback;
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 12});
+    const std::string missing = playback.folder.file("missing.mxf");
+    const auto first = std::make_shared<FileEditSource>(file, L"0a");
+    const auto second = std::make_shared<FileEditSource>(file, L"0b", missing);
+    const auto track = [&](std::uint32_t id, std::uint64_t index) {
+        return trackOf(id, Rational32(25, 1), {clipOf(first, index, 0, {4, 25}), clipOf(second, index, 0, {4, 25})});
+    };
+    playback.setEditList(editListOf({track(1, 0), track(2, 1)}), {first, second});
+
+    try {
+        playback.run();
+        ADD_FAILURE() << "The job did not fail.";
+    } catch (const Exceptions::BaseException& failure) {
+        EXPECT_NE(std::wstring(failure.message()).find(L"missing.mxf"), std::wstring::npos) << narrow(failure.what());
+    }
+}
+
+TEST(EditListPlayback, AnAbortClosesEveryTrackAndLeavesNoThread)
+{
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 20});
+    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+    auto editList = editListOf({trackOf(1, Rational32(25, 1), {}), trackOf(2, Rational32(25, 1), {})});
+    // Many short clips that alternate between two stretches of one source, so that the job lasts.
+    for (int clip = 0; clip < 200; ++clip) {
+        for (std::size_t track = 0; track < 2; ++track)
+            editList->track(track)->appendClip(clipOf(source, track, {clip % 2 * 10, 25}, {2, 25}));
+    }
+
+    const std::size_t threadsBefore = threadCount();
+    {
+        Playback playback;
+        playback.setEditList(editList, {source});
+        ChainManager::ConversionResult result = ChainManager::CONVERSION_COMPLETED;
+        std::thread running([&] { result = playback.run(); });
+        playback.notifier.waitForProgress();
+        playback.manager->abort();
+        running.join();
+        EXPECT_EQ(result, ChainManager::CONVERSION_ABORTED);
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+} // namespace
