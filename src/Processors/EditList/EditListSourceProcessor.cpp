@@ -160,6 +160,8 @@ public:
     void abortFromInnerChain()
     {
         const std::lock_guard lock(m_mutex);
+        if (!m_aborted)
+            m_abortedByInnerChain = true;
         abort();
     }
 
@@ -203,7 +205,9 @@ public:
                 // The last source may end just after the test above and give nothing: the track is looked at again
                 // in the next iteration.
                 if (unit && !unit->empty()) {
-                    m_sinks.at(index)->write(std::move(*unit));
+                    write(index, std::move(*unit));
+                    if (m_aborted)
+                        return finishAborted();
                     delivered = true;
                 }
                 ++track;
@@ -234,9 +238,23 @@ public:
         return true;
     }
 
+    /// An abort of the chain may close what lies downstream while a unit is on its way there.
+    void write(std::size_t track, DataIO::ElementUnit&& unit)
+    {
+        try {
+            m_sinks.at(track)->write(std::move(unit));
+        } catch (...) {
+            if (!m_aborted)
+                throw;
+            Kiv::Exceptions::warnAboutCurrentException(L"EditListSourceProcessor dropped a unit as it was aborted: ");
+        }
+    }
+
+    /// The failure of an inner chain that aborted the processor is the processor's. Once an abort was asked for,
+    /// inner chains may fail as they are torn down, which is only logged: the job was aborted.
     bool finishAborted()
     {
-        waitForRunningJobs(true);
+        waitForRunningJobs(m_abortedByInnerChain);
         closeOutputTrackSinks();
         return false;
     }
@@ -424,6 +442,7 @@ public:
     std::uint64_t m_processedSections = 0;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<bool> m_aborted = false;
+    std::atomic<bool> m_abortedByInnerChain = false;
 };
 
 EditListSourceProcessor::EditListSourceProcessor(const wchar_t* name, const MediaSessionInternal& session)

@@ -6,6 +6,7 @@
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Model/AssetInfo.h"
 #include "Processors/EditList/EditListSourceProcessor.h"
+#include "Processors/Op1a/Reading/MXFSourceProcessor.h"
 #include "tests/EditList/EditListBuilders.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
@@ -37,6 +38,7 @@ using namespace TestSupport;
 using namespace Vantrel;
 using namespace Vantrel::EditList;
 using Rational32 = MXF::SDK::Templates::Rational<int>;
+using Rational64 = MXF::SDK::Templates::Rational<long long>;
 using Vantrel::ChainProcessing::ChainManager;
 
 /// An OP1a file as a clip source: its description, and its identity under which the session opens it.
@@ -192,6 +194,37 @@ std::vector<std::string> slice(const std::vector<std::string>& all, std::size_t 
     return {all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count)};
 }
 
+/// Each decoded picture as 180x144 grey samples.
+std::vector<std::string> greyPictures(const std::string& path)
+{
+    constexpr std::size_t size = 180 * 144;
+    const std::string bytes =
+        outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:v:0 -vf scale=180:144,format=gray -f rawvideo -");
+    std::vector<std::string> pictures;
+    for (std::size_t at = 0; at + size <= bytes.size(); at += size)
+        pictures.push_back(bytes.substr(at, size));
+    return pictures;
+}
+
+/// For each picture, the index of the candidate that differs least from it.
+std::vector<std::size_t> nearestPictures(const std::vector<std::string>& pictures,
+                                         const std::vector<std::string>& candidates)
+{
+    std::vector<std::size_t> nearest;
+    for (const std::string& picture : pictures) {
+        std::vector<long> distances;
+        for (const std::string& candidate : candidates) {
+            long distance = 0;
+            for (std::size_t sample = 0; sample < picture.size(); ++sample)
+                distance += std::abs(static_cast<unsigned char>(picture[sample]) -
+                                     static_cast<unsigned char>(candidate[sample]));
+            distances.push_back(distance);
+        }
+        nearest.push_back(static_cast<std::size_t>(std::ranges::min_element(distances) - distances.begin()));
+    }
+    return nearest;
+}
+
 /// The samples of one channel of the first sound stream, as 16-bit values.
 std::vector<std::int16_t> channelSamples(const std::string& path, std::size_t channel)
 {
@@ -323,13 +356,99 @@ TEST(EditListPlayback, AnAbortClosesEveryTrackAndLeavesNoThread)
         Playback playback;
         playback.setEditList(editList, {source});
         ChainManager::ConversionResult result = ChainManager::CONVERSION_COMPLETED;
-        std::thread running([&] { result = playback.run(); });
+        std::thread running([&] {
+            try {
+                result = playback.run();
+            } catch (const Exceptions::BaseException& failure) {
+                ADD_FAILURE() << narrow(failure.what());
+            }
+        });
         playback.notifier.waitForProgress();
         playback.manager->abort();
         running.join();
         EXPECT_EQ(result, ChainManager::CONVERSION_ABORTED);
     }
     EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+/// An OP1a file whose description says that its picture starts some frames in, as an edit source would.
+class PictureStartsLate final : public ChainProcessing::IChainSourceProvider {
+public:
+    PictureStartsLate(const std::string& path, long long frames) : m_assetInfo(describeOp1a(path))
+    {
+        m_assetInfo->m_tracks[0]->m_preFillerLength = Rational64(frames, 25);
+    }
+
+    class Extractor final : public IAssetInfoExtractor {
+    public:
+        explicit Extractor(AssetInfo_ptr assetInfo) : m_assetInfo(std::move(assetInfo)) {}
+        AssetInfo_ptr extract(const MediaSessionInternal&, bool) override { return m_assetInfo->clone(); }
+
+    private:
+        const AssetInfo_ptr m_assetInfo;
+    };
+
+    std::unique_ptr<IAssetInfoExtractor> createAssetInfoExtractor() const override
+    {
+        return std::make_unique<Extractor>(m_assetInfo);
+    }
+    Processors::SourcePushProcessor_ptr createSourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
+                                                              AssetInfo_const_ptr assetInfo) const override
+    {
+        return std::make_shared<Processors::Op1a::MXFSourceProcessor>(std::wstring(name) + L"MXFSourceProcessor",
+                                                                      session, std::move(assetInfo));
+    }
+    bool seekSupported() const override { return false; }
+
+private:
+    const AssetInfo_ptr m_assetInfo;
+};
+
+/// Converts the file, cut, into an OP1a file for which its picture's late start is filled.
+std::string convertFilled(const TempDirectory& folder, const std::string& source, Core::Rational start,
+                          Core::Rational length)
+{
+    HostJob job(source, folder.file("filled.mxf"));
+    job.target().videoTemplate(L"IMX 30 - 576i/25");
+    job.target().audioTemplate(L"PCM");
+    job.cut(start, length);
+    ChainProcessing::GenericChainManager manager(L"Fill", dynamic_cast<const MediaSessionInternal&>(job.session()),
+                                                 std::make_shared<PictureStartsLate>(source, 4),
+                                                 ChainProcessing::ChainTargetProviderFactory::create(job.target()));
+    manager.setEventNotifier(&job, 60'000, 10);
+    try {
+        EXPECT_EQ(manager.run(), ChainManager::CONVERSION_COMPLETED);
+    } catch (const Exceptions::BaseException& failure) {
+        ADD_FAILURE() << narrow(failure.what());
+    }
+    return folder.file("filled.mxf");
+}
+
+TEST(FillPlayback, PlaysBlackBeforeAPictureThatStartsLateAndKeepsTheTracksEquallyLong)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::D10, .frames = 10});
+    const std::string filled = convertFilled(folder, source, {1, 25}, {-1, 1});
+
+    expectPlayableMxf(filled);
+    const std::vector<std::string> played = pictureChecksums(filled);
+    ASSERT_EQ(played.size(), 9u);
+    // Filled pictures are coded anew, so each is matched to the most similar picture of the source.
+    EXPECT_EQ(nearestPictures(slice(greyPictures(filled), 3, 6), greyPictures(source)),
+              (std::vector<std::size_t>{4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(blackPictures(filled), (std::pair<double, double>{0, 0.12}));
+    const std::vector<std::int16_t> sound = channelSamples(source, 0);
+    EXPECT_EQ(channelSamples(filled, 0), std::vector<std::int16_t>(sound.begin() + 1920, sound.end()));
+}
+
+TEST(FillPlayback, ACutWithinTheMissingStartGivesExactlyTheCut)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::D10, .frames = 10});
+    const std::string filled = convertFilled(folder, source, {0, 1}, {2, 25});
+
+    EXPECT_EQ(pictureChecksums(filled).size(), 2u);
+    EXPECT_EQ(channelSamples(filled, 0).size(), 2u * 1920);
 }
 
 } // namespace
