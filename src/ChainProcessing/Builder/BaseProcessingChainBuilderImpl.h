@@ -5,6 +5,7 @@
 #include "ChainProcessing/Injectors/IChainInjector.h"
 #include "ChainProcessing/TrackMapping.h"
 #include "Core/Rates.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Model/TrackInfo.h"
 #include "PresetsAndOverrides/Forward.h"
 
@@ -123,6 +124,8 @@ private:
     // SourceLayer.cpp
     void buildSourceLayer(LayerObjects& layer);
     void insertFillHandlingProcessor();
+    /// The source's description once a source that offers several forms has chosen its output.
+    AssetInfo_const_ptr settleSourceOutput(const Rational32& editRate);
     void insertSourceTrackRemoverDecorator();
     void insertTrackSelectorDecoratorIfNeeded();
 
@@ -165,6 +168,9 @@ private:
     TopologyBuilder m_topologyBuilder;
     std::vector<Processor_ptr> m_registeredProcessors;
 
+    /// The session of an edit list that fills the gaps of the source's tracks. Outlives the source processor that reads
+    /// it.
+    MediaSessionInternal_ptr m_fillEditListSession;
     Processors::SourcePushProcessor_ptr m_sourceProcessor; ///< The outermost decorator, which owns the next two.
     Processors::Decorators::SourceProcessorTrackInserter* m_trackInserter = nullptr;
     Processors::Decorators::SourceProcessorMetadataModifier* m_metadataModifier = nullptr;

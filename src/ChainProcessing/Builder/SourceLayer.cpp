@@ -50,19 +50,6 @@ void BaseProcessingChainBuilderImpl::buildSourceLayer(LayerObjects& layer)
         connectSourceLayerOutput(layer);
 }
 
-void BaseProcessingChainBuilderImpl::insertFillHandlingProcessor()
-{
-    if (targetSupportsFillers())
-        return;
-
-    const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_sourceAssetInfo);
-    KIV_ENFORCE(editRate > 0, InvalidFormat, L"Asset Info having zero Edit Rate is not supported.");
-    if (!needsFill(*m_sourceAssetInfo, convertedRange(*m_sourceAssetInfo, mediaSession().inputCut())))
-        return;
-
-    KIV_THROW(NotImplemented, L"Filling the gaps of a source track is not supported for this target.");
-}
-
 void BaseProcessingChainBuilderImpl::insertSourceTrackRemoverDecorator()
 {
     const auto& tracks = m_sourceAssetInfo->m_tracks;
