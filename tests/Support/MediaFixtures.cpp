@@ -4,6 +4,8 @@
 #include "tests/Support/FfmpegNames.h"
 #include "tests/Support/Fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -141,6 +143,35 @@ std::vector<std::string> pictureChecksums(const std::string& path)
     std::istringstream lines(outputOf("ffmpeg -v fatal -i " + shellQuoted(path) +
                                       " -map 0:v -fps_mode passthrough -f framemd5 - | grep -v '^#' | sed 's/.* //'"));
     return {std::istream_iterator<std::string>(lines), {}};
+}
+
+std::vector<std::string> greyPictures(const std::string& path)
+{
+    constexpr std::size_t size = 180 * 144;
+    const std::string bytes =
+        outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:v:0 -vf scale=180:144,format=gray -f rawvideo -");
+    std::vector<std::string> pictures;
+    for (std::size_t at = 0; at + size <= bytes.size(); at += size)
+        pictures.push_back(bytes.substr(at, size));
+    return pictures;
+}
+
+std::vector<std::size_t> nearestPictures(const std::vector<std::string>& pictures,
+                                         const std::vector<std::string>& candidates)
+{
+    std::vector<std::size_t> nearest;
+    for (const std::string& picture : pictures) {
+        std::vector<long> distances;
+        for (const std::string& candidate : candidates) {
+            long distance = 0;
+            for (std::size_t sample = 0; sample < picture.size(); ++sample)
+                distance += std::abs(static_cast<unsigned char>(picture[sample]) -
+                                     static_cast<unsigned char>(candidate[sample]));
+            distances.push_back(distance);
+        }
+        nearest.push_back(static_cast<std::size_t>(std::ranges::min_element(distances) - distances.begin()));
+    }
+    return nearest;
 }
 
 } // namespace TestSupport

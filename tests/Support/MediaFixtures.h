@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,11 @@ std::vector<std::string> streamPackets(const std::string& path, int stream);
 
 /// Of each picture that ffmpeg decodes. It ignores a track's origin, so the pre-charge is among them.
 std::vector<std::string> pictureChecksums(const std::string& path);
+
+/// Each decoded picture as 180x144 grey samples, by which pictures that were coded anew can still be told apart.
+std::vector<std::string> greyPictures(const std::string& path);
+/// For each picture, the index of the candidate that differs least from it.
+std::vector<std::size_t> nearestPictures(const std::vector<std::string>& pictures,
+                                         const std::vector<std::string>& candidates);
 
 } // namespace TestSupport

@@ -1,7 +1,7 @@
 #include "ChainProcessing/Source/EditListChainSourceProvider.h"
 
 #include "EditList/EditListAssetInfoExtractor.h"
-#include "Kiv/Assert.h"
+#include "Processors/EditList/EditListSourceProcessor.h"
 
 namespace Vantrel::ChainProcessing {
 
@@ -10,12 +10,12 @@ std::unique_ptr<IAssetInfoExtractor> EditListChainSourceProvider::createAssetInf
     return std::make_unique<EditList::EditListAssetInfoExtractor>();
 }
 
-Processors::SourcePushProcessor_ptr EditListChainSourceProvider::createSourceProcessor(const wchar_t*,
-                                                                                       const MediaSessionInternal&,
-                                                                                       AssetInfo_const_ptr) const
+Processors::SourcePushProcessor_ptr
+EditListChainSourceProvider::createSourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
+                                                   AssetInfo_const_ptr) const
 {
-    KIV_THROW(NotImplemented, L"Playing a simple-sequence composition needs the edit-list source processor, which the "
-                              L"library does not have yet.");
+    return std::make_shared<Processors::EditList::EditListSourceProcessor>(
+        (std::wstring(name) + L"EditListSourceProcessor").c_str(), session);
 }
 
 } // namespace Vantrel::ChainProcessing

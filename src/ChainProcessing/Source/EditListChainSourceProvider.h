@@ -9,8 +9,7 @@ class EditListChainSourceProvider final : public IChainSourceProvider {
 public:
     /// Describes the composition for the job's target.
     std::unique_ptr<IAssetInfoExtractor> createAssetInfoExtractor() const override;
-    /// The composition is played section by section from its clips' media, which the library cannot do yet: this
-    /// throws `NotImplemented`.
+    /// An edit-list source processor, which plays the composition section by section from its clips' media.
     Processors::SourcePushProcessor_ptr createSourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
                                                               AssetInfo_const_ptr assetInfo) const override;
     bool seekSupported() const override { return false; }

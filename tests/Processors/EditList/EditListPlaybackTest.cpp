@@ -194,37 +194,6 @@ std::vector<std::string> slice(const std::vector<std::string>& all, std::size_t 
     return {all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count)};
 }
 
-/// Each decoded picture as 180x144 grey samples.
-std::vector<std::string> greyPictures(const std::string& path)
-{
-    constexpr std::size_t size = 180 * 144;
-    const std::string bytes =
-        outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:v:0 -vf scale=180:144,format=gray -f rawvideo -");
-    std::vector<std::string> pictures;
-    for (std::size_t at = 0; at + size <= bytes.size(); at += size)
-        pictures.push_back(bytes.substr(at, size));
-    return pictures;
-}
-
-/// For each picture, the index of the candidate that differs least from it.
-std::vector<std::size_t> nearestPictures(const std::vector<std::string>& pictures,
-                                         const std::vector<std::string>& candidates)
-{
-    std::vector<std::size_t> nearest;
-    for (const std::string& picture : pictures) {
-        std::vector<long> distances;
-        for (const std::string& candidate : candidates) {
-            long distance = 0;
-            for (std::size_t sample = 0; sample < picture.size(); ++sample)
-                distance += std::abs(static_cast<unsigned char>(picture[sample]) -
-                                     static_cast<unsigned char>(candidate[sample]));
-            distances.push_back(distance);
-        }
-        nearest.push_back(static_cast<std::size_t>(std::ranges::min_element(distances) - distances.begin()));
-    }
-    return nearest;
-}
-
 /// The samples of one channel of the first sound stream, as 16-bit values.
 std::vector<std::int16_t> channelSamples(const std::string& path, std::size_t channel)
 {
