@@ -1,3 +1,4 @@
+#include "ChainProcessing/Injectors/CombinedChainInjector.h"
 #include "ChainProcessing/Injectors/HeadFrameExtractorChainInjector.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 #include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
@@ -202,6 +203,23 @@ TEST_F(TargetProvider, OfOpAtomTakesTheHeadFrameOfTheOnePictureTrack)
     std::unique_ptr<IChainInjector> injector;
     provider->customizePictureProcessingInjector({{picture, picture->clone()}}, injector);
     EXPECT_NE(dynamic_cast<HeadFrameExtractorChainInjector*>(injector.get()), nullptr);
+
+    // An injector that takes no extension runs first, and the extractor after it.
+    auto* earlier = new CombinedChainInjector();
+    injector.reset(earlier);
+    provider->customizePictureProcessingInjector({{picture, picture->clone()}}, injector);
+    const auto* combined = dynamic_cast<CombinedChainInjector*>(injector.get());
+    ASSERT_NE(combined, nullptr);
+    ASSERT_EQ(combined->nestedInjectorsCount(), 2u);
+    EXPECT_EQ(&combined->nestedInjector(0), earlier);
+    EXPECT_NE(dynamic_cast<const HeadFrameExtractorChainInjector*>(&combined->nestedInjector(1)), nullptr);
+
+    // A head frame would lose its transparency.
+    const PictureTrackInfo_ptr withAlpha = samplePictureTrack(2);
+    withAlpha->m_alphaSampleDepth = 8;
+    std::unique_ptr<IChainInjector> untouched;
+    provider->customizePictureProcessingInjector({{withAlpha, withAlpha->clone()}}, untouched);
+    EXPECT_EQ(untouched, nullptr);
 
     EXPECT_THROW_MESSAGE(provider->customizePictureProcessingInjector(
                              {{picture, picture->clone()}, {picture, picture->clone()}}, injector),
