@@ -32,8 +32,9 @@ MoravelOpAtomTargetProcessor::~MoravelOpAtomTargetProcessor() = default;
 
 IMediaAsset_ptr MoravelOpAtomTargetProcessor::resultingAsset() const
 {
-    // Complete, and no longer changed, once the files are open.
-    return m_impl->m_initialized ? m_impl->m_resultingAsset : nullptr;
+    // Complete once the files are open; after a failure to open them it names those that exist, which the host must
+    // then clean up.
+    return m_impl->m_resultingAsset;
 }
 
 void MoravelOpAtomTargetProcessor::setMediaAssetCallback(IMediaAssetCallback* callback)

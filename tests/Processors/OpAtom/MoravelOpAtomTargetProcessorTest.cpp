@@ -322,6 +322,23 @@ TEST_F(OpAtomRewrap, RefusesAFolderThatHoldsTheClipsAAFAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.file("media")));
 }
 
+TEST_F(OpAtomRewrap, NamesWhatItCreatedWhenItCannotOpenItsFiles)
+{
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 1});
+    create();
+    EXPECT_EQ(processor->resultingAsset(), nullptr);
+    // The atom files cannot be created where a file stands in for their folder.
+    writeFile(clipFolder() + "/Creating", "not a folder");
+
+    EXPECT_ANY_THROW(processor->nextIteration());
+    const IMediaAsset_ptr resulting = processor->resultingAsset();
+    ASSERT_NE(resulting, nullptr);
+    const auto& asset = dynamic_cast<const FileBasedAsset&>(*resulting);
+    EXPECT_EQ(narrow(asset.metaFilePath()), aafPath());
+    EXPECT_EQ(asset.mediaFilePathsCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(aafPath()));
+}
+
 TEST_F(OpAtomRewrap, AlignsSoundToThePictureOnceWhenTheFirstAttemptEndsAtAnEmptyUnit)
 {
     load({.coding = ClipCoding::AVCLongGOP, .frames = 12, .soundTracks = 1});
