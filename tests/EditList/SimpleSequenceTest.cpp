@@ -12,6 +12,7 @@
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "Utilities/WarningQueue.h"
+#include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/CompositionAAF.h"
@@ -442,6 +443,35 @@ TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
     EXPECT_EQ(track->clip(0)->length(), Rational64(1001, 3000));
     EXPECT_EQ(track->clip(1)->length(), Rational64(2002, 3000));
     EXPECT_EQ(track->clip(2)->length(), Rational64(1001, 6000));
+}
+
+TEST_F(SimpleSequence, AClipOfOneChannelPlaysThatChannelOfItsTrack)
+{
+    // A master clip whose sound slot takes the second channel of a stereo file, as it is before its media is written.
+    Moravel::PhysicalMobDescription tape{
+        .mobName = L"TAPE", .tracks = {{Moravel::TrackKind::Sound, 1, 1}, {Moravel::TrackKind::Sound, 2, 2}}};
+    Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"Stereo", 25, tape);
+    Moravel::MediaSegment second{.length = 25, .sourceMobID = tape.mobID, .sourceMobSlotID = 1, .channelIDs = {2}};
+    second.mediaDescriptor = Moravel::Descriptors::Providers::PCMDescriptorProvider(48000, 16, 2);
+    Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({Moravel::TrackKind::Sound, 0}, 25));
+    track.setOwnerMobID(Moravel::MobID::createUnique());
+    track.AddSegment(second);
+
+    Moravel::Composition edit{.name = L"Edit"};
+    // After a filler, so that the clip's media is not opened yet.
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {Moravel::MediaSegment::filler(samplesPerFrame), playedClip(clip.GetID(), 1, 0, 10 * samplesPerFrame)}});
+    const std::string path = m_folder.file("stereo.aaf");
+    saveCompositionAAF(path, {&clip}, edit);
+
+    const MediaSessionInternal_ptr session = open(sequenceJob(path));
+    EditList::EditListAssetInfoExtractor().extract(*session, false);
+    const EditList::EditClip_const_ptr played = containerOf(*session).editListInfo()->track(0)->clip(1);
+    EXPECT_EQ(played->monoChannelIDs(), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(played->sourceTrackIndex(), 0u);
+    EXPECT_EQ(played->length(), Rational64(2, 5));
 }
 
 TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
