@@ -195,6 +195,37 @@ TEST(PictureEncoders, CinemaCodestreamsKeepToTheirProfileAndSize)
     EXPECT_EQ(probe("-f j2k_pipe", unit, "stream=profile,width"), "JPEG 2000 digital cinema 2K,2048\n");
 }
 
+TEST(PictureEncoders, FixedSizeFormatsKeepTheirSizeEvenOnNoise)
+{
+    const struct {
+        std::string preset;
+        unsigned width, height;
+        bool interlaced;
+        rational_t rate;
+        std::size_t unitSize;
+    } rows[] = {
+        {"m2v/imx/50", 720, 512, true, r29, 208'541},
+        {"m2v/imx/40", 720, 512, true, r29, 166'833},
+        {"m2v/imx/50", 720, 608, true, r25, 250'000},
+        {"m2v/imx/30", 720, 608, true, r25, 150'000},
+        {"qvx/hd/1243/422", 1920, 1080, true, r25, 917'504},
+        {"qvx/hr/1274/422", 1280, 720, false, r25, 81'920},
+        {"AVC/Intra/HD/100/RP2027", 1920, 1080, true, r29, 472'576},
+        {"DV/SD/50M", 720, 576, true, r25, 288'000},
+    };
+    for (const auto& row : rows) {
+        const Offer encoder = encoderOf(row.preset, *encodeQuery(row.width, row.height, row.interlaced, row.rate));
+        std::string noise(encoder.buffer().size(), '\0');
+        std::uint32_t state = 1;
+        for (char& byte : noise)
+            byte = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+        const Outcome coded = run(*encoder.driver(), {noise, noise});
+        EXPECT_EQ(coded.error, "") << row.preset;
+        EXPECT_THAT(coded.units, testing::ElementsAre(testing::SizeIs(row.unitSize), testing::SizeIs(row.unitSize)))
+            << row.preset;
+    }
+}
+
 TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
 {
     EXPECT_EQ(encodeOne("IEC-DV/SD/25M", *encodeQuery(720, 480, true, r29)).at(12'004) & 7, 0);
