@@ -28,6 +28,11 @@ if(VANTREL_SANITIZERS)
     add_link_options(-fsanitize=${VANTREL_SANITIZERS})
 endif()
 
+if(VANTREL_BUILD_FUZZERS)
+    # Coverage for libFuzzer in every object; only the fuzz targets link its driver.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_program(VANTREL_CCACHE ccache)
 if(VANTREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${VANTREL_CCACHE})

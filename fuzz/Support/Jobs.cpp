@@ -1,0 +1,65 @@
+#include "fuzz/Support/Jobs.h"
+
+#include "fuzz/Support/FuzzInput.h"
+
+#include <Vantrel/ChainManager.h>
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/FileWritingPolicy.h>
+#include <Vantrel/IEssenceInfo.h>
+#include <Vantrel/IOFactory.h>
+#include <Vantrel/MediaSession.h>
+#include <Vantrel/MetadataExtractor.h>
+#include <Vantrel/UserProductInfo.h>
+
+namespace Fuzz {
+
+namespace {
+
+void setUpInput(Vantrel::JobDefinition& job, Vantrel::AssetKind kind, const std::filesystem::path& mediaFile,
+                const std::filesystem::path& metaFile)
+{
+    Vantrel::FileBasedAsset& input = job.setupFileBasedInput();
+    input.assetKind(kind);
+    if (!metaFile.empty())
+        input.metaFilePath(metaFile.wstring().c_str());
+    if (!mediaFile.empty())
+        input.pushBackMediaFilePath(mediaFile.wstring().c_str());
+}
+
+} // namespace
+
+void describe(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile, const std::filesystem::path& metaFile)
+{
+    startLibrary();
+    Vantrel::JobDefinition job;
+    setUpInput(job, kind, mediaFile, metaFile);
+    const Vantrel::MediaSession_ptr session = Vantrel::IOFactory::getInstance().createMediaSession(job);
+
+    Vantrel::MetadataExtractor extractor;
+    const unsigned char* xml = nullptr;
+    std::size_t size = 0;
+    extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
+    extractor.extractBitStreamInformation(*session, /*checkOnly=*/true)->mediaAssetDescriptionXML(xml, size);
+}
+
+void rewrapToOp1a(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile)
+{
+    startLibrary();
+    Vantrel::JobDefinition job;
+    setUpInput(job, kind, mediaFile, {});
+    const Vantrel::UserProductInfo product(L"Vantrel", L"fuzz", L"fuzz",
+                                           {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
+                                           L"0b6f5c1e-2d8a-4c3f-9e71-5a4d2c8b9f10");
+    Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
+    target.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    target.pushBackMediaFilePath((mediaFile.parent_path() / "output.mxf").wstring().c_str());
+    const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
+    policy->setUseDirectFileIO(false);
+    target.setFileWritingPolicy(policy);
+
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    factory.createChainManager(*session, L"fuzz")->run();
+}
+
+} // namespace Fuzz
