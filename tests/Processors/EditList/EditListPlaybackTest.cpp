@@ -5,6 +5,7 @@
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Model/AssetInfo.h"
+#include "PresetsAndOverrides/Parameters.h"
 #include "Processors/EditList/EditListSourceProcessor.h"
 #include "Processors/Op1a/Reading/MXFSourceProcessor.h"
 #include "tests/EditList/EditListBuilders.h"
@@ -15,6 +16,7 @@
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/Op1aTarget.h"
+#include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -281,6 +283,80 @@ TEST(EditListPlayback, PlaysOnlyTheChannelThatASoundClipTakes)
     expected.insert(expected.end(), right.begin() + 6 * 1920, right.begin() + 9 * 1920);
     EXPECT_EQ(channelSamples(playback.target, 0), expected);
     EXPECT_NE(channelSamples(file, 0), right);
+}
+
+TEST(EditListPlayback, GoesOnWithTheNextClipWhenASourceEndsBeforeItsClip)
+{
+    Playback playback;
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 10});
+    const auto first = std::make_shared<FileEditSource>(file, L"0a");
+    const auto second = std::make_shared<FileEditSource>(file, L"0b");
+    // The first clip asks for five pictures from the ninth of ten.
+    playback.setEditList(editListOf({trackOf(1, Rational32(25, 1),
+                                             {clipOf(first, 0, {8, 25}, {5, 25}), clipOf(second, 0, 0, {3, 25})})}),
+                         {first, second});
+
+    playback.complete();
+
+    const std::vector<std::string> source = pictureChecksums(file);
+    std::vector<std::string> expected = slice(source, 8, 2);
+    for (const std::string& picture : slice(source, 0, 3))
+        expected.push_back(picture);
+    EXPECT_EQ(pictureChecksums(playback.target), expected);
+}
+
+/// The edit-list source processor alone, driven on the calling thread.
+struct ProcessorOnly {
+    ProcessorOnly()
+    {
+        const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
+        source = std::make_shared<FileEditSource>(file, L"0a");
+        const Rational32 rate(25, 1);
+        playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}),
+                                         trackOf(2, rate, {clipOf(source, 1, {1, 25}, {4, 25})})}),
+                             {source});
+        processor = std::make_unique<Processors::EditList::EditListSourceProcessor>(L"Only", *playback.session);
+    }
+
+    Playback playback;
+    std::shared_ptr<FileEditSource> source;
+    std::unique_ptr<Processors::EditList::EditListSourceProcessor> processor;
+};
+
+TEST(EditListSource, DropsTheTracksWithoutASinkFromTheEditListAndPlaysTheOthers)
+{
+    ProcessorOnly only;
+    ProcessorHarness harness(*only.processor);
+    harness.connectOnly({1});
+    const LogCapture log;
+
+    harness.run();
+
+    EXPECT_TRUE(log.contains(L"EditListSourceProcessor removing composition track '0' from edit list as no output "
+                             L"sink was connected by the chain."));
+    EXPECT_EQ(only.processor->trackCount(), 2u) << "its own tracks stay";
+    EXPECT_EQ(only.playback.session->getContainer().editListInfo()->tracksCount(), 1u);
+    EXPECT_EQ(only.playback.session->getContainer().mezzanineFormat()->m_tracks.size(), 1u);
+    EXPECT_EQ(harness.output(1).units().size(), 4u);
+    EXPECT_EQ(only.processor->processedEditUnitsCount(), 4u);
+}
+
+TEST(EditListSource, RefusesWhatItCannotDo)
+{
+    ProcessorOnly only;
+    EXPECT_THROW(only.processor->trackInfo(2), Exceptions::IndexOutOfBounds);
+    EXPECT_EQ(only.processor->outputTrackSink(1), nullptr);
+    only.processor->setOverrides(nullptr);
+    EXPECT_THROW(only.processor->setOverrides(std::make_shared<PresetsAndOverrides::SourceOverrides>()),
+                 Exceptions::OperationNotAllowed);
+
+    ProcessorHarness harness(*only.processor);
+    harness.connectOnly({});
+    EXPECT_THROW(harness.run(), Exceptions::InvalidElement) << "an edit list without tracks";
+
+    JobDefinition job;
+    const EditListMediaSession withoutMezzanine(job);
+    EXPECT_THROW(Processors::EditList::EditListSourceProcessor(L"None", withoutMezzanine), Exceptions::InvalidState);
 }
 
 std::size_t threadCount()
