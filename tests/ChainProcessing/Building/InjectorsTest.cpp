@@ -6,6 +6,7 @@
 #include "ChainProcessing/Injectors/MPEGStreamFixerChainInjector.h"
 #include "ChainProcessing/Injectors/VideoProcessingChainInjector.h"
 #include "ChainProcessing/Target/BaseChainTargetProvider.h"
+#include "EditList/EditListMediaSession.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Processors/BaseDecoder.h"
@@ -300,14 +301,17 @@ protected:
 
     /// One word for each step; an AVC-Intra normalizer with its mode, and "!" when it may turn to XAVC.
     std::string steps(PictureTrackInfo::PictureEssenceEncoding from, PictureTrackInfo::PictureEssenceEncoding to,
-                      bool scrubbing = false)
+                      bool scrubbing = false, bool editList = false)
     {
         const std::map<std::type_index, std::string> words{
             {typeid(GOPCloserChainInjector), "close"},         {typeid(AVCLongGOPNormalizerChainInjector), "avc"},
             {typeid(D10TrimmingChainInjector), "trim"},        {typeid(AspectRatioFixerChainInjector), "ratio"},
             {typeid(MPEGStreamFixerChainInjector), "mpeg"},    {typeid(VideoProcessingChainInjector), "transcode"},
             {typeid(AVCIntraNormalizerChainInjector), "intra"}};
-        const Vantrel::Utilities::MediaSessionGeneric session(job);
+        const Vantrel::Utilities::MediaSessionGeneric generic(job);
+        const EditList::EditListMediaSession editListSession(job);
+        const MediaSessionInternal& session = editList ? static_cast<const MediaSessionInternal&>(editListSession)
+                                                       : static_cast<const MediaSessionInternal&>(generic);
         const auto combined = composePictureInjector(session, {{pictureOf(from), pictureOf(to)}}, *this, 10, scrubbing);
 
         std::string text;
@@ -331,6 +335,11 @@ TEST_F(PictureComposition, TranscodesForAnotherFormatOrAnyLabel)
     EXPECT_EQ(steps(d10, longGOP), "trim ratio mpeg transcode avc ratio mpeg");
     target.videoTemplate(L"AVC-Intra 100");
     EXPECT_EQ(steps(avcIntra, avcIntra), "intra1 ratio mpeg transcode intra1 ratio mpeg");
+}
+
+TEST_F(PictureComposition, AlwaysRunsTheClipsOfAnEditListThroughTheTranscoder)
+{
+    EXPECT_EQ(steps(d10, d10, false, true), "trim ratio mpeg transcode trim ratio mpeg");
 }
 
 TEST_F(PictureComposition, OpAtomMayKeepAVCIntraHeadersToTheFirstFrame)
