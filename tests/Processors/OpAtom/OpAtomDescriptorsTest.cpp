@@ -1,3 +1,4 @@
+#include "Model/CompoundTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Processors/OpAtom/MetadataTranslationVisitors.h"
@@ -66,6 +67,58 @@ TEST(OpAtomDescriptorCreator, RefusesWhatAnAtomFileCannotDescribe)
     d10->m_videoBitRate = 4'294'967'296;
     EXPECT_THROW_MESSAGE(OpAtomDescriptorCreator().createTrackDescriptor(*d10), Exceptions::InvalidCast,
                          L"Type size exceeded when converting from unsigned value.");
+}
+
+TEST(OpAtomDescriptorCreator, ServesWhatOnlyAnAtomFileIsWrittenWith)
+{
+    const auto describe = [](const EssenceTrackInfo& track) {
+        return OpAtomDescriptorCreator().createTrackDescriptor(track);
+    };
+    const auto picture = [](PictureTrackInfo::PictureEssenceEncoding encoding) {
+        PictureTrackInfo_ptr track = samplePictureTrack(1);
+        track->m_pictureEssenceEncoding = encoding;
+        return track;
+    };
+
+    // New PCM files are always wrapped by ST 382, so an ST 331 source just gets the plain PCM descriptor.
+    const SoundTrackInfo_ptr st331 = sampleSoundTrack(2, 1);
+    st331->m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::WAVEAudioEssenceDescriptor>(describe(*st331)), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<Structural::AES3AudioEssenceDescriptor>(describe(*st331)), nullptr);
+
+    // JPEG 2000: colour-difference components whatever the profile says, else RGB or XYZ components.
+    const PictureTrackInfo_ptr cinema = picture(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_J2K_DIGITAL_CINEMA);
+    cinema->m_frameLayout = 0;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::CDCIEssenceDescriptor>(describe(*cinema)), nullptr);
+    cinema->m_compressedData->m_colorModel = COLORMODEL_RGB;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::RGBAEssenceDescriptor>(describe(*cinema)), nullptr);
+    cinema->m_compressedData.reset();
+    EXPECT_THROW_MESSAGE(describe(*cinema), Exceptions::InvalidStructure,
+                         L"J2K picture track info shall have non-empty CompressedData struct.");
+    cinema->m_frameLayout = 1;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::CDCIEssenceDescriptor>(describe(*cinema)), nullptr)
+        << "interlaced pictures are described by their raster";
+
+    // Unknown colour with alpha is taken for RGB; without alpha nothing tells.
+    const PictureTrackInfo_ptr qvx =
+        picture(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_QVXUNCOMPRESSED_STANDARD);
+    qvx->m_compressedData->m_colorModel = COLORMODEL_UNKNOWN;
+    EXPECT_THROW_MESSAGE(describe(*qvx), Exceptions::InvalidFormat,
+                         L"Unsupported ColorModel 'Unknown' for QvxUncompressed.");
+    qvx->m_alphaSampleDepth = 8;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::RGBAEssenceDescriptor>(describe(*qvx)), nullptr);
+
+    // JFIF 14:1 exists in progressive 480 and 576 lines only; JFIF is always standard definition.
+    const PictureTrackInfo_ptr jfif = picture(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_JFIF_14_1);
+    EXPECT_THROW_MESSAGE(describe(*jfif), Exceptions::InvalidFormat, L"Unsupported JFIF signal standard '576i'.");
+    jfif->m_frameLayout = 0;
+    jfif->m_storedWidth = jfif->m_sampledWidth = jfif->m_displayWidth = 720;
+    jfif->m_storedHeight = jfif->m_sampledHeight = jfif->m_displayHeight = 576;
+    EXPECT_NE(std::dynamic_pointer_cast<Structural::CDCIEssenceDescriptor>(describe(*jfif)), nullptr);
+
+    const auto compound = std::make_shared<CompoundTrackInfo>();
+    EXPECT_THROW_MESSAGE(describe(*compound), Exceptions::InvalidFormat,
+                         L"Cannot create descriptor for track of essence kind: Compound.");
 }
 
 TEST(OpAtomMetadataTranslation, ARepeatedVisitLeavesEachListEntryOnce)
