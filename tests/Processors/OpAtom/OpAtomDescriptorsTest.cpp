@@ -10,8 +10,11 @@
 #include "tests/Support/SampleAssets.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -165,6 +168,44 @@ TEST(OpAtomMetadataTranslation, KeepsTheTracksDisplayAndColoursOverTheStreamsAnd
     EXPECT_EQ(descriptor->colorPrimaries(), Labels::MPEG1_LAYER3_SOUND_ESSENCE_CODING);
     EXPECT_FALSE(descriptor->codingEquations()) << "the stream's labels go together";
     EXPECT_TRUE(log.contains(L"The value of ColorPrimaries extracted from the bit stream is '"));
+}
+
+TEST(OpAtomMetadataTranslation, WritesTheTracksLevelsAndTheDefaultsOnlyWhereAsked)
+{
+    using Levels = std::array<std::optional<std::uint32_t>, 3>;
+    const auto visited = [](const PictureTrackInfo_ptr& picture, std::optional<std::uint32_t> streamWhite) {
+        const auto descriptor = Moravel14::Zuvo::Generic::Descriptors::create<Structural::CDCIEssenceDescriptor>();
+        descriptor->storedWidth(1920u);
+        descriptor->storedHeight(1080u);
+        descriptor->whiteRefLevel(streamWhite);
+        Processors::OpAtom::PictureMetadataTranslationVisitor(picture).dispatch(*descriptor);
+        return descriptor;
+    };
+    const auto levels = [](const Structural::CDCIEssenceDescriptor& descriptor) {
+        return Levels{descriptor.blackRefLevel(), descriptor.whiteRefLevel(), descriptor.colorRange()};
+    };
+
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    EXPECT_EQ(levels(*visited(picture, 235)), Levels{}) << "the stream's guess is dropped";
+    {
+        const ScopedFeature defaults(Utilities::Features::INSERT_DEFAULT_VIDEO_LEVELS);
+        EXPECT_EQ(levels(*visited(picture, 235)), (Levels{std::nullopt, 235, std::nullopt}));
+        EXPECT_EQ(levels(*visited(picture, std::nullopt)), (Levels{16, 235, 225})) << "8-bit video levels";
+    }
+    picture->m_cdciData = CDCIData{.m_blackRefLevel = 64};
+    EXPECT_EQ(levels(*visited(picture, 940)), (Levels{64, std::nullopt, std::nullopt}));
+
+    // Siting 4 is no longer defined, and AVC readers refuse it; other streams keep what they have.
+    picture->m_cdciData = CDCIData{.m_colorSiting = 4};
+    EXPECT_EQ(visited(picture, std::nullopt)->colorSiting(), std::uint8_t{4});
+    picture->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_MAIN;
+    const LogCapture log(LogCapture::Level::Warn);
+    EXPECT_EQ(visited(picture, std::nullopt)->colorSiting(), std::uint8_t{0});
+    EXPECT_TRUE(log.contains(L"Changing ColorSiting value from '0x04' in the input file to '0x00'"));
+
+    // A ratio of nothing is "unknown" to readers as 0/0.
+    picture->m_displayAspectRatio = {0, 1};
+    EXPECT_EQ(visited(picture, std::nullopt)->aspectRatio(), MXF::SDK::Templates::Rational32(0, 0));
 }
 
 TEST(OpAtomMetadataTranslation, RefusesAFieldDominanceThatNamesNoField)
