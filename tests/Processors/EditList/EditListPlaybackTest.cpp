@@ -359,6 +359,34 @@ TEST(EditListSource, RefusesWhatItCannotDo)
     EXPECT_THROW(Processors::EditList::EditListSourceProcessor(L"None", withoutMezzanine), Exceptions::InvalidState);
 }
 
+TEST(EditListPlayback, KeepsTheSoundInStepWithThePicturesOverManyCutsAtNTSCRate)
+{
+    Playback playback;
+    playback.job.targetAsset()->videoTemplate(L"IMX 30 - 480i/29.97");
+    const std::string file =
+        op1aClip({.coding = ClipCoding::D10, .frames = 30, .rate = "30000/1001", .options = "-s 720x512"});
+    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+    const Rational32 rate(30000, 1001);
+    auto editList = editListOf({trackOf(1, rate, {}), trackOf(2, rate, {})});
+    // Clips of one, two and three frames from odd places, whose sample counts follow no cadence of their own.
+    std::size_t frames = 0;
+    for (long long clip = 0; clip < 24; ++clip) {
+        const long long length = clip % 3 + 1;
+        const long long start = (clip * 7) % 25;
+        for (std::size_t track = 0; track < 2; ++track)
+            editList->track(track)->appendClip(clipOf(source, track, {start * 1001, 30000}, {length * 1001, 30000}));
+        frames += static_cast<std::size_t>(length);
+    }
+    playback.setEditList(editList, {source});
+
+    playback.complete();
+
+    EXPECT_EQ(pictureChecksums(playback.target).size(), frames);
+    // The samples of so many frames at 48 kHz, rounded as the frames' own cadence rounds them.
+    const std::size_t samples = (frames * 48000 * 1001 + 15000) / 30000;
+    EXPECT_EQ(channelSamples(playback.target, 0).size(), samples);
+}
+
 std::size_t threadCount()
 {
     return static_cast<std::size_t>(
