@@ -79,24 +79,35 @@ std::wstring UUID::to_string() const
 
 DateTime DateTime::fromString(const std::wstring& text)
 {
+    using namespace std::chrono;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
     wchar_t zone[8] = {};
     const int read =
         std::swscanf(text.c_str(), L"%d-%d-%dT%d:%d:%lf%7ls", &year, &month, &day, &hour, &minute, &second, zone);
+    const auto within = [](auto value, auto least, auto most) { return value >= least && value <= most; };
+    // The date must exist: a day that its month lacks has no place on the calendar.
+    const year_month_day date{std::chrono::year(within(year, 1, 9999) ? year : 0), std::chrono::month(month),
+                              std::chrono::day(within(day, 1, 31) ? day : 0)};
+    // A second of 60 is a leap second.
+    bool valid = read >= 6 && within(year, 1, 9999) && date.ok() && within(hour, 0, 23) && within(minute, 0, 59) &&
+                 second >= 0 && second < 61;
     int offsetMinutes = 0;
-    bool valid = read >= 6 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour < 24 && minute < 60;
     if (valid && read == 7 && std::wcscmp(zone, L"Z") != 0) {
         int zoneHours = 0, zoneMinutes = 0;
-        valid = std::swscanf(zone + 1, L"%d:%d", &zoneHours, &zoneMinutes) == 2 && (zone[0] == L'+' || zone[0] == L'-');
+        valid = std::swscanf(zone + 1, L"%d:%d", &zoneHours, &zoneMinutes) == 2 &&
+                (zone[0] == L'+' || zone[0] == L'-') && within(zoneHours, 0, 23) && within(zoneMinutes, 0, 59);
         offsetMinutes = (zone[0] == L'-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
     }
     if (!valid)
         throw Exceptions::IMFSDKException(L"'" + text + L"' is not a date and time.");
 
-    using namespace std::chrono;
-    const sys_days date = year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    return DateTime(date + hours(hour) + minutes(minute - offsetMinutes) + seconds(static_cast<int>(second)));
+    // The clock counts finer than seconds, so it spans only some centuries around 1970.
+    const sys_seconds moment =
+        sys_days(date) + hours(hour) + minutes(minute - offsetMinutes) + seconds(static_cast<int>(second));
+    if (moment < floor<seconds>(Clock::time_point::min()) || moment > floor<seconds>(Clock::time_point::max()))
+        throw Exceptions::IMFSDKException(L"'" + text + L"' lies beyond the dates that can be held.");
+    return DateTime(time_point_cast<Clock::duration>(moment));
 }
 
 std::wstring DateTime::to_string() const

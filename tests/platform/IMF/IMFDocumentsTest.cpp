@@ -170,6 +170,23 @@ TEST_F(IMFDocuments, ThatCannotBeReadFailWithTheirFileAndWhatIsWrong)
     }
 }
 
+TEST(IMFDateTimes, AreReadInUTCAndRefusedBeyondTheCalendarOrTheClock)
+{
+    EXPECT_EQ(Types::DateTime::fromString(L"2024-02-29T23:30:00-01:00").to_string(), L"2024-03-01T00:30:00Z");
+    EXPECT_EQ(Types::DateTime::fromString(L"1999-12-31T23:59:60Z").to_string(), L"2000-01-01T00:00:00Z");
+    for (const wchar_t* text : {
+             L"4048-02-29T23:30:00Z",            // past what the clock holds
+             L"2023-02-29T00:00:00Z",            // a day that the month lacks
+             L"2024-13-01T00:00:00Z",            //
+             L"2024-01-01T-5:00:00Z",            //
+             L"2024-01-01T00:00:1e300Z",         // a second that no integer holds
+             L"2024-01-01T00:00:00+99999999:00", // an offset whose minutes overflow
+         }) {
+        SCOPED_TRACE(narrowed(text));
+        EXPECT_THROW(Types::DateTime::fromString(text), Exceptions::IMFSDKException);
+    }
+}
+
 TEST_F(IMFDocuments, NeverOpenAFileThatADocumentNames)
 {
     const std::string secret = m_folder.file("secret.txt");
