@@ -7,7 +7,9 @@
 
 #include "Kiv/Utilities/StringHelper.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 namespace Fuzz {
@@ -42,14 +44,28 @@ std::wstring wideText(const std::uint8_t* data, std::size_t size)
     return Kiv::Utilities::StringHelper::fromUTF8Lossy(bytes(data, size));
 }
 
+namespace {
+
+/// With VANTREL_FUZZ_SHOW set, as when an input is replayed, the failures that are taken in stride are shown.
+void show(const wchar_t* message)
+{
+    static const bool wanted = std::getenv("VANTREL_FUZZ_SHOW") != nullptr;
+    if (wanted)
+        std::wcerr << L"library failure: " << message << L'\n';
+}
+
+} // namespace
+
 bool isLibraryFailure(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const Vantrel::Exceptions::BaseException&) {
+    } catch (const Vantrel::Exceptions::BaseException& exception) {
+        show(exception.message());
         return true;
-    } catch (const MXF::SDK::Templates::WideTextException&) {
-        return true; // the platform layers' roots: a target that drives them directly may see these
+    } catch (const MXF::SDK::Templates::WideTextException& exception) {
+        show(exception.what()); // the platform layers' roots: a target that drives them directly may see these
+        return true;
     } catch (...) {
         return false;
     }

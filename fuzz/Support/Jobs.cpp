@@ -6,6 +6,7 @@
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/FileWritingPolicy.h>
 #include <Vantrel/IEssenceInfo.h>
+#include <Vantrel/IEventNotifier.h>
 #include <Vantrel/IOFactory.h>
 #include <Vantrel/MediaSession.h>
 #include <Vantrel/MetadataExtractor.h>
@@ -14,6 +15,18 @@
 namespace Fuzz {
 
 namespace {
+
+/// Hears the job and lets it run; the hang detection waits a minute, past the timeout of a campaign.
+class QuietNotifier final : public Vantrel::IEventNotifier {
+public:
+    void onProgress(const Vantrel::IProgress&, Vantrel::Core::Int64) override {}
+    void onWarning(const Vantrel::IWarning&) override {}
+    void onStateUpdate(const Vantrel::ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const Vantrel::FileBasedAsset&) override {}
+};
+
+constexpr Vantrel::Core::Int64 hangIntervalMs = 60'000;
+constexpr Vantrel::Core::Int64 progressIntervalMs = 1'000;
 
 void setUpInput(Vantrel::JobDefinition& job, Vantrel::AssetKind kind, const std::filesystem::path& mediaFile,
                 const std::filesystem::path& metaFile)
@@ -35,7 +48,9 @@ void describe(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile, c
     setUpInput(job, kind, mediaFile, metaFile);
     const Vantrel::MediaSession_ptr session = Vantrel::IOFactory::getInstance().createMediaSession(job);
 
+    QuietNotifier notifier;
     Vantrel::MetadataExtractor extractor;
+    extractor.setEventNotifier(&notifier, hangIntervalMs);
     const unsigned char* xml = nullptr;
     std::size_t size = 0;
     extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
@@ -59,7 +74,10 @@ void rewrapToOp1a(Vantrel::AssetKind kind, const std::filesystem::path& mediaFil
 
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
     const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
-    factory.createChainManager(*session, L"fuzz")->run();
+    QuietNotifier notifier;
+    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"fuzz");
+    manager->setEventNotifier(&notifier, hangIntervalMs, progressIntervalMs);
+    manager->run();
 }
 
 } // namespace Fuzz
