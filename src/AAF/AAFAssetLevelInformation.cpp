@@ -1,5 +1,6 @@
 #include "AAF/AAFAssetInfoExtractorImpl.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "Core/TimeUtils.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
@@ -21,11 +22,6 @@ struct FillerLengths {
     Rational64 preFiller;
     Rational64 postFiller;
 };
-
-Rational64 seconds(std::int64_t units, const Rational32& editRate)
-{
-    return Rational64(units) / Rational64(editRate);
-}
 
 /// Where the asset starts: the master track whose file slot anchors the start timecode.
 struct ReferenceTrack {
@@ -65,9 +61,9 @@ FillerLengths fillerLengthsOf(const std::vector<MediaSegment>& segments, const R
         const bool isSecondFiller = segments[1].isFiller();
         KIV_ENFORCE(!(isFirstFiller && isSecondFiller), InvalidFormat, L"Wrong track layout.");
         if (isFirstFiller)
-            lengths.preFiller = seconds(segments[0].length, slotRate);
+            lengths.preFiller = Core::convertUnitsToSeconds(segments[0].length, slotRate);
         else if (isSecondFiller)
-            lengths.postFiller = seconds(segments[1].length, slotRate);
+            lengths.postFiller = Core::convertUnitsToSeconds(segments[1].length, slotRate);
     } else if (segmentsCount == 3) {
         const bool hasPreFiller = segments[0].isFiller();
         const bool hasMiddleClip = !segments[1].isFiller();
@@ -75,8 +71,8 @@ FillerLengths fillerLengthsOf(const std::vector<MediaSegment>& segments, const R
         KIV_ENFORCE(hasPreFiller && hasMiddleClip && hasPostFiller, InvalidFormat,
                     L"Wrong track layout. Maximum 3 segments supported being 2 of them Fillers (start and end) and a "
                     L"srcClip.");
-        lengths.preFiller = seconds(segments[0].length, slotRate);
-        lengths.postFiller = seconds(segments[2].length, slotRate);
+        lengths.preFiller = Core::convertUnitsToSeconds(segments[0].length, slotRate);
+        lengths.postFiller = Core::convertUnitsToSeconds(segments[2].length, slotRate);
     }
     return lengths;
 }
@@ -111,7 +107,7 @@ void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF&
     if (!found)
         return;
     const Rational32 masterSlotRate = masterMob.GetSlotEditRate(*masterSlotID);
-    const Rational64 offset = seconds(found->position, masterSlotRate);
+    const Rational64 offset = Core::convertUnitsToSeconds(found->position, masterSlotRate);
     const MobIDSlotID key{found->fileMobID, found->fileSlotID};
     scan.masterToFileOffsets.try_emplace(key, offset);
     scan.fileToMasterSlots.try_emplace(key, *masterSlotID);
@@ -171,7 +167,7 @@ void completeTrack(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo
     const MobIF::Origin origin = fileMob.GetOrigin();
     if (offset->second != 0 && origin.position != 0)
         VANTREL_LOG_WARN(L"mobOffsetToSource and fileMobOrigin are both non 0, please check the file!");
-    info->m_essencePreCharge = stored(offset->second + seconds(origin.position, origin.editRate));
+    info->m_essencePreCharge = stored(offset->second + Core::convertUnitsToSeconds(origin.position, origin.editRate));
     info->m_packageUID = fileMob.GetMobID().umid();
     impl.addSourceSlotIDs(fileMob, fileSlotID, *info);
     if (const auto fillers = scan.fillerLengths.find(key); fillers != scan.fillerLengths.end()) {
@@ -277,7 +273,7 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
         KIV_ENFORCE(fileMobForOffset.IsOZMLinked(), InvalidElement, L"Spanned file has no OZM Linked track.");
         length = fileMobForOffset.GetLength();
     }
-    assetInfo.m_duration = stored(seconds(length, masterEditRate));
+    assetInfo.m_duration = stored(Core::convertUnitsToSeconds(length, masterEditRate));
 
     const std::vector<MediaSegment> fileSegments = fileMobForOffset.GetSegments(reference.fileSlot.slotID);
     const auto fileSourceSegmentIt = std::find_if(fileSegments.begin(), fileSegments.end(),
@@ -285,8 +281,8 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
     KIV_ENFORCE(fileSourceSegmentIt != fileSegments.end(), InvalidStructure,
                 L"Couldn't resolve File to Physical Source Mob reference.");
     const Rational64 fileToPhysicalOffset =
-        seconds(fileSourceSegmentIt->sourceStartTime + fileMobForOffset.GetOrigin().position,
-                fileMobForOffset.GetSlotEditRate(reference.fileSlot.slotID));
+        Core::convertUnitsToSeconds(fileSourceSegmentIt->sourceStartTime + fileMobForOffset.GetOrigin().position,
+                                    fileMobForOffset.GetSlotEditRate(reference.fileSlot.slotID));
     const Rational64 physicalSourceMobOrigin(physicalMob.GetOrigin().position);
     KIV_ENFORCE(-fileToPhysicalOffset <= physicalSourceMobOrigin, InvalidFormat,
                 L"FileSourceMob refers to a invalid position in the PhysicalSourceMob.");

@@ -36,19 +36,6 @@ const FileBasedAsset& inputOf(const MediaSessionInternal& session)
     return *fileBasedAsset;
 }
 
-MoravelReadingObjectsContainer& containerOf(const MediaSessionInternal& session)
-{
-    auto* opAtomContainer = dynamic_cast<MoravelReadingObjectsContainer*>(&session.getContainer());
-    KIV_ENFORCE(opAtomContainer != nullptr, InvalidElement,
-                L"OpAtom media session does not contain a OpAtomReadingObjectsContainer");
-    return *opAtomContainer;
-}
-
-std::wstring openablePath(const wchar_t* mediaFilePath)
-{
-    return QVPathUtils::isFileURL(mediaFilePath) ? QVPathUtils::decodeFileURL(mediaFilePath) : mediaFilePath;
-}
-
 std::vector<SoundTrackInfo*> soundTracksOf(const AssetInfo& assetInfo)
 {
     std::vector<SoundTrackInfo*> sounds;
@@ -107,7 +94,7 @@ private:
     /// The tracks are those of the first file's master mob that some file carries, in its order.
     AssetInfo_ptr setupAssetInfoFromAtomFiles(const MediaSessionInternal& session, const FileBasedAsset& mediaAsset)
     {
-        MoravelReadingObjectsContainer& container = containerOf(session);
+        MoravelReadingObjectsContainer& container = MoravelReadingObjectsContainer::of(session);
         KIV_ENFORCE(mediaAsset.mediaFilePathsCount() > 0, IOError,
                     L"Attempting to extract AssetInfo from FileBasedAsset without specifying any media file path.");
 
@@ -116,7 +103,7 @@ private:
         std::map<MXF::SDK::Types::UMID32, EssenceTrackInfo_ptr> tracksByPackage;
         for (std::size_t index = 0; index < mediaAsset.mediaFilePathsCount(); ++index) {
             const wchar_t* mediaFilePath = mediaAsset.mediaFilePath(index);
-            Moravel::ContainerIF* opened = container.getMediaContainer(openablePath(mediaFilePath));
+            Moravel::ContainerIF* opened = container.getMediaContainer(QVPathUtils::decodeIfFileURL(mediaFilePath));
             const AssetInfo_ptr described = describeAtomFile(*opened);
             if (!result) {
                 result = described->clone();
@@ -143,7 +130,7 @@ private:
 
     void commonExtract(AssetInfo& assetInfo, const MediaSessionInternal& session, const FileBasedAsset& asset)
     {
-        MoravelReadingObjectsContainer& container = containerOf(session);
+        MoravelReadingObjectsContainer& container = MoravelReadingObjectsContainer::of(session);
         const Rational32 editRate = AssetInfoHandler::computeEditRate(assetInfo);
         KIV_ENFORCE(editRate > 0, InvalidFormat, L"Failed to determine container edit rate.");
         if (!fillTrackInfos(assetInfo, asset, container))
@@ -168,8 +155,9 @@ private:
 
         bool complete = true;
         for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
-            complete =
-                linkMediaTrack(container, openablePath(asset.mediaFilePath(index)), unlinked, assetInfo) && complete;
+            complete = linkMediaTrack(container, QVPathUtils::decodeIfFileURL(asset.mediaFilePath(index)), unlinked,
+                                      assetInfo) &&
+                       complete;
 
         if (savedMultiChannelAudio) {
             if (!assetInfo.m_multiChannelAudioInfo) {

@@ -41,13 +41,6 @@ constexpr std::uint32_t firstKindWithStartOfMedia = 3;
 /// The growth state that the AAF layer keeps for a file seen complete while its grace period runs.
 constexpr std::uint32_t growthStateCompletePending = 2;
 
-Seconds unitsToSeconds(std::int64_t units, const Rational32& rate)
-{
-    if (units == 0)
-        return 0;
-    return Seconds(units) / Seconds(rate);
-}
-
 /// Of the random-access point from which a long-GOP frame can be decoded, as the index tells it.
 struct IndexEntry {
     std::int8_t temporalOffset;
@@ -290,7 +283,7 @@ void MoravelOpAtomEssenceReader::Impl::seek(const Seconds& position, Seconds& pr
     const std::int64_t frames = computeFramePreCharge(masterPosition);
     m_masterPosition = masterPosition;
     m_frameIndex = m_containerPosition - frames + (m_extraLeadingFrame ? 1 : 0);
-    preCharge = unitsToSeconds(frames, editRate());
+    preCharge = Core::convertUnitsToSeconds(frames, editRate());
 }
 
 Seconds MoravelOpAtomEssenceReader::Impl::mxfMasterTrackPosition(const Seconds& position) const
@@ -300,8 +293,8 @@ Seconds MoravelOpAtomEssenceReader::Impl::mxfMasterTrackPosition(const Seconds& 
         return position;
 
     const PartTime& opened = part();
-    const Seconds startOfMedia = unitsToSeconds(opened.m_masterMob->computeStartOfMedia(opened.m_masterTrackID),
-                                                opened.m_masterMob->GetEditRate());
+    const Seconds startOfMedia = Core::convertUnitsToSeconds(
+        opened.m_masterMob->computeStartOfMedia(opened.m_masterTrackID), opened.m_masterMob->GetEditRate());
     const Seconds result = position + m_startOffset - startOfMedia;
     if (result.numerator() < 0)
         KIV_THROW(IndexOutOfBounds, L"Invalid negative MasterMob position '"
@@ -387,7 +380,8 @@ Seconds MoravelOpAtomEssenceReader::Impl::rollout(const Seconds& endPosition) co
     KIV_ENFORCE(masterEnd.numerator() >= 0, IndexOutOfBounds,
                 L"Invalid negative end position to play in the essence container.");
     const std::int64_t lastMasterPosition = Core::convertSecondsToUnits(masterEnd, editRate()) - 1;
-    return unitsToSeconds(media().computeEssenceContainerRollOutForMasterMobPosition(lastMasterPosition), editRate());
+    return Core::convertUnitsToSeconds(media().computeEssenceContainerRollOutForMasterMobPosition(lastMasterPosition),
+                                       editRate());
 }
 
 Slice MoravelOpAtomEssenceReader::Impl::nextFrame()
@@ -495,7 +489,7 @@ Seconds MoravelOpAtomEssenceReader::availableDuration() const
 {
     const std::lock_guard lock(m_impl->m_mutex);
     m_impl->m_refreshSizeInfo();
-    return unitsToSeconds(m_impl->m_mediaLength(), m_impl->editRate());
+    return Core::convertUnitsToSeconds(m_impl->m_mediaLength(), m_impl->editRate());
 }
 
 bool MoravelOpAtomEssenceReader::refreshContainerSizeInfoIfIncomplete()

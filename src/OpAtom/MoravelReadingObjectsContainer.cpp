@@ -1,6 +1,7 @@
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 
 #include "AAF/AAFCreatorUtilities.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/EssenceTrackInfo.h"
@@ -80,6 +81,14 @@ MoravelReadingObjectsContainer::MoravelReadingObjectsContainer(const JobDefiniti
 }
 
 MoravelReadingObjectsContainer::~MoravelReadingObjectsContainer() = default;
+
+MoravelReadingObjectsContainer& MoravelReadingObjectsContainer::of(const MediaSessionInternal& session)
+{
+    auto* opAtomContainer = dynamic_cast<MoravelReadingObjectsContainer*>(&session.getContainer());
+    KIV_ENFORCE(opAtomContainer != nullptr, InvalidElement,
+                L"OpAtom media session does not contain a OpAtomReadingObjectsContainer");
+    return *opAtomContainer;
+}
 
 ContainerIF* MoravelReadingObjectsContainer::getMediaContainer(const std::wstring& path)
 {

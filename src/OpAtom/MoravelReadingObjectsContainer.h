@@ -14,7 +14,8 @@ class MediaIF;
 
 namespace Vantrel {
 class JobDefinition;
-}
+class MediaSessionInternal;
+} // namespace Vantrel
 
 namespace Vantrel::OpAtom {
 
@@ -28,6 +29,9 @@ class MoravelReadingObjectsContainer final : public IReadingObjectsContainer, pu
 public:
     explicit MoravelReadingObjectsContainer(const JobDefinition& job);
     ~MoravelReadingObjectsContainer() override;
+
+    /// The container of an OP-Atom session. Throws `InvalidElement` for a session of another kind.
+    static MoravelReadingObjectsContainer& of(const MediaSessionInternal& session);
 
     /// Owned by the container. Throws `IOError` for an empty path or a file that cannot be opened.
     Moravel14::Zuvo::Generic::ContainerIF* getMediaContainer(const std::wstring& path);

@@ -42,14 +42,6 @@ constexpr std::chrono::milliseconds retryPause{100};
 /// The end frame of a track whose range has no end.
 constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 
-MoravelReadingObjectsContainer& containerOf(const MediaSessionInternal& session)
-{
-    auto* container = dynamic_cast<MoravelReadingObjectsContainer*>(&session.getContainer());
-    KIV_ENFORCE(container != nullptr, InvalidValue,
-                L"OpAtom media session does not contain a OpAtomReadingObjectsContainer");
-    return *container;
-}
-
 std::uint64_t asFrame(std::int64_t frameIndex)
 {
     return static_cast<std::uint64_t>(frameIndex);
@@ -85,7 +77,8 @@ public:
     };
 
     Impl(const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo)
-        : m_session(session), m_container(containerOf(session)), m_sourceAssetInfo(std::move(sourceAssetInfo))
+        : m_session(session), m_container(MoravelReadingObjectsContainer::of(session)),
+          m_sourceAssetInfo(std::move(sourceAssetInfo))
     {
         KIV_ENFORCE(m_sourceAssetInfo != nullptr, InvalidValue, L"Null source asset info is not expected.");
     }
@@ -172,6 +165,8 @@ bool MoravelOpAtomSourceProcessor::Impl::initialize()
         startOffset = Core::convertUnitsToSeconds(frames, timecodeTrack->m_editRate);
     }
 
+    m_pendingRollout.clear();
+    m_tracks.clear();
     m_readers.clear();
     m_readers.resize(source.m_tracks.size());
     for (std::size_t index = 0; index < source.m_tracks.size(); ++index) {

@@ -39,11 +39,6 @@ constexpr struct {
 
 constexpr wchar_t creatingFolderName[] = L"Creating";
 
-std::wstring decodedPath(const wchar_t* path)
-{
-    return QVPathUtils::isFileURL(path) ? QVPathUtils::decodeFileURL(path) : std::wstring(path);
-}
-
 std::wstring joined(const std::wstring& folder, const std::wstring& name)
 {
     return name.empty() ? folder : (std::filesystem::path(folder) / name).wstring();
@@ -104,7 +99,8 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
 {
     KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
                 L"Target media asset doesn't have AAF path specified.");
-    const std::filesystem::path aafFolder = std::filesystem::path(decodedPath(targetAsset.metaFilePath()));
+    const std::filesystem::path aafFolder =
+        std::filesystem::path(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
     // A folder given with a closing separator is named by the component before it.
     const std::filesystem::path folderName =
         aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
@@ -116,7 +112,7 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
 
     KIV_ENFORCE(targetAsset.mediaFilePathsCount() > 0, InvalidValue,
                 L"Target media asset doesn't have any media file path specified.");
-    m_mediaFolder = decodedPath(targetAsset.mediaFilePath(0));
+    m_mediaFolder = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
     m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
 
     Kiv::DataIO::FileIO::create_directories(aafFolder.wstring());
