@@ -1,4 +1,6 @@
 #include "Model/AssetInfo.h"
+#include "Model/MCALabelInfo.h"
+#include "Model/MultiChannelAudioInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
@@ -150,6 +152,36 @@ TEST_F(OpAtomDescription, PhysicalSourceTimecodeMustAgreeWithTheFilesWhileChecke
     asset->m_sourceInfo.m_physicalSourceTimecodeTrack->m_timecode += 1;
     MoravelOpAtomAssetInfoExtractor().extract(session, *asset);
     EXPECT_FALSE(asset->m_tracks[0]->m_mediaFile.empty());
+}
+
+TEST_F(OpAtomDescription, LabelsAndChannelsOfTheStructureStayWhereTheFilesHaveNone)
+{
+    const MoravelOpAtomMediaSession session(opAtomJob(paths()));
+    const AssetInfo_ptr asset = structure();
+    auto& labelled = dynamic_cast<SoundTrackInfo&>(*asset->m_tracks[1]);
+    labelled.m_channelsCount = 1;
+    labelled.m_channelData = {SoundChannelData()};
+    TrackMCAData labels;
+    const auto left = std::make_shared<MCAAudioChannel>();
+    left->m_mcaTagSymbol = L"chL";
+    left->m_mcaChannelID = 1;
+    left->m_mcaLinkID = labelled.m_channelData.front().channelUUID;
+    labels.audioChannels.push_back(left);
+    asset->m_multiChannelAudioInfo = std::make_shared<MultiChannelAudioInfo>();
+    asset->m_multiChannelAudioInfo->add(labelled, labels);
+    const MultiChannelAudioInfo structureLabels = *asset->m_multiChannelAudioInfo;
+    const std::vector<SoundChannelData> structureChannels = labelled.m_channelData;
+
+    MoravelOpAtomAssetInfoExtractor().extract(session, *asset);
+
+    // The tracks are new ones, described by their files, which carry no labels.
+    const auto& first = dynamic_cast<const SoundTrackInfo&>(*asset->m_tracks[1]);
+    const auto& second = dynamic_cast<const SoundTrackInfo&>(*asset->m_tracks[2]);
+    EXPECT_NE(&first, &labelled);
+    EXPECT_EQ(first.m_channelData, structureChannels);
+    EXPECT_TRUE(second.m_channelData.empty());
+    ASSERT_NE(asset->m_multiChannelAudioInfo, nullptr);
+    EXPECT_TRUE(*asset->m_multiChannelAudioInfo == structureLabels);
 }
 
 TEST_F(OpAtomDescription, InputOfAnotherKindIsRefused)
