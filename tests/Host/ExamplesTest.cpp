@@ -267,7 +267,7 @@ TEST(Convert, CannotConvertFromWave)
     EXPECT_EQ(elementText(description.out, "ContainerKind"), "Wave audio");
 }
 
-TEST(Convert, WritesIMFPackagesThatDescribeReadsBack)
+TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
 {
     const TempDirectory folder;
     writeFile(folder.file("settings.xml"), settingsDocument("<FeatureToggles><FeatureToggle><Name>ENABLE_IMF</Name>"
@@ -294,8 +294,8 @@ TEST(Convert, WritesIMFPackagesThatDescribeReadsBack)
     EXPECT_EQ(elementText(description.out, "FrameCounter"), "900000");
 
     const Outcome played = runExample("convert", settings + "--from imf " + package + " " + folder.file("out.mxf"));
-    EXPECT_EQ(played.status, 1);
-    EXPECT_THAT(played.err, HasSubstr("edit-list source processor"));
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(pictureChecksums(folder.file("out.mxf")), pictureChecksums(clip));
     const Outcome refused = runExample("describe", "--from imf " + package);
     EXPECT_THAT(refused.err, HasSubstr("Please check the ENABLE_IMF toggle"));
 }
