@@ -1,8 +1,10 @@
+#include "Library/IOFactoryInternal.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Media/MediaIF.h"
+#include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
@@ -12,6 +14,7 @@
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/JobDefinition.h>
+#include <Vantrel/MetadataExtractor.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,21 @@ TEST_F(OpAtomContainer, TrackDescriptorIsTheDocumentOfItsOwnPackage)
     const auto other = std::make_shared<PictureTrackInfo>();
     other->m_mediaFile = picture;
     EXPECT_TRUE(container.trackDescriptorRegXML(*other).empty());
+}
+
+TEST_F(OpAtomContainer, HostReadsTheDescriptorOfEachTrackOfAClip)
+{
+    const MediaSessionInternal_ptr session =
+        IOFactoryInternal::getInstance().createMediaSession(opAtomJob({picturePath}));
+    const IMediaAssetDescription_ptr description = MetadataExtractor().extractBitStreamInformation(*session, false);
+    ASSERT_EQ(description->trackCount(), 1u);
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    description->trackDescriptorRegXML(0, data, size);
+    ASSERT_NE(data, nullptr);
+    const std::string xml(reinterpret_cast<const char*>(data), size);
+    EXPECT_EQ(xpathValue(xml, "local-name(/*)"), "CDCIDescriptor");
+    EXPECT_EQ(xpathValue(xml, "string(/*/*[local-name()='StoredWidth'])"), "720");
 }
 
 } // namespace
