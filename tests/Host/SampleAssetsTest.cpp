@@ -3,6 +3,7 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/RecordingAppender.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/ISampleBasedOutputAsset.h>
@@ -10,6 +11,7 @@
 #include <Vantrel/ProcessingState.h>
 
 #include <gmock/gmock.h>
+#include <log4cplus/logger.h>
 
 #include <algorithm>
 #include <atomic>
@@ -426,7 +428,14 @@ TEST_F(SampleAssets, AnOutputThatTheHostDoesNotReadWaitsForIt)
 
     const ChainManager_ptr manager = IOFactory::getInstance().createChainManager(job.session(), L"Unread");
     manager->setEventNotifier(&recorder, hangInterval, 10);
+    const Recorder log;
+    log4cplus::Logger::getRoot().addAppender(log.shared);
     EXPECT_EQ(manager->run(), Result::CONVERSION_COMPLETED);
+    log4cplus::Logger::getRoot().removeAppender(log.shared);
+    // The stall report shows how full the host's queues are.
+    EXPECT_TRUE(std::ranges::any_of(log->messages(), [](const std::string& message) {
+        return message.starts_with("Push-pull adapters filling level for SampleBasedPullOutputAsset:");
+    }));
     for (std::thread& reader : host.readers)
         reader.join();
 
