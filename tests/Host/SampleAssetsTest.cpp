@@ -326,11 +326,21 @@ TEST_F(SampleAssets, AbortReleasesAHostThreadBlockedInAFullSink)
 
     BlockedWriter writer(input);
     ChainProcessing::ChainManager& manager = job.manager();
+    std::atomic<bool> ran = false;
+    // The writer can fill its queue before the run has begun, and until then the manager refuses an abort.
     std::thread aborter([&] {
         writer.waitUntilBlocked();
-        manager.abort();
+        while (!ran) {
+            try {
+                manager.abort();
+                return;
+            } catch (const Exceptions::OperationNotAllowed&) {
+                std::this_thread::yield();
+            }
+        }
     });
     EXPECT_EQ(job.run(), Result::CONVERSION_ABORTED);
+    ran = true;
     aborter.join();
     writer.thread.join();
 }
