@@ -474,6 +474,21 @@ TEST_F(SimpleSequence, AClipOfOneChannelPlaysThatChannelOfItsTrack)
     EXPECT_EQ(played->length(), Rational64(2, 5));
 }
 
+TEST_F(SimpleSequence, ReadsTheFirstCompositionWhenThePrimaryMobIsAMasterClip)
+{
+    Moravel::Composition first{.name = L"First"}, second{.name = L"Second"};
+    first.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(clip(0).masterMob, pictureSlot, 0, 3)}});
+    second.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(clip(1).masterMob, pictureSlot, 0, 7)}});
+    const std::string path = m_folder.file("two.aaf");
+    saveCompositionAAF(path, {clip(0).filelist.get(), clip(1).filelist.get()}, {first, second}, clip(1).masterMob);
+
+    const MediaSessionInternal_ptr session = open(sequenceJob(path));
+    EditList::EditListAssetInfoExtractor().extract(*session, false);
+    const EditList::EditListInfo_ptr editList = containerOf(*session).editListInfo();
+    ASSERT_EQ(editList->tracksCount(), 1u);
+    EXPECT_EQ(editList->track(0)->length(), Rational64(3, 25));
+}
+
 TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
 {
     const Moravel::MobID a = clip(0).masterMob;

@@ -1,6 +1,7 @@
 #include "tests/Support/CompositionAAF.h"
 
 #include "platform/AAF/ContainerIF.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 
 namespace TestSupport {
 
@@ -15,10 +16,23 @@ Moravel::MediaSegment playedClip(const Moravel::MobID& masterMob, Moravel::SlotI
 void saveCompositionAAF(const std::string& path, const std::vector<const Moravel::Filelist*>& clips,
                         const Moravel::Composition& composition)
 {
+    saveCompositionAAF(path, clips, {composition}, std::nullopt);
+}
+
+void saveCompositionAAF(const std::string& path, const std::vector<const Moravel::Filelist*>& clips,
+                        const std::vector<Moravel::Composition>& compositions,
+                        const std::optional<Moravel::MobID>& primaryMob)
+{
     Moravel::ContainerIF aaf;
     for (const Moravel::Filelist* clip : clips)
         clip->PutIntoFile(aaf);
-    composition.PutIntoFile(aaf);
+    // A composition becomes the primary mob only where the file names none yet.
+    if (primaryMob) {
+        auto& preface = *MXF::SDK::Metadata::Structural::findPreface(aaf.metadata());
+        preface.primaryPackage(preface.contentStorage()->package(primaryMob->umid()));
+    }
+    for (const Moravel::Composition& composition : compositions)
+        composition.PutIntoFile(aaf);
     Moravel::saveFile(std::wstring(path.begin(), path.end()), aaf.serialize());
 }
 

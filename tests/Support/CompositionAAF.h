@@ -3,6 +3,7 @@
 #include "platform/AAF/Authoring/Composition.h"
 #include "platform/AAF/Authoring/Filelist.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ Moravel14::Zuvo::Generic::MediaSegment playedClip(const Moravel14::Zuvo::Generic
 /// Saves an AAF that holds the master clips, the mobs that they lead to, and the composition, as its primary mob.
 void saveCompositionAAF(const std::string& path, const std::vector<const Moravel14::Zuvo::Generic::Filelist*>& clips,
                         const Moravel14::Zuvo::Generic::Composition& composition);
+
+/// The same with several compositions, in this order, and with one of the clips' mobs as the primary mob if given.
+void saveCompositionAAF(const std::string& path, const std::vector<const Moravel14::Zuvo::Generic::Filelist*>& clips,
+                        const std::vector<Moravel14::Zuvo::Generic::Composition>& compositions,
+                        const std::optional<Moravel14::Zuvo::Generic::MobID>& primaryMob);
 
 } // namespace TestSupport
