@@ -258,6 +258,13 @@ TEST(EditListPlayback, PlaysClipsOfTwoSourcesInTheirOrderExactToTheFrameAndSampl
                                                          L"timeline section source: ") != std::wstring::npos;
                                     }),
               5); // Two fills, as the tracks leave the first source at different times.
+    // Every inner chain detects hangs as the chain that plays the edit list does.
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::wstring& line) {
+                                        return line.find(L"with an hang detection interval of 00:01:00 and") !=
+                                               std::wstring::npos;
+                                    }),
+              1 + 5);
 }
 
 TEST(EditListPlayback, PlaysOnlyTheChannelThatASoundClipTakes)
