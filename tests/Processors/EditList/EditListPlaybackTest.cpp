@@ -420,6 +420,37 @@ TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
     }
 }
 
+std::size_t openFileCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+TEST(EditListPlayback, PlaysHundredsOfClipsAndLeavesNoThreadOrFileBehind)
+{
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 20});
+    std::vector<std::shared_ptr<FileEditSource>> sources;
+    for (const wchar_t* id : {L"0a", L"0b", L"0c"})
+        sources.push_back(std::make_shared<FileEditSource>(file, id));
+    auto editList = editListOf({trackOf(1, Rational32(25, 1), {}), trackOf(2, Rational32(25, 1), {})});
+    constexpr int clips = 300;
+    for (int clip = 0; clip < clips; ++clip) {
+        for (std::size_t track = 0; track < 2; ++track)
+            editList->track(track)->appendClip(clipOf(sources[clip % 3], track, {clip % 20, 25}, {1, 25}));
+    }
+
+    const std::size_t threadsBefore = threadCount();
+    const std::size_t filesBefore = openFileCount();
+    {
+        Playback playback;
+        playback.setEditList(editList, sources);
+        playback.complete();
+        EXPECT_EQ(pictureChecksums(playback.target).size(), std::size_t(clips));
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(openFileCount(), filesBefore);
+}
+
 TEST(EditListPlayback, AnAbortClosesEveryTrackAndLeavesNoThread)
 {
     const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 20});
