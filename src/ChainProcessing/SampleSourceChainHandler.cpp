@@ -16,6 +16,7 @@
 #include "EditList/TimelineSection.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Library/IOFactoryInternal.h"
 #include "Model/AssetInfo.h"
@@ -485,7 +486,15 @@ SampleSourceChainHandler::SampleSourceChainHandler(const wchar_t* name, const Ed
 {
 }
 
-SampleSourceChainHandler::~SampleSourceChainHandler() = default;
+SampleSourceChainHandler::~SampleSourceChainHandler()
+{
+    try {
+        m_impl->returnSourceSession();
+    } catch (...) {
+        Kiv::Exceptions::warnAboutCurrentException(
+            L"SampleSourceChainHandler could not give its source session back: ");
+    }
+}
 
 void SampleSourceChainHandler::setEventNotifier(std::shared_ptr<IEventNotifier> notifier,
                                                 Core::Int64 hangDetectionInterval, Core::Int64 progressNotifyInterval)
@@ -497,8 +506,14 @@ void SampleSourceChainHandler::setEventNotifier(std::shared_ptr<IEventNotifier> 
 
 void SampleSourceChainHandler::setupChain()
 {
-    m_impl->createChainTargetAsset();
-    m_impl->setupChain();
+    try {
+        m_impl->createChainTargetAsset();
+        m_impl->setupChain();
+    } catch (...) {
+        // A session handed out is given back also when no chain will read it.
+        m_impl->returnSourceSession();
+        throw;
+    }
 }
 
 std::int32_t SampleSourceChainHandler::run()
