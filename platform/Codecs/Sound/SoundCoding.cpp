@@ -14,6 +14,14 @@ namespace {
 namespace MPEG = MXF::SDK::GenericContainer::MPEG;
 static_assert(soundHeaderSize == MPEG::AudioFrameAnalyzer::headerSize);
 
+std::optional<MPEG::AudioFrameAnalyzer::FrameHeader> frameHeader(SoundCodec codec, Bytes bytes)
+{
+    if (bytes.size() < soundHeaderSize)
+        return std::nullopt;
+    return codec == SoundCodec::Aac ? MPEG::AAC::AACEssenceAnalyzer::frameHeader(bytes)
+                                    : MPEG::ESAudio::ESAudioEssenceAnalyzer::frameHeader(bytes);
+}
+
 LibavCodec libavCodecOf(SoundCodec codec)
 {
     return codec == SoundCodec::Aac      ? LibavCodec::Aac
@@ -49,17 +57,34 @@ public:
 
 private:
     /// The next whole frame, or none. Writers of constant-size units put zeros between frames.
-    Bytes takeFrame(Bytes& rest) const
+    Bytes takeFrame(Bytes& rest)
     {
         rest = {std::find_if(rest.begin(), rest.end(), [](std::uint8_t byte) { return byte != 0; }), rest.end()};
         if (rest.size() < soundHeaderSize)
             return {};
-        const auto size = codedFrameSize(m_format.codec, rest);
-        if (!size)
+        const auto header = frameHeader(m_format.codec, rest);
+        if (!header)
             throw CodecError("No frame of sound starts where one is due.");
-        if (*size > rest.size())
+        checkContinuity(*header);
+        if (header->size > rest.size())
             return {};
-        return std::exchange(rest, rest.subspan(*size)).first(*size);
+        return std::exchange(rest, rest.subspan(header->size)).first(header->size);
+    }
+
+    /// A damaged header can claim a frame so much longer that it swallows the next one whole. A stream keeps its
+    /// coding, rate and channels, and Layer II, which is coded at a constant rate, its bit rate too; a header that
+    /// does not is damage, and no frame is lost without an error.
+    void checkContinuity(const MPEG::AudioFrameAnalyzer::FrameHeader& header)
+    {
+        if (!m_firstHeader) {
+            m_firstHeader = header;
+            return;
+        }
+        const auto& first = *m_firstHeader;
+        if (header.coding != first.coding || header.samplingRate != first.samplingRate ||
+            header.channels != first.channels ||
+            (m_format.codec == SoundCodec::Layer2 && header.kilobitsPerSecond != first.kilobitsPerSecond))
+            throw CodecError("A frame of sound differs from the first in its coding, rate or channels.");
     }
 
     void append(const AVFrame& frame)
@@ -85,6 +110,7 @@ private:
     LibavSession m_session;
     std::vector<std::uint8_t> m_coded;
     std::vector<std::uint8_t> m_pcm;
+    std::optional<MPEG::AudioFrameAnalyzer::FrameHeader> m_firstHeader;
 };
 
 class SoundEncoder final : public Transform {
@@ -198,10 +224,7 @@ private:
 
 std::optional<std::size_t> codedFrameSize(SoundCodec codec, Bytes bytes)
 {
-    if (bytes.size() < soundHeaderSize)
-        return std::nullopt;
-    const auto header = codec == SoundCodec::Aac ? MPEG::AAC::AACEssenceAnalyzer::frameHeader(bytes)
-                                                 : MPEG::ESAudio::ESAudioEssenceAnalyzer::frameHeader(bytes);
+    const auto header = frameHeader(codec, bytes);
     return header ? std::optional<std::size_t>(header->size) : std::nullopt;
 }
 

@@ -110,6 +110,52 @@ TEST(SoundCodecs, DamageAndWrongDescriptionsAreErrors)
     EXPECT_FALSE(encoderOf("mp2/mono/cbr/96k", *soundQuery(96000, 1)));
 }
 
+TEST(SoundCodecs, DamageAnywhereEndsInAnErrorOrInAllTheSound)
+{
+    // Frames whose headers survive may decode to other samples; none may be lost without an error.
+    const struct {
+        std::string preset, item;
+        unsigned rate;
+    } codecs[] = {
+        {"aac", aacItem, 48000},
+        {"mp2/stereo/cbr/192k", "\x04\x02\x02\x02\x04\x01\x02", 44100},
+        {"mp3/stereo/cbr/256k", "\x04\x02\x02\x02\x04\x02\x03", 48000},
+    };
+    std::uint32_t state = 11;
+    const auto next = [&state](std::size_t bound) { return (state = state * 1664525 + 1013904223) % bound; };
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec.preset);
+        const Units coded =
+            run(*encoderOf(codec.preset, *soundQuery(codec.rate, 2)).driver(), {tones(2, 6000, codec.rate)}).units;
+        const std::size_t length = joined(run(*soundDecoderOf(codec.item, 2).driver(), coded).units).size();
+        if (codec.preset.starts_with("mp2")) {
+            // Twice the bit rate makes a frame as long as two: the next frame would be taken for part of it.
+            Units doubled = coded;
+            doubled[1][2] = static_cast<char>((doubled[1][2] & 0x0F) | 0xE0);
+            EXPECT_NE(run(*soundDecoderOf(codec.item, 2).driver(), doubled).error, "");
+        }
+        for (unsigned trial = 0; trial < 24; ++trial) {
+            std::string stream = joined(coded);
+            const bool cut = trial % 3 == 0;
+            if (cut) {
+                // Within a frame, so that the sound ends in the middle of one.
+                const std::size_t frame = next(coded.size());
+                const std::size_t start = joined(Units(coded.begin(), coded.begin() + frame)).size();
+                stream.resize(start + 1 + next(coded[frame].size() - 1));
+            } else {
+                for (unsigned flip = 0; flip < 1 + trial; ++flip)
+                    stream[next(stream.size())] ^= static_cast<char>(1 + next(255));
+            }
+            const Outcome decoded = run(*soundDecoderOf(codec.item, 2).driver(), split(stream, 700));
+            if (cut) {
+                EXPECT_NE(decoded.error, "") << "trial " << trial;
+            } else if (decoded.error.empty()) {
+                EXPECT_EQ(joined(decoded.units).size(), length) << "trial " << trial;
+            }
+        }
+    }
+}
+
 TEST(SoundCodecs, AacChoicesLeadToACompleteQuery)
 {
     const auto manager = create<IKXDataFormatManager>(UzoCompID_KXDataFormatManager);
