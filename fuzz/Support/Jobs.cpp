@@ -16,7 +16,7 @@ namespace Fuzz {
 
 namespace {
 
-/// Hears the job and lets it run; the hang detection waits a minute, past the timeout of a campaign.
+/// Hears the job and lets it run.
 class QuietNotifier final : public Vantrel::IEventNotifier {
 public:
     void onProgress(const Vantrel::IProgress&, Vantrel::Core::Int64) override {}
@@ -25,7 +25,9 @@ public:
     void onMediaAssetLocationChanged(const Vantrel::FileBasedAsset&) override {}
 };
 
-constexpr Vantrel::Core::Int64 hangIntervalMs = 60'000;
+// A file without a footer is read as one that is still growing, until the host has been told a few times that it
+// stalled; a short interval lets a damaged file fail within a second rather than after half a minute.
+constexpr Vantrel::Core::Int64 hangIntervalMs = 100;
 constexpr Vantrel::Core::Int64 progressIntervalMs = 1'000;
 
 void setUpInput(Vantrel::JobDefinition& job, Vantrel::AssetKind kind, const std::filesystem::path& mediaFile,
