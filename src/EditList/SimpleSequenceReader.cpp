@@ -1,6 +1,7 @@
 // The reading of a simple-sequence AAF composition into an edit list.
 
 #include "AAF/AAFAssetInfoExtractor.h"
+#include "Core/TimeUtils.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListAssetInfoExtractorImpl.h"
 #include "EditList/EditListInfo.h"
@@ -59,11 +60,6 @@ long long rounded(const Rational32& rate)
     return numerator < 0 ? -magnitude : magnitude;
 }
 
-Rational64 seconds(std::int64_t editUnits, const Rational32& rate)
-{
-    return Rational64(editUnits) * Rational64(rate.denominator(), rate.numerator());
-}
-
 MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t frames, bool dropFrame)
 {
     MXF::SDK::Utils::TimeCode timeCode(frameRate, frames, dropFrame);
@@ -94,9 +90,7 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
                 L"Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
     KIV_ENFORCE(asset->assetKind() == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, InvalidFormat,
                 L"The media asset is not SIMPLE_SEQUENCE_AAF_MEDIA_ASSET.");
-    const wchar_t* const metaFilePath = asset->metaFilePath() ? asset->metaFilePath() : L"";
-    const std::wstring path =
-        QVPathUtils::isFileURL(metaFilePath) ? QVPathUtils::decodeFileURL(metaFilePath) : std::wstring(metaFilePath);
+    const std::wstring path = QVPathUtils::decodeIfFileURL(asset->metaFilePath() ? asset->metaFilePath() : L"");
     KIV_ENFORCE(!path.empty(), IOError, L"Input MetaFilePath is empty.");
 
     m_containerIF = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(path);
@@ -227,8 +221,8 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
 void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaSegment& segment,
                                                     const Rational32& editRate, std::size_t segmentIndex, SlotID slotID)
 {
-    clip.setLength(seconds(segment.length, editRate));
-    clip.setSourceStartTime(seconds(segment.sourceStartTime, editRate));
+    clip.setLength(Core::convertUnitsToSeconds(segment.length, editRate));
+    clip.setSourceStartTime(Core::convertUnitsToSeconds(segment.sourceStartTime, editRate));
     if (segment.isFiller())
         return;
 
