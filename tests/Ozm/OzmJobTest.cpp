@@ -4,6 +4,7 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/MxfLayout.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/FileBasedAsset.h>
@@ -105,15 +106,29 @@ TEST_F(OzmJob, TranscodesACutInSyncInEveryMode)
     }
 }
 
-TEST_F(OzmJob, CutsLongGOPPicturesFromTheirKeyPictureInBothCodedModes)
+/// 24-bit samples as ffmpeg decodes them, to 32 bits.
+std::string widened(const std::string& samples)
+{
+    std::string wide;
+    for (std::size_t offset = 0; offset + 3 <= samples.size(); offset += 3)
+        wide += '\0' + samples.substr(offset, 3);
+    return wide;
+}
+
+TEST_F(OzmJob, CutsLongGOPPicturesFromTheirKeyPictureInBothCodedModesAndKeepsTheSoundInStep)
 {
     const ClipMedia& media = clipMedia();
     const std::vector<std::string> cut(media.pictures.begin() + 12, media.pictures.begin() + 27);
+    const std::string cutSound = widened(leftChannel(media.pcm.substr(17 * 1920 * 6, 10 * 1920 * 6)));
     for (const std::uint32_t modes : {1u, 4u}) {
         const std::string target = run(modes, "", 17, 10);
         expectPlayableMxf(target);
         // ffmpeg shows the five pictures of pre-charge before the origin too.
         EXPECT_EQ(streamBytes(target, 0), joined(cut)) << modes;
+        const std::vector<std::string> played = playedSoundChannels(target);
+        ASSERT_EQ(played.size(), 2u);
+        for (const std::string& track : played)
+            EXPECT_TRUE(track == cutSound) << modes << ": " << track.size() << " bytes played";
     }
 }
 

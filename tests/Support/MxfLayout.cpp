@@ -2,7 +2,9 @@
 
 #include "platform/MXF/DataIO/MemoryDataSource.h"
 #include "platform/MXF/KLV/Reader.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Packs/RandomIndexPack.h"
+#include "tests/Support/HostJob.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,35 @@ std::vector<std::string> MxfLayout::valuesAt(std::size_t place) const
     for (const std::vector<Element>& package : m_packages)
         values.push_back(package.at(place).value);
     return values;
+}
+
+std::vector<std::string> playedSoundChannels(const std::string& path)
+{
+    using namespace Metadata::Structural;
+    constexpr std::int64_t samplingRate = 48'000;
+    constexpr std::size_t sampleSize = 4;
+
+    const MxfLayout layout(path);
+    std::vector<std::string> decoded = soundChannels(path);
+    std::size_t channel = 0;
+    for (const TimelineTrack* track : getAllEssenceTracks(layout.first<SourcePackage>())) {
+        if (trackKind(*track) != TrackKind::Sound)
+            continue;
+        Templates::Rational64 start;
+        Templates::Rational64 end;
+        if (channel >= decoded.size() || !trackBoundsInSeconds(*track, start, end)) {
+            ADD_FAILURE() << "sound track " << channel << " of " << path << " has no bounds or no stream";
+            return {};
+        }
+        const auto samplesAt = [&](const Templates::Rational64& seconds) {
+            return static_cast<std::size_t>((seconds * samplingRate).numerator() /
+                                            (seconds * samplingRate).denominator());
+        };
+        std::string& samples = decoded[channel++];
+        const std::size_t origin = samplesAt(-start) * sampleSize;
+        samples = samples.size() < origin ? "" : samples.substr(origin, samplesAt(end - start) * sampleSize);
+    }
+    return decoded;
 }
 
 } // namespace TestSupport

@@ -56,4 +56,8 @@ private:
     std::vector<std::vector<Element>> m_packages;
 };
 
+/// Of each sound track of the file package, one mono channel at 48 kHz, the 32-bit samples that ffmpeg decodes from
+/// the track's origin to its end: what a player plays. ffmpeg itself ignores origins.
+std::vector<std::string> playedSoundChannels(const std::string& path);
+
 } // namespace TestSupport

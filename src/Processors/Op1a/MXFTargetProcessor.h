@@ -157,6 +157,9 @@ protected:
 
     /// The track is not written; its units are read and dropped, so that it does not hold the chain up.
     void flagSilencedTrackSource(DataIO::ElementUnitSource_ptr source);
+    /// The track's source, preceded by silence for the part of the pictures' pre-charge that its PCM sound lacks.
+    virtual DataIO::ElementUnitSource_ptr alignedToPictures(const EssenceTrackInfo& track,
+                                                            DataIO::ElementUnitSource_ptr source) const;
     void addMuxAnalyzer(Mux& mux, const AnalyzerEntry& entry, bool pad);
 
     // The target

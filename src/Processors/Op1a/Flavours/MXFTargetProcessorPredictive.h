@@ -28,6 +28,12 @@ protected:
     EssenceAnalyzer_ptr
     createAnalyzerForSoundEssenceEncodingMPEG1LayerII(SoundTrackInfo_const_ptr track,
                                                       DataIO::ElementUnitSource_ptr source) override;
+    /// The flavour's analysers fill and trim the tracks themselves.
+    DataIO::ElementUnitSource_ptr alignedToPictures(const EssenceTrackInfo&,
+                                                    DataIO::ElementUnitSource_ptr source) const override
+    {
+        return source;
+    }
 
     /// The picture analyser of the flavour, which reports to the listener.
     virtual EssenceAnalyzer_ptr createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr track,

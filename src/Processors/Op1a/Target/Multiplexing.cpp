@@ -1,12 +1,18 @@
 // The target processor's list of analysers, and the essence container that is made of it.
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
+#include "Core/TimeUtils.h"
+#include "DataIO/Sources/BoundedProxyElementUnitSource.h"
+#include "DataIO/Sources/MultiElementUnitSource.h"
+#include "DataIO/Sources/SilenceSoundElementUnitSource.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
 #include "Processors/Op1a/Target/SonyPackageMetadataSetProvider.h"
 #include "Utilities/Config.h"
 #include "platform/MXF/Writing/Mux.h"
@@ -75,11 +81,34 @@ void MXFTargetProcessor::createAnalyzers(AnalyzerVector& analyzers)
             --soundTracksLeft;
         }
 
-        const EssenceAnalyzer_ptr analyzer = createAnalyzerForSource(track, source);
+        const EssenceAnalyzer_ptr analyzer = createAnalyzerForSource(track, alignedToPictures(*track, source));
         if (requestCBEWrapping())
             forceConstantSize(*analyzer, i);
         analyzers.insert(hasOwnEditRate(*analyzer) ? analyzers.begin() : analyzers.end(), {analyzer, source});
     }
+}
+
+DataIO::ElementUnitSource_ptr MXFTargetProcessor::alignedToPictures(const EssenceTrackInfo& track,
+                                                                    DataIO::ElementUnitSource_ptr source) const
+{
+    // Every track of the file package starts at the pictures' origin. Sound that a source delivers from the cut on,
+    // without the pictures' pre-charge, such as a plug-in's, is preceded by that much silence so that it keeps in step.
+    const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+    if (!sound || !sound->m_framePreCharge || !SoundTrackInfoHandler::isPCMAudio(*sound) ||
+        sound->m_quantizationBits % Core::BITS_IN_A_BYTE != 0)
+        return source;
+    const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_assetInfo);
+    const Core::Int64 missing = Core::convertSecondsToUnits(picturePreCharge() - *sound->m_framePreCharge, editRate);
+    if (missing <= 0)
+        return source;
+
+    SoundTrackInfo silentTrack(*sound);
+    silentTrack.m_editRate = editRate;
+    auto aligned = std::make_shared<DataIO::MultiElementUnitSource>();
+    aligned->push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(
+        std::make_shared<DataIO::SilenceSoundElementUnitSource>(silentTrack), static_cast<std::uint64_t>(missing)));
+    aligned->push_back(std::move(source));
+    return aligned;
 }
 
 void MXFTargetProcessor::forceConstantSize(EssenceAnalyzer& analyzer, std::size_t trackIndex) const
