@@ -149,6 +149,11 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
         EXPECT_TRUE(backChannels[channel] == sourceChannels[channel])
             << "channel " << channel << " back in OP1a: " << backChannels[channel].size() << " bytes for "
             << sourceChannels[channel].size();
+    // OP1a sound comes in pairs: a lone mono track gets a silent partner of its length.
+    for (std::size_t channel = sourceChannels.size(); channel < backChannels.size(); ++channel) {
+        EXPECT_EQ(backChannels[channel].size(), backChannels[0].size()) << "channel " << channel;
+        EXPECT_EQ(backChannels[channel].find_first_not_of('\0'), std::string::npos) << "channel " << channel;
+    }
     EXPECT_EQ(probe(back, "format_tags=timecode"), "10:00:00:00");
     EXPECT_EQ(probe(back, "format=duration"), probe(source, "format=duration"));
 }
