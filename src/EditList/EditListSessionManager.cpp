@@ -18,11 +18,6 @@ using Position = MXF::SDK::Templates::Rational<long long>;
 
 constexpr std::uint64_t defaultSessionsToKeep = 10;
 
-std::wstring positionText(const Position& position)
-{
-    return std::to_wstring(position.numerator()) + L"/" + std::to_wstring(position.denominator());
-}
-
 /// A session supplied from outside, seen through a session of its own so that the holder may drop it.
 class ProxyMediaSession final : public MediaSessionInternal {
 public:
@@ -99,8 +94,7 @@ public:
     MediaSessionInternal_ptr createSession(const EditSourceID& id)
     {
         VANTREL_LOG_INFO(L"Creating duplicating source session with ID = '"
-                         << id.to_string() << L"'. Current CompositionPosition = "
-                         << positionText(m_compositionPosition) << L".");
+                         << id.to_string() << L"'. Current CompositionPosition = " << m_compositionPosition << L".");
         const auto registered = m_registeredSources.find(id);
         KIV_ENFORCE(registered != m_registeredSources.end(), InvalidState,
                     L"Source asset has not yet been registered for the source with ID = '" << id.to_string() << L"'.");
@@ -224,7 +218,7 @@ void EditListSessionManager::returnSourceSession(const MediaSessionInternal* ses
     VANTREL_LOG_INFO(L"Releasing source session with ID = { "
                      << found->id.to_string()
                      << L" } as it is not going to be used in composition. Current CompositionPosition = "
-                     << positionText(m_impl->m_compositionPosition) << L".");
+                     << m_impl->m_compositionPosition << L".");
     stored.erase(found);
 }
 

@@ -11,6 +11,7 @@
 #include "Model/AssetInfo.h"
 #include "Utilities/QVPathUtils.h"
 #include "platform/AAF/Helper.h"
+#include "platform/AAF/Types/Values.h"
 
 #include <Vantrel/FileBasedAsset.h>
 
@@ -50,14 +51,6 @@ bool isNoCut(const InputMediaCut& cut)
 {
     return cut.m_inPoint.numerator() <= 0 && cut.m_inPoint.denominator() == 1 && cut.m_duration.numerator() == -1 &&
            cut.m_duration.denominator() == 1;
-}
-
-/// Half a unit rounds away from zero.
-long long rounded(const Rational32& rate)
-{
-    const long long numerator = rate.numerator(), denominator = rate.denominator();
-    const long long magnitude = (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
-    return numerator < 0 ? -magnitude : magnitude;
 }
 
 MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t frames, bool dropFrame)
@@ -157,7 +150,7 @@ void EditListAssetInfoExtractor::Impl::extractStartTimeCode(EditListInfo& editLi
     const Moravel::TimeCode timeCode = composition.GetTimeCode();
     long long frameRate = timeCode.GetFPS();
     if (const std::optional<Rational32> rate = timeCode.GetEditRate())
-        frameRate = rounded(*rate);
+        frameRate = Moravel::round(Rational64(*rate));
     const auto base = static_cast<std::uint8_t>(frameRate);
     if (base != 0)
         editList.setStartTimeCode(startTimeCode(base, timeCode.Position64(), timeCode.GetDrop()));
@@ -166,7 +159,8 @@ void EditListAssetInfoExtractor::Impl::extractStartTimeCode(EditListInfo& editLi
 void EditListAssetInfoExtractor::Impl::createDefaultStartTimeCode(EditListInfo& editList,
                                                                   const Moravel::CompositionMobIF& composition) const
 {
-    editList.setStartTimeCode(startTimeCode(static_cast<std::uint8_t>(rounded(composition.GetEditRate())), 0, false));
+    editList.setStartTimeCode(
+        startTimeCode(static_cast<std::uint8_t>(Moravel::round(Rational64(composition.GetEditRate()))), 0, false));
 }
 
 void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Moravel::CompositionMobIF& composition,

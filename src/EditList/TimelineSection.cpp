@@ -4,6 +4,7 @@
 #include "EditList/EditListInfo.h"
 #include "EditList/EditTrack.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Text.h"
 
 #include <boost/crc.hpp>
 
@@ -88,12 +89,10 @@ const EditSourceID& TimelineSectionSource::sourceID() const
 std::wstring TimelineSectionSource::description(const std::wstring& separator) const
 {
     const IEditSource_ptr held = source();
-    std::wstring text = L"Source ID: " + (held ? held->id().to_string() : std::wstring(L"Filler")) + separator;
-    text += L"Source StartTime: " + std::to_wstring(m_sourceStartPosition.numerator()) + L'/' +
-            std::to_wstring(m_sourceStartPosition.denominator()) + separator;
-    text += L"Source Duration: " + std::to_wstring(m_sourceDuration.numerator()) + L'/' +
-            std::to_wstring(m_sourceDuration.denominator()) + separator;
-    text += L"Composition Track Indexes: { ";
+    std::wstring text =
+        KIV_TEXT(L"Source ID: " << (held ? held->id().to_string() : std::wstring(L"Filler")) << separator
+                                << L"Source StartTime: " << m_sourceStartPosition << separator << L"Source Duration: "
+                                << m_sourceDuration << separator << L"Composition Track Indexes: { ");
     for (auto entry = m_clips.begin(); entry != m_clips.end(); ++entry)
         text += (entry == m_clips.begin() ? L"" : separator) + std::to_wstring(entry->first);
     return text + L" }";
