@@ -3,12 +3,18 @@
 #include "Library/TolqFeatureRegistry.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/GlobalUtils.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
 
 namespace {
 
@@ -168,7 +174,10 @@ TEST_F(Settings, TheFrameworkTogglesOfAHostAreOnlyCompared)
     m_loader.setHostOwnsFrameworkToggles(true);
     const LogCapture log;
     applyClient(settingsDocument(frameworkToggles(toggle("TolqDynamicToggle", "/Test/Hosts", "true"))));
-    EXPECT_EQ(log.lines(Level::Warn),
+    // The default document's plug-in toggles that differ from the framework warn as well.
+    std::vector<std::wstring> warnings = log.lines(Level::Warn);
+    std::erase_if(warnings, [](const std::wstring& line) { return line.find(L"'/Test/") == std::wstring::npos; });
+    EXPECT_EQ(warnings,
               std::vector<std::wstring>{L"Vantrel has inactive Tolq dynamic feature '/Test/Hosts' which differs from "
                                         L"the Vantrel default toggle state."});
     EXPECT_FALSE(TolqFeatureRegistry::getDynamicToggle(L"/Test/Hosts"));
@@ -188,6 +197,42 @@ TEST_F(Settings, CachedItemsLastUntilAToggleChanges)
     const ScopedFeature changed(Features::KX_DV, false);
     EXPECT_FALSE(*item());
     EXPECT_TRUE(*first);
+}
+
+// The switches of the plug-ins' components: every dynamic toggle of the default document whose path has two segments.
+std::map<std::wstring, bool> pluginTogglesOfTheDefaults()
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    EXPECT_TRUE(GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", data, size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::regex entry(R"(<qvconfig:TolqDynamicToggle>\s*<qvconfig:Name>(/[^/<]+/[^/<]+)</qvconfig:Name>\s*)"
+                           R"(<qvconfig:IsActive>(true|false)</qvconfig:IsActive>)");
+    std::map<std::wstring, bool> toggles;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
+        toggles[StringHelper::stringToWstring((*it)[1].str())] = (*it)[2].str() == "true";
+    return toggles;
+}
+
+TEST_F(Settings, ThePluginTogglesReachTheFrameworkAndComeBackAfterClientSettings)
+{
+    const auto toggles = pluginTogglesOfTheDefaults();
+    std::set<std::wstring> components;
+    for (const auto& [name, active] : toggles) {
+        components.insert(name.substr(0, name.find(L'/', 1)));
+        EXPECT_EQ(TolqFeatureRegistry::getDynamicToggle(name), active) << name;
+    }
+    EXPECT_EQ(toggles.size(), 51u);
+    EXPECT_EQ(components.size(), 12u);
+    EXPECT_EQ(std::count_if(toggles.begin(), toggles.end(), [](const auto& toggle) { return toggle.second; }), 23);
+
+    for (const auto& [name, byDefault] : {*toggles.begin(), *toggles.rbegin()}) {
+        applyClient(settingsDocument(frameworkToggles(
+            toggle("TolqDynamicToggle", StringHelper::wstringToString(name), byDefault ? "false" : "true"))));
+        EXPECT_NE(TolqFeatureRegistry::getDynamicToggle(name), byDefault) << name;
+        applyClient(settingsDocument(""));
+        EXPECT_EQ(TolqFeatureRegistry::getDynamicToggle(name), byDefault) << name;
+    }
 }
 
 } // namespace
