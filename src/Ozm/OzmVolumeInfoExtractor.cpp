@@ -6,6 +6,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Model/AssetInfo.h"
 #include "Model/EssenceTrackInfo.h"
 #include "Ozm/OzmMediaSession.h"
@@ -51,19 +52,6 @@ bool operator<(const AAFClipInfo& lhs, const AAFClipInfo& rhs)
     return key(lhs) < key(rhs);
 }
 
-std::wstring fromUTF16(const std::u16string& text)
-{
-    std::wstring result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t unit = text[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            result += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
-        else
-            result += static_cast<wchar_t>(unit);
-    }
-    return result;
-}
-
 /// The file name of the call's local time: "<prefix>_dd-mm-YYYY_HH-MM-SS-ffffff.aaf".
 std::wstring generateAAFName(const std::wstring& prefix)
 {
@@ -105,7 +93,8 @@ bool getAAFMasterMobInfo(IAAFFile& file, AAFClipInfo& clip)
         AAFMobID id{};
         if (mob->GetMobID(&id) < 0)
             continue;
-        clip.clipName = fromUTF16(name);
+        // A name that is no valid text counts as none: the clip is then named after its media file.
+        clip.clipName = Kiv::Utilities::StringHelper::utf16ToWString(name);
         clip.masterMobID = OzmUtilities::AAFMobIdToUMID32(id);
         AAFTimeStamp created{};
         if (mob->GetCreateTime(&created) >= 0)
