@@ -22,30 +22,56 @@ std::uint32_t wordAt(std::span<const std::uint8_t> bytes)
     return word;
 }
 
+using Vector = std::uint8_t __attribute__((vector_size(16)));
+using Lanes = std::int8_t __attribute__((vector_size(16))); ///< What comparing two vectors gives: all ones or zero.
+
+bool anyLaneSet(Lanes lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 /// How far the search may jump, in whole vectors, because the first three bytes match nowhere before that.
+///
+/// Blocks of four vectors are ruled out by the first and third bytes alone. Each of them is common in coded essence
+/// (zero bytes are stuffing, and a few per cent of MPEG-2 at 50 Mb/s), but the two together at a distance of two are
+/// rare, so most blocks cost two comparisons a vector instead of three.
 std::size_t skipMismatches(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
 {
-    using Vector = std::uint8_t __attribute__((vector_size(16)));
     // Spelt out, because some compilers refuse to widen a scalar that integer promotion has made an int.
     const auto splat = [](std::uint32_t value) {
         Vector vector;
         std::memset(&vector, static_cast<std::uint8_t>(value), sizeof vector);
         return vector;
     };
+    const Vector words[] = {splat(word), splat(word >> 8), splat(word >> 16)};
+    const Vector masks[] = {splat(mask), splat(mask >> 8), splat(mask >> 16)};
     const auto differs = [&](std::size_t position, int index) {
         Vector loaded;
         std::memcpy(&loaded, bytes.data() + position + index, sizeof loaded);
-        return (loaded ^ splat(word >> 8 * index)) & splat(mask >> 8 * index);
+        return (loaded ^ words[index]) & masks[index];
+    };
+    const auto outerBytesHit = [&](std::size_t position) { return (differs(position, 0) | differs(position, 2)) == 0; };
+    const auto prefixHits = [&](std::size_t position) {
+        return (differs(position, 0) | differs(position, 1) | differs(position, 2)) == 0;
     };
 
+    constexpr std::size_t blockSize = 4 * sizeof(Vector);
     std::size_t position = 0;
-    for (; position + sizeof(Vector) + wordSize <= bytes.size(); position += sizeof(Vector)) {
-        const auto hits = (differs(position, 0) | differs(position, 1) | differs(position, 2)) == 0;
-        std::uint64_t halves[2];
-        std::memcpy(halves, &hits, sizeof halves);
-        if (halves[0] | halves[1])
-            break;
+    for (; position + blockSize + wordSize <= bytes.size(); position += blockSize) {
+        const Lanes candidates = outerBytesHit(position) | outerBytesHit(position + sizeof(Vector)) |
+                                 outerBytesHit(position + 2 * sizeof(Vector)) |
+                                 outerBytesHit(position + 3 * sizeof(Vector));
+        if (!anyLaneSet(candidates))
+            continue;
+        for (std::size_t vector = 0; vector < blockSize; vector += sizeof(Vector))
+            if (anyLaneSet(prefixHits(position + vector)))
+                return position + vector;
     }
+    for (; position + sizeof(Vector) + wordSize <= bytes.size(); position += sizeof(Vector))
+        if (anyLaneSet(prefixHits(position)))
+            break;
     return position;
 }
 

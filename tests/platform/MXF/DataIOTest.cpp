@@ -180,6 +180,51 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
     }
 }
 
+TEST(SyncWordFinder, SearchFindsTheFirstWordWhereverItLiesInLongStretchesWithoutIt)
+{
+    // Words before, inside and after the blocks that the search rules out whole, and near the end of the bytes.
+    struct Case {
+        std::uint32_t word;
+        std::uint32_t mask;
+    };
+    constexpr Case cases[] = {
+        {SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask},
+        {0xB3010000, 0xFFFFFFFF},
+        {0x00000100, 0x00FFFF00}, // a first byte that any byte matches
+    };
+    const auto naive = [](std::span<const std::uint8_t> bytes, const Case& sought) {
+        const std::size_t length = sought.mask >> 24 ? 4 : 3;
+        for (std::size_t at = 0; at + length <= bytes.size(); ++at) {
+            std::uint32_t word = 0;
+            for (std::size_t i = 0; i < length; ++i)
+                word |= std::uint32_t{bytes[at + i]} << 8 * i;
+            if (((word ^ sought.word) & sought.mask) == 0)
+                return at;
+        }
+        return bytes.size();
+    };
+
+    std::mt19937 random(5);
+    for (const Case& sought : cases) {
+        for (const std::size_t size : {std::size_t{3}, std::size_t{70}, std::size_t{1000}}) {
+            for (std::size_t place = 0; place < size; place += 1 + random() % 5) {
+                // Lone zeros and ones among other bytes hold no word but the one placed.
+                std::vector<std::uint8_t> bytes(size);
+                for (std::uint8_t& byte : bytes)
+                    byte = random() % 100 == 0 ? random() % 2 : static_cast<std::uint8_t>(2 + random() % 254);
+                for (std::size_t i = 1; i < bytes.size(); ++i)
+                    if (bytes[i] <= 1 && bytes[i - 1] <= 1)
+                        bytes[i] = 7;
+                for (std::size_t i = 0; i < 4 && place + i < size; ++i)
+                    if (sought.mask >> 8 * i & 0xFF)
+                        bytes[place + i] = static_cast<std::uint8_t>(sought.word >> 8 * i);
+                ASSERT_EQ(SyncWordFinder::search(bytes, sought.word, sought.mask), naive(bytes, sought))
+                    << std::hex << sought.word << std::dec << " in " << size << " at " << place;
+            }
+        }
+    }
+}
+
 TEST(SyncWordFinder, HoldsBackWhatMayStartAWordWhileTheSourceIsOpen)
 {
     auto source = std::make_shared<BufferSliceSource>();
