@@ -116,6 +116,13 @@ bool ChainThreads::isActive() const
 
 std::exception_ptr ChainThreads::failure() const
 {
+    if (m_abortRequested)
+        return m_failureBeforeAbort;
+    return firstFailure();
+}
+
+std::exception_ptr ChainThreads::firstFailure() const
+{
     for (const ProcessorThreadHolder* holder : threadHolders()) {
         if (const std::exception_ptr error = holder->getError())
             return error;
@@ -209,6 +216,10 @@ void ChainThreads::abort()
 {
     VANTREL_LOG_WARN(L"Vantrel received instruction to Abort from interface method. Attempting SoftAbort...");
     const std::lock_guard lock(m_abortMutex);
+    if (!m_abortRequested) {
+        m_failureBeforeAbort = firstFailure();
+        m_abortRequested = true;
+    }
     softAbort(std::nullopt);
     releaseAllProcessors();
 }

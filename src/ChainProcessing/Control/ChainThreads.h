@@ -35,7 +35,8 @@ public:
 
     const ThreadingLayers& layers() const { return m_layers; }
     bool isActive() const;
-    /// That of the first thread, from the source on, that has failed; null when none has.
+    /// That of the first thread, from the source on, that has failed; null when none has. After an abort from the host
+    /// only a failure from before it counts: a processor that the abort stops may fail for that reason alone.
     std::exception_ptr failure() const;
 
     /// Ends the threads that are left and waits for them. Not from within a handler of the event listener.
@@ -96,6 +97,9 @@ private:
     MultiThreadedProgress& m_progress;
     const std::function<void()> m_onAbort;
 
+    /// That of the first thread that has failed, whenever it failed.
+    std::exception_ptr firstFailure() const;
+
     /// Guards all that follows, but the supervisor, which alone adds layers, reads them without it. Its holder never
     /// waits for the event listener. It is recursive because a processor that is asked to stop may call the host.
     mutable std::recursive_mutex m_abortMutex;
@@ -104,6 +108,8 @@ private:
     std::atomic<AbortLevel> m_abortLevel = ABORT_NONE; ///< Only rises.
     bool m_deadlockReported = false;
     bool m_finished = false;
+    std::exception_ptr m_failureBeforeAbort; ///< Set before `m_abortRequested`, and never after it.
+    std::atomic<bool> m_abortRequested = false;
 };
 
 } // namespace Vantrel::ChainProcessing

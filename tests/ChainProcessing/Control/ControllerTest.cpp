@@ -46,8 +46,9 @@ AssetInfo_ptr monoAsset()
 /// Once `stopAt` units have been pushed, fails or waits until it is asked to stop.
 class Source final : public TestSourceProcessor {
 public:
-    /// One that grows waits until its source is declared complete.
-    enum Mode { ENDS, FAILS, BLOCKS, GROWS };
+    /// One that grows waits until its source is declared complete; one that breaks fails once it is stopped, as a
+    /// processor does whose input ends before its first unit.
+    enum Mode { ENDS, FAILS, BLOCKS, GROWS, BREAKS };
 
     Source(Mode mode, std::size_t stopAt)
         : TestSourceProcessor(*monoAsset(), {numberedUnits(length)}), m_mode(mode), m_stopAt(stopAt)
@@ -65,6 +66,8 @@ public:
         m_blocked = true;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_stopped; });
+        if (m_mode == BREAKS)
+            KIV_THROW(InvalidFormat, L"The source lost its input");
         pushOutput().outputTrackSink(0)->close();
         return false;
     }
@@ -240,6 +243,10 @@ TEST_F(Controller, AnAbortFromTheHostDuringSetupBuildsNoFurtherLayer)
 TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
 {
     start(Source::BLOCKS, 3);
+    EXPECT_EQ(runAndStop(&MultithreadChainController::abort), ChainManager::CONVERSION_ABORTED);
+
+    // What fails because the abort stopped it does not turn the abort into a failure.
+    start(Source::BREAKS, 3);
     EXPECT_EQ(runAndStop(&MultithreadChainController::abort), ChainManager::CONVERSION_ABORTED);
 
     // A cancel only stops the source: what it has pushed still reaches the target, which ends properly.
