@@ -217,7 +217,7 @@ std::vector<std::string> playedSoundChannels(const std::string& path)
         };
         std::string& samples = decoded[channel++];
         const std::size_t origin = samplesAt(-start) * sampleSize;
-        samples = samples.size() < origin ? "" : samples.substr(origin, samplesAt(end - start) * sampleSize);
+        samples = samples.size() < origin ? "" : samples.substr(origin, samplesAt(end) * sampleSize);
     }
     return decoded;
 }

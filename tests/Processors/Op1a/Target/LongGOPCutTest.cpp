@@ -67,7 +67,7 @@ TEST_P(LongGOPCut, PlaysTheCutsSoundOnEveryTrackOfTheRewrappedFile)
     ASSERT_EQ(played.size(), 2u);
     for (std::size_t channel = 0; channel < played.size(); ++channel) {
         const std::string cut = sourceSound.at(channel).substr(cutStart * bytesPerFrame, cutLength * bytesPerFrame);
-        // Only the cut is compared: an open-GOP cut may play a picture beyond it.
+        // How long a file plays is not in question here, only that each track plays the cut's sound from its start.
         EXPECT_TRUE(played[channel].substr(0, cut.size()) == cut)
             << "track " << channel << ": " << played[channel].size() << " bytes played for " << cut.size();
     }
