@@ -84,12 +84,9 @@ void describePhysicalSource(AssetInfo& result)
 
 IMFAssetInfoExtractor::IMFAssetInfoExtractor() : m_impl(std::make_unique<Impl>())
 {
-    if (!Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF)) {
-        m_impl.reset();
-        KIV_THROW(OperationNotAllowed, L"IMF package reading is experimental and not enabled in the default "
-                                       L"configuration settings. Please check the ENABLE_IMF toggle for more "
-                                       L"information.");
-    }
+    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
+                L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
+                L"check the ENABLE_IMF toggle for more information.");
 }
 
 IMFAssetInfoExtractor::~IMFAssetInfoExtractor() = default;

@@ -87,9 +87,7 @@ void IMFTargetProcessor::Impl::packageIMFDeliverable()
     for (const auto& [path, trackType] : trackFiles) {
         auto sequence = makeIMFSDKPtr<CPL::Sequence>(translateEssenceKind(trackType), SDK::Types::UUID::createUnique());
         segment->appendSequence(sequence);
-        const std::wstring filePath =
-            QVPathUtils::isFileURL(path.c_str()) ? QVPathUtils::decodeFileURL(path.c_str()) : path;
-        sequence->appendResource(packager.registerTrackFileResource(filePath));
+        sequence->appendResource(packager.registerTrackFileResource(QVPathUtils::decodeIfFileURL(path)));
     }
     package->appendCompositionPlaylist(composition);
 

@@ -87,8 +87,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
     m_outputPath = targetAsset.mediaFilePath(0);
     KIV_ENFORCE(!m_outputPath.empty(), InvalidValue,
                 L"IMFTargetProcessor received empty target media path as the target definition.");
-    if (QVPathUtils::isFileURL(m_outputPath.c_str()))
-        m_outputPath = QVPathUtils::decodeFileURL(m_outputPath.c_str());
+    m_outputPath = QVPathUtils::decodeIfFileURL(m_outputPath);
 
     const AssetInfo_const_ptr& targetInfo = m_impl->m_assetInfo;
     KIV_ENFORCE(targetInfo.get() != nullptr, InvalidValue, L"IMFTargetProcessor received NULL target asset info.");
