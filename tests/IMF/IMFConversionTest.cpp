@@ -1,3 +1,4 @@
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 // An IMF package, written by the library, converted back into an OP1a file through its composition.
 
 namespace {
@@ -18,42 +21,124 @@ using namespace TestSupport;
 using namespace Vantrel;
 namespace Features = Utilities::Features;
 
-TEST(IMFConversion, PlaysTheCompositionIntoAnOp1aFileWithEveryPicture)
-{
-    const ScopedFeature imf(Features::ENABLE_IMF);
-    const ScopedFeature labels(Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
-    const TempDirectory folder;
-    const std::string source = folder.file("source.mxf");
+constexpr int frames = 10;
+constexpr std::size_t pcmBytesPerFrame = 48000 / 25 * 3;
+
+/// A ProRes 422 HQ file with two 24-bit sound tracks whose channels name their physical source, and the package
+/// that the library writes of it. Made once for all tests.
+struct WrittenPackage {
+    WrittenPackage()
     {
-        // Track files need a physical source for each channel.
-        HostJob rewrap(op1aClip({.coding = ClipCoding::ProRes,
-                                 .frames = 5,
-                                 .soundTracks = 1,
-                                 .bits = 24,
-                                 .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
-                                            "-colorspace bt709 -color_range tv -profile:v 3"}),
-                       source);
-        rewrap.target().presetsAndOverrides(
-            presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                            "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-                .c_str());
-        rewrap.complete();
+        const ScopedFeature imf(Features::ENABLE_IMF);
+        const ScopedFeature labels(Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
+        {
+            HostJob rewrap(op1aClip({.coding = ClipCoding::ProRes,
+                                     .frames = frames,
+                                     .soundTracks = 2,
+                                     .bits = 24,
+                                     .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                "-colorspace bt709 -color_range tv -profile:v 3"}),
+                           source);
+            rewrap.target().presetsAndOverrides(
+                presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo "
+                                "Physical Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+                    .c_str());
+            rewrap.complete();
+        }
+        HostJob writing(source, packageFolder.path());
+        writing.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+        writing.complete();
+        const auto& package = dynamic_cast<const FileBasedAsset&>(*writing.manager().result().outputMediaAsset(0));
+        cpl = narrow(package.metaFilePath());
+        assetMap = narrow(package.mediaFilePath(0));
     }
+
+    const TempDirectory folder;
     const TempDirectory packageFolder;
-    HostJob writing(source, packageFolder.path());
-    writing.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
-    writing.complete();
-    const auto& package = dynamic_cast<const FileBasedAsset&>(*writing.manager().result().outputMediaAsset(0));
+    const std::string source = folder.file("source.mxf");
+    std::string cpl;
+    std::string assetMap;
+};
 
-    HostJob reading("", folder.file("played.mxf"));
-    FileBasedAsset& input = reading.job.setupFileBasedInput();
-    input.assetKind(AssetKind::IMF_MEDIA_ASSET);
-    input.metaFilePath(package.metaFilePath());
-    input.pushBackMediaFilePath(package.mediaFilePath(0));
-    reading.complete();
+const WrittenPackage& writtenPackage()
+{
+    static const WrittenPackage package;
+    return package;
+}
 
-    expectPlayableMxf(folder.file("played.mxf"));
-    EXPECT_EQ(pictureChecksums(folder.file("played.mxf")), pictureChecksums(source));
+/// A job that plays the composition into an OP1a file.
+struct Playing {
+    Playing(const std::string& cpl, const std::string& target) : job("", target)
+    {
+        FileBasedAsset& input = job.job.setupFileBasedInput();
+        input.assetKind(AssetKind::IMF_MEDIA_ASSET);
+        input.metaFilePath(wide(cpl).c_str());
+        input.pushBackMediaFilePath(wide(writtenPackage().assetMap).c_str());
+    }
+
+    HostJob job;
+};
+
+class IMFConversion : public LibraryTest {
+protected:
+    IMFConversion() : m_package(writtenPackage()) {}
+
+    const WrittenPackage& m_package;
+    const ScopedFeature m_imf{Features::ENABLE_IMF};
+    const TempDirectory m_folder;
+};
+
+TEST_F(IMFConversion, PlaysTheCompositionIntoAnOp1aFileWithEveryPictureAndSample)
+{
+    const std::string played = m_folder.file("played.mxf");
+    Playing(m_package.cpl, played).job.complete();
+
+    expectPlayableMxf(played);
+    EXPECT_EQ(pictureChecksums(played), pictureChecksums(m_package.source));
+    for (int stream : {1, 2}) {
+        SCOPED_TRACE(stream);
+        const std::string samples = streamBytes(played, stream);
+        EXPECT_EQ(samples.size(), frames * pcmBytesPerFrame);
+        EXPECT_EQ(samples, streamBytes(m_package.source, stream));
+    }
+}
+
+TEST_F(IMFConversion, PlaysJustTheCutOfTheComposition)
+{
+    const std::string played = m_folder.file("cut.mxf");
+    Playing playing(m_package.cpl, played);
+    playing.job.cut({3, 25}, {4, 25});
+    playing.job.complete();
+
+    expectPlayableMxf(played);
+    const std::vector<std::string> pictures = pictureChecksums(m_package.source);
+    EXPECT_EQ(pictureChecksums(played), std::vector<std::string>(pictures.begin() + 3, pictures.begin() + 7));
+    for (int stream : {1, 2}) {
+        SCOPED_TRACE(stream);
+        EXPECT_EQ(streamBytes(played, stream),
+                  streamBytes(m_package.source, stream).substr(3 * pcmBytesPerFrame, 4 * pcmBytesPerFrame));
+    }
+}
+
+TEST_F(IMFConversion, RefusesACompositionOfTwoSegmentsAndAnyWhileTheToggleIsOff)
+{
+    // The written composition with its segment twice, beside it, so that its chunk paths still hold.
+    std::string text = readFile(m_package.cpl);
+    const std::size_t begin = text.find("<Segment>");
+    const std::size_t end = text.find("</Segment>") + std::string_view("</Segment>").size();
+    ASSERT_NE(begin, std::string::npos);
+    text.insert(end, text.substr(begin, end - begin));
+    const std::string twoSegments = m_package.packageFolder.file("two-segments.xml");
+    writeFile(twoSegments, text);
+    EXPECT_THROW_MESSAGE(Playing(twoSegments, m_folder.file("two.mxf")).job.run(), Exceptions::NotImplemented,
+                         L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
+    std::filesystem::remove(twoSegments);
+
+    const ScopedFeature off(Features::ENABLE_IMF, false);
+    EXPECT_THROW_MESSAGE(Playing(m_package.cpl, m_folder.file("off.mxf")).job.run(), Exceptions::OperationNotAllowed,
+                         L"IMF package reading is experimental and not enabled in the default configuration "
+                         L"settings. Please check the ENABLE_IMF toggle for more information.");
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
 }
 
 } // namespace
