@@ -139,7 +139,9 @@ TEST_F(Settings, AnInvalidDocumentLeavesTheDefaults)
 {
     for (const std::string& document :
          {settingsDocument(enableImf + "<Unknown/>"), settingsDocument(enableImf + frameworkToggles("")),
-          "<Config>" + enableImf + "</Config>", std::string("<Config"), std::string()}) {
+          "<Config>" + enableImf + "</Config>", std::string("<Config"), std::string(),
+          // Well-formed for the scanner, but not a version that a document tree can hold.
+          "<?xml version='1.5'?>" + settingsDocument(enableImf)}) {
         SCOPED_TRACE(document);
         EXPECT_THROW_MESSAGE(applyClient(document), ParseError, L"Failed to load initialization XML.");
         EXPECT_FALSE(isFeatureActive(Features::ENABLE_IMF));

@@ -52,6 +52,11 @@ void logSerializationFailure(const XMLCh* message)
     VANTREL_LOG_ERROR(L"XMLException happened while serializing xml: " << XMLUtils::fromXMLString(message));
 }
 
+void logParseFailure(const XMLCh* message)
+{
+    VANTREL_LOG_ERROR(L"The XML document cannot be parsed: " << XMLUtils::fromXMLString(message));
+}
+
 bool storeAndSave(const ISerializable& object, XercesXMLSerializer&& serializer, std::ostream& stream)
 {
     object.store(serializer);
@@ -78,7 +83,16 @@ DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSc
 
     ConfinedDOMParser parser;
     parser.setErrorHandler(&handler);
-    parser.parse(source);
+    try {
+        parser.parse(source);
+    } catch (const xercesc::XMLException& exception) {
+        logParseFailure(exception.getMessage());
+        return nullptr;
+    } catch (const xercesc::DOMException& exception) {
+        // Building the tree throws this, for instance for an XML declaration whose version is neither 1.0 nor 1.1.
+        logParseFailure(exception.getMessage());
+        return nullptr;
+    }
     return handler.errorsCount() == 0 ? own(parser.adoptDocument(), runtime) : nullptr;
 }
 
