@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace Fuzz {
@@ -66,6 +67,9 @@ bool isLibraryFailure(const std::exception_ptr& failure)
     } catch (const MXF::SDK::Templates::WideTextException& exception) {
         show(exception.what()); // the platform layers' roots: a target that drives them directly may see these
         return true;
+    } catch (const std::exception& exception) {
+        std::cerr << "not a library failure: " << typeid(exception).name() << ": " << exception.what() << '\n';
+        return false;
     } catch (...) {
         return false;
     }
