@@ -132,6 +132,13 @@ Slice OzmSampleMapperSliceReader::readNextSlice(std::uint64_t track)
     if (entry.groupingAllowed && first->sampleCount == 1 && first->runLength >= 2) {
         const std::uint64_t lastUnit = entry.nextUnit + std::min(first->runLength - 1, limit - 1);
         if (const auto last = unitInfo(mapper, lastUnit)) {
+            // A run is read with one read from its first unit's bytes to its last's; one that goes back would wrap.
+            if (last->byteOffset < offset || last->firstSample < first->firstSample)
+                KIV_THROW(InvalidStructure,
+                          L"EncodedUnit " << lastUnit << L" has incorrect byte offset " << last->byteOffset
+                                          << L" or starting sample index " << last->firstSample
+                                          << L", as encoding unit's " << entry.nextUnit << L" byte offset is " << offset
+                                          << L" and starting sample index is " << first->firstSample << L".");
             size = last->byteOffset + last->byteSize - offset;
             samples = last->firstSample + last->sampleCount - first->firstSample;
             units = lastUnit - entry.nextUnit + 1;

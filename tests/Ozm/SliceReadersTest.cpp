@@ -37,9 +37,12 @@ public:
         *info = {unit, 1, m_run - unit % m_run, unit, 1};
         if (brokenAt && unit == *brokenAt)
             info->firstSample = 0;
+        if (misplacedAt && unit == *misplacedAt)
+            info->byteOffset = 0;
         return UzoResult_OK;
     }
     std::optional<std::uint64_t> brokenAt;
+    std::optional<std::uint64_t> misplacedAt;
 
 private:
     const std::uint64_t m_count, m_run, m_knownCount;
@@ -101,6 +104,14 @@ TEST_F(OzmSliceReaders, AMapperReaderFindsAPositionAcrossRunsAndRefusesUnitsOutO
     EXPECT_THROW_MESSAGE(reader->setTrackPosition(3, 4321), Exceptions::InvalidStructure,
                          L"EncodedUnit 199 has incorrect starting sample index 0, as encoding unit's 100 starting "
                          L"sample index is 100.");
+
+    // A run whose last unit lies before its first would make one read of a wrapped-around size.
+    mapper->brokenAt.reset();
+    mapper->misplacedAt = 4399;
+    reader->setTrackPosition(3, 4300);
+    EXPECT_THROW_MESSAGE(reader->readNextSlice(3), Exceptions::InvalidStructure,
+                         L"EncodedUnit 4399 has incorrect byte offset 0 or starting sample index 4399, as encoding "
+                         L"unit's 4300 byte offset is 4300 and starting sample index is 4300.");
 }
 
 TEST_F(OzmSliceReaders, AMapperThatDoesNotKnowItsUnitsEndsWhereTheyEnd)
