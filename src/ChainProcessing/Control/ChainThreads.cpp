@@ -116,9 +116,9 @@ bool ChainThreads::isActive() const
 
 std::exception_ptr ChainThreads::failure() const
 {
-    if (m_abortRequested)
-        return m_failureBeforeAbort;
-    return firstFailure();
+    // Looked for first: a thread that fails while it is being looked for may be one that the abort has stopped.
+    std::exception_ptr found = firstFailure();
+    return m_abortRequested ? m_failureBeforeAbort : found;
 }
 
 std::exception_ptr ChainThreads::firstFailure() const
