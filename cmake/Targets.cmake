@@ -41,8 +41,10 @@ function(vantrel_shared_library name)
     endforeach()
     target_link_libraries(${name} PRIVATE ${layers})
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+    target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
-    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                             EXPORT_NAME Vantrel)
 endfunction()
 
 # Declares the executable <group>_tests, linked with the given libraries.

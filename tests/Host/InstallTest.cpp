@@ -1,0 +1,180 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+// The library as a host outside this tree gets it: installed into a prefix of its own and found through its CMake
+// package or its pkg-config file, with nothing of the source tree or the build folder in sight.
+
+namespace {
+
+using namespace TestSupport;
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const std::string buildFolder = VANTREL_BUILD_FOLDER;
+const std::string sourceFolder = VANTREL_SOURCE_FOLDER;
+const std::string examples = sourceFolder + "/examples";
+const std::string version = VANTREL_VERSION;
+const std::string major = version.substr(0, version.find('.'));
+// Whatever instruments the library must instrument its hosts too.
+const std::string hostFlags = VANTREL_HOST_FLAGS;
+
+/// A prefix that holds what `cmake --install` puts there.
+class InstalledCopy {
+public:
+    InstalledCopy()
+    {
+        outputOf(shellQuoted(VANTREL_CMAKE) + " --install " + shellQuoted(buildFolder) + " --prefix " +
+                 shellQuoted(m_prefix.path()) + " 2>&1");
+    }
+
+    std::string path(const std::string& relative) const { return m_prefix.path() + "/" + relative; }
+    std::string libraryFolder() const { return path(VANTREL_INSTALL_LIBDIR); }
+    std::string pkgConfig(const std::string& arguments) const
+    {
+        return "PKG_CONFIG_PATH=" + shellQuoted(libraryFolder() + "/pkgconfig") + " pkg-config " + arguments;
+    }
+
+private:
+    TempDirectory m_prefix;
+};
+
+/// The files below a folder, by their paths relative to it.
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// What a host's own CMakeLists.txt says. It sets no language standard: the package must carry the one that the
+// headers need. The headers target compiles each public header alone, which fails for a header that leans on
+// another being included first or on anything outside the installed folder.
+constexpr const char* hostProject = R"(cmake_minimum_required(VERSION 3.25)
+project(Host LANGUAGES CXX)
+find_package(Vantrel ${WANTED} REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(Log4cplus REQUIRED IMPORTED_TARGET log4cplus)
+
+add_executable(describe ${EXAMPLES}/describe.cpp ${EXAMPLES}/CommandLine.cpp ${EXAMPLES}/ConsoleHost.cpp)
+target_link_libraries(describe PRIVATE Vantrel::Vantrel PkgConfig::Log4cplus)
+
+get_target_property(include Vantrel::Vantrel INTERFACE_INCLUDE_DIRECTORIES)
+file(GLOB_RECURSE headers RELATIVE ${include} ${include}/*.h)
+foreach(header IN LISTS headers)
+    string(MAKE_C_IDENTIFIER ${header} name)
+    file(WRITE ${CMAKE_BINARY_DIR}/headers/${name}.cpp "#include <${header}>\n")
+    list(APPEND headerSources ${CMAKE_BINARY_DIR}/headers/${name}.cpp)
+endforeach()
+add_library(headers OBJECT ${headerSources})
+target_link_libraries(headers PRIVATE Vantrel::Vantrel)
+target_compile_options(headers PRIVATE -Wall -Wextra -Werror)
+set_target_properties(headers PROPERTIES NO_SYSTEM_FROM_IMPORTED ON)
+)";
+
+/// Configures the host project against the copy, asking for the given version; gives cmake's exit status and output.
+CommandResult configureHost(const InstalledCopy& copy, const TempDirectory& host, const std::string& wanted)
+{
+    writeFile(host.file("CMakeLists.txt"), hostProject);
+    return runCommand(
+        shellQuoted(VANTREL_CMAKE) + " -G " + shellQuoted(VANTREL_GENERATOR) + " -S " + shellQuoted(host.path()) +
+        " -B " + shellQuoted(host.file("build")) + " -DCMAKE_CXX_COMPILER=" + shellQuoted(VANTREL_CXX) +
+        " -DCMAKE_CXX_FLAGS=" + shellQuoted(hostFlags) + " -DCMAKE_PREFIX_PATH=" + shellQuoted(copy.path("")) +
+        " -DWANTED=" + shellQuoted(wanted) + " -DEXAMPLES=" + shellQuoted(examples) + " 2>&1");
+}
+
+void buildHost(const TempDirectory& host, const std::string& target)
+{
+    outputOf(shellQuoted(VANTREL_CMAKE) + " --build " + shellQuoted(host.file("build")) + " --parallel 4 --target " +
+             target + " 2>&1");
+}
+
+/// Runs a describe built against the copy and the tree's own on one clip: the same XML must come out, and the copy's
+/// libvantrel.so must be the one loaded.
+void expectDescribesLikeTheTreesExample(const InstalledCopy& copy, const std::string& describe,
+                                        const std::string& environment)
+{
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
+
+    const std::string loaded = outputOf(environment + " ldd " + shellQuoted(describe));
+    const std::string::size_type arrow = loaded.find("libvantrel.so." + major + " => ");
+    ASSERT_NE(arrow, std::string::npos) << loaded;
+    const std::string::size_type start = loaded.find("=> ", arrow) + 3;
+    const std::string library = loaded.substr(start, loaded.find(" (", start) - start);
+    EXPECT_TRUE(fs::equivalent(library, copy.libraryFolder() + "/libvantrel.so." + major)) << library;
+
+    const CommandResult described = runCommand(environment + " " + shellQuoted(describe) + " " + shellQuoted(clip));
+    ASSERT_EQ(described.exitCode, 0) << described.output;
+    EXPECT_EQ(elementText(described.output, "ContainerKind"), "MXF OP 1a");
+    EXPECT_EQ(described.output, outputOf(shellQuoted(buildFolder + "/examples/describe") + " " + shellQuoted(clip)));
+}
+
+TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescriptions)
+{
+    const InstalledCopy copy;
+    const std::string lib = copy.libraryFolder();
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lib + "/libvantrel.so." + version)));
+    EXPECT_EQ(fs::read_symlink(lib + "/libvantrel.so." + major), "libvantrel.so." + version);
+    EXPECT_EQ(fs::read_symlink(lib + "/libvantrel.so"), "libvantrel.so." + major);
+    const std::string dynamic = outputOf("readelf -d " + shellQuoted(lib + "/libvantrel.so." + version));
+    EXPECT_THAT(dynamic, HasSubstr("Library soname: [libvantrel.so." + major + "]"));
+    EXPECT_THAT(dynamic, testing::Not(HasSubstr("PATH"))) << "the copy must not load anything from the build folder";
+
+    EXPECT_EQ(filesBelow(copy.path("include")), filesBelow(sourceFolder + "/include"));
+    for (const char* file : {"VantrelConfig.cmake", "VantrelConfigVersion.cmake"})
+        EXPECT_TRUE(fs::is_regular_file(lib + "/cmake/Vantrel/" + file)) << file;
+
+    EXPECT_EQ(outputOf(copy.pkgConfig("--modversion vantrel")), version + "\n");
+    EXPECT_TRUE(
+        fs::equivalent(outputOf(copy.pkgConfig("--variable=includedir vantrel | tr -d '\\n'")), copy.path("include")));
+    EXPECT_TRUE(fs::equivalent(outputOf(copy.pkgConfig("--variable=libdir vantrel | tr -d '\\n'")), lib));
+    EXPECT_THAT(outputOf(copy.pkgConfig("--libs vantrel")), HasSubstr("-lvantrel"));
+}
+
+TEST(InstalledCopy, BuildsTheDescribeExampleThroughFindPackageAndCompilesEachHeaderAlone)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    const CommandResult configured = configureHost(copy, host, major + ".0");
+    ASSERT_EQ(configured.exitCode, 0) << configured.output;
+
+    buildHost(host, "headers");
+    buildHost(host, "describe");
+    expectDescribesLikeTheTreesExample(copy, host.file("build/describe"), "");
+}
+
+TEST(InstalledCopy, RefusesAHostThatAsksForTheNextMajorVersion)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    const CommandResult configured = configureHost(copy, host, std::to_string(std::stoi(major) + 1) + ".0");
+    EXPECT_NE(configured.exitCode, 0);
+    EXPECT_THAT(configured.output, HasSubstr(version));
+}
+
+TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    const std::string describe = host.file("describe");
+    std::string sources;
+    for (const char* source : {"describe.cpp", "CommandLine.cpp", "ConsoleHost.cpp"})
+        sources += " " + shellQuoted(examples + "/" + source);
+    outputOf(shellQuoted(VANTREL_CXX) + " -std=c++20 " + hostFlags + sources + " -o " + shellQuoted(describe) + " $(" +
+             copy.pkgConfig("--cflags --libs vantrel log4cplus") + ") 2>&1");
+
+    expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()));
+}
+
+} // namespace
