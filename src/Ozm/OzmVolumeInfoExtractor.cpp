@@ -12,14 +12,13 @@
 #include "Ozm/OzmMediaSession.h"
 #include "Ozm/OzmUtilities.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/QVPathUtils.h"
 #include "platform/Components/JovixHost.h"
 
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <tuple>
 #include <vector>
@@ -50,22 +49,6 @@ bool operator<(const AAFClipInfo& lhs, const AAFClipInfo& rhs)
                           time.fraction);
     };
     return key(lhs) < key(rhs);
-}
-
-/// The file name of the call's local time: "<prefix>_dd-mm-YYYY_HH-MM-SS-ffffff.aaf".
-std::wstring generateAAFName(const std::wstring& prefix)
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto microseconds =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    wchar_t text[64];
-    std::swprintf(text, std::size(text), L"_%02d-%02d-%04d_%02d-%02d-%02d-%06lld.aaf", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<long long>(microseconds));
-    return prefix + text;
 }
 
 std::wstring withExtension(const std::wstring& path, const wchar_t* extension)
@@ -220,7 +203,9 @@ bool OzmVolumeInfoExtractor::Impl::describeSavedClip(IAAFFile& file, AAFClipInfo
         VANTREL_LOG_INFO(L"Could not get neccessary master mob info from AAF. Skip getting clip info.");
         return false;
     }
-    record.aafPath = (std::filesystem::path(m_aafOutputFolder) / generateAAFName(m_aafNamePrefix)).wstring();
+    record.aafPath =
+        (std::filesystem::path(m_aafOutputFolder) / Utilities::QVPathUtils::localTimeFileName(m_aafNamePrefix, L".aaf"))
+            .wstring();
     const bool saved = CJovixHost::AAF_Save(record.aafPath.c_str(), &file, nullptr, true);
     KIV_ENFORCE(saved, IOError, L"Could not save AAF file to specified path.");
 

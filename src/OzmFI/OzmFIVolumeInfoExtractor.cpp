@@ -10,16 +10,13 @@
 #include "Model/AssetInfo.h"
 #include "OzmFI/OzmFIAssetInfoExtractor.h"
 #include "OzmFI/OzmFIMediaSession.h"
+#include "Utilities/QVPathUtils.h"
 #include "Utilities/SchemaHelper.h"
 #include "Utilities/UzoUtils.h"
 
 #include <Vantrel/JobDefinition.h>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-
 #include <filesystem>
-#include <locale>
-#include <sstream>
 
 namespace Vantrel::OzmFI {
 
@@ -76,7 +73,9 @@ private:
         reference.m_containerHandlerName = std::make_shared<std::wstring>(
             description ? Utilities::convertUzoUTF8String(Utilities::UzoUTF8String(description)) : std::wstring());
 
-        const std::wstring path = (std::filesystem::path(m_ozmfiFileOutputFolder) / generateClipRefName()).wstring();
+        const std::wstring path = (std::filesystem::path(m_ozmfiFileOutputFolder) /
+                                   Utilities::QVPathUtils::localTimeFileName(m_clipRefNamePrefix, L".ozmfi"))
+                                      .wstring();
         Kiv::XML::XercesXMLSerializer serializer(L"ClipReference",
                                                  Utilities::SchemaHelper::ozmfiClipRefSchemaDescriptors());
         reference.store(serializer);
@@ -93,15 +92,6 @@ private:
                                     masterMobID.c_str(), Core::convertSecondsToUnits(clip->m_duration, editRate),
                                     editRate, clip->m_startTimecode));
         return volume;
-    }
-
-    /// "<prefix>_dd-mm-YYYY_HH-MM-SS-ffffff.ozmfi", in local time.
-    std::wstring generateClipRefName() const
-    {
-        std::wostringstream text;
-        text.imbue(std::locale(std::locale::classic(), new boost::posix_time::wtime_facet(L"%d-%m-%Y_%H-%M-%S-%f")));
-        text << m_clipRefNamePrefix << L'_' << boost::posix_time::microsec_clock::local_time() << L".ozmfi";
-        return text.str();
     }
 
     const std::wstring m_mediaRootPath;

@@ -5,8 +5,12 @@
 #include "platform/Components/FileUrl.h"
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <curl/curl.h>
+
+#include <locale>
+#include <sstream>
 
 namespace Vantrel::Utilities {
 namespace {
@@ -84,6 +88,14 @@ std::string QVPathUtils::encodeURL(const std::string& url)
         return url;
     const std::unique_ptr<char, decltype(&curl_free)> owner(encoded, curl_free);
     return encoded;
+}
+
+std::wstring QVPathUtils::localTimeFileName(const std::wstring& prefix, const wchar_t* extension)
+{
+    std::wostringstream text;
+    text.imbue(std::locale(std::locale::classic(), new boost::posix_time::wtime_facet(L"%d-%m-%Y_%H-%M-%S-%f")));
+    text << prefix << L'_' << boost::posix_time::microsec_clock::local_time() << extension;
+    return text.str();
 }
 
 } // namespace Vantrel::Utilities

@@ -30,6 +30,9 @@ public:
     /// The path that a file URL names; any other text as it is.
     static std::wstring decodeIfFileURL(const std::wstring& location);
 
+    /// "<prefix>_dd-mm-YYYY_HH-MM-SS-ffffff<extension>" at the local time of the call, to the microsecond.
+    static std::wstring localTimeFileName(const std::wstring& prefix, const wchar_t* extension);
+
     /// Percent-encodes a URL for the transfer library; a text that it rejects comes back unchanged.
     static std::string encodeURL(const std::string& url);
 };
