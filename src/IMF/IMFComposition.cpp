@@ -9,6 +9,8 @@
 #include "Kiv/Assert.h"
 #include "Model/AssetInfo.h"
 #include "Model/MultiChannelAudioInfo.h"
+#include "Model/SoundTrackInfo.h"
+#include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "platform/MXF/Types/Platform.h"
 
@@ -57,6 +59,18 @@ void gatherChannelLabels(const AssetInfo& trackFile, AssetInfo& composition)
     for (const auto& [id, groups] : labels.groupOfSoundfieldGroupsMap())
         data.groupsOfSoundfieldGroups.push_back(groups);
     composition.m_multiChannelAudioInfo->add(*sound, data);
+}
+
+/// An IMF sound track file counts samples and need not name the rate of the pictures it goes with. Without that
+/// rate a chain that plays the file alone cuts it at a default frame rate and loses the samples of a last partial
+/// frame; in a composition the pictures run at the composition's rate.
+void takeCompositionRateForPictures(AssetInfo& trackFile, const Rational32& compositionRate)
+{
+    for (const EssenceTrackInfo_ptr& track : trackFile.m_tracks) {
+        auto* const sound = qv_track_cast<SoundTrackInfo>(track.get());
+        if (sound && !sound->m_referenceImageEditRate)
+            sound->m_referenceImageEditRate = compositionRate;
+    }
 }
 
 /// Hands a queried session back on every way out.
@@ -147,6 +161,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                 source->m_assetInfo = extractor.extract(loan.session(), flag);
                 KIV_ENFORCE(source->m_assetInfo->m_tracks.size() == 1, InvalidStructure,
                             L"IMFTrackFileResource shall have exactly 1 essence track.");
+                takeCompositionRateForPictures(*source->m_assetInfo, track->editRate());
                 gatherChannelLabels(*source->m_assetInfo, assetInfo);
             }
             clip->setSource(source);

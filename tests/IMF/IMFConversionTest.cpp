@@ -21,19 +21,21 @@ using namespace TestSupport;
 using namespace Vantrel;
 namespace Features = Utilities::Features;
 
-constexpr int frames = 10;
-constexpr std::size_t pcmBytesPerFrame = 48000 / 25 * 3;
+constexpr std::size_t bytesPerSample = 3;
+constexpr int palFrames = 10;
+constexpr std::size_t palBytesPerFrame = 48000 / 25 * bytesPerSample;
 
 /// A ProRes 422 HQ file with two 24-bit sound tracks whose channels name their physical source, and the package
-/// that the library writes of it. Made once for all tests.
+/// that the library writes of it.
 struct WrittenPackage {
-    WrittenPackage()
+    WrittenPackage(const std::string& rate, int frames)
     {
         const ScopedFeature imf(Features::ENABLE_IMF);
         const ScopedFeature labels(Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
         {
             HostJob rewrap(op1aClip({.coding = ClipCoding::ProRes,
                                      .frames = frames,
+                                     .rate = rate,
                                      .soundTracks = 2,
                                      .bits = 24,
                                      .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
@@ -60,20 +62,28 @@ struct WrittenPackage {
     std::string assetMap;
 };
 
-const WrittenPackage& writtenPackage()
+/// Each made once for all tests.
+const WrittenPackage& palPackage()
 {
-    static const WrittenPackage package;
+    static const WrittenPackage package("25", palFrames);
     return package;
 }
 
-/// A job that plays the composition into an OP1a file.
+/// Half a second, whose sound is no whole number of frames at any other rate.
+const WrittenPackage& ntscPackage()
+{
+    static const WrittenPackage package("30000/1001", 15);
+    return package;
+}
+
+/// A job that plays a composition of the package into an OP1a file.
 struct Playing {
-    Playing(const std::string& cpl, const std::string& target) : job("", target)
+    Playing(const WrittenPackage& package, const std::string& target, const std::string& cpl = "") : job("", target)
     {
         FileBasedAsset& input = job.job.setupFileBasedInput();
         input.assetKind(AssetKind::IMF_MEDIA_ASSET);
-        input.metaFilePath(wide(cpl).c_str());
-        input.pushBackMediaFilePath(wide(writtenPackage().assetMap).c_str());
+        input.metaFilePath(wide(cpl.empty() ? package.cpl : cpl).c_str());
+        input.pushBackMediaFilePath(wide(package.assetMap).c_str());
     }
 
     HostJob job;
@@ -81,7 +91,7 @@ struct Playing {
 
 class IMFConversion : public LibraryTest {
 protected:
-    IMFConversion() : m_package(writtenPackage()) {}
+    IMFConversion() : m_package(palPackage()) {}
 
     const WrittenPackage& m_package;
     const ScopedFeature m_imf{Features::ENABLE_IMF};
@@ -90,23 +100,31 @@ protected:
 
 TEST_F(IMFConversion, PlaysTheCompositionIntoAnOp1aFileWithEveryPictureAndSample)
 {
-    const std::string played = m_folder.file("played.mxf");
-    Playing(m_package.cpl, played).job.complete();
+    const struct {
+        const WrittenPackage& package;
+        std::size_t samples;
+    } cases[] = {{palPackage(), 48000 / 25 * palFrames}, {ntscPackage(), 24024}};
+    for (const auto& [package, samples] : cases) {
+        SCOPED_TRACE(samples);
+        const std::string played = m_folder.file("played.mxf");
+        Playing(package, played).job.complete();
 
-    expectPlayableMxf(played);
-    EXPECT_EQ(pictureChecksums(played), pictureChecksums(m_package.source));
-    for (int stream : {1, 2}) {
-        SCOPED_TRACE(stream);
-        const std::string samples = streamBytes(played, stream);
-        EXPECT_EQ(samples.size(), frames * pcmBytesPerFrame);
-        EXPECT_EQ(samples, streamBytes(m_package.source, stream));
+        expectPlayableMxf(played);
+        EXPECT_EQ(pictureChecksums(played), pictureChecksums(package.source));
+        for (int stream : {1, 2}) {
+            SCOPED_TRACE(stream);
+            const std::string bytes = streamBytes(played, stream);
+            EXPECT_EQ(bytes.size(), samples * bytesPerSample);
+            EXPECT_TRUE(bytes == streamBytes(package.source, stream)) << "the samples differ";
+        }
+        std::filesystem::remove(played);
     }
 }
 
 TEST_F(IMFConversion, PlaysJustTheCutOfTheComposition)
 {
     const std::string played = m_folder.file("cut.mxf");
-    Playing playing(m_package.cpl, played);
+    Playing playing(m_package, played);
     playing.job.cut({3, 25}, {4, 25});
     playing.job.complete();
 
@@ -115,8 +133,9 @@ TEST_F(IMFConversion, PlaysJustTheCutOfTheComposition)
     EXPECT_EQ(pictureChecksums(played), std::vector<std::string>(pictures.begin() + 3, pictures.begin() + 7));
     for (int stream : {1, 2}) {
         SCOPED_TRACE(stream);
-        EXPECT_EQ(streamBytes(played, stream),
-                  streamBytes(m_package.source, stream).substr(3 * pcmBytesPerFrame, 4 * pcmBytesPerFrame));
+        EXPECT_TRUE(streamBytes(played, stream) ==
+                    streamBytes(m_package.source, stream).substr(3 * palBytesPerFrame, 4 * palBytesPerFrame))
+            << "the samples differ";
     }
 }
 
@@ -130,12 +149,13 @@ TEST_F(IMFConversion, RefusesACompositionOfTwoSegmentsAndAnyWhileTheToggleIsOff)
     text.insert(end, text.substr(begin, end - begin));
     const std::string twoSegments = m_package.packageFolder.file("two-segments.xml");
     writeFile(twoSegments, text);
-    EXPECT_THROW_MESSAGE(Playing(twoSegments, m_folder.file("two.mxf")).job.run(), Exceptions::NotImplemented,
+    EXPECT_THROW_MESSAGE(Playing(m_package, m_folder.file("two.mxf"), twoSegments).job.run(),
+                         Exceptions::NotImplemented,
                          L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
     std::filesystem::remove(twoSegments);
 
     const ScopedFeature off(Features::ENABLE_IMF, false);
-    EXPECT_THROW_MESSAGE(Playing(m_package.cpl, m_folder.file("off.mxf")).job.run(), Exceptions::OperationNotAllowed,
+    EXPECT_THROW_MESSAGE(Playing(m_package, m_folder.file("off.mxf")).job.run(), Exceptions::OperationNotAllowed,
                          L"IMF package reading is experimental and not enabled in the default configuration "
                          L"settings. Please check the ENABLE_IMF toggle for more information.");
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
