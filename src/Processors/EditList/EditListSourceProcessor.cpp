@@ -18,6 +18,7 @@
 #include <Vantrel/IEventNotifier.h>
 
 #include <atomic>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -89,7 +90,7 @@ public:
                 KIV_ENFORCE(m_handler->run() == ChainProcessing::ChainManager::CONVERSION_COMPLETED, InvalidState,
                             L"EditListSourceProcessor internal chain failed.");
             } catch (...) {
-                m_processor.abortFromInnerChain();
+                m_processor.abortFromInnerChain(std::current_exception());
                 throw;
             }
         }
@@ -157,12 +158,23 @@ public:
         }
     }
 
-    void abortFromInnerChain()
+    /// The first inner chain to fail aborts the others, which may then fail in turn as they are torn down; the
+    /// processor reports the first one's error.
+    void abortFromInnerChain(std::exception_ptr error)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_aborted)
+        if (!m_aborted) {
             m_abortedByInnerChain = true;
+            const std::lock_guard failureLock(m_failureMutex);
+            m_innerFailure = std::move(error);
+        }
         abort();
+    }
+
+    std::exception_ptr innerFailure()
+    {
+        const std::lock_guard lock(m_failureMutex);
+        return m_innerFailure;
     }
 
     std::wstring stateDescription() const
@@ -296,9 +308,14 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         for (auto section = m_sections.begin(); section != m_sections.end();) {
-            std::erase_if(section->m_running, [this](const SectionSourceProcessingEntry& entry) {
-                return checkSubChainState(entry, true);
-            });
+            // Every entry is checked before any is removed: a check may describe all sections in its log line.
+            std::vector<bool> finished;
+            for (const SectionSourceProcessingEntry& entry : section->m_running)
+                finished.push_back(checkSubChainState(entry, true));
+            for (std::size_t index = finished.size(); index-- > 0;) {
+                if (finished[index])
+                    section->m_running.erase(section->m_running.begin() + static_cast<std::ptrdiff_t>(index));
+            }
             if (!section->m_running.empty() || !section->m_pending.empty()) {
                 ++section;
                 continue;
@@ -384,8 +401,10 @@ public:
             VANTREL_LOG_ERROR(
                 L"EditListSourceProcessor has a failure inside internal chain for timeline section source: "
                 << describe(*entry.m_source) << L". Processor state: " << stateDescription() << L".");
-            if (rethrow)
-                std::rethrow_exception(entry.m_future->error());
+            if (rethrow) {
+                const std::exception_ptr first = innerFailure();
+                std::rethrow_exception(first ? first : entry.m_future->error());
+            }
             return false;
         case BackgroundJobState::SUCCEEDED:
             VANTREL_LOG_INFO(L"EditListSourceProcessor has successfully finished internal chain for timeline section "
@@ -443,6 +462,8 @@ public:
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<bool> m_aborted = false;
     std::atomic<bool> m_abortedByInnerChain = false;
+    std::mutex m_failureMutex;
+    std::exception_ptr m_innerFailure;
 };
 
 EditListSourceProcessor::EditListSourceProcessor(const wchar_t* name, const MediaSessionInternal& session)

@@ -402,21 +402,28 @@ std::size_t threadCount()
 
 TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
 {
-    Playback playback;
     const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 12});
-    const std::string missing = playback.folder.file("missing.mxf");
-    const auto first = std::make_shared<FileEditSource>(file, L"0a");
-    const auto second = std::make_shared<FileEditSource>(file, L"0b", missing);
-    const auto track = [&](std::uint32_t id, std::uint64_t index) {
-        return trackOf(id, Rational32(25, 1), {clipOf(first, index, 0, {4, 25}), clipOf(second, index, 0, {4, 25})});
-    };
-    playback.setEditList(editListOf({track(1, 0), track(2, 1)}), {first, second});
+    // Frames of the first clip on picture and on sound. When the picture cuts first, the first source's chain is
+    // still playing sound as the second one fails, and is torn down by that failure.
+    for (const auto& [pictureCut, soundCut] : {std::pair{4, 4}, std::pair{4, 8}}) {
+        SCOPED_TRACE(soundCut);
+        Playback playback;
+        const std::string missing = playback.folder.file("missing.mxf");
+        const auto first = std::make_shared<FileEditSource>(file, L"0a");
+        const auto second = std::make_shared<FileEditSource>(file, L"0b", missing);
+        const auto track = [&](std::uint32_t id, std::uint64_t index, long long cut) {
+            return trackOf(id, Rational32(25, 1),
+                           {clipOf(first, index, 0, {cut, 25}), clipOf(second, index, 0, {12 - cut, 25})});
+        };
+        playback.setEditList(editListOf({track(1, 0, pictureCut), track(2, 1, soundCut)}), {first, second});
 
-    try {
-        playback.run();
-        ADD_FAILURE() << "The job did not fail.";
-    } catch (const Exceptions::BaseException& failure) {
-        EXPECT_NE(std::wstring(failure.message()).find(L"missing.mxf"), std::wstring::npos) << narrow(failure.what());
+        try {
+            playback.run();
+            ADD_FAILURE() << "The job did not fail.";
+        } catch (const Exceptions::BaseException& failure) {
+            EXPECT_NE(std::wstring(failure.message()).find(L"missing.mxf"), std::wstring::npos)
+                << narrow(failure.what());
+        }
     }
 }
 
