@@ -78,15 +78,14 @@ void appendClips(EditList::EditTrack& editTrack, const EssenceTrackInfo& track, 
 
     Core::TimeRange essence(pre, durationKnown ? duration - pre - track.m_postFillerLength : Rational64(-1));
     essence.intersect(range);
-    // A range that lies wholly in a filler plays that filler alone.
-    if (essence.length() > 0 || editTrack.clipsCount() == 0) {
-        auto clip = std::make_shared<EditList::EditClip>();
-        clip->setSource(source);
-        clip->setSourceTrackIndex(trackIndex);
-        clip->setSourceStartTime(essence.start());
-        clip->setLength(std::max(essence.length(), Rational64(0)));
-        editTrack.appendClip(std::move(clip));
-    }
+    // Also empty where the range lies wholly in a filler: the track then still counts as one that mixes fill and
+    // source, whose fill must take the source's format. Normalisation removes the empty clip behind a filler.
+    auto clip = std::make_shared<EditList::EditClip>();
+    clip->setSource(source);
+    clip->setSourceTrackIndex(trackIndex);
+    clip->setSourceStartTime(essence.start());
+    clip->setLength(std::max(essence.length(), Rational64(0)));
+    editTrack.appendClip(std::move(clip));
 
     const Rational64 essenceEnd = duration - track.m_postFillerLength;
     if (durationKnown && essenceEnd < end)

@@ -524,10 +524,10 @@ private:
 
 /// Converts the file, cut, into an OP1a file for which its picture's late start is filled.
 std::string convertFilled(const TempDirectory& folder, const std::string& source, Core::Rational start,
-                          Core::Rational length)
+                          Core::Rational length, const wchar_t* videoTemplate = L"IMX 30 - 576i/25")
 {
     HostJob job(source, folder.file("filled.mxf"));
-    job.target().videoTemplate(L"IMX 30 - 576i/25");
+    job.target().videoTemplate(videoTemplate);
     job.target().audioTemplate(L"PCM");
     job.cut(start, length);
     ChainProcessing::GenericChainManager manager(L"Fill", dynamic_cast<const MediaSessionInternal&>(job.session()),
@@ -567,6 +567,24 @@ TEST(FillPlayback, ACutWithinTheMissingStartGivesExactlyTheCut)
 
     EXPECT_EQ(pictureChecksums(filled).size(), 2u);
     EXPECT_EQ(channelSamples(filled, 0).size(), 2u * 1920);
+}
+
+TEST(FillPlayback, ARewrapCutWithinTheMissingStartCodesTheFillAsTheSource)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::D10, .frames = 10});
+    const std::string filled = convertFilled(folder, source, {0, 1}, {2, 25}, L"");
+
+    expectPlayableMxf(filled);
+    EXPECT_EQ(outputOf("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 " +
+                       shellQuoted(filled)),
+              outputOf("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 " +
+                       shellQuoted(source)));
+    EXPECT_EQ(pictureChecksums(filled).size(), 2u);
+    // Black from the first picture to the last.
+    const auto [blackStart, blackEnd] = blackPictures(filled);
+    EXPECT_EQ(blackStart, 0);
+    EXPECT_GE(blackEnd, 0.04);
 }
 
 } // namespace
