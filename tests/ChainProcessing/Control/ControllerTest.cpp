@@ -85,6 +85,10 @@ public:
     }
     void signalSourceCompletion() override { stop(); }
 
+    /// A source that runs inner chains hands this on to them.
+    void setHangDetectionInterval(milliseconds interval) override { hangDetectionInterval = interval; }
+    std::optional<milliseconds> hangDetectionInterval;
+
     void waitUntilBlocked()
     {
         std::unique_lock lock(m_mutex);
@@ -212,6 +216,12 @@ TEST_F(Controller, RunsTheChainToItsEndAndCollectsTheResultingAsset)
     EXPECT_EQ(controller->currentProgress()->getValue(), length);
     EXPECT_TRUE(controller->isFinished());
     EXPECT_THROW_MESSAGE(controller->pause(), Exceptions::InvalidState, L"State is: FINISHED");
+}
+
+TEST_F(Controller, GivesItsSourcesItsHangDetectionIntervalInMilliseconds)
+{
+    start(Source::ENDS, length, std::chrono::seconds(90));
+    EXPECT_EQ(builder->source->hangDetectionInterval, milliseconds(90'000));
 }
 
 TEST_F(Controller, FailsWithTheExceptionOfTheProcessorThatFailed)
