@@ -180,6 +180,58 @@ TEST_F(OzmSourceProcessorTest, CutsAfterALeadingFillerAndIntoTheEssencePreCharge
     EXPECT_EQ(harness.output(0).units(), pictures(media.decodedPictures, 19, 10));
 }
 
+TEST_F(OzmSourceProcessorTest, ATrackWithMorePreChargePushesItsSurplusFirst)
+{
+    // From 17: the pictures start at the key picture 12, five units ahead of the sound.
+    OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper, 17, 10);
+    ProcessorHarness harness(source);
+    harness.preload();
+    for (std::size_t step = 1; step <= 7; ++step) {
+        ASSERT_TRUE(harness.step());
+        EXPECT_EQ(harness.output(0).units().size(), step) << step;
+        EXPECT_EQ(harness.output(1).units().size(), step > 5 ? step - 5 : 0) << step;
+    }
+    harness.run();
+    EXPECT_EQ(harness.output(0).units(), pictures(clipMedia().pictures, 12, 15));
+    EXPECT_EQ(harness.output(1).bytes(), pcm(17 * 1920, 10 * 1920));
+}
+
+TEST_F(OzmSourceProcessorTest, ReadsSoundOnlyInTheWrappingsItKnows)
+{
+    using Sound = SoundTrackInfo;
+    const auto withSound = [](Sound::SoundEssenceEncoding encoding, Sound::SoundEssenceWrapping wrapping) {
+        return [=](AssetInfo& asset) {
+            auto sound = std::dynamic_pointer_cast<Sound>(asset.m_tracks[1]);
+            sound->m_soundEssenceEncoding = encoding;
+            sound->m_soundEssenceWrapping = wrapping;
+        };
+    };
+    // Unwrapped, the sound comes as the mapper gives it, still every sample.
+    {
+        OzmSourceProcessor& source = processor(VoskAccessMode_SampleMapper, 0, 0,
+                                               withSound(Sound::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED,
+                                                         Sound::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331));
+        ProcessorHarness harness(source);
+        harness.run();
+        EXPECT_EQ(harness.output(1).bytes(), pcm(0, 96000));
+    }
+    const struct {
+        Sound::SoundEssenceEncoding encoding;
+        Sound::SoundEssenceWrapping wrapping;
+        const wchar_t* message;
+    } refused[] = {
+        {Sound::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2, Sound::ASSETINFO_SOUNDESSENCEWRAPPING_WAV_ST382,
+         L"Only uncompressed or Dolby E audio media is currently supported in the OzmSourceProcessor."},
+        {Sound::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED, Sound::ASSETINFO_SOUNDESSENCEWRAPPING_MPEG_ST381_2,
+         L"The only sound essence encoding supported is uncompressed"},
+    };
+    for (const auto& sound : refused) {
+        OzmSourceProcessor& source =
+            processor(VoskAccessMode_SampleMapper, 0, 0, withSound(sound.encoding, sound.wrapping));
+        EXPECT_THROW_MESSAGE(ProcessorHarness(source).preload(), Exceptions::NotImplemented, sound.message);
+    }
+}
+
 TEST_F(OzmSourceProcessorTest, DecodedSoundFollowsTheCadenceOfItsEditRate)
 {
     withPicture = false;
