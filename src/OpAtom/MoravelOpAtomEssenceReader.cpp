@@ -14,6 +14,7 @@
 #include <Vantrel/Features.h>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,18 @@ struct IndexEntry {
     std::int8_t keyFrameOffset;
     bool isRandomAccess;
 };
+
+/// What a file that goes away answers from then on. A damaged file may fail to answer while it is released, in a
+/// destructor; the failure then waits for the question to be asked again.
+template <class Question>
+auto lastAnswer(Question&& question) -> std::function<decltype(question())()>
+{
+    try {
+        return [answer = question()] { return answer; };
+    } catch (...) {
+        return [failure = std::current_exception()]() -> decltype(question()) { std::rethrow_exception(failure); };
+    }
+}
 
 } // namespace
 
@@ -254,7 +267,7 @@ void MoravelOpAtomEssenceReader::Impl::releaseContainer(std::unique_ptr<Containe
         return;
     const std::lock_guard lock(m_mutex);
     m_refreshSizeInfo = [] { return false; };
-    m_sizeInfo = [last = container->GetSizeInfo()] { return last; };
+    m_sizeInfo = lastAnswer([&] { return container->GetSizeInfo(); });
     container.reset();
 }
 
@@ -263,7 +276,7 @@ void MoravelOpAtomEssenceReader::Impl::releaseMedia(std::unique_ptr<MediaIF> med
     if (!media)
         return;
     const std::lock_guard lock(m_mutex);
-    m_mediaLength = [last = media->GetAvailableLength()] { return last; };
+    m_mediaLength = lastAnswer([&] { return media->GetAvailableLength(); });
     media.reset();
 }
 
