@@ -4,6 +4,7 @@
 #include "tests/OzmFI/TestContainerHandler.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
 
 #include <Vantrel/Exceptions.h>
 
@@ -210,6 +211,31 @@ TEST(OzmFIResponseReader, WithdrawsAPendingRequestWhenDestroyed)
     EXPECT_EQ(OzmFITest::cancelledRequests(*handler.container), 1);
 }
 
+TEST(OzmFIResponseReader, SkipsWhatIsNoResponseAndKeepsItsPositionUnlessCancelled)
+{
+    TestSupport::startLibrary();
+    TestSupport::LogCapture log;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        Scripted handler;
+        OzmFIResponseReader reader = handler.start({3, 25}, {10, 25}, false);
+        handler.queue->Enqueue(newQueue().inArg());
+        handler.queue->Enqueue(sampleResponse(2, {3, 25}, {2, 25}, {"a"}).inArg());
+        OzmFIAsyncQueuePuller::ms_timeout_t timeout = 0;
+        EXPECT_TRUE(reader.readEx(timeout).isNull()) << "without time left, the skipped item ends the read";
+        timeout = 1000;
+        EXPECT_FALSE(reader.readEx(timeout).isNull());
+        EXPECT_EQ(reader.lastPosition(), Rational64(5, 25));
+
+        reader.discard(cancel);
+        EXPECT_FALSE(reader.isReadable());
+        EXPECT_EQ(reader.lastPosition(), cancel ? Rational64(0, 1) : Rational64(5, 25));
+        EXPECT_EQ(reader.currentSequence() == nullptr, cancel);
+        EXPECT_EQ(OzmFITest::cancelledRequests(*handler.container), cancel ? 1 : 0);
+    }
+    EXPECT_TRUE(log.contains(L"Item in response queue for ISampleRequest appears to be not a IResponse; ignoring it."));
+}
+
 TEST(OzmFIAUDescriptionReader, HandsOutDescriptionsAndRefusesUnfinishedUnits)
 {
     TestSupport::startLibrary();
@@ -276,6 +302,18 @@ TEST(OzmFIMultiRequestReader, AnEmptyRangeAsksNothing)
     OzmFIMultiRequestAUDescriptionReader reader(handler.container, Jovix::Uzo::makeComponent<OneTrack>(), false,
                                                 Rational64(2, 1), Rational64(2, 1));
     EXPECT_FALSE(reader.isReadable());
+
+    // A handler that answers past the end closes the reader instead of being asked again.
+    TestSupport::LogCapture log;
+    OzmFIMultiRequestAUDescriptionReader past(handler.container, Jovix::Uzo::makeComponent<OneTrack>(), false,
+                                              Rational64(0, 1), Rational64(2, 25));
+    const auto queue = OzmFITest::lastRequestQueue(*handler.container);
+    queue->Enqueue(sampleResponse(2 | 1, {0, 1}, {3, 25}, {"a"}).inArg());
+    OzmFIAsyncQueuePuller::ms_timeout_t timeout = 0;
+    EXPECT_FALSE(past.readEx(timeout).first.isNull());
+    EXPECT_FALSE(past.isReadable());
+    EXPECT_TRUE(log.contains(L"Position (3/25) is after the end (2/25)"));
+    EXPECT_EQ(OzmFITest::lastRequestQueue(*handler.container).inArg(), queue.inArg()) << "no second request";
 }
 
 } // namespace
