@@ -21,12 +21,6 @@ namespace {
 
 using Utf8 = std::wstring_convert<std::codecvt_utf8<wchar_t>>;
 
-std::vector<std::string> words(const std::string& text)
-{
-    std::istringstream stream(text);
-    return {std::istream_iterator<std::string>(stream), {}};
-}
-
 void setUpOp1a(FileBasedAsset& asset, const std::string& path)
 {
     asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
@@ -152,32 +146,6 @@ std::string elementText(const std::string& xml, const std::string& name)
                                 " | xmllint --xpath \"normalize-space(//*[local-name()='" + name + "'])\" -");
     text.erase(text.find_last_not_of('\n') + 1);
     return text;
-}
-
-std::vector<std::string> soundChannels(const std::string& path)
-{
-    constexpr std::size_t sampleSize = 4;
-    std::vector<std::string> channels;
-    int track = 0;
-    for (const std::string& count : words(probe(path, "stream=channels", "-select_streams a"))) {
-        const std::string samples = outputOf("ffmpeg -v error -i " + shellQuoted(path) +
-                                             " -map 0:a:" + std::to_string(track++) + " -f s32le -");
-        const std::size_t first = channels.size();
-        const std::size_t interleaved = std::stoul(count);
-        channels.resize(first + interleaved);
-        for (std::size_t sample = 0; sample < samples.size() / sampleSize; ++sample)
-            channels[first + sample % interleaved].append(samples, sample * sampleSize, sampleSize);
-    }
-    return channels;
-}
-
-std::string probe(const std::string& path, const std::string& entries, const std::string& options)
-{
-    std::string joined;
-    for (const std::string& word : words(outputOf("ffprobe -v error " + options + " -show_entries " + entries +
-                                                  " -of default=nw=1:nk=1 " + shellQuoted(path))))
-        joined += (joined.empty() ? "" : " ") + word;
-    return joined;
 }
 
 } // namespace TestSupport

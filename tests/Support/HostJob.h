@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/Probe.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/IEventNotifier.h>
@@ -80,11 +81,5 @@ private:
 
 /// The text of the first element of that local name.
 std::string elementText(const std::string& xml, const std::string& name);
-
-/// Every channel of every sound track in turn, decoded to 32-bit samples.
-std::vector<std::string> soundChannels(const std::string& path);
-
-/// ffprobe's values for entries such as "stream=channels", joined by blanks.
-std::string probe(const std::string& path, const std::string& entries, const std::string& options = "");
 
 } // namespace TestSupport

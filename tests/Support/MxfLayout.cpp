@@ -4,7 +4,7 @@
 #include "platform/MXF/KLV/Reader.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Packs/RandomIndexPack.h"
-#include "tests/Support/HostJob.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>

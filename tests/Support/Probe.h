@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What ffmpeg and ffprobe read in a file; these need no part of the library, so any test group may use them.
+namespace TestSupport {
+
+/// Every channel of every sound track in turn, decoded to 32-bit samples.
+std::vector<std::string> soundChannels(const std::string& path);
+
+/// ffprobe's values for entries such as "stream=channels", joined by blanks.
+std::string probe(const std::string& path, const std::string& entries, const std::string& options = "");
+
+} // namespace TestSupport
