@@ -41,11 +41,8 @@ HeadFrameExtractorProcessor::HeadFrameExtractorProcessor(const MediaSessionInter
                                                          const std::wstring& targetPath, std::uint64_t headFrameOffset,
                                                          const PictureTrackInfo_const_ptr& trackInfo)
     : PushPushProcessor(session, controls), VantrelObjectHelper(name), m_inputTrackInfo(trackInfo),
-      m_headFrameOffset(headFrameOffset), m_targetPath(targetPath)
+      m_headFrameOffset(headFrameOffset), m_targetPath(Utilities::QVPathUtils::decodeIfFileURL(targetPath))
 {
-    if (Utilities::QVPathUtils::isFileURL(m_targetPath.c_str()))
-        m_targetPath = Utilities::QVPathUtils::decodeFileURL(m_targetPath.c_str());
-
     m_pushInput = std::make_unique<SingleTrackPushInput>(
         name + L"_pushInput", m_inputTrackInfo,
         std::make_shared<DelegatingSliceSink>(
