@@ -172,6 +172,25 @@ TEST_F(OzmFIContainer, TakesTheFirstOfSeveralMatchingHandlersAndProbesEachNameOn
     EXPECT_EQ(container.queryFeeder(wide(media)), container.queryFeeder(wide(media)));
 }
 
+TEST_F(OzmFIContainer, ANamedHandlerThatRefusesGivesNoHandlerAndIsAskedAgainNextTime)
+{
+    const RegisteredHandler a(OzmFITest::handlerA, L"A takes", behaviourA);
+    const RegisteredHandler b(OzmFITest::handlerB, L"B refuses", behaviourB);
+    ClipReference reference;
+    reference.m_mediaFilePath = wide(media);
+    reference.m_containerHandlerID = std::make_shared<MXF::SDK::Types::UUID>(Utilities::toMxfUuid(OzmFITest::handlerB));
+    const std::string path = directory.file("refused.ozmfi");
+    TestSupport::writeFile(path, storedXml(reference));
+
+    OzmFIMediaSession session(jobFor(wide(path)));
+    EXPECT_FALSE(session.getContainer().queryInputContainerHandler());
+    EXPECT_EQ(behaviourB.closes, 1) << "closed although it refused";
+    EXPECT_EQ(behaviourB.liveHandlers, 0);
+    EXPECT_EQ(behaviourA.initializations, 0) << "no detection in its place";
+    EXPECT_FALSE(session.getContainer().queryInputContainerHandler());
+    EXPECT_EQ(behaviourB.initializations, 2) << "an empty handler is not remembered";
+}
+
 TEST_F(OzmFIContainer, RefusesInputsThatAreNoClipReference)
 {
     const RegisteredHandler a(OzmFITest::handlerA, L"A", behaviourA);
