@@ -6,6 +6,7 @@
 #include "OzmFI/OzmFIVolumeInfoExtractor.h"
 #include "Utilities/SchemaHelper.h"
 #include "Utilities/UzoUtils.h"
+#include "platform/Components/ComponentFactory.h"
 #include "tests/OzmFI/Fixtures.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -189,6 +191,23 @@ TEST_F(OzmFIContainer, ANamedHandlerThatRefusesGivesNoHandlerAndIsAskedAgainNext
     EXPECT_EQ(behaviourA.initializations, 0) << "no detection in its place";
     EXPECT_FALSE(session.getContainer().queryInputContainerHandler());
     EXPECT_EQ(behaviourB.initializations, 2) << "an empty handler is not remembered";
+}
+
+TEST_F(OzmFIContainer, AHandlerThatCannotBeCreatedEndsTheDetection)
+{
+    const RegisteredHandler a(OzmFITest::handlerA, L"A takes", behaviourA);
+    const _uzoUID broken = uzoUid("6E7F1A20-0B3C-4D5E-8F90-A1B2C3D4E5F4");
+    const auto registry = uzoQuery<Jovix::Uzo::IComponentRegistry>(Utilities::uzoComponentFactory());
+    registry->registerClass({broken, L"Z broken",
+                             []() -> UzoPtr<IUzoUnknown> { throw std::runtime_error("no such handler"); },
+                             Pelk::UzoCompType_StreamingContainerReader});
+
+    OzmFIMediaSession session(jobFor(referenceFile(false)));
+    EXPECT_THROW_MESSAGE(session.getContainer().queryInputContainerHandler(), Exceptions::ObjectCreationError,
+                         L"Failed create IContainerBase object instance from Component ID '");
+    registry->unregisterClass(broken);
+    EXPECT_EQ(behaviourA.liveHandlers, 0) << "the handler found before is released";
+    EXPECT_EQ(behaviourA.closes, behaviourA.initializations);
 }
 
 TEST_F(OzmFIContainer, RefusesInputsThatAreNoClipReference)
