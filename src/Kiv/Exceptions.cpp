@@ -32,6 +32,13 @@ void normalizeAndRethrowCurrentException()
         throw;
     } catch (const Vantrel::Exceptions::BaseException&) {
         throw;
+    } catch (const MXF::SDK::Exceptions::IOError& exception) {
+        // A full disk or a failed write-back is reported as such, whichever layer met it.
+        KIV_THROW(IOError, exception.what());
+    } catch (const Moravel14::Zuvo::Generic::Exceptions::IOError& exception) {
+        KIV_THROW(IOError, exception.what());
+    } catch (const IMF::SDK::Exceptions::IOError& exception) {
+        KIV_THROW(IOError, exception.what());
     } catch (const MXF::SDK::Exceptions::BaseException& exception) {
         KIV_THROW(MXFException, exception.what());
     } catch (const Moravel14::Zuvo::Generic::Exceptions::BaseException& exception) {

@@ -92,7 +92,7 @@ void writeFile(const std::wstring& path, const std::string& text)
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file)
-        throw Exceptions::IMFSDKException(L"Cannot write the file '" + path + L"'.");
+        throw Exceptions::IOError(L"Cannot write the file '" + path + L"'.");
 }
 
 } // namespace IMF::SDK::XML

@@ -161,6 +161,8 @@ bool IMFTargetProcessor::nextIteration()
 
     try {
         m_impl->packageIMFDeliverable();
+    } catch (const ::IMF::SDK::Exceptions::IOError& exception) {
+        KIV_THROW(IOError, exception.what());
     } catch (const ::IMF::SDK::Exceptions::IMFSDKException& exception) {
         KIV_THROW(IMFException, exception.what());
     }

@@ -1,0 +1,177 @@
+#include "tests/Support/FaultyDisk.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Features.h>
+#include <Vantrel/InFileEditTargetAsset.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <typeinfo>
+
+// A full disk, or a write-back that fails, must fail the job with an IOError and leave its source as it was.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+namespace Features = Utilities::Features;
+
+/// The folders of one job: `out` is on the faulty disk, `scratch` is not.
+struct Folders {
+    TempDirectory out;
+    TempDirectory scratch;
+};
+
+std::string dvClip()
+{
+    return op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+}
+
+/// Sets a job up and gives the path of its source.
+using SetUp = std::string (*)(std::optional<HostJob>& job, const Folders& folders);
+
+std::string toOp1a(std::optional<HostJob>& job, const Folders& folders)
+{
+    job.emplace(dvClip(), folders.out.file("out.mxf"));
+    return dvClip();
+}
+
+std::string toOpAtom(std::optional<HostJob>& job, const Folders& folders)
+{
+    const std::string clipFolder = folders.out.file("Clip01");
+    job.emplace(dvClip(), clipFolder);
+    job->target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job->target().metaFilePath(wide(clipFolder).c_str());
+    return dvClip();
+}
+
+std::string toWave(std::optional<HostJob>& job, const Folders& folders)
+{
+    job.emplace(dvClip(), folders.out.file("out_%d.wav"));
+    job->target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    return dvClip();
+}
+
+std::string toIMF(std::optional<HostJob>& job, const Folders& folders)
+{
+    // IMF sound track files take their channel labels from the physical source tracks that the library names.
+    const std::string source = folders.scratch.file("source.mxf");
+    {
+        HostJob named(op1aClip({.coding = ClipCoding::ProRes,
+                                .frames = 3,
+                                .bits = 24,
+                                .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                           "-color_range tv -colorspace bt709 "}),
+                      source);
+        named.target().presetsAndOverrides(
+            presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
+                            "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+                .c_str());
+        named.complete();
+    }
+    job.emplace(source, folders.out.path());
+    job->target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    return source;
+}
+
+std::string editInPlace(std::optional<HostJob>& job, const Folders& folders)
+{
+    const std::string edited = folders.out.file("edited.mxf");
+    std::filesystem::copy_file(op1aClip({.coding = ClipCoding::DV25, .frames = 30, .channels = 2}), edited);
+    job.emplace(dvClip());
+    IInFileEditTargetAsset& asset = job->job.setupInFileEditTarget(testProduct());
+    asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    asset.pushBackMediaFilePath(wide(edited).c_str());
+    asset.setEditStartPosition({0, 1});
+    return dvClip();
+}
+
+enum class Moment {
+    AtTheStart,    ///< Nothing fits.
+    InTheMiddle,   ///< Half of what the job writes fits.
+    AtTheLastByte, ///< All but one byte fits.
+    OnClosing,     ///< Every byte is written, and the write-back that `fsync` and `close` report fails.
+};
+
+struct Case {
+    const char* name;
+    SetUp setUp;
+    Moment moment;
+};
+
+std::string showName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+void PrintTo(const Case& faultCase, std::ostream* stream)
+{
+    *stream << faultCase.name;
+}
+
+class WriteFault : public LibraryTest, public testing::WithParamInterface<Case> {
+protected:
+    const ScopedFeature m_imf{Features::ENABLE_IMF};
+    const ScopedFeature m_labels{Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
+};
+
+/// What the job writes when nothing fails.
+std::uint64_t bytesOfCleanRun(SetUp setUp)
+{
+    const Folders folders;
+    std::optional<HostJob> job;
+    setUp(job, folders);
+    const FaultyDisk disk(folders.out.path());
+    job->complete();
+    return disk.written();
+}
+
+TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
+{
+    const Case& faultCase = GetParam();
+    const std::uint64_t cleanBytes = faultCase.moment == Moment::AtTheStart ? 0 : bytesOfCleanRun(faultCase.setUp);
+
+    const Folders folders;
+    std::optional<HostJob> job;
+    const std::string source = faultCase.setUp(job, folders);
+    const std::string sourceBytes = readFile(source);
+    {
+        FaultyDisk disk(folders.out.path());
+        switch (faultCase.moment) {
+        case Moment::AtTheStart: disk.fillAfter(0); break;
+        case Moment::InTheMiddle: disk.fillAfter(cleanBytes / 2); break;
+        case Moment::AtTheLastByte: disk.fillAfter(cleanBytes - 1); break;
+        case Moment::OnClosing: disk.failClosing(); break;
+        }
+        try {
+            job->run();
+            ADD_FAILURE() << "the job did not fail";
+        } catch (const Exceptions::IOError&) {
+        } catch (const Exceptions::BaseException& other) {
+            ADD_FAILURE() << "the job failed with " << typeid(other).name() << ": " << narrow(other.message());
+        }
+        EXPECT_GT(disk.failures(), 0);
+        job.reset();
+    }
+    EXPECT_TRUE(readFile(source) == sourceBytes) << "the source changed";
+}
+
+#define VANTREL_FAULT_CASES(format, setUp)                                                                             \
+    Case{#format "AtTheStart", setUp, Moment::AtTheStart}, Case{#format "InTheMiddle", setUp, Moment::InTheMiddle},    \
+        Case{#format "AtTheLastByte", setUp, Moment::AtTheLastByte}, Case                                              \
+    {                                                                                                                  \
+#format "OnClosing", setUp, Moment::OnClosing                                                                  \
+    }
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriteFault,
+                         testing::Values(VANTREL_FAULT_CASES(OP1a, toOp1a), VANTREL_FAULT_CASES(OpAtom, toOpAtom),
+                                         VANTREL_FAULT_CASES(Wave, toWave), VANTREL_FAULT_CASES(IMF, toIMF),
+                                         VANTREL_FAULT_CASES(InPlaceEdit, editInPlace)),
+                         showName);
+
+} // namespace

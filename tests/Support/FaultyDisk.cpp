@@ -1,0 +1,174 @@
+#include "tests/Support/FaultyDisk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
+
+struct Disk {
+    std::atomic<bool> armed = false;
+    std::string folder; ///< Set while not armed.
+    std::atomic<std::uint64_t> capacity = unlimited;
+    std::atomic<bool> closingFails = false;
+    std::atomic<std::uint64_t> written = 0;
+    std::atomic<int> failures = 0;
+};
+
+Disk disk;
+
+template <class Function>
+Function* next(const char* name)
+{
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+bool isOnDisk(int descriptor)
+{
+    if (!disk.armed.load(std::memory_order_acquire))
+        return false;
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0)
+        return false;
+    const std::string_view path(target, length);
+    return path.size() > disk.folder.size() && path.starts_with(disk.folder) && path[disk.folder.size()] == '/';
+}
+
+/// How much of `count` bytes still fit; 0 sets ENOSPC.
+std::size_t room(std::size_t count)
+{
+    const std::uint64_t used = disk.written.load();
+    const std::uint64_t capacity = disk.capacity.load();
+    const std::uint64_t left = used >= capacity ? 0 : capacity - used;
+    if (left == 0 && count > 0) {
+        ++disk.failures;
+        errno = ENOSPC;
+    }
+    return static_cast<std::size_t>(std::min<std::uint64_t>(left, count));
+}
+
+int failedClosing(int result)
+{
+    if (result != 0 || !disk.closingFails)
+        return result;
+    ++disk.failures;
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+// Exported in spite of the hidden default, so that the dynamic linker binds the library's calls to these.
+#define VANTREL_STAND_IN __attribute__((visibility("default")))
+
+extern "C" {
+
+VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
+{
+    static const auto real = next<ssize_t(int, const void*, size_t)>("write");
+    if (!isOnDisk(descriptor))
+        return real(descriptor, data, count);
+    const std::size_t fits = room(count);
+    if (fits == 0 && count > 0)
+        return -1;
+    const ssize_t done = real(descriptor, data, fits);
+    if (done > 0)
+        disk.written += done;
+    return done;
+}
+
+VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int count, off_t offset)
+{
+    static const auto real = next<ssize_t(int, const iovec*, int, off_t)>("pwritev");
+    if (!isOnDisk(descriptor))
+        return real(descriptor, pieces, count, offset);
+    std::size_t total = 0;
+    for (int index = 0; index < count; ++index)
+        total += pieces[index].iov_len;
+    const std::size_t fits = room(total);
+    if (fits == 0 && total > 0)
+        return -1;
+    // Moves the leading pieces that fit whole and the part of the next one that does.
+    iovec trimmed[IOV_MAX];
+    int kept = 0;
+    for (std::size_t left = fits; kept < count && left > 0; ++kept) {
+        trimmed[kept] = pieces[kept];
+        trimmed[kept].iov_len = std::min(left, pieces[kept].iov_len);
+        left -= trimmed[kept].iov_len;
+    }
+    const ssize_t done = real(descriptor, trimmed, kept, offset);
+    if (done > 0)
+        disk.written += done;
+    return done;
+}
+
+VANTREL_STAND_IN int fsync(int descriptor)
+{
+    static const auto real = next<int(int)>("fsync");
+    const bool onDisk = isOnDisk(descriptor);
+    const int result = real(descriptor);
+    return onDisk ? failedClosing(result) : result;
+}
+
+VANTREL_STAND_IN int close(int descriptor)
+{
+    static const auto real = next<int(int)>("close");
+    const bool onDisk = isOnDisk(descriptor);
+    const int result = real(descriptor);
+    return onDisk ? failedClosing(result) : result;
+}
+
+} // extern "C"
+
+namespace TestSupport {
+
+FaultyDisk::FaultyDisk(const std::string& folder)
+{
+    disk.armed = false;
+    char resolved[PATH_MAX];
+    disk.folder = ::realpath(folder.c_str(), resolved) ? resolved : folder;
+    disk.capacity = unlimited;
+    disk.closingFails = false;
+    disk.written = 0;
+    disk.failures = 0;
+    disk.armed.store(true, std::memory_order_release);
+}
+
+FaultyDisk::~FaultyDisk()
+{
+    disk.armed = false;
+}
+
+void FaultyDisk::fillAfter(std::uint64_t bytes)
+{
+    disk.capacity = bytes;
+}
+
+void FaultyDisk::failClosing()
+{
+    disk.closingFails = true;
+}
+
+std::uint64_t FaultyDisk::written() const
+{
+    return disk.written;
+}
+
+int FaultyDisk::failures() const
+{
+    return disk.failures;
+}
+
+} // namespace TestSupport
