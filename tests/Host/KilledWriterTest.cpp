@@ -1,0 +1,87 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace TestSupport;
+
+/// Picture elements of DV25 at 25 frames a second are of one size.
+constexpr std::size_t dvPictureBytes = 144'000;
+
+/// The pictures that a file holds whole, by ffprobe's sizes of the packets. ffprobe fails on the cut end, after
+/// listing the packets before it.
+std::size_t wholeDvPictures(const std::string& path)
+{
+    std::istringstream sizes(runCommand("ffprobe -v fatal -select_streams v:0 -show_entries packet=size "
+                                        "-of default=nw=1:nk=1 " +
+                                        shellQuoted(path))
+                                 .output);
+    std::size_t whole = 0;
+    for (std::size_t size = 0; sizes >> size;)
+        whole += size == dvPictureBytes;
+    return whole;
+}
+
+/// Rewraps `source` into `target` in a process of its own, which is killed once the target holds `bytes`.
+void killRewrapAfter(const std::string& source, const std::string& target, std::uintmax_t bytes)
+{
+    const std::string program = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert";
+    std::vector<std::string> arguments{program, source, target};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t writer = 0;
+    ASSERT_EQ(::posix_spawn(&writer, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    const auto size = [&] {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(target, missing);
+        return missing ? 0 : size;
+    };
+    int status = 0;
+    pid_t ended = 0;
+    while (size() < bytes && (ended = ::waitpid(writer, &status, WNOHANG)) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(ended, 0) << "the rewrap ended before it was killed, with status " << status;
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(KilledWriter, LeavesAnOP1aFileWhoseWholeFramesTheLibraryReads)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 500, .channels = 2});
+    const TempDirectory folder;
+    const std::string killed = folder.file("killed.mxf");
+    killRewrapAfter(source, killed, 10'000'000);
+    const std::size_t whole = wholeDvPictures(killed);
+    ASSERT_GT(whole, 0u);
+
+    // Without a footer the file is read as one that may still grow, until the job has stalled for long enough.
+    HostJob job(killed, folder.file("back.mxf"));
+    job.hangInterval = 100;
+    EXPECT_NE(job.run(), HostJob::Result::CONVERSION_COMPLETED);
+    EXPECT_FALSE(job.warnings.empty()) << "the loss of the end went unreported";
+
+    std::vector<std::string> expected = pictureChecksums(source);
+    expected.resize(whole);
+    EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), expected);
+}
+
+} // namespace
