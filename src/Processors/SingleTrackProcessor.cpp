@@ -65,11 +65,11 @@ DataIO::ElementUnitSink* SingleTrackProcessor::outputSink() const
     return sink;
 }
 
-DataIO::ElementUnitSink& SingleTrackProcessor::openOutputSink() const
+DataIO::ElementUnitSink* SingleTrackProcessor::openOutputSink() const
 {
     DataIO::ElementUnitSink* sink = outputSink();
-    KIV_ENFORCE(sink && !sink->closed(), InvalidState, L"Can't write slice while sink is already closed");
-    return *sink;
+    KIV_ENFORCE(sink != nullptr, InvalidState, L"Can't write slice without a sink");
+    return sink->closed() ? nullptr : sink;
 }
 
 } // namespace Vantrel::Processors

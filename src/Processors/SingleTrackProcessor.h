@@ -48,8 +48,10 @@ protected:
 
     /// Null while there is none, unless the texts forbid that.
     DataIO::ElementUnitSink* outputSink() const;
-    /// For a processor that must be connected: throws `InvalidState` also if the sink is closed.
-    DataIO::ElementUnitSink& openOutputSink() const;
+    /// For a processor that must be connected: throws `InvalidState` without a sink. Null once the sink is closed:
+    /// what is written then is dropped, as a closed queue drops it. An abort closes the queues while the thread in
+    /// front may be about to write.
+    DataIO::ElementUnitSink* openOutputSink() const;
 
 private:
     class InputSink;

@@ -66,7 +66,9 @@ void SampleFormatConverter::notifyRefresh(std::size_t, EssenceTrackInfo_const_pt
 
 void SampleFormatConverter::write(DataIO::ElementUnit&& unit)
 {
-    DataIO::ElementUnitSink& sink = openOutputSink();
+    DataIO::ElementUnitSink* sink = openOutputSink();
+    if (!sink)
+        return;
     DataIO::requireNoPosTableOffset(unit, m_wording.className);
     KIV_ENFORCE(!unit.empty(), InvalidState, m_wording.className << L" received a null " << m_wording.unit << L".");
     KIV_ENFORCE(unit.size() % m_blockAlign == 0, InvalidFormat,
@@ -79,7 +81,7 @@ void SampleFormatConverter::write(DataIO::ElementUnit&& unit)
     const std::size_t samples = source.size() / m_from.width;
     DataIO::Slice target = SoundFormats::allocateSamples(samples * m_to.width);
     convertSamples(source.data(), target.data(), samples);
-    sink.write(DataIO::ElementUnit(std::move(target)));
+    sink->write(DataIO::ElementUnit(std::move(target)));
 }
 
 } // namespace Vantrel::Processors

@@ -44,7 +44,9 @@ D10TrimmingProcessor::D10TrimmingProcessor(const MediaSessionInternal& session, 
 
 void D10TrimmingProcessor::write(DataIO::ElementUnit&& unit)
 {
-    DataIO::ElementUnitSink& sink = openOutputSink();
+    DataIO::ElementUnitSink* sink = openOutputSink();
+    if (!sink)
+        return;
     DataIO::requireNoPosTableOffset(unit, L"D10TrimmingProcessor");
     KIV_ENFORCE(!unit.empty(), InvalidState, L"D10TrimmingProcessor received a null slice.");
 
@@ -55,7 +57,7 @@ void D10TrimmingProcessor::write(DataIO::ElementUnit&& unit)
             L"Unable to trim frame to size required to comply with D-10 specification. Trimmed information contains non-zero data.");
         frame.truncate(m_maximumFrameSize);
     }
-    sink.write(DataIO::ElementUnit(std::move(frame)));
+    sink->write(DataIO::ElementUnit(std::move(frame)));
 }
 
 } // namespace Vantrel::Processors
