@@ -1,0 +1,227 @@
+// Runs many jobs of every kind one after another in one process, and stops each at a seeded random moment, by
+// `abort` or by `cancel`. scripts/stopping checks what the cancelled jobs wrote.
+
+#include "CommandLine.h"
+#include "ConsoleHost.h"
+
+#include <Vantrel/Exceptions.h>
+#include <Vantrel/IOFactory.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+using namespace Example;
+using Vantrel::ChainProcessing::ChainManager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* usage =
+    R"(usage: stopping [--seed N] [--jobs N] [--within MS] [--wait MS] [--settings FILE] INPUT FOLDER
+
+Runs N jobs (100 by default) on the OP1a file INPUT, each a rewrap, a transcode to IMX 50 or a cut, into OP1a,
+OP-Atom or Wave in FOLDER. Each is aborted or cancelled at a random moment within MS milliseconds (700 by default)
+of its start, from the seed N (1 by default). A line for each job tells
+
+    JOB KIND TARGET STOP DELAY_MS OUTCOME STOP_TO_RETURN_MS OUTPUT
+
+where OUTCOME is completed, aborted or failed, and STOP_TO_RETURN_MS is -1 when the job ended before it was stopped.
+Only the OUTPUT of a cancelled OP1a job is kept, for checking; the others are removed.
+)";
+
+enum class Kind { Rewrap, Transcode, Cut };
+enum class Target { OP1a, OpAtom, Wave };
+enum class Stop { Abort, Cancel };
+
+constexpr const char* kindNames[] = {"rewrap", "transcode", "cut"};
+constexpr const char* targetNames[] = {"op1a", "opatom", "wave"};
+constexpr const char* stopNames[] = {"abort", "cancel"};
+
+struct Plan {
+    Kind kind;
+    Target target;
+    Stop stop;
+    std::chrono::milliseconds delay;
+};
+
+struct Outcome {
+    const char* name = "completed";
+    std::string failure;
+    long long stopToReturnMs = -1;
+};
+
+class QuietNotifier final : public Vantrel::IEventNotifier {
+    void onProgress(const Vantrel::IProgress&, Vantrel::Core::Int64) override {}
+    void onWarning(const Vantrel::IWarning&) override {}
+    void onStateUpdate(const Vantrel::ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const Vantrel::FileBasedAsset&) override {}
+};
+
+std::string outputOf(const Plan& plan, const std::string& folder, int job)
+{
+    const std::string stem = folder + "/job" + std::to_string(job);
+    switch (plan.target) {
+    case Target::OP1a: return stem + ".mxf";
+    case Target::OpAtom: return stem;
+    case Target::Wave: return stem + "_%d.wav";
+    }
+    return stem;
+}
+
+void setUpJob(Vantrel::JobDefinition& job, const std::string& input, const Plan& plan, const std::string& output)
+{
+    const Vantrel::UserProductInfo product(L"Vantrel", L"stopping", L"stopping",
+                                           {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
+                                           L"5c8e2f41-7a3d-4b96-a0e5-2d9f61b7c384");
+    Vantrel::FileBasedAsset& source = job.setupFileBasedInput();
+    source.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    source.pushBackMediaFilePath(location(input).c_str());
+
+    constexpr Vantrel::AssetKind kinds[] = {Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET,
+                                            Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET,
+                                            Vantrel::AssetKind::WAVE_MEDIA_ASSET};
+    Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
+    target.assetKind(kinds[static_cast<int>(plan.target)]);
+    target.pushBackMediaFilePath(location(output).c_str());
+    if (plan.target == Target::OpAtom)
+        target.metaFilePath(location(output).c_str());
+    if (plan.kind == Kind::Transcode) {
+        target.videoTemplate(L"IMX 50 - 576i/25");
+        target.audioTemplate(L"PCM");
+    }
+    if (plan.kind == Kind::Cut)
+        job.setCutInfo(Vantrel::Core::makeShared<Vantrel::InputMediaCut>(Vantrel::Core::Rational{1, 1},
+                                                                         Vantrel::Core::Rational{2, 1}));
+}
+
+/// Stops the run at the planned moment. Before the run has begun the manager refuses, so it is asked again.
+class Stopper {
+public:
+    Stopper(ChainManager& manager, const Plan& plan) : m_thread([this, &manager, plan] { stopAt(manager, plan); }) {}
+
+    /// Called when the run has returned; gives the time from the stop to then, or -1.
+    long long runEnded()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+            m_endedAt = Clock::now();
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        if (!m_stoppedAt)
+            return -1;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_endedAt - *m_stoppedAt).count();
+    }
+
+private:
+    void stopAt(ChainManager& manager, const Plan& plan)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_changed.wait_for(lock, plan.delay, [this] { return m_ended; }))
+            return;
+        while (!m_ended) {
+            try {
+                m_stoppedAt = Clock::now();
+                if (plan.stop == Stop::Abort)
+                    manager.abort();
+                else
+                    manager.cancel();
+                return;
+            } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
+                m_stoppedAt.reset();
+                m_changed.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_ended; });
+            } catch (const Vantrel::Exceptions::BaseException&) {
+                return; // The run has ended already.
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    Clock::time_point m_endedAt;
+    std::optional<Clock::time_point> m_stoppedAt;
+    std::thread m_thread;
+};
+
+Outcome runStopped(const std::string& input, const Plan& plan, const std::string& output, Vantrel::Core::Int64 wait)
+{
+    Vantrel::JobDefinition job;
+    setUpJob(job, input, plan, output);
+    QuietNotifier notifier;
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"stopping");
+    manager->setEventNotifier(&notifier, wait, 100);
+
+    Outcome outcome;
+    Stopper stopper(*manager, plan);
+    try {
+        if (manager->run() != ChainManager::CONVERSION_COMPLETED)
+            outcome.name = "aborted";
+    } catch (const Vantrel::Exceptions::BaseException& failure) {
+        outcome.name = "failed";
+        outcome.failure = narrow(failure.message());
+    }
+    outcome.stopToReturnMs = stopper.runEnded();
+    return outcome;
+}
+
+void removeOutput(const std::string& output)
+{
+    const std::filesystem::path path(output);
+    if (output.find("%d") == std::string::npos) {
+        std::filesystem::remove_all(path);
+        return;
+    }
+    const std::string stem = path.filename().string().substr(0, path.filename().string().find("%d"));
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        if (entry.path().filename().string().starts_with(stem))
+            std::filesystem::remove(entry.path());
+    }
+}
+
+ExitStatus stopping(CommandLine commandLine)
+{
+    const std::string folder = commandLine.takeOutput();
+    if (commandLine.paths().size() != 1)
+        throw UsageError("one INPUT is needed");
+    const std::string input = commandLine.paths().front();
+    const int jobs = std::stoi(commandLine.value("--jobs", "100"));
+    const int within = std::stoi(commandLine.value("--within", "700"));
+    std::mt19937 random(static_cast<std::mt19937::result_type>(std::stoul(commandLine.value("--seed", "1"))));
+    std::filesystem::create_directories(folder);
+    const Library library(commandLine);
+
+    for (int job = 0; job < jobs; ++job) {
+        const Plan plan{static_cast<Kind>(random() % 3), static_cast<Target>(random() % 3),
+                        static_cast<Stop>(random() % 2), std::chrono::milliseconds(random() % (within + 1))};
+        const std::string output = outputOf(plan, folder, job);
+        const Outcome outcome = runStopped(input, plan, output, commandLine.hangInterval());
+        std::cout << job << ' ' << kindNames[static_cast<int>(plan.kind)] << ' '
+                  << targetNames[static_cast<int>(plan.target)] << ' ' << stopNames[static_cast<int>(plan.stop)] << ' '
+                  << plan.delay.count() << ' ' << outcome.name << ' ' << outcome.stopToReturnMs << ' ' << output;
+        if (!outcome.failure.empty())
+            std::cout << " # " << outcome.failure;
+        std::cout << std::endl;
+        if (plan.target != Target::OP1a || plan.stop != Stop::Cancel)
+            removeOutput(output);
+    }
+    return Completed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return reportFailures(usage, [&] {
+        return stopping(CommandLine(argc, argv, {"--seed", "--jobs", "--within", "--wait", "--settings", "--verbose"}));
+    });
+}
