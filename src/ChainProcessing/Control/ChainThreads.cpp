@@ -235,10 +235,10 @@ void ChainThreads::cancel()
         VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer...");
         softAbort(0);
     } else {
-        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for all layers that are still active, as source layer "
-                                     L"is already finished...");
-        softAbort(std::nullopt);
-        releaseAllProcessors();
+        // Everything has been read, and a cancel keeps what was read: stopping the other layers now would leave
+        // the target unfinished, an OP1a file without its footer.
+        VANTREL_LOG_WARN(received << L", but the source layer has already finished. The other layers finish what it "
+                                     L"read.");
     }
 }
 
