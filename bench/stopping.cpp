@@ -26,7 +26,7 @@ constexpr const char* usage =
     R"(usage: stopping [--seed N] [--jobs N] [--within MS] [--wait MS] [--settings FILE] INPUT FOLDER
 
 Runs N jobs (100 by default) on the OP1a file INPUT, each a rewrap, a transcode to IMX 50 or a cut, into OP1a,
-OP-Atom or Wave in FOLDER. Each is aborted or cancelled at a random moment within MS milliseconds (700 by default)
+OP-Atom or Wave in FOLDER. Each is aborted or cancelled at a random moment within MS milliseconds (250 by default)
 of its start, from the seed N (1 by default). A line for each job tells
 
     JOB KIND TARGET STOP DELAY_MS OUTCOME STOP_TO_RETURN_MS OUTPUT
@@ -195,7 +195,7 @@ ExitStatus stopping(CommandLine commandLine)
         throw UsageError("one INPUT is needed");
     const std::string input = commandLine.paths().front();
     const int jobs = std::stoi(commandLine.value("--jobs", "100"));
-    const int within = std::stoi(commandLine.value("--within", "700"));
+    const int within = std::stoi(commandLine.value("--within", "250"));
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::stoul(commandLine.value("--seed", "1"))));
     std::filesystem::create_directories(folder);
     const Library library(commandLine);
