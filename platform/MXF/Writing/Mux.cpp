@@ -41,6 +41,7 @@ class Mux::FrameWrappedSource final : public Source {
 public:
     explicit FrameWrappedSource(const Mux& mux) : Source(mux.m_metadata, mux.m_package, mux.m_editRate, mux.m_kagSize)
     {
+        endsAtExpectedDuration(mux.m_endsAtExpectedDuration);
         for (const Input& input : mux.m_inputs)
             m_lanes.push_back({TrackFeed(input.analyzer, editRate(), input.startOffset), input.pad});
         describeTracks(mux.m_label);

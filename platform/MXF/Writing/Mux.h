@@ -19,6 +19,8 @@ public:
     void kagSize(std::uint32_t size) { m_kagSize = size; }
     /// Makes the container last as long as its longest track even if it has pictures.
     void multiplexAllEssence(bool all) { m_multiplexesAll = all; }
+    /// Ends the tracks at the duration that the analysers were given, as `Source::endsAtExpectedDuration` does.
+    void endsAtExpectedDuration(bool ends) { m_endsAtExpectedDuration = ends; }
     /// Describes the essence in this package, taking its essence tracks in order, in place of a new one.
     void sourcePackage(Metadata::Structural::SourcePackage& package) { m_package = &package; }
 
@@ -44,6 +46,7 @@ private:
     Templates::Rational32 m_editRate;
     std::uint32_t m_kagSize = 1;
     bool m_multiplexesAll = false;
+    bool m_endsAtExpectedDuration = false;
     Metadata::Structural::SourcePackage* m_package = nullptr;
     std::vector<Input> m_inputs;
 };

@@ -68,6 +68,9 @@ Source::Availability Source::prepareUnit()
     if (m_availability != Availability::NotYet)
         return m_availability;
 
+    // Taken before anything is read: an analyser that has read all its essence replaces it with what it has read.
+    if (m_endsAtExpectedDuration && !std::exchange(m_hasReadAny, true))
+        m_durationLimit = givenDuration();
     m_availability = readUnit();
     if (m_availability != Availability::NotYet && !std::exchange(m_isLaidOut, true)) {
         IndexTables::IndexTableSegment shape = layOut();
@@ -91,12 +94,22 @@ void Source::writeUnit(DataIO::DataSink& sink)
     m_availability = Availability::NotYet;
 }
 
-std::int64_t Source::expectedDuration() const
+std::int64_t Source::givenDuration() const
 {
-    if (m_availability == Availability::Ended)
-        return m_duration;
     const std::optional<Templates::Rational32> seconds = m_tracks.front().analyzer->duration();
     return seconds && *seconds >= 0 ? editUnitsCovering(*seconds, m_editRate) : unknownDuration;
+}
+
+std::int64_t Source::expectedDuration() const
+{
+    return m_availability == Availability::Ended ? m_duration : givenDuration();
+}
+
+std::int64_t Source::playedDuration() const
+{
+    const std::int64_t stored = expectedDuration();
+    const bool isLimited = m_availability == Availability::Ended && m_durationLimit >= 0;
+    return isLimited ? std::min(stored, m_durationLimit) : stored;
 }
 
 void Source::updateMetadata()
@@ -104,15 +117,16 @@ void Source::updateMetadata()
     for (const DescribedTrack& described : m_tracks)
         described.analyzer->updateDescriptor();
 
-    const std::int64_t duration = expectedDuration();
+    const std::int64_t stored = expectedDuration();
+    const std::int64_t played = playedDuration();
     for (const DescribedTrack& described : m_tracks) {
-        setTrackDuration(*described.track, duration);
+        setTrackDuration(*described.track, played);
         // An analyser counts what it has read, which is not what is written of a track that is filled up or cut off.
-        if (duration != unknownDuration)
-            described.descriptor->containerDuration(duration);
+        if (stored != unknownDuration)
+            described.descriptor->containerDuration(stored);
     }
-    if (auto* multiple = dynamic_cast<MultipleDescriptor*>(m_package.descriptor()); multiple && duration >= 0)
-        multiple->containerDuration(duration);
+    if (auto* multiple = dynamic_cast<MultipleDescriptor*>(m_package.descriptor()); multiple && stored >= 0)
+        multiple->containerDuration(stored);
     propagateDurations(m_package);
 }
 

@@ -52,6 +52,10 @@ public:
 
     /// Until the essence has ended, the duration that the first analyser was given, or -1.
     std::int64_t expectedDuration() const;
+    /// Makes the duration that the first analyser was given the most that the tracks play once the essence has ended:
+    /// what is written beyond it, such as the pictures that a range of long-GOP pictures needs after its last one,
+    /// stays in the container but outside the tracks.
+    void endsAtExpectedDuration(bool ends) { m_endsAtExpectedDuration = ends; }
     /// Brings the descriptors and the durations of the file package and of what plays it up to date.
     void updateMetadata();
 
@@ -76,6 +80,9 @@ protected:
     virtual WrittenUnit emitUnit(DataIO::DataSink& sink) = 0;
 
 private:
+    std::int64_t givenDuration() const;
+    std::int64_t playedDuration() const;
+
     struct DescribedTrack {
         EssenceAnalyzer* analyzer;
         Metadata::Structural::TimelineTrack* track;
@@ -90,6 +97,9 @@ private:
 
     Availability m_availability = Availability::NotYet;
     bool m_isLaidOut = false;
+    bool m_endsAtExpectedDuration = false;
+    bool m_hasReadAny = false;
+    std::int64_t m_durationLimit = -1; ///< Edit units; negative for none.
     std::int64_t m_duration = 0;
     std::uint64_t m_streamSize = 0;
 };

@@ -173,6 +173,8 @@ std::unique_ptr<Source> MXFTargetProcessor::createMuxSource(const AnalyzerVector
     const Rational32 editRate = master.editRate();
     Mux mux(metadata(), label, editRate);
     mux.multiplexAllEssence(false);
+    // A cut's source reads on past its end for as long as its last pictures need; those frames are not played.
+    mux.endsAtExpectedDuration(session().jobDefinition().cutInfo() != nullptr);
     customizeMultiplexer(mux, startTimecode, picturePreCharge(), editRate, label, analyzers);
 
     for (const AnalyzerEntry& entry : analyzers) {

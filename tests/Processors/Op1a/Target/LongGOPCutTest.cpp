@@ -1,3 +1,5 @@
+#include "platform/MXF/Metadata/Structural/Packages.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -8,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-// A long-GOP cut rewrapped to OP1a starts at the key picture before the cut; what a player plays of each sound track
-// must still be the source's sound of the cut.
+// A long-GOP cut rewrapped to OP1a starts at the key picture before the cut and may go on past its end for as long as
+// its last pictures need; what a player plays must still be the cut: its sound on each track, and its length.
 
 namespace {
 
@@ -42,27 +44,41 @@ std::vector<std::string> opAtomClipOf(const std::string& source, const TempDirec
     return job.writtenFiles();
 }
 
-class LongGOPCut : public testing::TestWithParam<CutCase> {};
+class LongGOPCut : public testing::TestWithParam<CutCase> {
+protected:
+    std::string source() const { return op1aClip({.coding = GetParam().coding, .frames = 30, .soundTracks = 2}); }
+
+    /// Rewraps the cut from the source, or from its OP-Atom clip once that is made, to a new OP1a file.
+    std::string rewrapCut(int start, const std::string& name)
+    {
+        const std::string target = folder.file(name);
+        HostJob job(GetParam().throughOpAtom ? "" : source(), target);
+        if (GetParam().throughOpAtom) {
+            if (m_opAtomFiles.empty())
+                m_opAtomFiles = opAtomClipOf(source(), folder);
+            Vantrel::FileBasedAsset& input = job.job.setupFileBasedInput();
+            input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            input.metaFilePath(wide(folder.file("Clip01/Clip01.aaf")).c_str());
+            for (const std::string& file : m_opAtomFiles)
+                input.pushBackMediaFilePath(wide(file).c_str());
+        }
+        job.cut({start, 25}, {cutLength, 25});
+        job.complete();
+        return target;
+    }
+
+    const TempDirectory folder;
+
+private:
+    std::vector<std::string> m_opAtomFiles;
+};
 
 TEST_P(LongGOPCut, PlaysTheCutsSoundOnEveryTrackOfTheRewrappedFile)
 {
-    const TempDirectory folder;
-    const std::string source = op1aClip({.coding = GetParam().coding, .frames = 30, .soundTracks = 2});
-    const std::string target = folder.file("cut.mxf");
-    HostJob job(GetParam().throughOpAtom ? "" : source, target);
-    if (GetParam().throughOpAtom) {
-        const std::vector<std::string> files = opAtomClipOf(source, folder);
-        Vantrel::FileBasedAsset& input = job.job.setupFileBasedInput();
-        input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-        input.metaFilePath(wide(folder.file("Clip01/Clip01.aaf")).c_str());
-        for (const std::string& file : files)
-            input.pushBackMediaFilePath(wide(file).c_str());
-    }
-    job.cut({cutStart, 25}, {cutLength, 25});
-    job.complete();
+    const std::string target = rewrapCut(cutStart, "cut.mxf");
     expectDecodableMxf(target);
 
-    const std::vector<std::string> sourceSound = soundChannels(source);
+    const std::vector<std::string> sourceSound = soundChannels(source());
     const std::vector<std::string> played = playedSoundChannels(target);
     ASSERT_EQ(played.size(), 2u);
     for (std::size_t channel = 0; channel < played.size(); ++channel) {
@@ -70,6 +86,29 @@ TEST_P(LongGOPCut, PlaysTheCutsSoundOnEveryTrackOfTheRewrappedFile)
         // How long a file plays is not in question here, only that each track plays the cut's sound from its start.
         EXPECT_TRUE(played[channel].substr(0, cut.size()) == cut)
             << "track " << channel << ": " << played[channel].size() << " bytes played for " << cut.size();
+    }
+}
+
+// The frames that the last pictures of the cut need after it, if written, lie beyond the end of every track. The two in
+// points need a different number of them from an OP1a source.
+TEST_P(LongGOPCut, LastsExactlyAsLongAsTheCut)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    using MXF::SDK::Templates::Rational64;
+    for (const int start : {7, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string target = rewrapCut(start, "cut" + std::to_string(start) + ".mxf");
+        const MxfLayout layout(target);
+        EXPECT_EQ(packageDurationInSeconds(layout.first<MaterialPackage>()), Rational64(cutLength, 25));
+        for (const TimelineTrack* track : getAllEssenceTracks(layout.first<SourcePackage>())) {
+            Rational64 begin;
+            Rational64 end;
+            ASSERT_TRUE(trackBoundsInSeconds(*track, begin, end));
+            EXPECT_EQ(end, Rational64(cutLength, 25)) << "file package track " << track->trackID().value_or(0);
+        }
+        // MediaInfo counts the pictures ahead of the origin too.
+        const std::int64_t origin = getAllEssenceTracks(layout.first<SourcePackage>()).at(0)->origin().value_or(0);
+        EXPECT_EQ(mediaInfo(target, "Video;%Duration%"), std::to_string((origin + cutLength) * 40));
     }
 }
 
