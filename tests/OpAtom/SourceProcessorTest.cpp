@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -294,6 +295,36 @@ TEST_F(OpAtomSource, LongGOPCutStartsWithItsPreChargeAndEndsWithItsRollout)
     const std::vector<std::string> decoded = pictureChecksums(folder.file("cut.m2v"));
     const std::vector<std::string> wanted(whole.begin() + 14, whole.begin() + 18);
     EXPECT_NE(std::search(decoded.begin(), decoded.end(), wanted.begin(), wanted.end()), decoded.end());
+}
+
+TEST_F(OpAtomSource, DamagedGrowingFileIsWaitedOnWithoutEndingTheProcess)
+{
+    // The last picture element of a growing file has a length that cannot be read. Counting its edit units fails
+    // each time the file is looked at again and released, until the preload is aborted.
+    const TempDirectory folder;
+    const TempDirectory damagedFolder;
+    AtomClipWriter writer(folder, 4, 1, true);
+    for (std::size_t unit = 0; unit < 3; ++unit)
+        writer.writeEditUnit(unit);
+    std::vector<std::string> paths = writer.paths();
+    std::string picture = readFile(paths[0]);
+    const std::size_t key = picture.rfind(std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12));
+    ASSERT_NE(key, std::string::npos);
+    picture[key + 16] = '\x8f';
+    paths[0] = damagedFolder.file("picture.mxf");
+    writeFile(paths[0], picture);
+
+    AssetInfo_ptr description = writeAtomClip(folder, 1, 1).description;
+    description->m_duration = -1;
+    for (std::size_t track = 0; track < paths.size(); ++track)
+        description->m_tracks[track]->m_mediaFile = std::wstring(paths[track].begin(), paths[track].end());
+    const MoravelOpAtomMediaSession session(opAtomJob(paths));
+    auto processor = std::make_unique<MoravelOpAtomSourceProcessor>(L"Source", session, description);
+    std::thread preload([&] { EXPECT_FALSE(processor->nextIteration()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(processor->attemptToAbort());
+    preload.join();
+    processor.reset();
 }
 
 TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
