@@ -1,5 +1,6 @@
 #include "AAF/TrackInfoVisitors.h"
 
+#include "Handlers/Sound/MCALabelFields.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
@@ -83,18 +84,7 @@ void fillMCALabelInfo(const Descriptors::MCALabelSubDescriptor& descriptor, MCAL
     label.m_mcaLabelDictionaryID = descriptor.mcaLabelDictionaryID().value_or(UniversalLabel());
     label.m_mcaLinkID = descriptor.mcaLinkID().value_or(MXF::SDK::Types::UUID());
     label.m_mcaTagSymbol = descriptor.mcaTagSymbol().value_or(std::wstring());
-    label.m_mcaTagName = descriptor.mcaTagName();
-    label.m_mcaChannelID = descriptor.mcaChannelID();
-    if (const std::optional<std::string> language = descriptor.rfc5646SpokenLanguage())
-        label.m_rfc5646SpokenLanguage = Kiv::Utilities::StringHelper::stringToWstring(*language);
-    label.m_mcaTitle = descriptor.mcaTitle();
-    label.m_mcaTitleVersion = descriptor.mcaTitleVersion();
-    label.m_mcaTitleSubVersion = descriptor.mcaTitleSubVersion();
-    label.m_mcaEpisode = descriptor.mcaEpisode();
-    label.m_mcaPartitionKind = descriptor.mcaPartitionKind();
-    label.m_mcaPartitionNumber = descriptor.mcaPartitionNumber();
-    label.m_mcaAudioContentKind = descriptor.mcaAudioContentKind();
-    label.m_mcaAudioElementKind = descriptor.mcaAudioElementKind();
+    Handlers::Sound::copyOptionalMCALabelFields(descriptor, label);
 }
 
 template <class Label>

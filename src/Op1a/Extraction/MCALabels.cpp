@@ -1,5 +1,6 @@
 #include "Op1a/Extraction/MCALabels.h"
 
+#include "Handlers/Sound/MCALabelFields.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "Model/AssetInfo.h"
@@ -26,18 +27,7 @@ void addInfoFromMCADescriptor(const MCALabelSubDescriptor& descriptor, MCALabelI
     label.m_mcaLabelDictionaryID = required(descriptor.mcaLabelDictionaryID(), L"Label Dictionary ID");
     label.m_mcaLinkID = required(descriptor.mcaLinkID(), L"Link ID");
     label.m_mcaTagSymbol = required(descriptor.mcaTagSymbol(), L"Tag Symbol");
-    label.m_mcaTagName = descriptor.mcaTagName();
-    label.m_mcaChannelID = descriptor.mcaChannelID();
-    if (const auto language = descriptor.rfc5646SpokenLanguage())
-        label.m_rfc5646SpokenLanguage = Kiv::Utilities::StringHelper::stringToWstring(*language);
-    label.m_mcaTitle = descriptor.mcaTitle();
-    label.m_mcaTitleVersion = descriptor.mcaTitleVersion();
-    label.m_mcaTitleSubVersion = descriptor.mcaTitleSubVersion();
-    label.m_mcaEpisode = descriptor.mcaEpisode();
-    label.m_mcaPartitionKind = descriptor.mcaPartitionKind();
-    label.m_mcaPartitionNumber = descriptor.mcaPartitionNumber();
-    label.m_mcaAudioContentKind = descriptor.mcaAudioContentKind();
-    label.m_mcaAudioElementKind = descriptor.mcaAudioElementKind();
+    Handlers::Sound::copyOptionalMCALabelFields(descriptor, label);
 }
 
 template <class Label>
