@@ -215,9 +215,9 @@ try {
 IVolumeInfo_ptr MetadataExtractor::extractOzmFIVolumeInfo(const wchar_t* mediaFile, const wchar_t* outputFolder,
                                                           const wchar_t* namePrefix)
 try {
-    VANTREL_LOG_INFO(L"Extracting Ozm|FI volume info from: " << mediaFile);
-    OzmFI::OzmFIVolumeInfoExtractor extractor(mediaFile ? mediaFile : L"", outputFolder ? outputFolder : L"",
-                                              namePrefix ? namePrefix : L"");
+    const wchar_t* media = mediaFile ? mediaFile : L"";
+    VANTREL_LOG_INFO(L"Extracting Ozm|FI Volume Info from: " << media);
+    OzmFI::OzmFIVolumeInfoExtractor extractor(media, outputFolder ? outputFolder : L"", namePrefix ? namePrefix : L"");
     return Core::makeShared<VolumeInfo>(extractor.extract());
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
@@ -226,7 +226,7 @@ try {
 IVolumeInfo_ptr MetadataExtractor::extractOzmVolumeInfo(const wchar_t* mediaRootPath, const wchar_t* aafOutputFolder,
                                                         const wchar_t* aafNamePrefix)
 try {
-    VANTREL_LOG_INFO(L"Extracting Ozm volume info from: " << mediaRootPath);
+    VANTREL_LOG_INFO(L"Extracting Ozm Volume Info from: " << (mediaRootPath ? mediaRootPath : L""));
     Ozm::OzmVolumeInfoExtractor extractor(mediaRootPath, aafOutputFolder, aafNamePrefix);
     return Core::makeShared<VolumeInfo>(extractor.extract());
 } catch (...) {

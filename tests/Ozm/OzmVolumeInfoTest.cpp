@@ -147,4 +147,12 @@ TEST_F(OzmVolumeInfo, RefusesWhatNoPlugInTakes)
         Exceptions::OperationNotAllowed, L"Path provided as AAF output folder is a path to file.");
 }
 
+TEST_F(OzmVolumeInfo, AbsentRootIsLoggedAndRefused)
+{
+    LogCapture log;
+    EXPECT_THROW_MESSAGE(MetadataExtractor().extractOzmVolumeInfo(nullptr, wide(m_output).c_str(), L"cam"),
+                         Exceptions::OperationNotAllowed, L"Path for volume root folder or file is empty.");
+    EXPECT_TRUE(log.contains(LogCapture::Level::Info, L"Extracting Ozm Volume Info from: "));
+}
+
 } // namespace

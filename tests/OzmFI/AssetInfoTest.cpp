@@ -104,8 +104,10 @@ TEST_F(OzmFIDescription, ListsTheClipOfAFileWithItsReference)
     const OzmFITest::RegisteredHandler other(OzmFITest::handlerB, L"Refuses", refusing);
     handlerOf({OzmFITest::pictureTrack(10)}, 10);
     const std::string folder = m_directory.file("refs");
+    const TestSupport::LogCapture log;
     const IVolumeInfo_ptr listed = MetadataExtractor().extractOzmFIVolumeInfo(
         std::filesystem::path(m_media).wstring().c_str(), std::filesystem::path(folder).wstring().c_str(), L"cam");
+    EXPECT_TRUE(log.contains(L"Extracting Ozm|FI Volume Info from: " + std::filesystem::path(m_media).wstring()));
     const auto& volume = dynamic_cast<const VolumeInfo&>(*listed);
     EXPECT_EQ(std::wstring(volume.volumeName()), L"Unknown");
     ASSERT_EQ(volume.clipInfoCount(), 1u);
