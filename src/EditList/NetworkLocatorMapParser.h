@@ -27,6 +27,11 @@ public:
     void parse(const JobDefinition& job);
     /// Reads a whole document; a null or empty text changes nothing.
     const NetworkLocatorMap& loadNetworkLocatorMapFromBuffer(const char* document);
+    /// False, changing nothing, when the map has the package already.
+    bool addEntry(const MXF::SDK::Types::UMID32& package, std::wstring mediaFile)
+    {
+        return m_map.try_emplace(package, std::move(mediaFile)).second;
+    }
 
     const NetworkLocatorMap& networkLocatorMap() const { return m_map; }
 
