@@ -31,6 +31,21 @@ function(vantrel_sources)
     vantrel_subfolders()
 endfunction()
 
+# Exports from a shared library only what the public headers declare (scripts/export-map says why).
+function(vantrel_export_map target)
+    set(script ${PROJECT_SOURCE_DIR}/scripts/export-map)
+    set(map ${PROJECT_BINARY_DIR}/package/vantrel.map)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/Vantrel/*.h)
+    add_custom_command(OUTPUT ${map}
+                       COMMAND Python3::Interpreter ${script} ${PROJECT_SOURCE_DIR}/include/Vantrel ${map}
+                       DEPENDS ${script} ${headers}
+                       COMMENT "Listing the exported symbols")
+    add_custom_target(${target}_export_map DEPENDS ${map})
+    add_dependencies(${target} ${target}_export_map)
+    target_link_options(${target} PRIVATE LINKER:--version-script=${map})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # Links every layer into the one library that hosts load.
 function(vantrel_shared_library name)
     get_property(layers GLOBAL PROPERTY VANTREL_LAYERS)
@@ -43,6 +58,7 @@ function(vantrel_shared_library name)
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
     target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    vantrel_export_map(${name})
     set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
                                              EXPORT_NAME Vantrel)
 endfunction()

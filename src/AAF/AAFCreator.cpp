@@ -28,7 +28,7 @@ namespace Moravel = Moravel14::Zuvo::Generic;
 using Kiv::DataIO::BufferHolder;
 using Notifications::IChainNotificationChannel;
 
-class AAFCreator::Impl final : public VantrelObject, public IAAFCreator {
+class VANTREL_LOCAL AAFCreator::Impl final : public VantrelObject, public IAAFCreator {
 public:
     Impl(const Core::UInt8* mediaAssetDescription, std::size_t size, const ProductInfo& productInfo);
     ~Impl() override;

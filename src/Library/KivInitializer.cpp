@@ -64,7 +64,7 @@ void startAafLayer()
 
 } // namespace
 
-class KivInitializer::Impl {
+class VANTREL_LOCAL KivInitializer::Impl {
 public:
     std::wstring instanceName;
     SettingsLoader settings{globalSettingsFolder};

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 // The library as a host outside this tree gets it: installed into a prefix of its own and found through its CMake
@@ -175,6 +179,49 @@ TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
              copy.pkgConfig("--cflags --libs vantrel log4cplus") + ") 2>&1");
 
     expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()));
+}
+
+/// The names of the types that the public headers define, without their namespaces.
+std::set<std::string> publicTypeNames()
+{
+    const std::regex definition(
+        R"((?:class|struct|enum(?: class)?) (?:VANTREL_API )?(\w+)[^;]*\{|DEFINE_EXCEPTION\((\w+))");
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceFolder + "/include")) {
+        std::ifstream header(entry.path());
+        for (std::string line; std::getline(header, line);)
+            for (std::sregex_iterator match(line.begin(), line.end(), definition), end; match != end; ++match)
+                names.insert((*match)[1].matched ? (*match)[1].str() : (*match)[2].str());
+    }
+    return names;
+}
+
+// Standard and Boost templates, enumerations and the Impl of an exported class are visible to the compiler unless
+// the linker is told otherwise; a host that took one of them from the library would break when it changes.
+TEST(InstalledCopy, ExportsOnlyTheFunctionsAndTypesOfThePublicHeaders)
+{
+    const InstalledCopy copy;
+    const std::set<std::string> types = publicTypeNames();
+    const std::regex typeSymbol(R"(^(?:typeinfo|typeinfo name|vtable|VTT) for (.*)$)");
+    const std::regex ownSymbol(R"(^(?:(?:non-virtual thunk to|virtual thunk to|guard variable for) )?)"
+                               R"((Vantrel::|Pelk::|I(?:AAF|EnumAAF|Unknown|Uzo|Vosk)\w*::|createAAFFile\())");
+
+    std::istringstream symbols(
+        outputOf("nm -DC --defined-only " + shellQuoted(copy.libraryFolder() + "/libvantrel.so." + version)));
+    int exported = 0;
+    for (std::string line; std::getline(symbols, line);) {
+        const std::string symbol = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+        ++exported;
+        EXPECT_EQ(symbol.find("::Impl"), std::string::npos) << symbol;
+        std::smatch match;
+        if (std::regex_match(symbol, match, typeSymbol)) {
+            const std::string type = match[1].str();
+            EXPECT_TRUE(types.contains(type.substr(type.rfind(':') + 1))) << symbol;
+        } else {
+            EXPECT_TRUE(std::regex_search(symbol, ownSymbol)) << symbol;
+        }
+    }
+    EXPECT_GT(exported, 100);
 }
 
 } // namespace
