@@ -181,6 +181,30 @@ TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
     expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()));
 }
 
+// The README's host is the first that a newcomer copies.
+TEST(InstalledCopy, BuildsTheHostOfTheReadme)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    std::ifstream readme(sourceFolder + "/README.md");
+    std::string source;
+    bool inCode = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("```"))
+            inCode = line == "```cpp" && source.empty();
+        else if (inCode)
+            source += line + "\n";
+    }
+    ASSERT_THAT(source, HasSubstr("int main("));
+    writeFile(host.file("host.cpp"), source);
+
+    const CommandResult built =
+        runCommand(shellQuoted(VANTREL_CXX) + " -std=c++20 -Wall -Wextra -Werror " + hostFlags + " " +
+                   shellQuoted(host.file("host.cpp")) + " -o " + shellQuoted(host.file("host")) + " $(" +
+                   copy.pkgConfig("--cflags --libs vantrel") + ") 2>&1");
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+}
+
 /// The names of the types that the public headers define, without their namespaces.
 std::set<std::string> publicTypeNames()
 {

@@ -285,7 +285,7 @@ TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed
     ASSERT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
     for (std::size_t index = 0; index < frames.size(); ++index)
         EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
-    // Pictures of varying size stay one to a KLV here, which ffmpeg does not take in OP-Atom (see the README).
+    // Pictures of varying size stay one to a KLV here, which ffmpeg does not take in OP-Atom (see docs/limitations.md).
     EXPECT_EQ(TestSupport::mediaInfo(path, "General;%Format_Profile%|%IsTruncated%"), "OP-Atom|");
 }
 
