@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -87,8 +88,8 @@ TEST(StoppedJobs, ReturnAsAbortedOrCompletedAndACancelledOP1aFileIsValid)
     for (const Kind kind : {Kind::Rewrap, Kind::Transcode, Kind::Cut}) {
         for (const Target& target : targets) {
             for (const Stop stop : {Stop::Abort, Stop::Cancel}) {
-                // From the first report on: a cancel while the chain is still being set up leaves an empty target.
-                const int reports = 1 + static_cast<int>(random() % 5);
+                // None means as soon as the manager takes it, while the chain is still being set up.
+                const int reports = static_cast<int>(random() % 5);
                 SCOPED_TRACE(testing::Message()
                              << "kind " << static_cast<int>(kind) << ", " << target.name << ", "
                              << (stop == Stop::Abort ? "abort" : "cancel") << " after " << reports << " reports");
@@ -116,6 +117,46 @@ TEST(StoppedJobs, ReturnAsAbortedOrCompletedAndACancelledOP1aFileIsValid)
                     expectDecodableMxf(output);
             }
         }
+    }
+}
+
+TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
+{
+    // Asked again at once until the manager takes it, the cancel lands while the chain is still being set up. The
+    // file holds what the set-up had read, which may be all of so short a clip, and says so.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 100, .channels = 2});
+    for (const Kind kind : {Kind::Rewrap, Kind::Transcode}) {
+        SCOPED_TRACE(kind == Kind::Rewrap ? "rewrap" : "transcode");
+        const TempDirectory folder;
+        const std::string output = folder.file("out.mxf");
+        HostJob job(source, output);
+        if (kind == Kind::Transcode) {
+            job.target().videoTemplate(L"IMX 50 - 576i/25");
+            job.target().audioTemplate(L"PCM");
+        }
+        ChainProcessing::ChainManager& manager = job.manager();
+        std::atomic<bool> ended = false;
+        std::jthread host([&] {
+            while (!ended) {
+                try {
+                    manager.cancel();
+                    return;
+                } catch (const Exceptions::OperationNotAllowed&) {
+                    std::this_thread::yield();
+                }
+            }
+        });
+        try {
+            EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+        } catch (const Exceptions::BaseException& failure) {
+            ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+        }
+        ended = true;
+        host.join();
+
+        expectDecodableMxf(output);
+        const std::string frames = probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0");
+        EXPECT_EQ(probe(output, "stream=duration_ts", "-select_streams v:0"), frames);
     }
 }
 

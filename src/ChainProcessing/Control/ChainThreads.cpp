@@ -164,6 +164,15 @@ bool ChainThreads::runProcessorThreads(bool restart)
     return true;
 }
 
+bool ChainThreads::startRun()
+{
+    const std::lock_guard lock(m_abortMutex);
+    m_running = true;
+    if (m_cancelledBeforeRun && !isAborted() && !m_layers.empty())
+        askSourceLayerToStop();
+    return runProcessorThreads(false);
+}
+
 bool ChainThreads::pauseProcessorThreads()
 {
     const std::lock_guard lock(m_abortMutex);
@@ -229,8 +238,15 @@ void ChainThreads::cancel()
     constexpr const wchar_t* received = L"Vantrel received instruction to Cancel from interface method";
 
     const std::lock_guard lock(m_abortMutex);
-    if (isAborted()) {
+    if (isAborted() || m_cancelledBeforeRun) {
         VANTREL_LOG_WARN(received << L" while already executing abort. Leaving without action...");
+    } else if (!m_running) {
+        // Stopping a chain that is still being set up would leave its target unwritten, an OP1a file of no bytes, and
+        // a source stopped now would starve the preloads that the set-up waits for. So the set-up goes on, and the
+        // source is stopped as the run begins: the other layers then finish what the preloads read.
+        VANTREL_LOG_WARN(received << L" while the chain is being set up. The source layer will be stopped as the "
+                                     L"run begins, and the other layers finish what it read.");
+        m_cancelledBeforeRun = true;
     } else if (!m_layers.empty() && m_layers.front().isActive()) {
         VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer...");
         softAbort(0);
@@ -240,6 +256,12 @@ void ChainThreads::cancel()
         VANTREL_LOG_WARN(received << L", but the source layer has already finished. The other layers finish what it "
                                      L"read.");
     }
+}
+
+void ChainThreads::askSourceLayerToStop()
+{
+    for (LayerThread& thread : m_layers.front().threads)
+        askToStop(thread);
 }
 
 void ChainThreads::noteSourceCompletionSignalled()

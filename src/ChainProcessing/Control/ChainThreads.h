@@ -46,6 +46,9 @@ public:
 
     /// Starts or resumes every thread, with `restart` also those that have ended. False after an abort or `finish`.
     bool runProcessorThreads(bool restart);
+    /// As `runProcessorThreads` without restart, once the chain is set up; first stops the source if a cancel came
+    /// during the set-up.
+    bool startRun();
     /// Only requests the pauses. False after an abort or `finish`.
     bool pauseProcessorThreads();
     /// Blocks until the processor's thread is paused or has ended.
@@ -56,10 +59,13 @@ public:
     // Stopping.
 
     bool isAborted() const { return m_abortLevel != ABORT_NONE; }
+    /// Aborted, or cancelled while the chain was being set up, which lets the chain run on to the end of its target.
+    bool wasStopped() const { return isAborted() || m_cancelledBeforeRun; }
 
     /// Stops all processors, and leaves none waiting on an adapter.
     void abort();
-    /// Stops the source, so that the rest drains; like `abort` when the source has ended.
+    /// Stops the source, so that the rest drains; does nothing more when the source has ended. During the set-up the
+    /// chain is still built, and its source is stopped by `startRun`.
     void cancel();
     /// The mildest abort: the sources have been told to end with what they have.
     void noteSourceCompletionSignalled();
@@ -92,6 +98,7 @@ private:
     void attemptToAbortAllThreadProcessors();
     void abortAllPushPullAdapters();
     void releaseAllProcessors();
+    void askSourceLayerToStop();
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;
@@ -108,6 +115,8 @@ private:
     std::atomic<AbortLevel> m_abortLevel = ABORT_NONE; ///< Only rises.
     bool m_deadlockReported = false;
     bool m_finished = false;
+    bool m_running = false; ///< The chain is set up and its run has begun.
+    std::atomic<bool> m_cancelledBeforeRun = false;
     std::exception_ptr m_failureBeforeAbort; ///< Set before `m_abortRequested`, and never after it.
     std::atomic<bool> m_abortRequested = false;
 };

@@ -188,14 +188,14 @@ ChainManager::ConversionResult MultithreadChainController::run()
     const ScopeExit finished([this] { m_impl->m_stage.set(FINISHED); });
     const ScopeExit noThreadLeft([this] { m_impl->m_threads.finish(); });
 
-    if (!m_impl->m_threads.runProcessorThreads(false)) {
+    if (!m_impl->m_threads.startRun()) {
         VANTREL_LOG_WARN(L"MultithreadChainController returning from run method as is was previously aborted.");
         cleanup();
         return ChainManager::CONVERSION_ABORTED;
     }
     m_impl->m_stage.set(RUNNING);
     m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
-    const bool completed = m_impl->hasThreads() && !m_impl->m_threads.isAborted();
+    const bool completed = m_impl->hasThreads() && !m_impl->m_threads.wasStopped();
 
     m_impl->m_reporter.calculateProgressAndDeliver(true);
     cleanup();

@@ -75,7 +75,7 @@ public:
     bool attemptToAbort() override
     {
         stop();
-        return true;
+        return TestSourceProcessor::attemptToAbort();
     }
 
     bool isSourceComplete() const override
@@ -248,6 +248,18 @@ TEST_F(Controller, AnAbortFromTheHostDuringSetupBuildsNoFurtherLayer)
     EXPECT_EQ(builder->layersBuilt, 2);
     EXPECT_EQ(controller->result().outputMediaAssetCount(), 0u);
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+}
+
+TEST_F(Controller, ACancelFromTheHostDuringSetupStillBuildsTheTargetAndEndsIt)
+{
+    // The source is stopped before it has run, but the target is built and ends properly, with nothing in it.
+    std::optional<MultithreadChainController>& chain = controller;
+    start(Source::ENDS, length, std::chrono::hours(1), [&] { std::thread([&] { chain->cancel(); }).join(); });
+    EXPECT_EQ(builder->layersBuilt, 3);
+    EXPECT_EQ(controller->result().outputMediaAssetCount(), 1u);
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    EXPECT_TRUE(received().empty());
+    EXPECT_TRUE(builder->target->received().closed());
 }
 
 TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
