@@ -4,8 +4,6 @@
 #include "Kiv/Assert.h"
 #include "Kiv/XML/XMLUtils.h"
 #include "Model/AssetInfo.h"
-#include "Model/CompoundTrackInfo.h"
-#include "Model/DataTrackInfo.h"
 
 #include <string_view>
 
@@ -16,38 +14,6 @@ namespace {
 using namespace Kiv::XML::XMLUtils;
 using Rational64 = MXF::SDK::Templates::Rational<long long>;
 
-/// The element names of the kinds of source track, in the order in which a document's name is looked up.
-struct TrackElement {
-    const wchar_t* name;
-    EssenceTrackInfo_ptr (*create)();
-};
-
-template <class Track>
-EssenceTrackInfo_ptr createTrack()
-{
-    return std::make_shared<Track>();
-}
-
-constexpr TrackElement trackElements[] = {
-    {L"PictureTrack", &createTrack<PictureTrackInfo>},
-    {L"SoundTrack", &createTrack<SoundTrackInfo>},
-    {L"DataTrack", &createTrack<DataTrackInfo>},
-    {L"CompoundTrack", &createTrack<CompoundTrackInfo>},
-};
-
-const wchar_t* trackElementName(const EssenceTrackInfo& track)
-{
-    if (dynamic_cast<const CompoundTrackInfo*>(&track))
-        return L"CompoundTrack";
-    if (dynamic_cast<const PictureTrackInfo*>(&track))
-        return L"PictureTrack";
-    if (dynamic_cast<const SoundTrackInfo*>(&track))
-        return L"SoundTrack";
-    if (dynamic_cast<const DataTrackInfo*>(&track))
-        return L"DataTrack";
-    KIV_THROW(NotEnoughData, L"Unexpected TrackInfo type.");
-}
-
 EssenceTrackInfo_ptr loadSourceTrack(const xercesc::DOMElement& clipElement)
 {
     const xercesc::DOMElement* holder = findFirstElement(clipElement, L"SourceEssenceTrack");
@@ -57,15 +23,7 @@ EssenceTrackInfo_ptr loadSourceTrack(const xercesc::DOMElement& clipElement)
     if (children.empty())
         KIV_THROW(ParseError, L"EditClip with a SourceID has no SourceEssenceTrack to describe the source's track.");
 
-    const std::wstring name = localName(*children.front());
-    for (const TrackElement& kind : trackElements) {
-        if (name == kind.name) {
-            EssenceTrackInfo_ptr track = kind.create();
-            track->load(*children.front());
-            return track;
-        }
-    }
-    KIV_THROW(ParseError, L"Unsupported track node type: " << name);
+    return loadTrackElement(*children.front());
 }
 
 } // namespace
@@ -123,7 +81,7 @@ void EditClip::store(Kiv::ISerializer& serializer) const
     if (m_source) {
         appendNode(serializer, L"SourceID", m_source->id().to_string().c_str());
         if (const EssenceTrackInfo_const_ptr track = sourceEssenceTrack()) {
-            const wchar_t* name = trackElementName(*track);
+            const wchar_t* name = trackElementName(track.get());
             serializer.startNode(L"SourceEssenceTrack");
             serializer.startNode(name);
             track->store(serializer);

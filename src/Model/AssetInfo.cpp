@@ -41,37 +41,18 @@ constexpr TrackElement trackElements[] = {
     trackElement<CompoundTrackInfo>(L"CompoundTrack"),
 };
 
-const wchar_t* elementNameOf(const EssenceTrackInfo* track)
-{
-    for (const TrackElement& element : trackElements) {
-        if (track && typeid(*track) == element.trackClass)
-            return element.name;
-    }
-    KIV_THROW(NotEnoughData, L"Unexpected TrackInfo type.");
-}
-
-EssenceTrackInfo_ptr loadTrack(const xercesc::DOMElement& element)
-{
-    const std::wstring name = XMLUtils::localName(element);
-    for (const TrackElement& candidate : trackElements) {
-        if (name == candidate.name)
-            return candidate.load(element);
-    }
-    KIV_THROW(ParseError, L"Unsupported track node type: " << name);
-}
-
 void tracksField(FieldWriter& xml, const std::vector<EssenceTrackInfo_ptr>& tracks)
 {
     xml.element(L"Tracks", [&] {
         for (const EssenceTrackInfo_ptr& track : tracks)
-            xml.object(elementNameOf(track.get()), track);
+            xml.object(trackElementName(track.get()), track);
     });
 }
 
 void tracksField(FieldReader& xml, std::vector<EssenceTrackInfo_ptr>& tracks)
 {
     for (const xercesc::DOMElement* track : XMLUtils::childElements(xml.required(L"Tracks")))
-        tracks.push_back(loadTrack(*track));
+        tracks.push_back(loadTrackElement(*track));
 }
 
 constexpr auto taggedValueFields = [](auto& xml, auto& taggedValue) {
@@ -113,6 +94,25 @@ constexpr auto descriptiveFields = [](auto& xml, auto& asset) {
 };
 
 } // namespace
+
+const wchar_t* trackElementName(const EssenceTrackInfo* track)
+{
+    for (const TrackElement& element : trackElements) {
+        if (track && typeid(*track) == element.trackClass)
+            return element.name;
+    }
+    KIV_THROW(NotEnoughData, L"Unexpected TrackInfo type.");
+}
+
+EssenceTrackInfo_ptr loadTrackElement(const xercesc::DOMElement& element)
+{
+    const std::wstring name = XMLUtils::localName(element);
+    for (const TrackElement& candidate : trackElements) {
+        if (name == candidate.name)
+            return candidate.load(element);
+    }
+    KIV_THROW(ParseError, L"Unsupported track node type: " << name);
+}
 
 AssetInfo::AssetInfo() = default;
 

@@ -61,6 +61,14 @@ public:
     std::optional<std::wstring> m_materialName;
 };
 
+/// The element that stands for a track's class in asset-information documents: "PictureTrack", "SoundTrack",
+/// "DataTrack" or "CompoundTrack". Throws `NotEnoughData` for a null track or another class.
+const wchar_t* trackElementName(const EssenceTrackInfo* track);
+
+/// A new track of the class that the element's name stands for, loaded from it. Throws `ParseError` for a name that
+/// stands for no class of track.
+EssenceTrackInfo_ptr loadTrackElement(const xercesc::DOMElement& element);
+
 } // namespace Vantrel
 
 template <>
