@@ -37,6 +37,8 @@ public:
     void setMediaParameters(const MediaParameters& parameters);
     /// Without one the AAF is a finished snapshot with every track as long as the asset.
     void setFileWritingPolicy(FileWritingPolicy_ptr policy);
+    /// A channel that `createAAF` hands the new AAF to, as a job's channels are told of the AAF that it writes. A
+    /// failure of a channel comes out of `createAAF`.
     void registerNotificationChannel(Notifications::INotificationChannel_ptr notificationChannel);
     /// How long `createAAF` waits for the channels; 30000 by default.
     void setNotificationTimeout(Core::Int64 milliseconds);

@@ -21,6 +21,7 @@ public:
     ChainResult& operator=(const ChainResult& other);
     ~ChainResult();
 
+    /// The library adds each asset that the run writes; a host has no need to.
     void pushBackOutput(Core::SharedPtr<IMediaAsset> asset);
 
     std::size_t outputMediaAssetCount() const;

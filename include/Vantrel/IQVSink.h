@@ -13,6 +13,7 @@ class VANTREL_API IQVSink : public Core::PublicAllocation {
 public:
     virtual ~IQVSink() = default;
 
+    /// Whether the sink takes no more units: it has been closed, or the job has ended it.
     virtual bool closed() const = 0;
     /// No further unit will be written.
     virtual void close() = 0;

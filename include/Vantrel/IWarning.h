@@ -12,6 +12,8 @@ class VANTREL_API IWarningUID : public Core::PublicAllocation {
 public:
     virtual ~IWarningUID() = default;
 
+    /// Equal for two warnings from the same place. The library's own warnings take a hash of the source file and line
+    /// that raised them.
     virtual Core::UInt64 getNumber() const = 0;
 };
 

@@ -17,6 +17,7 @@ public:
     explicit ProcessingIdWarning(WarningId id) : m_id(id) {}
 
     Core::SharedPtr<IWarning> clone() const override;
+    /// A fixed English sentence for the id, such as "The writer thread is stalled"; in static storage.
     const wchar_t* asString() const override;
     const IWarningUID* getUID() const override { return nullptr; }
     Core::Int32 getId() const override { return m_id; }
