@@ -6,13 +6,16 @@
 namespace codecs {
 namespace {
 
-/// The quantisers and tables that decks of both families use; the non-linear scale ends at 28.
+/// The rate control and the intra table of both families.
 std::string broadcastCoding(unsigned threads)
 {
     // Coding a picture in one piece, libavcodec has no room for the stuffing of a plain one at a constant rate.
-    return "intra_vlc=1;non_linear_quant=1;dc=2;qmin=1;qmax=28;lmin=118;slices=" +
-           std::to_string(std::clamp(threads, 2u, 16u));
+    return "intra_vlc=1;qmin=1;qmax=28;lmin=118;slices=" + std::to_string(std::clamp(threads, 2u, 16u));
 }
+
+/// D-10 decks take the non-linear scale, which ends at 28, and ten bits of intra DC. Long-GOP pictures keep the linear
+/// scale and eight bits: at the same rate, on noisy moving pictures, the two cost 0.2 dB of PSNR together.
+constexpr const char* d10Quantisers = ";non_linear_quant=1;dc=2";
 
 /// Of ISO/IEC 13818-2, as libavcodec numbers them.
 enum Level { highLevelOf422 = 2, highLevel = 4, mainLevelOf422 = 5, high1440Level = 6 };
@@ -37,7 +40,7 @@ public:
         settings.level = mainLevelOf422;
         settings.flags |= AV_CODEC_FLAG_LOW_DELAY;
         setDisplayAspectRatio({4, 3});
-        open(broadcastCoding(threads) + ";ps=1");
+        open(broadcastCoding(threads) + d10Quantisers + ";ps=1");
     }
 
 private:
