@@ -1,0 +1,111 @@
+// Makes the AAF of a sequence that plays a master clip in many short cuts, in an order that jumps about the clip, so
+// that rendering it reads every cut from another place: the benchmark renders it and compares that with a rewrap of as
+// much media.
+
+#include "platform/AAF/Authoring/Composition.h"
+#include "platform/AAF/Helper.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Moravel = Moravel14::Zuvo::Generic;
+
+constexpr const char* usage = R"(usage: sequence CLIP.aaf CUTS OUTPUT.aaf
+
+Writes OUTPUT.aaf, which holds the master clip of CLIP.aaf and a composition of CUTS cuts of the same length that
+together play all of its whole cuts once, as the primary mob. Put it beside CLIP.aaf, whose media it names. Prints
+the length of a cut and the order in which the cuts of the clip are played.
+)";
+
+std::wstring wide(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+/// The position of the i-th cut in the clip: a stride prime to their number visits each cut once, far from the last.
+std::vector<std::int64_t> shuffledCuts(std::int64_t cuts)
+{
+    std::int64_t stride = cuts / 3 + 1;
+    while (std::gcd(stride, cuts) != 1)
+        ++stride;
+    std::vector<std::int64_t> order;
+    for (std::int64_t i = 0; i < cuts; ++i)
+        order.push_back(i * stride % cuts);
+    return order;
+}
+
+int run(const std::string& clipPath, std::int64_t cuts, const std::string& outputPath)
+{
+    const std::unique_ptr<Moravel::ContainerIF> aaf =
+        Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(clipPath));
+    const std::vector<Moravel::MobID> masters = aaf->GetMasterMobIDs();
+    if (masters.size() != 1) {
+        std::cerr << "sequence: " << clipPath << " holds " << masters.size() << " master clips instead of one\n";
+        return EXIT_FAILURE;
+    }
+    const Moravel::MobIF& master = *aaf->GetMob(masters.front());
+    const Moravel::Rational32 frameRate = master.GetEditRate();
+    const std::int64_t frames = master.GetLength();
+    const std::int64_t cutFrames = frames / cuts;
+    if (cuts < 1 || cutFrames < 1) {
+        std::cerr << "sequence: " << frames << " frames make no " << cuts << " cuts\n";
+        return EXIT_FAILURE;
+    }
+
+    Moravel::Composition sequence{.name = L"Sequence"};
+    for (const Moravel::SlotID slot : master.GetSlotIDs()) {
+        const Moravel::TrackKind kind = master.GetSlotDataKind(slot);
+        if (kind != Moravel::TrackKind::Picture && kind != Moravel::TrackKind::Sound)
+            continue;
+        const Moravel::Rational32 rate = master.GetSlotEditRate(slot);
+        // Units of the slot in one frame; sound slots count samples.
+        const Moravel::Rational32 perFrame = rate / frameRate;
+        if (perFrame.denominator() != 1) {
+            std::cerr << "sequence: slot " << slot << " has no whole number of units a frame\n";
+            return EXIT_FAILURE;
+        }
+        const std::int64_t unitsPerCut = cutFrames * perFrame.numerator();
+        Moravel::Composition::Track track{kind, rate};
+        for (const std::int64_t cut : shuffledCuts(cuts))
+            track.segments.push_back({.length = unitsPerCut,
+                                      .sourceMobID = master.GetMobID(),
+                                      .sourceMobSlotID = slot,
+                                      .sourceStartTime = cut * unitsPerCut});
+        sequence.tracks.push_back(std::move(track));
+    }
+    if (master.HasTimeCode())
+        sequence.timecode = master.GetTimeCode();
+    sequence.PutIntoFile(*aaf);
+
+    // The clip's AAF names its master clip as the primary mob; the sequence is what is to be played.
+    auto& preface = *MXF::SDK::Metadata::Structural::findPreface(aaf->metadata());
+    preface.primaryPackage(preface.contentStorage()->package(sequence.mobID.umid()));
+    Moravel::saveFile(wide(outputPath), aaf->serialize());
+    std::cout << cutFrames << " frames a cut, from the cuts of the clip numbered";
+    for (const std::int64_t cut : shuffledCuts(cuts))
+        std::cout << ' ' << cut;
+    std::cout << '\n';
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::cerr << usage;
+        return EXIT_FAILURE;
+    }
+    try {
+        return run(argv[1], std::atoll(argv[2]), argv[3]);
+    } catch (const std::exception& error) {
+        std::cerr << "sequence: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+}
