@@ -299,6 +299,32 @@ TEST_F(UnfinishedFile, TheFootersMetadataWinsOverTheHeaders)
     EXPECT_EQ(Op1aInput(path).description().m_materialName, L"Newer");
 }
 
+TEST_F(UnfinishedFile, EndsWithAFooterOnceTheBytesItAnnouncesAreThere)
+{
+    Op1aInput original(op1aClip({}));
+    const auto metadata = original.container().getMetadata().serialize();
+    auto footer = original.container().getReader2().footerPartition()->partitionPack();
+    const std::string before = readFile(op1aClip({})).substr(0, footer.thisPartition);
+    const auto endsWith = [&](const auto& pack, std::size_t metadataBytes) {
+        const auto packBytes = pack.serialize();
+        std::string bytes = before + std::string(packBytes.begin(), packBytes.end());
+        bytes.append(metadata.begin(), metadata.begin() + static_cast<std::ptrdiff_t>(metadataBytes));
+        return bytes;
+    };
+
+    // A bare footer pack ends the file by itself.
+    footer.headerByteCount = footer.indexByteCount = 0;
+    start(endsWith(footer, 0));
+    EXPECT_TRUE(Op1aInput(path).container().getMXFGrowingSourceStatus()->isGrowingFinished());
+
+    // One that announces metadata ends it only when all of the metadata has been written.
+    footer.headerByteCount = metadata.size();
+    start(endsWith(footer, metadata.size() - 1));
+    EXPECT_FALSE(Op1aInput(path).container().getMXFGrowingSourceStatus()->isGrowingFinished());
+    start(endsWith(footer, metadata.size()));
+    EXPECT_TRUE(Op1aInput(path).container().getMXFGrowingSourceStatus()->isGrowingFinished());
+}
+
 TEST_F(UnfinishedFile, RandomDamageToMetadataOrIndexOnlyThrows)
 {
     const std::string whole =
