@@ -10,6 +10,7 @@
 #include "Processors/Op1a/Reading/MXFSourceProcessor.h"
 #include "tests/EditList/EditListBuilders.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -425,6 +426,30 @@ TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
                 << narrow(failure.what());
         }
     }
+}
+
+TEST(EditListPlayback, RefusesSoundClipsThatTakeChannelsWithGapsOrTwice)
+{
+    // One PCM track of two channels.
+    const std::string file = op1aClip({.frames = 6, .channels = 2});
+    const Rational32 rate(25, 1);
+    const auto refuses = [&](const auto& makeTracks, const wchar_t* message) {
+        Playback playback;
+        const auto source = std::make_shared<FileEditSource>(file, L"0a");
+        playback.setEditList(makeTracks(source), {source});
+        EXPECT_THROW_MESSAGE(playback.run(), Exceptions::OperationNotAllowed, message);
+    };
+    refuses(
+        [&](const auto& source) {
+            return editListOf({trackOf(2, rate, {clipOf(source, 1, 0, {3, 25}, {2, 1})})});
+        },
+        L"Referencing non-consecutive source channels is not supported.");
+    refuses(
+        [&](const auto& source) {
+            return editListOf({trackOf(2, rate, {clipOf(source, 1, 0, {3, 25}, {1})}),
+                               trackOf(3, rate, {clipOf(source, 1, 0, {3, 25}, {1})})});
+        },
+        L"Referencing same source channels in different mezzanine tracks is not supported.");
 }
 
 std::size_t openFileCount()
