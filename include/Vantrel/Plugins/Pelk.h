@@ -130,8 +130,10 @@ protected:
     ~IAsyncQueue() = default;
 };
 
+/// How urgently a request is to be served.
 enum PriorityClass : std::uint32_t { PriorityClass_Low = 1, PriorityClass_Normal = 2, PriorityClass_High = 3 };
 
+/// When and how urgently a request is to be served.
 class VANTREL_API IPriority : public IUzoUnknown {
 public:
     static constexpr _uzoUID iid = uzoUid("3D6A51C0-7E24-4B8F-A1D3-0C92F4E6B720");
@@ -187,10 +189,12 @@ inline constexpr std::uint64_t ResponseFlag_Last = 1;          ///< the request'
 inline constexpr std::uint64_t ResponseFlag_SequenceStart = 2; ///< never on a response that continues a sequence
 inline constexpr std::uint64_t ResponseFlag_LastCancelled = 8; ///< the last response, after a cancellation
 
+/// What a handler posts into a request's output queue. The kinds of response below derive from it.
 class VANTREL_API IResponse : public IUzoUnknown {
 public:
     static constexpr _uzoUID iid = uzoUid("3D6A51C0-7E24-4B8F-A1D3-0C92F4E6B730");
 
+    /// A combination of the `ResponseFlag_` bits.
     virtual std::uint64_t GetResultFlags() = 0;
 
 protected:
@@ -250,6 +254,7 @@ protected:
     ~IMetadataValueResponse() = default;
 };
 
+/// One track of a handler's clip, times in seconds.
 class VANTREL_API ITrack : public IUzoUnknown {
 public:
     static constexpr _uzoUID iid = uzoUid("3D6A51C0-7E24-4B8F-A1D3-0C92F4E6B740");
