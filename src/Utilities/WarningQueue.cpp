@@ -20,6 +20,7 @@ void WarningQueue::pushWarning(const IWarning& warning)
     const std::lock_guard lock(m_mutex);
     if (m_warnings.size() < capacity) {
         m_warnings.push_back(warning.clone());
+        m_count = m_warnings.size();
         m_reportOverflow = true;
     } else if (std::exchange(m_reportOverflow, false)) {
         VANTREL_LOG_INFO(L"WarningQueue is full with warnings so some of next warnings could be skipped.");
@@ -33,7 +34,13 @@ Core::SharedPtr<IWarning> WarningQueue::popWarning()
         return {};
     Core::SharedPtr<IWarning> oldest = std::move(m_warnings.front());
     m_warnings.pop_front();
+    m_count = m_warnings.size();
     return oldest;
+}
+
+bool WarningQueue::hasWarnings() noexcept
+{
+    return getInstance().m_count.load(std::memory_order_relaxed) != 0;
 }
 
 SimpleFileLineWarningUID::SimpleFileLineWarningUID(const char* fileName, Core::UInt64 line) : m_number(line)

@@ -2,6 +2,7 @@
 
 #include <Vantrel/IWarning.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <source_location>
@@ -27,11 +28,15 @@ public:
     /// Empty when there is none.
     Core::SharedPtr<IWarning> popWarning();
 
+    /// Whether any warning is queued, without waiting for the queue's lock.
+    static bool hasWarnings() noexcept;
+
 private:
     WarningQueue() = default;
 
     std::mutex m_mutex;
     std::deque<Core::SharedPtr<IWarning>> m_warnings;
+    std::atomic<std::size_t> m_count = 0; ///< The size of `m_warnings`.
     bool m_reportOverflow = true;
 };
 

@@ -26,16 +26,20 @@ void ChainListeners::add(IChainListener& listener)
 void ChainListeners::remove(IChainListener& listener)
 {
     std::erase(m_listeners, &listener);
+    if (listener.requiresMainThread())
+        listener.setTrigger(nullptr);
     if (m_schedulerThread)
         m_schedulerThread->unregisterJob(listener);
 }
 
-void ChainListeners::startScheduler()
+void ChainListeners::startScheduler(Utilities::Thread::IJobTrigger& supervisor)
 {
     const std::lock_guard lock(m_schedulerMutex);
     for (IChainListener* listener : m_listeners) {
-        if (listener->requiresMainThread())
+        if (listener->requiresMainThread()) {
+            listener->setTrigger(&supervisor);
             continue;
+        }
         if (!m_schedulerThread)
             m_schedulerThread = std::make_unique<Utilities::Thread::SchedulerThread>();
         m_schedulerThread->registerJob(*listener);
@@ -73,6 +77,22 @@ void ChainListeners::runDueOnThisThread()
         if (listener->requiresMainThread() && listener->timeUntilRun() <= 0)
             listener->run();
     }
+}
+
+std::chrono::steady_clock::time_point ChainListeners::nextDueOnThisThread()
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next = Clock::time_point::max();
+    for (IChainListener* listener : m_listeners) {
+        if (!listener->requiresMainThread())
+            continue;
+        const std::int64_t wait = listener->timeUntilRun();
+        if (wait == IChainListener::never)
+            continue;
+        // Not beyond the supervisor's waits, which end within a hundred years.
+        next = std::min(next, Clock::now() + std::chrono::milliseconds(std::clamp<std::int64_t>(wait, 0, 1LL << 40)));
+    }
+    return next;
 }
 
 void ChainListeners::release(std::chrono::milliseconds schedulerTimeout)

@@ -18,8 +18,8 @@ public:
     void add(IChainListener& listener);
     void remove(IChainListener& listener);
 
-    /// Starts no thread unless a listener needs one.
-    void startScheduler();
+    /// Starts no thread unless a listener needs one. Those that must run on the supervising thread pull `supervisor`.
+    void startScheduler(Utilities::Thread::IJobTrigger& supervisor);
     void abortScheduler();
     /// Runs the scheduled listeners that are due once more.
     void joinScheduler(std::chrono::milliseconds timeout);
@@ -29,6 +29,8 @@ public:
     /// Keeps the processor alive until `release`.
     void registerChainObject(const Processor_ptr& processor);
     void runDueOnThisThread();
+    /// When the next of those that run on the supervising thread will be due, as far as is known now.
+    std::chrono::steady_clock::time_point nextDueOnThisThread();
 
     /// Withdraws all processors from all listeners and forgets both. The processors' threads must have ended.
     void release(std::chrono::milliseconds schedulerTimeout);

@@ -1,5 +1,6 @@
 #include "ChainProcessing/Control/ChainSupervisor.h"
 
+#include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/Log.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/IMF/Exceptions.h"
@@ -39,7 +40,10 @@ void ChainSupervisor::superviseLayerPreload(milliseconds hangDetectionInterval)
 void ChainSupervisor::superviseRun(milliseconds hangDetectionInterval)
 {
     m_chainSetUp = true;
-    waitUntil([this] { return eventHandler(); }, hangDetectionInterval);
+    {
+        const Kiv::Basic::ScopeExit loud([this] { m_chain.events.quietUntil(Clock::time_point::min()); });
+        waitUntil([this] { return eventHandler(); }, hangDetectionInterval);
+    }
     m_chain.threads.finish();
 
     storeThreadFailure();
@@ -87,6 +91,7 @@ bool ChainSupervisor::eventHandler()
         if (!m_exception)
             reportActivity();
         finished = isChainProcessingFinished();
+        quietenReports();
     });
     return finished || (m_exception && !m_chain.threads.isActive());
 }
@@ -102,8 +107,25 @@ void ChainSupervisor::reportActivity()
         m_chain.reporter.updateProcessingStateAndDeliver(ProcessingState::PROCESSING);
 }
 
+void ChainSupervisor::quietenReports()
+{
+    // The workers report several times a frame. Most of those reports would wake this thread for nothing, and make
+    // the reporter wait while it runs; so they wake it only when the host is due to hear of something.
+    const bool running = !m_exception && !m_chain.threads.isAborted() &&
+                         m_chain.reporter.processingState() == ProcessingState::PROCESSING;
+    if (!running) {
+        m_chain.events.quietUntil(Clock::time_point::min());
+        return;
+    }
+    m_chain.events.quietUntil(std::min(m_chain.reporter.nextProgressDue(), m_chain.listeners.nextDueOnThisThread()),
+                              &Utilities::WarningHelper::WarningQueue::hasWarnings);
+}
+
 void ChainSupervisor::hangHandler(milliseconds silence)
 {
+    // The first report after the silence must be heard at once.
+    m_chain.events.quietUntil(Clock::time_point::min());
+
     if (m_chain.stage.get() == ProcessingStage::PAUSED)
         return;
 

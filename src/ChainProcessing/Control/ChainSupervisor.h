@@ -44,7 +44,11 @@ private:
     bool eventHandler();
     void hangHandler(std::chrono::milliseconds silence);
 
+    using Clock = std::chrono::steady_clock;
+
     void reportActivity();
+    /// Lets the workers' reports of progress pass without waking this thread until the host is due to hear of some.
+    void quietenReports();
     bool staysAlive() const { return m_preventRunFromFinishing && !m_chain.threads.isAborted(); }
     bool ignoreCurrentHangState() const { return staysAlive() && !m_chain.threads.isActive(); }
     bool isChainProcessingFinished();

@@ -44,6 +44,13 @@ void HostReporter::calculateProgressAndDeliver(bool force)
         m_eventNotifier->onWarning(*warning);
 }
 
+HostReporter::Clock::time_point HostReporter::nextProgressDue() const
+{
+    if (!m_eventNotifier)
+        return Clock::time_point::max();
+    return m_lastProgressNotification + Utilities::Thread::waitable(m_progressNotifyInterval) + Clock::duration(1);
+}
+
 bool HostReporter::takeTurnToNotify()
 {
     const Clock::time_point now = Clock::now();

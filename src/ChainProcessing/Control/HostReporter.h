@@ -27,6 +27,8 @@ public:
 
     /// The progress, if it is forced or due, and then all queued warnings of the process.
     void calculateProgressAndDeliver(bool force);
+    /// When `calculateProgressAndDeliver` will next deliver the progress unforced; never without a notifier.
+    std::chrono::steady_clock::time_point nextProgressDue() const;
 
     ProcessingState::StateId processingState() const { return m_processingState.getState(); }
     /// `PROCESSING` is delivered only when it begins, any other state each time.

@@ -175,7 +175,7 @@ void MultithreadChainController::setupChain()
     m_impl->m_stage.set(PRELOADING);
     try {
         const ScopeExit complete([this] { m_impl->m_stage.set(PRELOADING_COMPLETE); });
-        m_impl->m_listeners.startScheduler();
+        m_impl->m_listeners.startScheduler(m_impl->m_eventListener);
         m_impl->buildLayers();
     } catch (...) {
         m_impl->abandonSetup();

@@ -8,8 +8,12 @@ void TargetAssetChangedListener::mediaAssetChanged(const FileBasedAsset& asset)
 {
     if (!m_eventNotifier)
         return;
-    const std::lock_guard lock(m_mutex);
-    m_changes.push_back(asset);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_changes.push_back(asset);
+    }
+    if (Utilities::Thread::IJobTrigger* trigger = m_trigger)
+        trigger->trigger();
 }
 
 void TargetAssetChangedListener::registerChainObject(VantrelObject& object)

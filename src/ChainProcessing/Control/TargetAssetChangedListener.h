@@ -5,6 +5,7 @@
 
 #include <Vantrel/FileBasedAsset.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -26,7 +27,7 @@ public:
     void unregisterChainObject(VantrelObject& object) override;
     bool requiresMainThread() const override { return true; }
 
-    void setTrigger(Utilities::Thread::IJobTrigger*) override {}
+    void setTrigger(Utilities::Thread::IJobTrigger* trigger) override { m_trigger = trigger; }
     std::int64_t timeUntilRun() override;
     void run() override;
     void abort() override {}
@@ -36,6 +37,7 @@ private:
 
     IEventNotifier* m_eventNotifier = nullptr;
     Processors::PullTargetProcessor* m_target = nullptr;
+    std::atomic<Utilities::Thread::IJobTrigger*> m_trigger = nullptr;
 
     std::mutex m_mutex;
     std::deque<FileBasedAsset> m_changes;

@@ -6,6 +6,27 @@
 
 namespace Vantrel::Utilities::Thread {
 
+void MultiThreadEventListener::onProcessing()
+{
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    if (now < m_quietUntil.load(std::memory_order_acquire)) {
+        const WakeTest wakeAnyway = m_wakeAnyway.load(std::memory_order_acquire);
+        if (!wakeAnyway || !wakeAnyway()) {
+            Clock::rep latest = m_lastQuietReport.load(std::memory_order_relaxed);
+            while (latest < now && !m_lastQuietReport.compare_exchange_weak(latest, now, std::memory_order_relaxed)) {
+            }
+            return;
+        }
+    }
+    notifyController();
+}
+
+void MultiThreadEventListener::quietUntil(Clock::time_point time, WakeTest wakeAnyway)
+{
+    m_wakeAnyway.store(wakeAnyway, std::memory_order_release);
+    m_quietUntil.store(time.time_since_epoch().count(), std::memory_order_release);
+}
+
 void MultiThreadEventListener::onError()
 {
     setErrorOccured();
@@ -53,7 +74,17 @@ void MultiThreadEventListener::waitUntilFinished(const std::function<bool()>& ev
 bool MultiThreadEventListener::waitForReport(std::uint64_t seen, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
-    return m_reported.wait_for(lock, waitable(timeout), [&] { return m_reportCount != seen; });
+    const auto reported = [&] { return m_reportCount != seen; };
+    Clock::time_point deadline = Clock::now() + waitable(timeout);
+    while (!m_reported.wait_until(lock, deadline, reported)) {
+        // Reports that did not wake this thread have kept the work from being silent for so long.
+        const Clock::time_point alive =
+            Clock::time_point(Clock::duration(m_lastQuietReport.load(std::memory_order_relaxed))) + waitable(timeout);
+        if (alive <= deadline)
+            return false;
+        deadline = alive;
+    }
+    return true;
 }
 
 } // namespace Vantrel::Utilities::Thread

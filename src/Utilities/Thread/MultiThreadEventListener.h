@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/Thread/IEventListener.h"
+#include "Utilities/Thread/ScheduledJob.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,12 +12,25 @@
 
 namespace Vantrel::Utilities::Thread {
 
-/// Where the owner of several `ThreadHolder`s waits for them: any report wakes it.
-class MultiThreadEventListener : public IEventListener {
+/// Where the owner of several `ThreadHolder`s waits for them: any report wakes it, unless the owner has asked for
+/// quiet. It is also the trigger of jobs that must run on the waiting thread.
+class MultiThreadEventListener : public IEventListener, public IJobTrigger {
 public:
-    void onProcessing() override { notifyController(); }
+    using Clock = std::chrono::steady_clock;
+    /// Whether a report during a quiet time wakes the waiter all the same. Any thread may call it, with no lock held.
+    using WakeTest = bool (*)() noexcept;
+
+    void onProcessing() override;
     void onError() override;
     void onExit() override { notifyController(); }
+
+    /// Wakes the waiter like `interruptWait`.
+    void trigger() override { interruptWait(); }
+
+    /// Until `time`, a report of processing wakes the waiter only if `wakeAnyway` says so; otherwise it only shows
+    /// that the work is alive, and the hang timeout runs from the latest such report. Exits, errors and the calls
+    /// below always wake it. `Clock::time_point::min()` ends the quiet.
+    void quietUntil(Clock::time_point time, WakeTest wakeAnyway = nullptr);
 
     /// Makes the waiter call its event handler again.
     void notifyController();
@@ -42,6 +56,11 @@ private:
     std::condition_variable m_reported;
     std::atomic<std::uint64_t> m_reportCount = 0; ///< Tells a report from a spurious wake-up.
     std::atomic<bool> m_errorOccured{false};
+
+    // Clock ticks since the clock's epoch.
+    std::atomic<Clock::rep> m_quietUntil = Clock::time_point::min().time_since_epoch().count();
+    std::atomic<WakeTest> m_wakeAnyway = nullptr;
+    std::atomic<Clock::rep> m_lastQuietReport = Clock::time_point::min().time_since_epoch().count();
 };
 
 } // namespace Vantrel::Utilities::Thread

@@ -338,3 +338,53 @@ TEST_F(Controller, TellsTheHostTheFinalProgressAndWhereTheTargetWent)
 }
 
 } // namespace
+
+namespace {
+
+/// Tells the waiting test of each new location.
+struct LocationWaiter final : IEventNotifier {
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState& state) override
+    {
+        const std::lock_guard lock(mutex);
+        processing = state.getState() == ProcessingState::PROCESSING;
+        changed.notify_all();
+    }
+    void onMediaAssetLocationChanged(const FileBasedAsset& asset) override
+    {
+        const std::lock_guard lock(mutex);
+        locations.emplace_back(asset.metaFilePath());
+        changed.notify_all();
+    }
+
+    void waitUntil(const std::function<bool()>& condition)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, condition);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool processing = false;
+    std::vector<std::wstring> locations;
+};
+
+TEST_F(Controller, TellsTheHostOfANewLocationWhileTheChainIsQuiet)
+{
+    // The progress interval of an hour gives the supervisor no reason to look before the end.
+    LocationWaiter host;
+    start(Source::BLOCKS, 2, std::chrono::hours(1), {}, &host);
+    std::thread target([&] {
+        builder->source->waitUntilBlocked();
+        host.waitUntil([&] { return host.processing; });
+        builder->target->mediaAssetCallback()->mediaAssetChanged(locatedAt(L"/media/a.mxf"));
+        host.waitUntil([&] { return !host.locations.empty(); });
+        controller->abort();
+    });
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    target.join();
+    EXPECT_EQ(host.locations, std::vector<std::wstring>{L"/media/a.mxf"});
+}
+
+} // namespace

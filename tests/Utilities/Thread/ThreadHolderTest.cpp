@@ -187,3 +187,97 @@ TEST(MultiThreadEventListener, ReportsEveryTimeOutOfAHangAndOneWakeUp)
 }
 
 } // namespace
+
+namespace {
+
+using Clock = MultiThreadEventListener::Clock;
+
+/// Counts the calls of the waiter's event handler, which ends the wait once `done` says so.
+struct QuietWaiter {
+    MultiThreadEventListener listener;
+    int events = 0;
+    int hangs = 0;
+
+    void wait(
+        const std::function<bool()>& done, std::chrono::milliseconds timeout,
+        const std::function<void()>& onHang = [] {})
+    {
+        listener.waitUntilFinished(
+            [&] {
+                ++events;
+                return done();
+            },
+            [&] {
+                ++hangs;
+                onHang();
+            },
+            [] {}, timeout);
+    }
+};
+
+bool neverWakes() noexcept
+{
+    return false;
+}
+
+bool alwaysWakes() noexcept
+{
+    return true;
+}
+
+TEST(MultiThreadEventListener, QuietReportsWakeTheWaiterOnlyWhenItAsks)
+{
+    for (const auto wakeAnyway : {static_cast<MultiThreadEventListener::WakeTest>(nullptr), &neverWakes}) {
+        QuietWaiter waiter;
+        waiter.listener.quietUntil(Clock::now() + 1h, wakeAnyway);
+        std::atomic<bool> exited = false;
+        const std::jthread worker([&] {
+            for (int report = 0; report < 100; ++report)
+                waiter.listener.onProcessing();
+            exited = true;
+            waiter.listener.onExit();
+        });
+        waiter.wait([&] { return exited.load(); }, 1h);
+        EXPECT_EQ(waiter.events, 2) << "only the first look and the exit";
+    }
+
+    // Reports wake it when the test says so, or once the quiet has ended.
+    for (const bool endQuiet : {false, true}) {
+        QuietWaiter waiter;
+        waiter.listener.quietUntil(Clock::now() + 1h, endQuiet ? &neverWakes : &alwaysWakes);
+        if (endQuiet)
+            waiter.listener.quietUntil(Clock::time_point::min());
+        std::jthread worker;
+        waiter.wait(
+            [&] {
+                if (waiter.events == 1)
+                    worker = std::jthread([&] { waiter.listener.onProcessing(); });
+                return waiter.events > 1 || waiter.hangs > 0;
+            },
+            10s);
+        EXPECT_EQ(waiter.hangs, 0);
+    }
+}
+
+TEST(MultiThreadEventListener, AHangIsSilenceSinceTheLastQuietReport)
+{
+    constexpr auto timeout = 100ms;
+    QuietWaiter waiter;
+    waiter.listener.quietUntil(Clock::now() + 1h);
+    std::atomic<Clock::rep> lastReport = Clock::time_point::min().time_since_epoch().count();
+    const std::jthread worker([&] {
+        for (int report = 0; report < 3; ++report) {
+            std::this_thread::sleep_for(timeout * 2 / 3);
+            lastReport = Clock::now().time_since_epoch().count();
+            waiter.listener.onProcessing();
+        }
+    });
+    std::vector<Clock::duration> silences;
+    waiter.wait([&] { return waiter.hangs > 0; }, timeout,
+                [&] { silences.push_back(Clock::now() - Clock::time_point(Clock::duration(lastReport.load()))); });
+    ASSERT_EQ(silences.size(), 1u);
+    EXPECT_GE(silences.front(), timeout);
+    EXPECT_EQ(waiter.events, 2) << "no report woke the waiter";
+}
+
+} // namespace
