@@ -3,6 +3,8 @@
 #include "platform/MXF/Reading/Reader2.h"
 #include "platform/MXF/Types/Exceptions.h"
 
+#include <algorithm>
+
 namespace Moravel14::Zuvo::Generic {
 namespace {
 
@@ -36,7 +38,18 @@ std::uint64_t FileSource::remaining() const
 
 std::uint64_t FileSource::read(void* buffer, std::uint64_t size)
 {
-    const std::uint64_t count = m_file.read(m_offset, {static_cast<std::uint8_t*>(buffer), size});
+    std::uint64_t count = 0;
+    if (size >= m_block.size()) {
+        count = m_file.read(m_offset, {static_cast<std::uint8_t*>(buffer), size});
+    } else {
+        if (m_offset < m_blockStart || m_offset + size > m_blockStart + m_blockUsed) {
+            m_blockStart = m_offset;
+            m_blockUsed = m_file.read(m_offset, m_block);
+        }
+        count = std::min(size, m_blockStart + m_blockUsed - m_offset);
+        std::copy_n(m_block.begin() + static_cast<std::ptrdiff_t>(m_offset - m_blockStart), count,
+                    static_cast<std::uint8_t*>(buffer));
+    }
     m_offset += count;
     return count;
 }
@@ -74,7 +87,9 @@ std::shared_ptr<AtomFile> AtomFile::open(File file)
 
 bool AtomFile::load()
 {
+    // Header metadata is read a key and a length at a time.
     FileSource source(m_file);
+    source.readAhead();
     MXF::SDK::MXFIO::Reader2 reader(source);
     const Partition& header = *reader.headerPartition();
     const Partition* footer = wholeFooter(reader);

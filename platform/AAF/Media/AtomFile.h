@@ -4,6 +4,8 @@
 #include "platform/AAF/Types/ObjectModel.h"
 #include "platform/MXF/DataIO/DataSource.h"
 
+#include <vector>
+
 namespace Moravel14::Zuvo::Generic {
 
 /// A position in a file that may grow, for the MXF layer's readers. The file must outlive it.
@@ -21,12 +23,19 @@ public:
     /// Saves asking the system for the size again and again.
     void assumeFinalSize() { m_finalSize = m_file.size(); }
 
+    /// Reads pieces smaller than `blockSize` through a block of that size, for a reader of many small pieces such as
+    /// the keys and lengths of header metadata. A piece comes from the file as it was when its block was read.
+    void readAhead(std::size_t blockSize = 64 * 1024) { m_block.assign(blockSize, 0); }
+
 private:
     std::uint64_t size() const { return m_finalSize ? *m_finalSize : m_file.size(); }
 
     const File& m_file;
     std::uint64_t m_offset = 0;
     std::optional<std::uint64_t> m_finalSize;
+    std::vector<std::uint8_t> m_block; ///< Empty unless reading ahead.
+    std::uint64_t m_blockStart = 0;
+    std::uint64_t m_blockUsed = 0;
 };
 
 /// An open OP-Atom file, with the best metadata that it had when it was opened. Immutable.

@@ -25,8 +25,12 @@ AtomReader::AtomReader(std::shared_ptr<AtomFile> file, SlotID slotID, const Rati
 {
     if (!isUsableRate(sampleRate))
         throw Exceptions::InvalidFile(L"The file mob has no edit rate.");
-    if (m_file->isComplete())
+    if (m_file->isComplete()) {
         m_source.assumeFinalSize();
+        // Counting the samples walks the partitions a key and a length at a time. A growing file is read as it is,
+        // since what a block held may since have been rewritten.
+        m_source.readAhead();
+    }
 }
 
 std::optional<MXF::SDK::KLV::Packet> AtomReader::find(std::int64_t sample)
