@@ -1,6 +1,7 @@
 #include <Vantrel/Library.h>
 
 #include "Kiv/Assert.h"
+#include "platform/MXF/DataIO/MemoryBlockFactory.h"
 
 #include <Vantrel/KivInitializer.h>
 
@@ -58,6 +59,9 @@ void uninitialize()
     g_vantrelInstance.setInitialized(false);
     KivInitializer::destroyInstance();
     Logger::destroyInstance();
+    // The blocks that jobs have given back are kept for the next job, up to some hundreds of megabytes; a host that
+    // shuts the library down wants them back.
+    MXF::SDK::DataIO::Memory::MemoryBlockFactory::destroy();
 }
 
 } // namespace Vantrel
