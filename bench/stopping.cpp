@@ -28,6 +28,11 @@ using namespace Example;
 using Vantrel::ChainProcessing::ChainManager;
 using Clock = std::chrono::steady_clock;
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime has it; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 constexpr const char* usage =
@@ -256,8 +261,13 @@ long long residentKb()
 }
 
 /// The totals at the end of the allocator's report, over all its arenas; `mallinfo2` only tells of the main one.
+/// They count the free space at the top of each arena as in use. The address sanitizer's allocator counts exactly.
 std::size_t heapInUseKb()
 {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes() / 1024;
+#endif
+
     char* text = nullptr;
     std::size_t length = 0;
     FILE* report = open_memstream(&text, &length);
