@@ -24,7 +24,7 @@ std::optional<std::uint64_t> bitRateOf(const SoundTrackInfo& track)
     return std::uint64_t{*track.m_mpegAudioData->m_mpegAudioBitrate} * 1000;
 }
 
-/// A track may leave anything open but its bit rate.
+/// A track may leave anything open but its bit rate, which a key without one does not ask for.
 class KXPresetLookupKey final : public AbstractKXPresetLookupKey<SoundTrackInfo> {
 public:
     KXPresetLookupKey(std::uint32_t channelsCount, std::uint32_t quantizationBits, std::uint32_t samplingRate,
@@ -37,7 +37,8 @@ public:
     bool matches(const SoundTrackInfo& track) const override
     {
         return agree(m_channelsCount, track.m_channelsCount) && agree(m_quantizationBits, track.m_quantizationBits) &&
-               agree(m_audioSamplingRate, track.m_audioSamplingRate) && bitRateOf(track) == m_bitrate;
+               agree(m_audioSamplingRate, track.m_audioSamplingRate) &&
+               (m_bitrate == 0 || bitRateOf(track) == m_bitrate);
     }
 
 private:
