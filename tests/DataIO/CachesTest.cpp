@@ -4,6 +4,7 @@
 #include "DataIO/Bytes/PerfLoggerProxyDataSource.h"
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
+#include "DataIO/Bytes/WriteBehindDataSink.h"
 #include "tests/DataIO/MemoryFile.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
@@ -34,6 +35,11 @@ void put(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, con
 {
     sink.seek(offset);
     sink.write(bytes.data(), bytes.size());
+}
+
+MXF::SDK::DataIO::Slice sliceOf(const std::string& bytes)
+{
+    return MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 /// Mostly small, as keys and sound are, and now and then a picture.
@@ -118,30 +124,63 @@ TEST_F(Caches, AnUnbufferedSinkGetsWholePagesFromAlignedMemoryOnly)
 
 TEST_F(Caches, RandomWritesEndUpAsTheyWouldWithoutACache)
 {
-    for (const bool readsToo : {false, true}) {
+    // The third writes behind, and gives it slices as well as bytes that may change.
+    enum Kind { WRITES, READS_TOO, WRITES_BEHIND };
+    for (const Kind kind : {WRITES, READS_TOO, WRITES_BEHIND}) {
         for (const auto& [pageSize, alignment] : Ranges{{4096, 512}, {100'000, 0}, {1 << 20, 0}}) {
             const auto file = std::make_shared<MemoryFile>(randomBytes(5000));
             std::string expected = file->bytes;
             PageCache pageCache(file, file, pageSize, alignment, 3);
-            WriteCache writeCache(file, pageSize, alignment, 3);
-            auto& sink = readsToo ? static_cast<MXF::SDK::DataIO::RandomAccessDataSink&>(pageCache) : writeCache;
+            const auto behind = std::make_shared<WriteBehindDataSink>(file, 3 * pageSize);
+            WriteCache writeCache(
+                kind == WRITES_BEHIND ? std::static_pointer_cast<MXF::SDK::DataIO::RandomAccessDataSink>(behind) : file,
+                pageSize, alignment, 3);
+            auto& sink =
+                kind == READS_TOO ? static_cast<MXF::SDK::DataIO::RandomAccessDataSink&>(pageCache) : writeCache;
 
             std::mt19937 random(7);
             for (int step = 0; step < 300; ++step) {
                 const std::uint64_t offset = random() % 3 == 0 ? expected.size() : random() % expected.size();
-                const std::string bytes = randomBytes(randomSize(random), step);
-                if (readsToo) {
+                std::string bytes = randomBytes(randomSize(random), step);
+                if (kind == READS_TOO) {
                     pageCache.seek(offset / 2);
                     ASSERT_TRUE(readSome(pageCache, bytes.size()) == expected.substr(offset / 2, bytes.size())) << step;
                 }
-                put(sink, offset, bytes);
+                if (kind == WRITES_BEHIND && step % 2 == 0) {
+                    sink.seek(offset);
+                    sink.writeSlice(sliceOf(bytes));
+                } else {
+                    put(sink, offset, bytes);
+                }
                 expected.replace(offset, bytes.size(), bytes);
+                std::ranges::fill(bytes, '?');
             }
             flushIfFlushable(&sink);
-            EXPECT_TRUE(file->bytes == expected) << readsToo << ", pages of " << pageSize;
+            EXPECT_TRUE(file->bytes == expected) << kind << ", pages of " << pageSize;
             EXPECT_EQ(file->flushes, 1);
         }
     }
+}
+
+TEST_F(Caches, WritingBehindPassesSlicesOnAsTheyAreAndTheRestAsItWas)
+{
+    const std::string frame = randomBytes(frameSize);
+    const MXF::SDK::DataIO::Slice picture = sliceOf(frame);
+    WriteBehindDataSink sink(m_file, 1 << 20);
+    std::string sound = "sound";
+    sink.writeSlice(picture);
+    sink.write(sound.data(), sound.size());
+    sound = "noise";
+    EXPECT_EQ(sink.seek(0), 0u);
+    sink.write("P", 1);
+    EXPECT_EQ(sink.absoluteOffset(), 1u);
+    sink.finish();
+    EXPECT_EQ(m_file->bytes, "P" + frame.substr(1) + "sound");
+    EXPECT_EQ(m_file->writes.front().memory, picture.data());
+    EXPECT_EQ(m_file->finishes, 1);
+
+    // Beyond the end, the sink has the last word.
+    EXPECT_EQ(sink.seek(frameSize + 10), frameSize + 5);
 }
 
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
@@ -258,6 +297,7 @@ TEST_F(Caches, LostBytesAreNeverPassedOverInSilence)
         [&] { return std::make_shared<BufferedProxyDataSink>(m_file, 8, 0); },
         [&] { return std::make_shared<WriteCache>(m_file, 8, 0, 1); },
         [&] { return std::make_shared<PageCache>(m_file, m_file, 8, 0, 1); },
+        [&] { return std::make_shared<WriteBehindDataSink>(m_file, 8); },
     };
     for (const auto& make : makers) {
         *m_file = MemoryFile();

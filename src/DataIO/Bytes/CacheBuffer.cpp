@@ -75,14 +75,30 @@ std::uint64_t checkedPageSize(std::uint64_t bufferSize, std::uint64_t buffersCou
     return bufferSize;
 }
 
-void writeAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, const void* data, std::uint64_t size)
+namespace {
+
+void seekTo(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset)
 {
     if (sink.absoluteOffset() != offset) {
         if (const std::uint64_t reached = sink.seek(offset); reached != offset)
             KIV_THROW(IOError,
                       L"Request to seek to position " << offset << L" resulted in a position " << reached << L".");
     }
+}
+
+} // namespace
+
+void writeAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, const void* data, std::uint64_t size)
+{
+    seekTo(sink, offset);
     sink.write(data, size);
+}
+
+void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
+                  const MXF::SDK::DataIO::Slice& slice)
+{
+    seekTo(sink, offset);
+    sink.writeSlice(slice);
 }
 
 void logFailedFinalWriteBack(const wchar_t* cacheName) noexcept

@@ -59,6 +59,9 @@ std::uint64_t checkedPageSize(std::uint64_t bufferSize, std::uint64_t buffersCou
 
 /// Seeks only if the sink stands elsewhere, and throws `IOError` if it does not get there.
 void writeAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, const void* data, std::uint64_t size);
+/// The same with bytes that will not change, which the sink may keep.
+void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
+                  const MXF::SDK::DataIO::Slice& slice);
 
 /// Logs the current exception, which a destructor cannot pass on.
 void logFailedFinalWriteBack(const wchar_t* cacheName) noexcept;

@@ -27,8 +27,19 @@ RandomAccessBufferedProxyDataSink::~RandomAccessBufferedProxyDataSink()
 
 void RandomAccessBufferedProxyDataSink::write(const void* data, std::uint64_t size)
 {
-    for (auto* next = static_cast<const std::uint8_t*>(data); size > 0;) {
-        std::uint64_t count = writeUncached(next, size);
+    writeBytes(static_cast<const std::uint8_t*>(data), size, nullptr);
+}
+
+void RandomAccessBufferedProxyDataSink::writeSlice(const MXF::SDK::DataIO::Slice& slice)
+{
+    writeBytes(slice.data(), slice.size(), &slice);
+}
+
+void RandomAccessBufferedProxyDataSink::writeBytes(const std::uint8_t* data, std::uint64_t size,
+                                                   const MXF::SDK::DataIO::Slice* whole)
+{
+    for (const std::uint8_t* next = data; size > 0;) {
+        std::uint64_t count = writeUncached(next, size, whole);
         if (count == 0)
             count = writeToPage(next, size);
         if (m_position <= m_gaplessEnd)
@@ -39,7 +50,8 @@ void RandomAccessBufferedProxyDataSink::write(const void* data, std::uint64_t si
     }
 }
 
-std::uint64_t RandomAccessBufferedProxyDataSink::writeUncached(const std::uint8_t* data, std::uint64_t size)
+std::uint64_t RandomAccessBufferedProxyDataSink::writeUncached(const std::uint8_t* data, std::uint64_t size,
+                                                               const MXF::SDK::DataIO::Slice* whole)
 {
     // Bytes beyond a gap wait in the pages, where the writer may still fill it.
     if (m_position > m_gaplessEnd)
@@ -49,7 +61,10 @@ std::uint64_t RandomAccessBufferedProxyDataSink::writeUncached(const std::uint8_
     if (count == 0 || holdsBytesBeyondAGap())
         return 0;
     writeBack();
-    writeAt(*m_sink, m_position, data, count);
+    if (whole)
+        writeSliceAt(*m_sink, m_position, whole->subSlice(data - whole->data(), count));
+    else
+        writeAt(*m_sink, m_position, data, count);
     return count;
 }
 

@@ -21,6 +21,8 @@ public:
     ~RandomAccessBufferedProxyDataSink() override;
 
     void write(const void* data, std::uint64_t size) override;
+    /// Passes what it does not cache on as a slice; the pages, too, go to the sink as slices.
+    void writeSlice(const MXF::SDK::DataIO::Slice& slice) override;
     std::uint64_t absoluteOffset() const override { return m_position; }
     /// An offset that the sink refuses fails only when the bytes are written back.
     std::uint64_t seek(std::uint64_t offset) override { return m_position = offset; }
@@ -34,8 +36,10 @@ private:
         CacheBuffer buffer;
     };
 
+    /// `whole`, if not null, holds the bytes.
+    void writeBytes(const std::uint8_t* data, std::uint64_t size, const MXF::SDK::DataIO::Slice* whole);
     /// Each takes the first bytes of a write, and gives their number.
-    std::uint64_t writeUncached(const std::uint8_t* data, std::uint64_t size);
+    std::uint64_t writeUncached(const std::uint8_t* data, std::uint64_t size, const MXF::SDK::DataIO::Slice* whole);
     std::uint64_t writeToPage(const std::uint8_t* data, std::uint64_t size);
 
     bool holdsBytesBeyondAGap() const;

@@ -3,6 +3,7 @@
 #include "DataIO/Bytes/BufferedProxyDataSink.h"
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
+#include "DataIO/Bytes/WriteBehindDataSink.h"
 #include "DataIO/Network/FTPDataSink.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Log.h"
@@ -17,6 +18,9 @@ namespace {
 namespace FileIO = Kiv::DataIO::FileIO;
 using MXF::SDK::DataIO::DataSink_ptr;
 using Utilities::QVPathUtils;
+
+/// How many pages of bytes may wait for the system. Essence waits in its own blocks, which it keeps alive.
+constexpr std::uint64_t writeBehindPages = 1;
 
 struct Buffering {
     bool isDirect = true;
@@ -67,8 +71,10 @@ DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, Data
     const auto file = std::make_shared<DataIO::FileDataSinkSource>(
         path, FileIO::CreateAlways, buffering.isDirect ? FileIO::NoBuffering : FileIO::SequentialScan);
     file->setListener(listener);
+    // The system takes the bytes on a thread of its own, while the target goes on with the next frames.
+    const auto behind = std::make_shared<DataIO::WriteBehindDataSink>(file, writeBehindPages * buffering.pageSize);
     return std::make_shared<DataIO::RandomAccessBufferedProxyDataSink>(
-        file, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount);
+        behind, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount);
 }
 
 } // namespace
@@ -93,7 +99,8 @@ void TargetSink::flushIfDue()
 {
     if (m_flushPeriod == 0)
         return;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastWriteTime);
+    const Clock::time_point lastWrite{Clock::duration(m_lastWriteTime.load(std::memory_order_relaxed))};
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastWrite);
     if (static_cast<std::uint64_t>(elapsed.count()) > m_flushPeriod)
         DataIO::flushIfFlushable(m_sink.get());
 }

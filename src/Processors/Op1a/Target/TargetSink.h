@@ -4,6 +4,7 @@
 #include "Model/Forward.h"
 #include "platform/MXF/DataIO/DataSink.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace Vantrel {
@@ -32,10 +33,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void notifyWrite(std::uint64_t, std::uint64_t) override { m_lastWriteTime = Clock::now(); }
+    /// On the thread that hands the bytes to the system.
+    void notifyWrite(std::uint64_t, std::uint64_t) override
+    {
+        m_lastWriteTime.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    }
 
     std::uint64_t m_flushPeriod; ///< In milliseconds; 0 for none.
-    Clock::time_point m_lastWriteTime = Clock::now();
+    std::atomic<Clock::rep> m_lastWriteTime = Clock::now().time_since_epoch().count();
     MXF::SDK::DataIO::DataSink_ptr m_sink;
 };
 

@@ -1,0 +1,160 @@
+#include "DataIO/Bytes/WriteBehindDataSink.h"
+
+#include "DataIO/Bytes/CacheBuffer.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace Vantrel::DataIO {
+
+using MXF::SDK::DataIO::Slice;
+
+namespace {
+
+/// The thread starts once this part of the limit waits, so that it wakes once for several frames, not for each.
+constexpr std::uint64_t wakeShare = 4;
+
+} // namespace
+
+WriteBehindDataSink::WriteBehindDataSink(MXF::SDK::DataIO::RandomAccessDataSink_ptr sink, std::uint64_t limit)
+    : m_sink(std::move(sink)), m_limit(std::max<std::uint64_t>(limit, wakeShare)), m_position(m_sink->absoluteOffset()),
+      m_end(m_position), m_thread(&WriteBehindDataSink::writeJobs, this)
+{
+}
+
+WriteBehindDataSink::~WriteBehindDataSink()
+{
+    Lock lock(m_mutex);
+    const bool failedBefore = m_failure != nullptr;
+    m_urgent = true;
+    m_queued.notify_one();
+    m_written.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
+    if (m_failure && !failedBefore) {
+        try {
+            std::rethrow_exception(m_failure);
+        } catch (...) {
+            logFailedFinalWriteBack(L"WriteBehindDataSink");
+        }
+    }
+    m_stopping = true;
+    m_queued.notify_one();
+    lock.unlock();
+    m_thread.join();
+}
+
+void WriteBehindDataSink::write(const void* data, std::uint64_t size)
+{
+    // The caller may change its bytes as soon as this returns.
+    enqueue(Slice::copyOf(std::span(static_cast<const std::uint8_t*>(data), size)));
+}
+
+void WriteBehindDataSink::writeSlice(const Slice& slice)
+{
+    enqueue(slice);
+}
+
+std::uint64_t WriteBehindDataSink::seek(std::uint64_t offset)
+{
+    if (offset <= m_end)
+        return m_position = offset;
+    drain();
+    m_position = m_sink->seek(offset);
+    m_end = std::max(m_end, m_position);
+    return m_position;
+}
+
+void WriteBehindDataSink::flush()
+{
+    drain();
+    flushIfFlushable(m_sink.get());
+}
+
+void WriteBehindDataSink::finish()
+{
+    drain();
+    m_sink->finish();
+}
+
+void WriteBehindDataSink::enqueue(Slice bytes)
+{
+    const std::uint64_t size = bytes.size();
+    Lock lock(m_mutex);
+    throwFailure(lock);
+    if (size == 0)
+        return;
+    if (m_waitingBytes + size > m_limit) {
+        // Until half has gone, so that the two threads do not take turns at every write.
+        m_urgent = true;
+        m_queued.notify_one();
+        m_written.wait(lock, [&] { return m_waitingBytes <= m_limit / 2; });
+        m_urgent = false;
+        throwFailure(lock);
+    }
+    m_jobs.push_back({m_position, std::move(bytes)});
+    m_waitingBytes += size;
+    const bool wake = !m_busy && m_waitingBytes >= m_limit / wakeShare;
+    lock.unlock();
+    if (wake)
+        m_queued.notify_one();
+    m_position += size;
+    m_end = std::max(m_end, m_position);
+}
+
+void WriteBehindDataSink::drain()
+{
+    Lock lock(m_mutex);
+    m_urgent = true;
+    m_queued.notify_one();
+    m_written.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
+    m_urgent = false;
+    throwFailure(lock);
+}
+
+void WriteBehindDataSink::throwFailure(Lock&) const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void WriteBehindDataSink::writeJobs()
+{
+    Lock lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [&] {
+            return m_stopping || (!m_jobs.empty() && (m_urgent || m_waitingBytes >= m_limit / wakeShare));
+        });
+        if (m_jobs.empty())
+            return;
+
+        m_busy = true;
+        while (!m_jobs.empty()) {
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            const bool failed = m_failure != nullptr;
+            lock.unlock();
+
+            std::exception_ptr failure;
+            if (!failed) {
+                try {
+                    writeAt(*m_sink, job.offset, job.bytes.data(), job.bytes.size());
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            const std::uint64_t size = job.bytes.size();
+            job.bytes = {};
+
+            lock.lock();
+            if (failure && !m_failure)
+                m_failure = failure;
+            m_waitingBytes -= size;
+            if (m_urgent && m_waitingBytes <= m_limit / 2)
+                m_written.notify_one();
+        }
+        m_busy = false;
+        m_written.notify_one();
+    }
+}
+
+} // namespace Vantrel::DataIO

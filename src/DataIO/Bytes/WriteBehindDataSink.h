@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DataIO/Bytes/IFlushable.h"
+#include "platform/MXF/DataIO/DataSink.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace Vantrel::DataIO {
+
+/// Hands the writes to a random-access sink to a thread of its own, so that the writer goes on while the system takes
+/// the bytes. They reach the sink in the order of the calls. Slices are kept as they are, other bytes are copied; at
+/// most `limit` bytes wait at a time, unless one write alone is larger. For one writing thread at a time.
+///
+/// A failure of the sink is thrown by the next call, and by every call after it; what was queued behind the failed
+/// write is dropped. The destructor writes what is left but can only log a failure: call `flush` or `finish` before.
+class WriteBehindDataSink final : public MXF::SDK::DataIO::RandomAccessDataSink, public IFlushable {
+public:
+    WriteBehindDataSink(MXF::SDK::DataIO::RandomAccessDataSink_ptr sink, std::uint64_t limit);
+    ~WriteBehindDataSink() override;
+    WriteBehindDataSink(const WriteBehindDataSink&) = delete;
+    WriteBehindDataSink& operator=(const WriteBehindDataSink&) = delete;
+
+    void write(const void* data, std::uint64_t size) override;
+    void writeSlice(const MXF::SDK::DataIO::Slice& slice) override;
+    std::uint64_t absoluteOffset() const override { return m_position; }
+    /// Up to the end of what has been written it takes effect at once; beyond that, the sink decides, once it has
+    /// received everything that waits.
+    std::uint64_t seek(std::uint64_t offset) override;
+
+    void flush() override;
+    void finish() override;
+
+private:
+    struct Job {
+        std::uint64_t offset;
+        MXF::SDK::DataIO::Slice bytes;
+    };
+    using Lock = std::unique_lock<std::mutex>;
+
+    void enqueue(MXF::SDK::DataIO::Slice bytes);
+    /// Blocks until the sink has received everything that waits, and throws its failure.
+    void drain();
+    void throwFailure(Lock&) const;
+    void writeJobs();
+
+    const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
+    const std::uint64_t m_limit;
+    std::uint64_t m_position;
+    std::uint64_t m_end; ///< Of everything written through this sink, or before it.
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;  ///< For the thread.
+    std::condition_variable m_written; ///< For the writer.
+    std::deque<Job> m_jobs;
+    std::uint64_t m_waitingBytes = 0; ///< In jobs that the thread has not finished.
+    bool m_busy = false;              ///< The thread is writing.
+    bool m_urgent = false;            ///< The writer waits for the thread.
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
+
+} // namespace Vantrel::DataIO
