@@ -3,8 +3,8 @@
 #include "AAF/AAFDescriptorCreator.h"
 #include "AAF/FilelistCreator.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "Core/AdaptBuffer.h"
 #include "Core/TimeUtils.h"
-#include "DataIO/AdaptBuffer.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -184,7 +184,7 @@ AAFCreator::~AAFCreator() = default;
 DataIO::QVBufferHolder AAFCreator::createAAF()
 {
     VANTREL_LOG_INFO(L"AAFCreator::createAAF");
-    return DataIO::adapt_buffer(m_impl->createAAF());
+    return Core::adapt_buffer(m_impl->createAAF());
 }
 
 void AAFCreator::setMediaParameters(const MediaParameters& parameters)

@@ -1,6 +1,6 @@
 #include "AAF/AAFCreatorUtilities.h"
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "Kiv/Assert.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLUtils.h"
@@ -67,7 +67,7 @@ DataIO::QVBufferHolder extractTrackDescriptorRegXML(const DataIO::QVBufferHolder
 
     const DOMDocument_ptr result = XMLManager::createDocument();
     result->appendChild(result->importNode(descriptor, /*deep*/ true));
-    return DataIO::adapt_buffer(XMLManager::saveToBuffer(*result, /*prettyPrint*/ true));
+    return Core::adapt_buffer(XMLManager::saveToBuffer(*result, /*prettyPrint*/ true));
 }
 
 } // namespace Vantrel::AAF::AAFCreatorUtilities

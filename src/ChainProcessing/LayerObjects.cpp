@@ -1,7 +1,7 @@
 #include "ChainProcessing/LayerObjects.h"
 
 #include "ChainProcessing/ChainHelper.h"
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 #include "DataIO/PushPullAdapter.h"
 #include "Kiv/Assert.h"
 #include "Model/EssenceTrackInfo.h"
@@ -49,8 +49,8 @@ DataIO::PushPullAdapter_ptr LayerObjects::connectUpstreamProcessorToPpa(Processo
                   L"Unexpected null pointer `upstreamProcessor.output ()` in " << __FILE__ << L":" << __LINE__);
 
     const EssenceTrackInfo_const_ptr track = output->trackInfo(outputTrack);
-    auto adapter =
-        std::make_shared<DataIO::PushPullAdapter>(idealPPASize(*track), static_cast<std::int32_t>(track->m_trackID));
+    auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(*track),
+                                                             static_cast<std::int32_t>(track->m_trackID));
     connectUpstreamProcessorToPpa(upstreamProcessor, outputTrack, adapter);
     return adapter;
 }

@@ -1,13 +1,13 @@
 #include "ChainProcessing/SampleSourceChainHandler.h"
 
 #include "ChainProcessing/FillEssence.h"
-#include "ChainProcessing/IdealPPASize.h"
 #include "ChainProcessing/Managers/GenericChainManager.h"
 #include "ChainProcessing/Source/TimelineSectionChainSourceProvider.h"
 #include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "ChainProcessing/Strategies/SoundProcessingStrategy.h"
 #include "ChainProcessing/Target/ExternalChainTargetProvider.h"
 #include "Core/TimeUtils.h"
+#include "DataIO/IdealPPASize.h"
 #include "DataIO/Interop.h"
 #include "DataIO/PushPullAdapter.h"
 #include "DataIO/Sources/BoundedProxyElementUnitSource.h"
@@ -15,10 +15,10 @@
 #include "EditList/EditListMediaSession.h"
 #include "EditList/TimelineSection.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
-#include "Library/IOFactoryInternal.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
@@ -149,8 +149,8 @@ public:
             if (!clip)
                 continue;
             const EssenceTrackInfo& track = *m_mezzanineFormat->m_tracks[index];
-            auto adapter =
-                std::make_shared<DataIO::PushPullAdapter>(idealPPASize(track), static_cast<std::int32_t>(index));
+            auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(track),
+                                                                     static_cast<std::int32_t>(index));
             m_pushPullAdapters.emplace(index, adapter);
             const Core::Int64 units = Core::convertSecondsToUnits(clip->length(), track.m_editRate);
             m_sliceSources.emplace(
@@ -394,7 +394,7 @@ public:
             JobDefinition job;
             job.setInputMediaAsset(m_sourceAsset);
             job.setTargetMediaAsset(target);
-            m_sourceSession = IOFactoryInternal::getInstance().createMediaSession(job);
+            m_sourceSession = openMediaSession(job);
             return;
         }
         m_sourceSession = m_session.getContainer().sourceSessionManager().querySourceSession(source->id());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
 

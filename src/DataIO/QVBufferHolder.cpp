@@ -1,6 +1,6 @@
 #include <Vantrel/QVBufferHolder.h>
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "Kiv/Assert.h"
 
 #include <utility>
@@ -16,7 +16,7 @@ QVBufferHolder::QVBufferHolder(IQVBuffer* buffer)
 }
 
 QVBufferHolder::QVBufferHolder(std::size_t size, std::size_t alignment)
-    : QVBufferHolder(adapt_buffer(Kiv::DataIO::BufferHolder(size, alignment)))
+    : QVBufferHolder(Core::adapt_buffer(Kiv::DataIO::BufferHolder(size, alignment)))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "EditList/EditListInfo.h"
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "EditList/EditTrack.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
@@ -101,7 +101,7 @@ DataIO::QVBufferHolder EditListInfo::editListInfoXML() const
 
     const Kiv::DataIO::BufferHolder bytes = XMLManager::saveToBuffer(*serializer.document(), /*prettyPrint*/ true);
     KIV_ENFORCE(!bytes.empty(), IOError, L"Could not serialize EditListInfo XML document to memory.");
-    return DataIO::adapt_buffer(bytes);
+    return Core::adapt_buffer(bytes);
 }
 
 EditListInfo_ptr EditListInfo::clone() const

@@ -2,9 +2,9 @@
 
 #include "EditList/EditListInfoIterator.h"
 #include "EditList/TimelineSection.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
-#include "Library/IOFactoryInternal.h"
 
 #include <algorithm>
 #include <list>
@@ -100,7 +100,7 @@ public:
                     L"Source asset has not yet been registered for the source with ID = '" << id.to_string() << L"'.");
         JobDefinition job;
         job.setupFileBasedInput() = registered->second;
-        MediaSessionInternal_ptr session = IOFactoryInternal::getInstance().createMediaSession(job);
+        MediaSessionInternal_ptr session = openMediaSession(job);
         store(id, session);
         return session;
     }

@@ -1,10 +1,29 @@
 #include "Jobs/MediaSessionInternal.h"
 
+#include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 
 #include <Vantrel/Exceptions.h>
 
+#include <atomic>
+
 namespace Vantrel {
+
+namespace {
+std::atomic<MediaSessionOpener> g_mediaSessionOpener = nullptr;
+}
+
+void setMediaSessionOpener(MediaSessionOpener opener)
+{
+    g_mediaSessionOpener = opener;
+}
+
+MediaSessionInternal_ptr openMediaSession(const JobDefinition& job)
+{
+    const MediaSessionOpener opener = g_mediaSessionOpener;
+    KIV_ENFORCE(opener != nullptr, NotImplemented, L"No opener of media sessions is installed.");
+    return opener(job);
+}
 
 MediaSessionInternal::MediaSessionInternal(const JobDefinition& job) : m_job(job) {}
 

@@ -38,6 +38,13 @@ private:
 
 using MediaSessionInternal_ptr = Core::SharedPtr<MediaSessionInternal>;
 
+/// Opens the session of a job of any format. Edit lists open their sources through it; only the library's factory
+/// knows every format, so it installs the opener when the library starts.
+using MediaSessionOpener = MediaSessionInternal_ptr (*)(const JobDefinition& job);
+void setMediaSessionOpener(MediaSessionOpener opener);
+/// Throws `NotImplemented` before the library has started.
+MediaSessionInternal_ptr openMediaSession(const JobDefinition& job);
+
 /// A target asset that stays open for as long as the session of its job lives: a file that is edited in place.
 class ISessionBoundAsset {
 public:

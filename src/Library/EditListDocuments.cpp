@@ -1,6 +1,6 @@
 #include <Vantrel/EditListDocuments.h>
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/NetworkLocatorMapParser.h"
 #include "Kiv/Assert.h"
@@ -102,7 +102,7 @@ const Core::WChar* NetworkLocatorMapParser::mediaFile(std::size_t index) const
 
 DataIO::QVBufferHolder serializeToXML(const NetworkLocatorMapParser& map)
 try {
-    return DataIO::adapt_buffer(EditList::serializeToXML(map.m_impl->parser.networkLocatorMap()));
+    return Core::adapt_buffer(EditList::serializeToXML(map.m_impl->parser.networkLocatorMap()));
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }

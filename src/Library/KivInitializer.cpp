@@ -4,6 +4,7 @@
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLRuntime.h"
 #include "Library/CodecLayer.h"
+#include "Library/IOFactoryInternal.h"
 #include "Library/JovixHostLogger.h"
 #include "Library/SettingsLoader.h"
 #include "Library/TolqFeatureRegistry.h"
@@ -104,6 +105,8 @@ public:
 
         registerTransformFactories();
         VANTREL_LOG_INFO(L"Transform factories registered.");
+        setMediaSessionOpener(
+            [](const JobDefinition& job) { return IOFactoryInternal::getInstance().createMediaSession(job); });
         Sample::setAAFFileDescriber(
             [](IUnknown* aafFile) { return AAF::AAFAssetInfoExtractor().extract(aafFile, /*checkOnly=*/false); });
 

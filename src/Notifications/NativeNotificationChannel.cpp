@@ -1,6 +1,6 @@
 #include "Notifications/NativeNotificationChannel.h"
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 
 namespace Vantrel::Notifications {
 
@@ -19,7 +19,7 @@ void NativeNotificationChannel::notify()
     const Buffer aaf = m_pendingAAF;
     lock.unlock();
 
-    m_notification.onNotification(DataIO::adapt_buffer(aaf));
+    m_notification.onNotification(Core::adapt_buffer(aaf));
 }
 
 } // namespace Vantrel::Notifications

@@ -1,6 +1,6 @@
 #include "Sample/SampleBasedPullOutputAsset.h"
 
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 #include "DataIO/Interop.h"
 #include "DataIO/PushPullAdapterManipulator.h"
 #include "DataIO/PushPullAdapterPerfMonitor.h"
@@ -98,7 +98,7 @@ DataIO::IQVSource_ptr SampleBasedPullOutputAsset::trackSource(std::size_t trackI
         return found->second;
 
     const EssenceTrackInfo& track = *assetInfo->m_tracks[trackIndex];
-    auto adapter = std::make_shared<PushPullAdapter>(ChainProcessing::idealPPASize(track, m_impl->m_maximumReadAhead),
+    auto adapter = std::make_shared<PushPullAdapter>(DataIO::idealPPASize(track, m_impl->m_maximumReadAhead),
                                                      static_cast<std::int32_t>(track.m_trackID));
     const DataIO::IQVSource_ptr source = DataIO::adapt_source(std::make_shared<TrackPullSource>(adapter));
     m_impl->m_pullBuffers[trackIndex] = source;

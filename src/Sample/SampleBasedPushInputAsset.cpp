@@ -1,6 +1,6 @@
 #include "Sample/SampleBasedPushInputAsset.h"
 
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 #include "DataIO/Interop.h"
 #include "DataIO/PushPullAdapter.h"
 #include "Kiv/Assert.h"
@@ -39,7 +39,7 @@ void SampleBasedPushInputAsset::createTrackQueues()
     const AssetInfo& description = *assetInfo();
     for (std::size_t index = 0; index < description.m_tracks.size(); ++index) {
         auto adapter =
-            std::make_shared<DataIO::PushPullAdapter>(ChainProcessing::idealPPASize(*description.m_tracks[index]), -1);
+            std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(*description.m_tracks[index]), -1);
         m_impl->m_sinks.push_back(DataIO::adapt_sink(DataIO::ElementUnitSink_ptr(adapter)));
         m_impl->m_adapters.push_back(adapter);
         setTrackSource(index, adapter);

@@ -1,4 +1,4 @@
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "tests/Support/ExpectThrow.h"
 
 #include <Vantrel/Exceptions.h>
@@ -61,7 +61,7 @@ TEST(QVBufferHolder, AdaptsTheWindowOfAnInternalBufferWithoutCopying)
 {
     auto internal = Kiv::DataIO::BufferHolder::copyOf("abcdef", 6);
     internal.cropBegin(2);
-    const QVBufferHolder adapted = adapt_buffer(internal);
+    const QVBufferHolder adapted = Core::adapt_buffer(internal);
     EXPECT_EQ(adapted.ptr(), internal.ptr());
 
     internal.reset();

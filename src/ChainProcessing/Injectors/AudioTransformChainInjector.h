@@ -2,7 +2,7 @@
 
 #include "ChainProcessing/Injectors/BaseChainInjector.h"
 #include "ChainProcessing/Injectors/ParallelInjectors.h"
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
+#include "Processors/ISoundTransformFactory.h"
 
 #include <cstddef>
 #include <list>

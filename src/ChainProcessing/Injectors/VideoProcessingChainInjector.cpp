@@ -40,9 +40,9 @@ Processor_ptr createExtensionProcessor(IChainInjectorExtension& extension, const
 VideoProcessingChainInjector::VideoProcessingChainInjector(const MediaSessionInternal& session,
                                                            PictureTrackInfo_const_ptr targetFormat,
                                                            const Rational64& sourceDuration,
-                                                           const PictureProcessingSetup& setup)
+                                                           PictureProcessingSetup setup)
     : BaseSingleTrackChainInjector(session), m_targetFormat(std::move(targetFormat)), m_sourceDuration(sourceDuration),
-      m_processingSetup(setup)
+      m_processingSetup(std::move(setup))
 {
     KIV_ENFORCE(m_targetFormat != nullptr, InvalidValue, L"Empty target PictureTrackInfo is not expected");
 }
@@ -101,7 +101,8 @@ void VideoProcessingChainInjector::appendTransform(std::shared_ptr<const IPictur
                                                    PictureTrackInfo_const_ptr target, bool decodes)
 {
     VANTREL_LOG_INFO(L"->");
-    VANTREL_LOG_INFO(L"Transform factory: " << boost::core::demangle(typeid(*factory).name()));
+    const IPictureTransformFactory& factoryObject = *factory;
+    VANTREL_LOG_INFO(L"Transform factory: " << boost::core::demangle(typeid(factoryObject).name()));
     VANTREL_LOG_INFO(L"Transform output format: " << Handler::formatDescription(*target));
 
     const auto create = [=, this](const PictureTrackInfo_const_ptr& input, const UpstreamControls& controls) {

@@ -2,9 +2,9 @@
 
 #include "ChainProcessing/Injectors/BaseSingleTrackChainInjector.h"
 #include "ChainProcessing/Injectors/IExtendableChainInjector.h"
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "Core/Rates.h"
+#include "Processors/IPictureTransformFactory.h"
 
 #include <functional>
 #include <list>
@@ -19,7 +19,7 @@ class VideoProcessingChainInjector final : public BaseSingleTrackChainInjector, 
 public:
     /// A decoder stops after `sourceDuration` seconds, if that is positive.
     VideoProcessingChainInjector(const MediaSessionInternal& session, PictureTrackInfo_const_ptr targetFormat,
-                                 const Rational64& sourceDuration, const PictureProcessingSetup& setup);
+                                 const Rational64& sourceDuration, PictureProcessingSetup setup);
 
     bool computeTrackComplexity(const EssenceTrackInfo_const_ptr& input, EssenceTrackInfo_const_ptr& output,
                                 int& complexity) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
+#include "ChainProcessing/Forward.h"
+#include "Processors/IPictureTransformFactory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
+#include "ChainProcessing/Forward.h"
 #include "ChainProcessing/TrackMapping.h"
+#include "Processors/ISoundTransformFactory.h"
 
 #include <cstddef>
 #include <cstdint>

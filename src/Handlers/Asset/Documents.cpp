@@ -1,6 +1,6 @@
 #include "Handlers/AssetInfoHandler.h"
 
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
@@ -150,7 +150,7 @@ DataIO::QVBufferHolder derivedDocument(const AssetInfo& assetInfo, const char* s
     const DOMDocument_ptr document = transform(source.ptr(), source.size(), stylesheetId, schemas);
     const Kiv::DataIO::BufferHolder bytes = XMLManager::saveToBuffer(*document, prettyPrint);
     KIV_ENFORCE(!bytes.empty(), IOError, L"Could not serialize essence info XML document to memory.");
-    return DataIO::adapt_buffer(bytes);
+    return Core::adapt_buffer(bytes);
 }
 
 AssetInfo_ptr assetInfoOf(const xercesc::DOMDocument& document)
@@ -190,7 +190,7 @@ DataIO::QVBufferHolder AssetInfoHandler::assetInfoXML(const AssetInfo& assetInfo
 
     const Kiv::DataIO::BufferHolder bytes = XMLManager::saveToBuffer(*serializer.document(), prettyPrint);
     KIV_ENFORCE(!bytes.empty(), IOError, L"Could not serialize asset info XML document to memory.");
-    return DataIO::adapt_buffer(bytes);
+    return Core::adapt_buffer(bytes);
 }
 
 std::wstring AssetInfoHandler::assetInfoXMLString(const AssetInfo& assetInfo)

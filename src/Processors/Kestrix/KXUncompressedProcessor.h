@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "DataFormats/KXDataFormatMapping.h"
+#include "Processors/IPictureTransformFactory.h"
 #include "Processors/PullPushProcessor.h"
 
 namespace Vantrel::Processors {

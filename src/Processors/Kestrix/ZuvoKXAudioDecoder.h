@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
 #include "Processors/BaseDecoder.h"
+#include "Processors/ISoundTransformFactory.h"
 
 namespace Vantrel::Processors {
 

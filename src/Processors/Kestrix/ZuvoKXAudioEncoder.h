@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
 #include "Core/Rates.h"
 #include "Processors/BaseEncoder.h"
+#include "Processors/ISoundTransformFactory.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "Processors/BaseEncoder.h"
+#include "Processors/IPictureTransformFactory.h"
 
 #include <string>
 

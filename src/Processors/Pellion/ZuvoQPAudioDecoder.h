@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
+#include "Processors/ISoundTransformFactory.h"
 #include "Processors/PullPushProcessor.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
 #include "Core/Rates.h"
 #include "DataIO/ElementUnit.h"
 #include "Processors/CodecProcessor.h"
+#include "Processors/ISoundTransformFactory.h"
 #include "platform/Codecs/Pellion/Channel.h"
 
 #include <atomic>

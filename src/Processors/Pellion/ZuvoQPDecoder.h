@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "Processors/BaseDecoder.h"
+#include "Processors/IPictureTransformFactory.h"
 #include "Processors/Pellion/ZuvoQPProcessor.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "DataIO/ElementUnit.h"
 #include "Processors/BaseEncoder.h"
+#include "Processors/IPictureTransformFactory.h"
 #include "Processors/Pellion/ZuvoQPProcessor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Processors/Picture/HeadFrameChain.h"
 
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 #include "DataIO/PushPullAdapter.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
@@ -92,8 +92,7 @@ void HeadFrameExtractorProcessor::SimpleChainController::push_back(const Process
     DataIO::ElementUnitSink_ptr entry;
     if (auto* pullPush = dynamic_cast<PullPushProcessor*>(processor.get())) {
         PullInput& input = pullPush->pullInput();
-        auto adapter =
-            std::make_shared<DataIO::PushPullAdapter>(ChainProcessing::idealPPASize(*input.trackInfo(0)), -1);
+        auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(*input.trackInfo(0)), -1);
         input.registerInputTrackSource(0, adapter);
         entry = adapter;
     } else if (auto* pushPush = dynamic_cast<PushPushProcessor*>(processor.get())) {

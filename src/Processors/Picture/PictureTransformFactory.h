@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
+#include "Processors/IPictureTransformFactory.h"
 
 #include <list>
 #include <string>

@@ -6,7 +6,7 @@
 #include "ChainProcessing/Builder/TargetAssetInfo.h"
 #include "ChainProcessing/Builder/TargetTrackInfo.h"
 #include "ChainProcessing/FillEssence.h"
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Model/DataTrackInfo.h"
@@ -308,20 +308,20 @@ TEST(Fill, StandsInForCompressedTracksUncompressed)
 TEST(IdealPPASize, FollowsTheTrackAndHoldsAtLeastOnePicture)
 {
     const PictureTrackInfo_ptr compressed = samplePictureTrack(1);
-    EXPECT_EQ(idealPPASize(*compressed), 128 * mebibyte);
-    EXPECT_EQ(idealPPASize(*compressed, 2), 500'000u);
-    EXPECT_EQ(idealPPASize(*compressed, UINT64_MAX), 128 * mebibyte);
+    EXPECT_EQ(DataIO::idealPPASize(*compressed), 128 * mebibyte);
+    EXPECT_EQ(DataIO::idealPPASize(*compressed, 2), 500'000u);
+    EXPECT_EQ(DataIO::idealPPASize(*compressed, UINT64_MAX), 128 * mebibyte);
     compressed->m_editRate = Core::RATE_2997;
-    EXPECT_EQ(idealPPASize(*compressed, 1), 208'541u);
+    EXPECT_EQ(DataIO::idealPPASize(*compressed, 1), 208'541u);
 
-    EXPECT_EQ(idealPPASize(*sampleSoundTrack(1, 1)), 16 * mebibyte);
-    EXPECT_EQ(idealPPASize(*sampleSoundTrack(1, 1), 10), 57'600u);
+    EXPECT_EQ(DataIO::idealPPASize(*sampleSoundTrack(1, 1)), 16 * mebibyte);
+    EXPECT_EQ(DataIO::idealPPASize(*sampleSoundTrack(1, 1), 10), 57'600u);
 
     compressed->m_storedWidth = 10'240;
     compressed->m_storedHeight = 3840;
     const EssenceTrackInfo_ptr huge = createFillTrackInfo(*compressed);
-    EXPECT_EQ(idealPPASize(*huge), 300 * mebibyte);
-    EXPECT_EQ(idealPPASize(*huge, 4), 150 * mebibyte);
+    EXPECT_EQ(DataIO::idealPPASize(*huge), 300 * mebibyte);
+    EXPECT_EQ(DataIO::idealPPASize(*huge, 4), 150 * mebibyte);
 }
 
 } // namespace

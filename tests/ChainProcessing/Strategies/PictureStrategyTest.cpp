@@ -1,6 +1,6 @@
-#include "ChainProcessing/Strategies/IPictureTransformFactory.h"
 #include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "ChainProcessing/Strategies/TransformFactoryRegistry.h"
+#include "Processors/IPictureTransformFactory.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SampleAssets.h"

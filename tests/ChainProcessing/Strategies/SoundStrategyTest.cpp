@@ -1,7 +1,7 @@
-#include "ChainProcessing/Strategies/ISoundTransformFactory.h"
 #include "ChainProcessing/Strategies/SoundProcessingStrategy.h"
 #include "ChainProcessing/Strategies/TransformFactoryRegistry.h"
 #include "Handlers/SoundTrackInfoHandler.h"
+#include "Processors/ISoundTransformFactory.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/SampleAssets.h"

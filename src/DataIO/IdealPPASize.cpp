@@ -1,4 +1,4 @@
-#include "ChainProcessing/IdealPPASize.h"
+#include "DataIO/IdealPPASize.h"
 
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Vantrel::ChainProcessing {
+namespace Vantrel::DataIO {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::uint64_t idealPPASize(const EssenceTrackInfo& track, std::uint64_t editUnit
     return idealPPASize(track);
 }
 
-} // namespace Vantrel::ChainProcessing
+} // namespace Vantrel::DataIO

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Forward.h"
+#include "Model/Forward.h"
+#include "Processors/Forward.h"
 
 #include <list>
 
@@ -20,9 +21,10 @@ public:
                                                        const SoundTrackInfo* goal) const = 0;
 
     /// `output` gives the format only: the identity of track and channels is that of `input`.
-    virtual Processor_ptr createTransformProcessor(const MediaSessionInternal& session, const wchar_t* name,
-                                                   const UpstreamControls& controls, SoundTrackInfo_const_ptr input,
-                                                   SoundTrackInfo_const_ptr output) const = 0;
+    virtual Processors::Processor_ptr createTransformProcessor(const MediaSessionInternal& session, const wchar_t* name,
+                                                               const Processors::UpstreamControls& controls,
+                                                               SoundTrackInfo_const_ptr input,
+                                                               SoundTrackInfo_const_ptr output) const = 0;
 
     /// Whether its processors can follow a seek.
     virtual bool canRefresh() const = 0;

@@ -1,11 +1,11 @@
-#include "DataIO/AdaptBuffer.h"
+#include "Core/AdaptBuffer.h"
 
-namespace Vantrel::DataIO {
+namespace Vantrel::Core {
 
 namespace {
 
 /// Keeps a share of an internal buffer for as long as the public holders need it.
-class KivToolsBufferHolderAdapter final : public IQVBuffer {
+class KivToolsBufferHolderAdapter final : public DataIO::IQVBuffer {
 public:
     explicit KivToolsBufferHolderAdapter(const Kiv::DataIO::BufferHolder& buffer) : m_buffer(buffer) {}
 
@@ -20,9 +20,9 @@ private:
 
 } // namespace
 
-QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer)
+DataIO::QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer)
 {
-    return QVBufferHolder(new KivToolsBufferHolderAdapter(buffer));
+    return DataIO::QVBufferHolder(new KivToolsBufferHolderAdapter(buffer));
 }
 
-} // namespace Vantrel::DataIO
+} // namespace Vantrel::Core

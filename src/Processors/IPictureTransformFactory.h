@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ChainProcessing/Forward.h"
+#include "Model/Forward.h"
+#include "Processors/Forward.h"
 
 #include <list>
 
@@ -22,9 +23,10 @@ public:
                                                                const PictureTrackInfo* goal) const = 0;
 
     /// From a compressed to an uncompressed format, the processor must be a `BaseDecoder`.
-    virtual Processor_ptr createTransformProcessor(const MediaSessionInternal& session, const wchar_t* name,
-                                                   const UpstreamControls& controls, PictureTrackInfo_const_ptr input,
-                                                   PictureTrackInfo_const_ptr output) const = 0;
+    virtual Processors::Processor_ptr createTransformProcessor(const MediaSessionInternal& session, const wchar_t* name,
+                                                               const Processors::UpstreamControls& controls,
+                                                               PictureTrackInfo_const_ptr input,
+                                                               PictureTrackInfo_const_ptr output) const = 0;
 
     /// Whether its processors can follow a seek.
     virtual bool canRefresh() const = 0;

@@ -4,9 +4,9 @@
 
 #include <Vantrel/QVBufferHolder.h>
 
-namespace Vantrel::DataIO {
+namespace Vantrel::Core {
 
 /// A public holder of the same bytes; nothing is copied.
-QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer);
+DataIO::QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer);
 
-} // namespace Vantrel::DataIO
+} // namespace Vantrel::Core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace Vantrel::ChainProcessing {
+namespace Vantrel::DataIO {
 
 /// The bytes that a push/pull adapter should hold for the track.
 std::uint64_t idealPPASize(const EssenceTrackInfo& track);
@@ -13,4 +13,4 @@ std::uint64_t idealPPASize(const EssenceTrackInfo& track);
 /// A track whose edit units cannot be sized gets the usual capacity.
 std::uint64_t idealPPASize(const EssenceTrackInfo& track, std::uint64_t editUnits);
 
-} // namespace Vantrel::ChainProcessing
+} // namespace Vantrel::DataIO
