@@ -18,8 +18,9 @@ struct VANTREL_API MallocAlloc {
 /// Base of the public classes: makes `new` and `delete` use `MallocAlloc`, so that an object made on one side of
 /// the interface can be destroyed on the other. `new` throws `Exceptions::BadAlloc` when no memory is left.
 struct VANTREL_API PublicAllocation {
-    static void* operator new(std::size_t size);
-    static void* operator new[](std::size_t size);
+    // The sized forms below are the usual deallocation functions of these, as C++14 allows.
+    static void* operator new(std::size_t size);   // NOLINT(misc-new-delete-overloads)
+    static void* operator new[](std::size_t size); // NOLINT(misc-new-delete-overloads)
     static void operator delete(void* block, std::size_t size) noexcept;
     static void operator delete[](void* block, std::size_t size) noexcept;
 

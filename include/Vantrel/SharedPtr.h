@@ -56,7 +56,8 @@ public:
 
     SharedPtr& operator=(const SharedPtr& other) noexcept
     {
-        SharedPtr(other).swap(*this);
+        SharedPtr copy(other);
+        swap(copy);
         return *this;
     }
 

@@ -101,7 +101,9 @@ public:
         }
 
     private:
+        // Only `_create` makes one. Not a special member to delete: it forwards any arguments.
         template <class... Arguments>
+        // NOLINTNEXTLINE(modernize-use-equals-delete)
         explicit cUzo(Arguments&&... arguments) : T(std::forward<Arguments>(arguments)...)
         {
         }

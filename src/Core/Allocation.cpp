@@ -21,7 +21,7 @@ void* MallocAlloc::reallocate(void* block, std::size_t, std::size_t newSize) noe
     return std::realloc(block, newSize);
 }
 
-void* PublicAllocation::operator new(std::size_t size)
+void* PublicAllocation::operator new(std::size_t size) // NOLINT(misc-new-delete-overloads): freed by the sized delete
 {
     void* block = MallocAlloc::allocate(size);
     if (!block)
@@ -29,7 +29,7 @@ void* PublicAllocation::operator new(std::size_t size)
     return block;
 }
 
-void* PublicAllocation::operator new[](std::size_t size)
+void* PublicAllocation::operator new[](std::size_t size) // NOLINT(misc-new-delete-overloads): freed by the sized delete
 {
     return operator new(size);
 }

@@ -35,7 +35,7 @@ std::optional<Capability> findExactMatch(const CapabilityList& capabilities, con
 
 SoundTrackInfo_ptr fillEncodeTarget(const SoundTrackInfo& source, const SoundTrackInfo& target)
 {
-    const SoundTrackInfo_ptr filled = source.clone();
+    SoundTrackInfo_ptr filled = source.clone();
     filled->m_soundEssenceEncoding = target.m_soundEssenceEncoding;
     filled->m_soundEssenceWrapping = target.m_soundEssenceWrapping;
     filled->m_quantizationBits = target.m_quantizationBits;

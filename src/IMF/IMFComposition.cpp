@@ -115,7 +115,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
 {
     KIV_ENFORCE(cpl.segmentsCount() == 1, NotImplemented,
                 L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
-    const auto editList = std::make_shared<EditList::EditListInfo>();
+    auto editList = std::make_shared<EditList::EditListInfo>();
     if (const CPL::CompositionTimecode* timecode = cpl.compositionTimecode()) {
         editList->setStartTimeCode(MXF::SDK::Utils::TimeCode(timecode->timecodeRate(), timecode->toFrameCounter(),
                                                              timecode->timecodeDropFrame()));

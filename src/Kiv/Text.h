@@ -6,7 +6,8 @@
 #include <type_traits>
 
 /// The wide string that a chain of stream insertions gives: `KIV_TEXT(L"Track " << id << L" at " << editRate)`.
-#define KIV_TEXT(insertions) (::Kiv::TextBuilder() << insertions).str()
+// The argument is a chain of insertions, so it must not be parenthesised.
+#define KIV_TEXT(insertions) (::Kiv::TextBuilder() << insertions).str() // NOLINT(bugprone-macro-parentheses)
 
 namespace Kiv {
 

@@ -84,7 +84,7 @@ PictureTrackInfo_ptr parseUncompressedLabel(const PictureTrackInfo& source, std:
     if (words[0] != UNCOMPRESSED_FAMILY)
         KIV_THROW(InvalidLabel, L"Unrecognized EncodingLabel: '" << words[0] << L"'.");
 
-    const PictureTrackInfo_ptr target = uncompressedPictureFormat(source);
+    PictureTrackInfo_ptr target = uncompressedPictureFormat(source);
     target->m_storedWidth = target->m_sampledWidth;
     target->m_storedHeight = target->m_sampledHeight;
     if (words.size() == 2)

@@ -45,8 +45,8 @@ Providers createProviders(const MediaSessionInternal& session, const wchar_t* ma
     KIV_ENFORCE(job.inputAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have input asset set.");
     KIV_ENFORCE(job.targetAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have target asset set.");
 
-    const Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
-                              ChainTargetProviderFactory::create(*job.targetAsset())};
+    Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
+                        ChainTargetProviderFactory::create(*job.targetAsset())};
     if (!providers.source || !providers.target)
         KIV_THROW(NotImplemented, L"Couldn't create " << managerKind << L" for the specified media session.");
     if (dynamic_cast<const Op1a::NonRandomAccessOp1aMediaSession*>(&session))

@@ -69,7 +69,7 @@ try {
 
 void OzmFISourceProcessor::registerOutputTrackSink(std::size_t trackIndex, DataIO::IQVSink_ptr sink)
 try {
-    m_impl->processor.registerOutputTrackSink(trackIndex, DataIO::adapt_sink(std::move(sink)));
+    m_impl->processor.registerOutputTrackSink(trackIndex, DataIO::adapt_sink(sink));
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
 }

@@ -49,7 +49,7 @@ Slice OzmCompressedSampleProviderSliceReader::readNextSlice(std::uint64_t /*trac
                     L"CompressedSampleProvider returned empty buffer segment.");
         segments.emplace_back(segment.second, segment.first);
         bufferSize += segment.first;
-        heldBuffers.push_back(std::move(buffer));
+        heldBuffers.push_back(std::exchange(buffer, nullptr));
     }
     KIV_ENFORCE(bufferSize > 0, IOError, L"CompressedSampleProvider returned empty sample.");
 

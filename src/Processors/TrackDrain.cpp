@@ -6,7 +6,7 @@
 
 namespace Vantrel::Processors {
 
-TrackDrain::TrackDrain(const MediaSessionInternal& session, std::wstring name, EssenceTrackInfo_const_ptr track)
+TrackDrain::TrackDrain(const MediaSessionInternal& session, const std::wstring& name, EssenceTrackInfo_const_ptr track)
     : ActiveProcessor(session), VantrelObjectHelper(name),
       m_input(makeSingleTrackPullInput(name + L"_Input", std::move(track), &m_refreshListener))
 {

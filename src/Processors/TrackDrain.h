@@ -16,7 +16,7 @@ namespace Vantrel::Processors {
 /// Reads a track to its end and drops every unit, so that a queue which the target has no use for holds nobody up.
 class TrackDrain final : public ActiveProcessor, public ProcessorControl, public VantrelObjectHelper {
 public:
-    TrackDrain(const MediaSessionInternal& session, std::wstring name, EssenceTrackInfo_const_ptr track);
+    TrackDrain(const MediaSessionInternal& session, const std::wstring& name, EssenceTrackInfo_const_ptr track);
 
     ProcessorInput* input() override { return m_input.get(); }
     ProcessorOutput* output() override { return nullptr; }

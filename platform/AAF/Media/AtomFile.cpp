@@ -15,7 +15,7 @@ using MXF::SDK::MXFIO::Partition;
 const Partition* wholeFooter(MXF::SDK::MXFIO::Reader2& reader)
 {
     // Without a random index pack or a pointer in the header, the footer is still near the end.
-    constexpr std::uint64_t searchWindow = 64 * 1024;
+    constexpr std::uint64_t searchWindow = std::uint64_t{64} * 1024;
     try {
         const Partition* last =
             reader.footerPartition() ? reader.footerPartition() : reader.lastPartition(searchWindow);
@@ -68,7 +68,7 @@ std::uint64_t FileSource::seek(std::uint64_t offset)
 
 std::shared_ptr<AtomFile> AtomFile::open(File file)
 {
-    const auto atom = std::make_shared<AtomFile>(std::move(file));
+    auto atom = std::make_shared<AtomFile>(std::move(file));
     try {
         // Its writer may have finished it between the look at the header and that at the end.
         if (!atom->load())

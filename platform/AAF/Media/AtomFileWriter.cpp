@@ -17,7 +17,7 @@ using MXF::SDK::IndexTables::IndexTableSegment;
 using Kind = MXF::SDK::Packs::PartitionPack::PartitionKind;
 using Status = MXF::SDK::Packs::PartitionPack::Status;
 
-constexpr std::uint64_t spareHeaderSpace = 16 * 1024;
+constexpr std::uint64_t spareHeaderSpace = std::uint64_t{16} * 1024;
 
 /// The bytes of a length, after the one that counts them.
 constexpr std::size_t shortLength = 3;

@@ -123,6 +123,7 @@ std::optional<SlotID> MobIF::GetSlotID(const TrackIndex& track) const
 std::vector<SlotID> MobIF::GetSlotIDs() const
 {
     std::vector<SlotID> ids;
+    ids.reserve(m_slots.size());
     for (const Slot& slot : m_slots)
         ids.push_back(slot.id);
     return ids;

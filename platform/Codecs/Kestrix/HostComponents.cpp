@@ -89,7 +89,7 @@ public:
     {
         providers.clear();
         if (sourceType == nib_encType_uvideo && targetType == nib_encType_uvideo)
-            providers.push_back(makeComponent<TransformProvider>(pictureConverter));
+            providers.emplace_back(makeComponent<TransformProvider>(pictureConverter));
         return UzoResult_OK;
     }
 };

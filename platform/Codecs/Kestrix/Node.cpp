@@ -139,7 +139,7 @@ NIBException::NIBException(UzoResult result, const std::string& check, const cha
 NIBPtr<IKXNode> IKXNode::AddChild(std::uint32_t key)
 {
     NIBPtr<IKXNode> child = kxnode(key);
-    m_children.push_back(child);
+    m_children.emplace_back(child);
     return child;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/MXF/Types/Rational.h"
 #include "platform/Pixels/Image.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace codecs {
@@ -85,7 +86,7 @@ struct CodedPictureFormat {
 
     bool hasTwoFields() const { return scan != Pixels::Scan::Progressive && !singleField; }
     Pixels::Scan scanOfUnit() const { return hasTwoFields() ? scan : Pixels::Scan::Progressive; }
-    unsigned roundedRate() const { return static_cast<unsigned>(rate.toDouble() + 0.5); }
+    unsigned roundedRate() const { return static_cast<unsigned>(std::lround(rate.toDouble())); }
     /// The bytes of one edit unit at `bitRate`, rounded down.
     std::size_t bytesPerFrame() const { return std::uint64_t{bitRate} * rate.denominator() / rate.numerator() / 8; }
     /// About half a second.

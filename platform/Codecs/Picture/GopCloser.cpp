@@ -73,8 +73,8 @@ private:
 /// Decodes units and codes their pictures again, like the stream that they come from.
 class Recoder final : private PictureSink {
 public:
-    Recoder(const AVC::SequenceParameterSet& sequence, std::size_t meanUnitSize, unsigned threads)
-        : m_sequence(sequence), m_meanUnitSize(meanUnitSize), m_threads(threads),
+    Recoder(AVC::SequenceParameterSet sequence, std::size_t meanUnitSize, unsigned threads)
+        : m_sequence(std::move(sequence)), m_meanUnitSize(meanUnitSize), m_threads(threads),
           m_decoder(createLongGopDecoder({PictureCodec::AvcLongGop}, threads))
     {
     }

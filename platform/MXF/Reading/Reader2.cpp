@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 
 namespace MXF::SDK::MXFIO {
 
@@ -15,7 +16,7 @@ using Packs::RandomIndexPack;
 namespace {
 
 constexpr std::uint64_t maximumRunIn = 65535;
-constexpr std::uint64_t searchChunkSize = 256 * 1024;
+constexpr std::uint64_t searchChunkSize = std::uint64_t{256} * 1024;
 
 [[noreturn]] void throwDataEndsAt(std::uint64_t size, const std::string& where)
 {
@@ -208,8 +209,8 @@ Partition* Reader2::searchBackwards(std::uint64_t from, std::uint64_t downTo)
         const std::uint64_t start = end - std::min(end - downTo, searchChunkSize);
         const std::vector<std::uint64_t> keys =
             findPartitionKeys(m_source, start, std::min(from, end + KLV::keySize - 1));
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-            if (Partition* partition = partitionAtOffset(*key))
+        for (const std::uint64_t key : std::views::reverse(keys)) {
+            if (Partition* partition = partitionAtOffset(key))
                 return partition;
         }
         end = start;

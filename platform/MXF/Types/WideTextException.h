@@ -30,9 +30,12 @@ private:
 } // namespace MXF::SDK::Templates
 
 /// Declares an exception class that adds nothing to its base but a type to catch.
+// The arguments name classes, which cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MXF_DECLARE_EXCEPTION(Name, Base)                                                                              \
     class Name : public Base {                                                                                         \
     public:                                                                                                            \
         using Parent = Base;                                                                                           \
         using Parent::Parent;                                                                                          \
     }
+// NOLINTEND(bugprone-macro-parentheses)

@@ -87,6 +87,7 @@ void PCMMultiplexerChainInjector::insertMultiplexer(unsigned index, const std::v
                                                     LayerObjects& layer)
 {
     std::vector<SoundTrackInfo_const_ptr> tracks;
+    tracks.reserve(inputs.size());
     for (const SoundInput& input : inputs)
         tracks.push_back(input.track);
     const Processor_ptr multiplexer = std::make_shared<Processors::PCMMultiplexerProcessor>(

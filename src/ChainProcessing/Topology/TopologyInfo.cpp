@@ -118,7 +118,9 @@ void TopologyInfo::visitProcessors(const std::function<void(const ProcessorInfo&
     std::queue<const ProcessorInfo*> ready;
     std::unordered_map<const ProcessorInfo*, std::size_t> pendingInputs;
     for (const ProcessorInfo& info : m_processors) {
-        if ((pendingInputs[&info] = info.trackCount(Upstream)) == 0)
+        const auto inputs = info.trackCount(Upstream);
+        pendingInputs[&info] = inputs;
+        if (inputs == 0)
             ready.push(&info);
     }
 

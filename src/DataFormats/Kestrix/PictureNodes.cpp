@@ -168,7 +168,7 @@ Node_ptr createPictureIdentifyQuery(const PictureTrackInfo& track)
     if (!coding || !track.m_compressedData || track.m_compressedData->m_colorModel == COLORMODEL_UNKNOWN)
         return nullptr;
 
-    const Node_ptr query = kxnode();
+    Node_ptr query = kxnode();
     query->SetString("ContainerType", "MXF");
     query->Set("SampleRate", rational_t{track.m_editRate.numerator(), track.m_editRate.denominator()});
     if (track.m_compressedData->m_colorModel == COLORMODEL_YUV)
@@ -187,7 +187,7 @@ Node_ptr createUncompressedVideoKXNode(const PictureTrackInfo& track)
     if (!layout)
         return nullptr;
 
-    const Node_ptr format = kxnode(node_media_format);
+    Node_ptr format = kxnode(node_media_format);
     kxnode_set<_uzoUID>(format, mfmt_encoding, nib_encType_uvideo);
     kxnode_set<kxfourcc_t>(format, mfmt_media_type, media_type_video);
 
@@ -206,7 +206,7 @@ Node_ptr createUncompressedVideoKXNode(const PictureTrackInfo& track)
 
 Node_ptr recreateDFNodeWithNewRowBytes(const IKXNode& format, const PictureTrackInfo& track)
 {
-    const Node_ptr copy = kxnode(format.Key());
+    Node_ptr copy = kxnode(format.Key());
     recreateNodeFieldsReplacingRowBytes(format, *copy, track);
     return copy;
 }

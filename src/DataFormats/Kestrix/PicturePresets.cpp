@@ -75,7 +75,7 @@ void describeSamples(const Node_ptr& query, const PictureTrackInfo& track)
 
 Node_ptr KXPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = kxnode();
+    Node_ptr query = kxnode();
     kxdict_set<std::uint32_t>(query, "image_width", track.m_displayWidth);
     kxdict_set<std::uint32_t>(query, "image_height", Handler::uncompressedDisplayBufferHeight(track));
     kxdict_set<std::uint32_t>(query, "interlaced", Handler::interlaced(track));
@@ -89,7 +89,7 @@ Node_ptr KXPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 
 Node_ptr KXAVCPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = KXPreset::createEncodeProfileQuery(track);
+    Node_ptr query = KXPreset::createEncodeProfileQuery(track);
     if (m_options.m_idrFrequency != 0)
         kxdict_set<std::uint32_t>(query, "idr_frequency", m_options.m_idrFrequency);
     if (m_options.m_omitVUI || !Utilities::isFeatureActive(Utilities::Features::KX_AVC_ENCODE_VUI_COLOR))
@@ -105,21 +105,21 @@ Node_ptr KXAVCPreset::createEncodeProfileQuery(const PictureTrackInfo& track) co
 
 Node_ptr KXAVCProxyPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = KXAVCPreset::createEncodeProfileQuery(track);
+    Node_ptr query = KXAVCPreset::createEncodeProfileQuery(track);
     kxdict_set<std::uint32_t>(query, "interlaced", 0);
     return query;
 }
 
 Node_ptr KXQvxHRPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = KXPreset::createEncodeProfileQuery(track);
+    Node_ptr query = KXPreset::createEncodeProfileQuery(track);
     forgeColorLabels(track, *query, /*fillUnspecified=*/false);
     return query;
 }
 
 Node_ptr KXProResPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = KXPreset::createEncodeProfileQuery(track);
+    Node_ptr query = KXPreset::createEncodeProfileQuery(track);
     kxdict_set<std::uint32_t>(query, "alpha_depth", track.m_alphaSampleDepth ? proResAlphaDepth : 0);
     forgeColorLabels(track, *query, /*fillUnspecified=*/false);
     return query;
@@ -127,7 +127,7 @@ Node_ptr KXProResPreset::createEncodeProfileQuery(const PictureTrackInfo& track)
 
 Node_ptr KXStoredRasterPreset::createEncodeProfileQuery(const PictureTrackInfo& track) const
 {
-    const Node_ptr query = KXPreset::createEncodeProfileQuery(track);
+    Node_ptr query = KXPreset::createEncodeProfileQuery(track);
     kxdict_set<std::uint32_t>(query, "image_width", track.m_storedWidth);
     kxdict_set<std::uint32_t>(query, "image_height", Handler::uncompressedBufferHeight(track));
     return query;

@@ -114,7 +114,7 @@ NIBPtr<IKXNode> createSoundIdentifyQuery(const SoundTrackInfo& track)
         if (encoding != track.m_soundEssenceEncoding ||
             (requiredFeature && !Utilities::isFeatureActive(requiredFeature)))
             continue;
-        const NIBPtr<IKXNode> query = kxnode();
+        NIBPtr<IKXNode> query = kxnode();
         query->SetString("ContainerType", "MXFAudio");
         kxdict_set<_uzoUID>(query, "SoundEssenceCoding", Utilities::toUzoUid(label));
         kxdict_set<std::uint32_t>(query, "ChannelCount", track.m_channelsCount);
@@ -134,7 +134,7 @@ SoundTrackInfo_ptr createUncompressedSoundTrack(const IKXNode& format, const Sou
     if (samples.encoding == ASSETINFO_SOUNDESSENCEENCODING_UNKNOWN)
         return nullptr;
 
-    const SoundTrackInfo_ptr pcm = track.clone();
+    SoundTrackInfo_ptr pcm = track.clone();
     pcm->m_soundEssenceEncoding = samples.encoding;
     pcm->m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_WAV_ST382;
     pcm->m_quantizationBits = samples.bits;

@@ -80,8 +80,8 @@ void addPart(curl_mime& message, const std::string& name, CurlList headers, cons
 
 class SOAPRequest::Impl {
 public:
-    Impl(const std::wstring& endpoint, Kiv::XML::XMLSchemaDescriptors schemas)
-        : m_endpoint(endpoint), m_schemas(std::move(schemas))
+    Impl(std::wstring endpoint, Kiv::XML::XMLSchemaDescriptors schemas)
+        : m_endpoint(std::move(endpoint)), m_schemas(std::move(schemas))
     {
         m_schemas.push_back(Utilities::SchemaHelper::soapEnvelopeSchema());
     }

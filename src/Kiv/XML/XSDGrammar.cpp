@@ -47,7 +47,7 @@ public:
             else if (construct == L"group")
                 push_type(parse_groupType(*child));
             else if (auto type = parse_type(*child))
-                push_type(std::move(type));
+                push_type(type);
         }
     }
 
@@ -137,7 +137,7 @@ private:
 
     std::shared_ptr<XSDComplexType> parse_complexType(const DOMElement& node) const
     {
-        const std::shared_ptr<XSDComplexType> type = parse_groupType(node);
+        std::shared_ptr<XSDComplexType> type = parse_groupType(node);
         const std::wstring abstract = attribute(node, L"abstract");
         type->m_abstract = abstract == L"1" || boost::iequals(abstract, L"true", std::locale::classic());
 

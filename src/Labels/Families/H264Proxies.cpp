@@ -9,8 +9,8 @@ namespace Vantrel::ChainProcessing::EncodingInterpreterHelper {
 
 namespace {
 
-constexpr std::uint64_t areaOf720p = 1280 * 720;
-constexpr std::uint64_t areaOf1080p = 1920 * 1080;
+constexpr std::uint64_t areaOf720p = std::uint64_t{1280} * 720;
+constexpr std::uint64_t areaOf1080p = std::uint64_t{1920} * 1080;
 constexpr std::uint32_t fieldLinesOf1080i = 540;
 
 constexpr Geometry proxy360{640, 360, FRAME};

@@ -20,7 +20,7 @@ using enum TrackInfo::TrackType;
 namespace {
 
 /// The length of the source is not known, so it is given one that any material lies within.
-constexpr std::int64_t physicalSourceSeconds = 120 * 3600;
+constexpr std::int64_t physicalSourceSeconds = std::int64_t{120} * 3600;
 
 const UniversalLabel& dataDefinitionOf(TrackInfo::TrackType type)
 {

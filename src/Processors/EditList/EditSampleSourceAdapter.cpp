@@ -22,7 +22,7 @@ private:
 } // namespace
 
 EditSampleSourceAdapter::EditSampleSourceAdapter(Core::SharedPtr<ISampleBasedPushOutputAsset> asset)
-    : m_asset(std::move(asset))
+    : m_asset(asset)
 {
 }
 

@@ -76,8 +76,11 @@ bool AES3EssenceAnalyzer::readUnit(EditUnit& unit)
         const std::optional<Header> next = peekHeader(size);
         if (!next && !m_reader.sourceEnded())
             return false;
-        if (next && next->sampleCount == 0 && !hasRestOfUnit(size = fullSize))
-            return false;
+        if (next && next->sampleCount == 0) {
+            size = fullSize;
+            if (!hasRestOfUnit(size))
+                return false;
+        }
     }
     unit.chain = m_reader.readChain(size);
     return true;

@@ -50,7 +50,7 @@ void S331MDemux::handleData(std::span<const std::uint8_t> element)
     for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
         if (!m_ignoreValidFlags && !(header.validChannels >> channel & 1))
             continue;
-        DataIO::Slice pcm = DataIO::Slice::allocate(header.sampleCount * (m_bitsPerSample / 8));
+        DataIO::Slice pcm = DataIO::Slice::allocate(std::size_t{header.sampleCount} * (m_bitsPerSample / 8));
         const std::uint8_t* first = words.data() + channel * Header::wordSize;
         const bool exact =
             m_bitsPerSample == 16 ? extractChannel<2>(first, pcm.bytes()) : extractChannel<3>(first, pcm.bytes());

@@ -9,7 +9,7 @@ namespace Vantrel::Processors::Op1a {
 
 namespace {
 
-constexpr std::uint64_t mebibyte = 1024 * 1024;
+constexpr std::uint64_t mebibyte = std::uint64_t{1024} * 1024;
 
 } // namespace
 

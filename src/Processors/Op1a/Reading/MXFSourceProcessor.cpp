@@ -384,7 +384,8 @@ bool MXFSourceProcessor::Impl::externalSeek(const Rational64& position)
     m_container.storeLastPartitionLoadedForOptimization();
     AssetInfo& output = *m_output.assetInfo;
     constexpr bool seekOnly = true;
-    if (!(m_iteratingSuppressed = MXFUtilities::fillFramePreCharge(m_container, position, output, seekOnly))) {
+    m_iteratingSuppressed = MXFUtilities::fillFramePreCharge(m_container, position, output, seekOnly);
+    if (!m_iteratingSuppressed) {
         VANTREL_LOG_DEBUG(L"Failed to seek MXFSourceProcessor's essence reader to position " << position << L".");
         return false;
     }

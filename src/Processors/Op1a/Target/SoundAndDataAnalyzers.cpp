@@ -186,7 +186,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createAnalyzerForDataTrack(DataTrackInfo
         KIV_THROW(InvalidFormat, L"Unsupported track kind for ARD_ZDF_HDF|ARD_ZDF_SDF specification. Data content is "
                                  L"not allowed by the specification.");
     }
-    const EssenceAnalyzer_ptr analyzer = createS436MAnalyzer(*track, bytesOf(std::move(source)));
+    EssenceAnalyzer_ptr analyzer = createS436MAnalyzer(*track, bytesOf(std::move(source)));
     if (track->m_boundedEditUnitSize != 0) {
         analyzer->boundedEditUnitSize(track->m_boundedEditUnitSize);
     } else if (applySonyXDCAMConstraints()) {
