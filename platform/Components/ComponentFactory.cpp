@@ -94,7 +94,7 @@ public:
         const std::lock_guard lock(m_mutex);
         for (const ComponentClass& registered : m_classes) {
             if (registered.componentType == componentType)
-                definitions.push_back(makeComponent<Definition>(registered));
+                definitions.emplace_back(makeComponent<Definition>(registered));
         }
         *enumerator = makeComponent<DefinitionEnumerator>(std::move(definitions)).detach();
         return UzoResult_OK;

@@ -201,8 +201,8 @@ public:
     {
         if (m_traits.planar)
             return transfer(y, from, rows(y), m_translation ? m_translation->fromWorking : nullptr);
-        const Bytes row = m_image.planes[0].row(y);
-        const Bytes packed = m_translation ? m_interleaved.data() : row;
+        Bytes row = m_image.planes[0].row(y);
+        Bytes packed = m_translation ? m_interleaved.data() : row;
         moveRowOfSize<true>(m_working.bytesPerSample(), m_traits, packed, from, m_image.width);
         if (m_translation)
             m_translation->fromWorking(packed, row, packedSampleCount());

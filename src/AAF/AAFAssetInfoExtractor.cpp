@@ -48,7 +48,7 @@ std::wstring aafPathOf(const MediaSessionInternal& mediaSession)
     const wchar_t* const metaFilePath = fileBasedAsset->metaFilePath() ? fileBasedAsset->metaFilePath() : L"";
     KIV_ENFORCE(!QVPathUtils::isFTPURL(metaFilePath), IOError,
                 L"Cannot use FTP urls when specifying AAF file-based assets.");
-    const std::wstring aafPath = QVPathUtils::decodeIfFileURL(metaFilePath);
+    std::wstring aafPath = QVPathUtils::decodeIfFileURL(metaFilePath);
     KIV_ENFORCE(!aafPath.empty(), IOError, L"Input MetaFilePath is empty.");
     return aafPath;
 }

@@ -56,7 +56,7 @@ std::uint8_t timecodeBase(std::int64_t framesPerSecond)
 
 std::shared_ptr<PhysicalSourceTrackInfo> physicalTrackOfKind(TrackKind kind)
 {
-    const auto track = std::make_shared<PhysicalSourceTrackInfo>();
+    auto track = std::make_shared<PhysicalSourceTrackInfo>();
     switch (kind) {
     case TrackKind::Picture: track->m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_PICTURE; break;
     case TrackKind::Sound: track->m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_SOUND; break;

@@ -226,7 +226,7 @@ PictureTrackInfo_ptr KXDataFormatManager::queryNativeCompressedTrackInfo(const P
     if (m_impl->queryDecodeCapabilities(track).empty())
         return nullptr;
 
-    const PictureTrackInfo_ptr native = track.clone();
+    PictureTrackInfo_ptr native = track.clone();
     native->m_storedWidth = native->m_sampledWidth = track.m_displayWidth;
     native->m_storedHeight = native->m_sampledHeight = track.m_displayHeight;
     native->m_sampledXOffset = native->m_sampledYOffset = 0;

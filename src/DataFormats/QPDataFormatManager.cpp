@@ -261,7 +261,7 @@ PictureTrackInfo_ptr QPDataFormatManager::queryNativeCompressedTrackInfo(const P
     if (!compressed)
         return nullptr;
 
-    const PictureTrackInfo_ptr native = track.clone();
+    PictureTrackInfo_ptr native = track.clone();
     if (!queryCDFData(*native, *compressed))
         KIV_THROW(OperationNotAllowed, L"Filling picture track info from CDF failed.");
     clampRectangles(*native);

@@ -90,7 +90,7 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
     if (!m_containerIF)
         KIV_THROW(IOError, L"Error opening container for file: " << path << L".");
 
-    const auto editList = std::make_shared<EditListInfo>();
+    auto editList = std::make_shared<EditListInfo>();
     fillEditListInfo(*editList);
     container.setEditListInfo(editList);
     return editList;

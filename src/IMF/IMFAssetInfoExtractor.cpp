@@ -123,7 +123,7 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
             assetMaps[index] = SDK::Core::makeIMFSDKPtr<const SDK::Metadata::AM::AssetMap>(path);
         }
 
-        const auto result = std::make_shared<AssetInfo>();
+        auto result = std::make_shared<AssetInfo>();
         result->m_containerKind = AssetKind::IMF_MEDIA_ASSET;
         const EditList::EditListInfo_ptr editList =
             m_impl->extractComposition(container, cpl, assetMaps, extractionFlag, *result);

@@ -131,7 +131,7 @@ void makeAAC(SoundTrackInfo& target, const std::wstring& label)
 
 SoundTrackInfo_ptr computeTargetSound(const SoundTrackInfo& source, const std::wstring& label)
 {
-    const SoundTrackInfo_ptr target = withSamplesOf(source);
+    SoundTrackInfo_ptr target = withSamplesOf(source);
     if (label == PCM_LABEL)
         makePCM(*target, source);
     else if (label == PCM_FLOAT_LE_LABEL)

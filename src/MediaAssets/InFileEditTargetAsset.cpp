@@ -3,6 +3,7 @@
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
 #include "platform/MXF/Types/Exceptions.h"
 
 namespace Vantrel {

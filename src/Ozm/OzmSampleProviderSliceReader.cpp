@@ -74,8 +74,11 @@ Slice OzmSampleProviderSliceReader::readNextSlice(std::uint64_t /*track*/)
     const auto* const data = static_cast<const std::uint8_t*>(buffer->GetData(&size));
     MXF::SDK::DataIO::BlockHolder block = allocator->takeBlock();
     if (block && data >= block->buffer() && size <= block->size() &&
-        static_cast<std::uint64_t>(data - block->buffer()) <= block->size() - size)
-        return Slice(std::move(block), static_cast<std::uint64_t>(data - block->buffer()), size);
+        static_cast<std::uint64_t>(data - block->buffer()) <= block->size() - size) {
+        // Taken before the block is moved: the order in which arguments are evaluated is unspecified.
+        const auto offset = static_cast<std::uint64_t>(data - block->buffer());
+        return Slice(std::move(block), offset, size);
+    }
 
     // A provider that wrote into memory of its own: the samples are copied while its buffer is still held.
     KIV_ENFORCE(data != nullptr || size == 0, IOError, L"SampleProvider returned a buffer without data.");

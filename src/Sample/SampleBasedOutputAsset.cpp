@@ -32,8 +32,7 @@ SampleBasedOutputAsset::SampleBasedOutputAsset(const unsigned char* mediaAssetDe
 {
 }
 
-SampleBasedOutputAsset::SampleBasedOutputAsset(IMediaAssetDescriptionListener_ptr listener)
-    : m_listener(std::move(listener))
+SampleBasedOutputAsset::SampleBasedOutputAsset(IMediaAssetDescriptionListener_ptr listener) : m_listener(listener)
 {
     VANTREL_LOG_INFO(L"Creating SampleBasedOutputAsset with MediaAssetDescription listener.");
 }

@@ -54,6 +54,7 @@ struct SampleBasedPullOutputAsset::Impl {
     {
         const std::lock_guard lock(m_mutex);
         std::vector<PushPullAdapter_ptr> adapters;
+        adapters.reserve(m_adapters.size());
         for (const auto& [index, adapter] : m_adapters)
             adapters.push_back(adapter);
         return adapters;
@@ -78,7 +79,7 @@ SampleBasedPullOutputAsset::SampleBasedPullOutputAsset(const unsigned char* medi
 }
 
 SampleBasedPullOutputAsset::SampleBasedPullOutputAsset(IMediaAssetDescriptionListener_ptr listener)
-    : SampleBasedOutputAsset(std::move(listener)), m_impl(std::make_unique<Impl>())
+    : SampleBasedOutputAsset(listener), m_impl(std::make_unique<Impl>())
 {
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using namespace MobBuilding;
 
-constexpr std::int64_t secondsOfTape = 24 * 60 * 60;
+constexpr std::int64_t secondsOfTape = std::int64_t{24} * 60 * 60;
 
 std::int64_t convertLength(std::int64_t length, const Rational32& from, const Rational32& to)
 {

@@ -96,6 +96,7 @@ void addParticulars(ObjectBuilder& object, const TypeDefinition& type)
         break;
     case TypeKind::Record: {
         std::vector<Bytes> fieldTypes;
+        fieldTypes.reserve(type.members.size());
         for (const TypeDefinition::Member& field : type.members)
             fieldTypes.push_back(storedAUID(field.type->label));
         object.addWeak(propertyNamed("MemberTypes"), fieldTypes);

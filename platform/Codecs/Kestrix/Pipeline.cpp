@@ -9,7 +9,7 @@ namespace codecs {
 namespace {
 
 constexpr std::uint8_t outputAlignmentBits = 6;
-constexpr std::uint64_t longestWaitMs = 24 * 3600 * 1000;
+constexpr std::uint64_t longestWaitMs = std::uint64_t{24} * 3600 * 1000;
 
 Bytes bytesOf(const IKXBuffer& buffer)
 {

@@ -118,7 +118,7 @@ KXNodeList offerPcm(const CodedSoundFormat& format, std::size_t typeCount)
         const NIBPtr<IKXNode> node = kxnode(node_media_format);
         node->AddChild(node_linear_pcm)->SetField(lpcm_sample_format, kxfourcc_t{code});
         node->AddChild(node_audio_config)->SetField(acfg_channel_layout, kxfourcc_t{layout->second});
-        offers.push_back(node);
+        offers.emplace_back(node);
     }
     return offers;
 }

@@ -38,7 +38,7 @@ private:
     /// libavcodec marks all 4:1:1 as ST 314, in APT and AP1 to AP3 of the header block of each DIF sequence.
     static void clearApplicationIds(MutableBytes frame)
     {
-        constexpr std::size_t sequenceSize = 150 * 80;
+        constexpr std::size_t sequenceSize = std::size_t{150} * 80;
         for (std::size_t sequence = 0; sequence + sequenceSize <= frame.size(); sequence += sequenceSize)
             for (std::size_t byte = 4; byte < 8; ++byte)
                 frame[sequence + byte] &= 0xF8;

@@ -38,7 +38,7 @@ std::u16string utf16(const std::wstring& text)
 {
     std::u16string result;
     for (const wchar_t character : text) {
-        const auto code = static_cast<std::uint32_t>(character);
+        const auto code = static_cast<std::uint32_t>(character); // NOLINT(bugprone-signed-char-misuse): UTF-32
         if (code >= 0x10000) {
             result += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             result += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));

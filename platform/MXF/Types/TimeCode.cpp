@@ -64,7 +64,7 @@ std::int64_t TimeCode::framesPerTenMinutes() const
 
 std::int64_t TimeCode::counterWithinDay() const
 {
-    const std::int64_t framesPerDay = 24 * 6 * framesPerTenMinutes();
+    const std::int64_t framesPerDay = std::int64_t{24} * 6 * framesPerTenMinutes();
     return (m_frameCounter % framesPerDay + framesPerDay) % framesPerDay;
 }
 

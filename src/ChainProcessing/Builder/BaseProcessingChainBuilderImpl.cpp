@@ -222,6 +222,7 @@ void BaseProcessingChainBuilderImpl::buildTargetLayer(LayerObjects& layer)
     const std::vector<ChainTrackOutput> inputs = collectTargetInputs(outputs);
 
     std::vector<EssenceTrackInfo_const_ptr> tracks;
+    tracks.reserve(inputs.size());
     for (const ChainTrackOutput& input : inputs)
         tracks.push_back(input.m_trackInfo);
     applyBoundedEditUnitSizeTargetPreset(tracks, targetPresets());

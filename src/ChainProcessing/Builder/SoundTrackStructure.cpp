@@ -174,7 +174,7 @@ void fitSoundTrackStructure(SoundTrackMappings& mappings,
     const std::uint32_t channelsPerTrack = uniformChannelCount(targets);
     const std::uint64_t current = totalChannels(targets);
     const std::uint64_t required =
-        structure ? structure->m_numberOfAudioTracks * structure->m_channelsPerAudioTrack : current;
+        structure ? std::uint64_t{structure->m_numberOfAudioTracks} * structure->m_channelsPerAudioTrack : current;
 
     if (required < current) {
         removeChannels(mappings, current - required, droppedSourceTracks);

@@ -7,6 +7,8 @@
 #include "Kiv/Log.h"
 #include "Processors/PullTargetProcessor.h"
 
+#include <ranges>
+
 namespace Vantrel::ChainProcessing {
 
 using namespace Processors;
@@ -178,8 +180,8 @@ bool ChainThreads::pauseProcessorThreads()
     const std::lock_guard lock(m_abortMutex);
     if (isStopping())
         return false;
-    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
-        for (const LayerThread& thread : layer->threads)
+    for (const auto& layer : std::views::reverse(m_layers)) {
+        for (const LayerThread& thread : layer.threads)
             thread.threadHolder->pause();
     }
     return true;

@@ -115,7 +115,7 @@ AssetInfo_ptr BaseProcessingChainManagerImpl::analyseSource()
     KIV_ENFORCE(extractor, InvalidState, L"The source provider has no asset info extractor.");
     extractor->setEventNotifier(m_eventNotifier, m_hangDetectionInterval.count());
 
-    const AssetInfo_ptr source = extractor->extract(m_session, false);
+    AssetInfo_ptr source = extractor->extract(m_session, false);
     KIV_ENFORCE(source, InvalidValue, L"Source asset info can't be empty");
     AssetInfoHandler::fix(*source, false);
     for (const EssenceTrackInfo_ptr& track : source->m_tracks) {

@@ -97,7 +97,7 @@ void fillLineMap(PictureTrackInfo& filled, const PictureTrackInfo& source, std::
 PictureTrackInfo_ptr fillEncodeTarget(const PictureTrackInfo& source, const PictureTrackInfo& target,
                                       std::wstring_view targetLabel)
 {
-    const PictureTrackInfo_ptr filled = source.clone();
+    PictureTrackInfo_ptr filled = source.clone();
     filled->m_pictureEssenceEncoding = target.m_pictureEssenceEncoding;
     filled->m_compressedData = target.m_compressedData;
     filled->m_alphaSampleDepth = target.m_alphaSampleDepth;

@@ -55,7 +55,7 @@ public:
 
     NIBPtr<IKXNode> createEncodeProfileQuery(const SoundTrackInfo& track) const override
     {
-        const NIBPtr<IKXNode> query = kxnode();
+        NIBPtr<IKXNode> query = kxnode();
         kxdict_set<std::uint32_t>(query, "sampling_rate", track.m_audioSamplingRate.numerator());
         return query;
     }
@@ -67,7 +67,7 @@ public:
 
     NIBPtr<IKXNode> createEncodeProfileQuery(const SoundTrackInfo& track) const override
     {
-        const NIBPtr<IKXNode> query = KXAudioPreset::createEncodeProfileQuery(track);
+        NIBPtr<IKXNode> query = KXAudioPreset::createEncodeProfileQuery(track);
         query->SetString("header_type", "ADTS");
         kxdict_set<std::uint32_t>(query, "mpeg_version", kxAacMpegVersion(track.m_soundEssenceEncoding));
         kxdict_set<std::uint32_t>(query, "channel_count", track.m_channelsCount);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <future>
+#include <type_traits>
 #include <utility>
 
 namespace Kiv::Threading {
@@ -14,7 +15,8 @@ public:
     AsyncWrapper() = default;
 
     template <class Task>
-    explicit AsyncWrapper(Task&& task, std::function<void()> onDestroy = {})
+    requires(!std::is_same_v<std::remove_cvref_t<Task>, AsyncWrapper>) explicit AsyncWrapper(
+        Task&& task, std::function<void()> onDestroy = {})
         : m_future(std::async(std::launch::async, std::forward<Task>(task))), m_onDestroy(std::move(onDestroy))
     {
     }

@@ -10,7 +10,7 @@ namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
 class DOMElement;
 class DOMNode;
-class ErrorHandler;
+class ErrorHandler; // NOLINT(bugprone-forward-declaration-namespace): Xerces has its own.
 class InputSource;
 class XMLFormatTarget;
 } // namespace XERCES_CPP_NAMESPACE

@@ -207,7 +207,7 @@ PushOutput& SourceProcessorTrackInserter::pushOutput()
 
 AssetInfo_const_ptr SourceProcessorTrackInserter::outputAssetInfo() const
 {
-    const AssetInfo_const_ptr original = decoratedProcessor().outputAssetInfo();
+    AssetInfo_const_ptr original = decoratedProcessor().outputAssetInfo();
     if (m_extraTracks.empty())
         return original;
 
@@ -217,10 +217,12 @@ AssetInfo_const_ptr SourceProcessorTrackInserter::outputAssetInfo() const
     return extended;
 }
 
+// An inserted track is this processor's own, so the decorator's forwarding is passed over for it.
 std::vector<EssenceTrackInfo_const_ptr> SourceProcessorTrackInserter::outputCapabilities(std::size_t trackIndex) const
 {
-    return isDecoratedTrack(trackIndex) ? decoratedProcessor().outputCapabilities(trackIndex)
-                                        : SourcePushProcessor::outputCapabilities(trackIndex);
+    return isDecoratedTrack(trackIndex)
+               ? decoratedProcessor().outputCapabilities(trackIndex)
+               : SourcePushProcessor::outputCapabilities(trackIndex); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void SourceProcessorTrackInserter::defineOutput(std::size_t trackIndex, EssenceTrackInfo_const_ptr preferredTrackInfo)
@@ -228,7 +230,8 @@ void SourceProcessorTrackInserter::defineOutput(std::size_t trackIndex, EssenceT
     if (isDecoratedTrack(trackIndex))
         decoratedProcessor().defineOutput(trackIndex, std::move(preferredTrackInfo));
     else
-        SourcePushProcessor::defineOutput(trackIndex, std::move(preferredTrackInfo));
+        SourcePushProcessor::defineOutput(trackIndex,
+                                          std::move(preferredTrackInfo)); // NOLINT(bugprone-parent-virtual-call)
 }
 
 std::size_t SourceProcessorTrackInserter::insertedTrackCount() const

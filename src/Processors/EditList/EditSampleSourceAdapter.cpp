@@ -21,10 +21,7 @@ private:
 
 } // namespace
 
-EditSampleSourceAdapter::EditSampleSourceAdapter(Core::SharedPtr<ISampleBasedPushOutputAsset> asset)
-    : m_asset(asset)
-{
-}
+EditSampleSourceAdapter::EditSampleSourceAdapter(Core::SharedPtr<ISampleBasedPushOutputAsset> asset) : m_asset(asset) {}
 
 EditSampleSourceAdapter::~EditSampleSourceAdapter() = default;
 

@@ -39,8 +39,8 @@ void AssetMapAsset::appendChunk(Core::IMFSDKPtr<Chunk> chunk)
     appendItem(m_chunks, std::move(chunk), L"chunk");
 }
 
-AssetMap::AssetMap(const Types::UserText& creator, const Types::UserText& issuer, const Types::DateTime& issueDate)
-    : m_creator(creator), m_issuer(issuer), m_issueDate(issueDate)
+AssetMap::AssetMap(Types::UserText creator, Types::UserText issuer, const Types::DateTime& issueDate)
+    : m_creator(std::move(creator)), m_issuer(std::move(issuer)), m_issueDate(issueDate)
 {
 }
 

@@ -50,7 +50,7 @@ class AssetMap final : public IdentifiableIMFObject {
 public:
     /// Reads the document; throws `IMFSDKException` for a file that cannot be read or is not an asset map.
     explicit AssetMap(const std::wstring& path);
-    AssetMap(const Types::UserText& creator, const Types::UserText& issuer,
+    AssetMap(Types::UserText creator, Types::UserText issuer,
              const Types::DateTime& issueDate = Types::DateTime::now());
 
     const Types::UserText& creator() const { return m_creator; }

@@ -13,8 +13,10 @@ std::int32_t expectedCount(const SequenceParameterSet& sps, std::uint64_t frameN
     std::uint32_t count = isReference ? 0 : sps.offset_for_non_ref_pic;
     const std::uint64_t referenceFrames = isReference || frameNumber == 0 ? frameNumber : frameNumber - 1;
     if (!cycle.empty()) {
+        // Signed offsets summed as unsigned: the same wrapping sum. NOLINTBEGIN(bugprone-fold-init-type)
         count += referenceFrames / cycle.size() * std::accumulate(cycle.begin(), cycle.end(), 0u);
         count += std::accumulate(cycle.begin(), cycle.begin() + referenceFrames % cycle.size(), 0u);
+        // NOLINTEND(bugprone-fold-init-type)
     }
     return static_cast<std::int32_t>(count);
 }

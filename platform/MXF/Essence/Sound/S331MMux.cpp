@@ -108,7 +108,7 @@ DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
     std::uint8_t* const words = element.data() + Header::size;
 
     for (Stream& stream : m_streams) {
-        const std::uint64_t blockAlign = stream.channels * stream.sampleSize;
+        const std::uint64_t blockAlign = std::uint64_t{stream.channels} * stream.sampleSize;
         const DataIO::Slice pcm =
             stream.reader.readAligned(std::min(sampleCount * blockAlign, stream.reader.cachedSize()));
         MXF_ENFORCE(pcm.size() % blockAlign == 0, Exceptions::InvalidFormat, "The PCM stream ends inside a sample.");

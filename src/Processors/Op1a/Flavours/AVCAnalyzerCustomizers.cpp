@@ -89,7 +89,7 @@ void setIfAbsent(PropertyT& property, const Value& value)
 
 void DefaultAVCAnalyzerCustomizer::customizePictureDescriptor(GenericPictureEssenceDescriptor& descriptor)
 {
-    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor);
+    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor); // NOLINT(bugprone-parent-virtual-call)
     auto* const cdci = dynamic_cast<CDCIEssenceDescriptor*>(&descriptor);
     if (cdci && cdci->colorSiting() == deprecatedColorSiting) {
         VANTREL_LOG_WARN(L"Changing ColorSiting value from '0x04' in the input file to '0x00', as the provided input "

@@ -22,7 +22,7 @@ namespace {
 
 using PresetsAndOverrides::ContainerTemplate;
 
-constexpr std::uint64_t mebibyte = 1024 * 1024;
+constexpr std::uint64_t mebibyte = std::uint64_t{1024} * 1024;
 constexpr std::uint64_t headerMetadataSpace = 8 * mebibyte;
 /// Sony's decks read the header metadata of XAVC files within the first mebibyte.
 constexpr std::uint64_t sonyXAVCHeaderSpace = mebibyte;

@@ -22,8 +22,8 @@ using PresetsAndOverrides::ContainerTemplate;
 namespace IndexTablesULs = MXF::SDK::IndexTables::IndexTablesULs;
 
 constexpr std::uint64_t hdfHeaderMetadataSpareSpace = 2'000'000;
-constexpr std::uint64_t headerMetadataSpareSpace = 224 * 1024;
-constexpr std::uint64_t headerMetadataMaximumSpace = 256 * 1024 * 1024 - 32;
+constexpr std::uint64_t headerMetadataSpareSpace = std::uint64_t{224} * 1024;
+constexpr std::uint64_t headerMetadataMaximumSpace = std::uint64_t{256} * 1024 * 1024 - 32;
 constexpr std::int64_t hdfEditUnitsPerPartition = 240;
 constexpr std::int64_t editUnitsPerPartition = 480;
 

@@ -294,8 +294,8 @@ bool MXFInFileEditProcessor::Impl::nextIteration()
 ElementReader::EditUnit MXFInFileEditProcessor::Impl::nextStoredElement(TrackElementReaderHolder& holder)
 {
     position(holder);
-    ElementReader::EditUnit stored = holder.m_nextStored ? std::move(*std::exchange(holder.m_nextStored, std::nullopt))
-                                                         : holder.m_elementReader->read();
+    ElementReader::EditUnit stored =
+        holder.m_nextStored ? *std::exchange(holder.m_nextStored, std::nullopt) : holder.m_elementReader->read();
     if (stored.numberOfEditUnits != 0)
         holder.m_nextStored = holder.m_elementReader->read();
     KIV_ENFORCE(stored.numberOfEditUnits != 0, NotEnoughData,

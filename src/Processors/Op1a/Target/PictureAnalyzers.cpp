@@ -120,8 +120,8 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createProResAnalyzer(PictureTrackInfo_co
     const std::uint32_t depth = PictureTrackInfoHandler::componentDepth(*track);
 
     return tryCreateAnalyzerSettingEditRate(std::move(source), [&](SliceSource_ptr recorded) {
-        const auto analyzer = std::make_shared<ProResEssenceAnalyzerCustomized>(
-            std::move(recorded), track, m_constraintFlags, depth != 0 ? depth : defaultDepth);
+        auto analyzer = std::make_shared<ProResEssenceAnalyzerCustomized>(std::move(recorded), track, m_constraintFlags,
+                                                                          depth != 0 ? depth : defaultDepth);
         analyzer->editRate(track->m_editRate);
         return analyzer;
     });
@@ -130,7 +130,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createProResAnalyzer(PictureTrackInfo_co
 EssenceAnalyzer_ptr MXFTargetProcessor::createVC3Analyzer(PictureTrackInfo_const_ptr track, SliceSource_ptr source)
 {
     const auto create = [&](SliceSource_ptr recorded) {
-        const auto analyzer = std::make_shared<PictureAnalyzerCustomizer<VC3::VC3EssenceAnalyzer>>(
+        auto analyzer = std::make_shared<PictureAnalyzerCustomizer<VC3::VC3EssenceAnalyzer>>(
             std::move(recorded), track, m_constraintFlags, track->m_editRate);
         if (const ColorModel model = PictureTrackInfoHandler::colorModel(*track); model != COLORMODEL_UNKNOWN)
             analyzer->rgb(model == COLORMODEL_RGB);

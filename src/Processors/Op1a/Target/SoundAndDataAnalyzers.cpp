@@ -161,8 +161,8 @@ MXFTargetProcessor::createAnalyzerForSoundEssenceEncodingMPEG1LayerII(SoundTrack
 EssenceAnalyzer_ptr MXFTargetProcessor::createAnalyzerForSoundEssenceEncodingAAC(SoundTrackInfo_const_ptr track,
                                                                                  DataIO::ElementUnitSource_ptr source)
 {
-    const auto analyzer = createSoundAnalyzer<MPEG::AAC::AACEssenceAnalyzer>(track, bytesOf(std::move(source)),
-                                                                             m_constraintFlags, *m_assetInfo);
+    auto analyzer = createSoundAnalyzer<MPEG::AAC::AACEssenceAnalyzer>(track, bytesOf(std::move(source)),
+                                                                       m_constraintFlags, *m_assetInfo);
     // The frame headers do not tell of spectral band replication.
     if (track->m_soundEssenceEncoding == ASSETINFO_SOUNDESSENCEENCODING_MPEG2_AAC_LC_SBR)
         analyzer->essenceCoding(Labels::MPEG2_AAC_LC_SBR_SOUND_ESSENCE_CODING);

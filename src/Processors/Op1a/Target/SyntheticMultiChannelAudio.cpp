@@ -85,7 +85,7 @@ std::shared_ptr<MCAAudioChannel> makeChannel(const MCASoundfieldGroup& group, st
 
 AssetInfo_ptr withSyntheticMultiChannelAudio(const AssetInfo& assetInfo)
 {
-    const AssetInfo_ptr copy = assetInfo.clone();
+    AssetInfo_ptr copy = assetInfo.clone();
     auto* sound = copy->m_tracks.empty() ? nullptr : dynamic_cast<SoundTrackInfo*>(copy->m_tracks.front().get());
     if (!sound)
         return copy;
