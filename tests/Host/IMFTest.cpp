@@ -103,6 +103,10 @@ TEST_F(IMFPackage, HoldsATrackFilePerTrackAndDocumentsWhoseListsHoldTrue)
               "cc:MainImageSequence cc:MainAudioSequence cc:MainAudioSequence");
     EXPECT_EQ(xpath(cpl, "count(//*[local-name()='EssenceDescriptor'])"), "3");
     EXPECT_EQ(xpath(cpl, "//*[local-name()='TimecodeStartAddress']"), "10:00:00:00");
+    // The sound track files name the rate of the pictures, as their samples alone cannot tell it.
+    EXPECT_EQ(
+        xpath(cpl, "count(//*[local-name()='WAVEPCMDescriptor']/*[local-name()='ReferenceImageEditRate'][.='25/1'])"),
+        "2");
 
     // Every file of the package is in the packing list with its true size and digest, and in the asset map.
     const std::vector<std::string> packingLists = filesIn(folder.path(), ".xml");

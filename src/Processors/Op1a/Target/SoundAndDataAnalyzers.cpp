@@ -68,6 +68,20 @@ void wrapAsIMFClip(Wave::WaveEssenceAnalyzer& analyzer, const SoundTrackInfo& tr
     analyzer.groupEditUnits(samplesCovering(Core::convertUnitsToSeconds(1, frameRate), track));
 }
 
+/// An IMF sound track file counts samples, so its descriptor names the rate of the pictures it goes with; without it
+/// a reader of the file alone cannot tell where its frames fall. A rate that the track already names is kept, and a
+/// rate that is only the default is not written.
+SoundTrackInfo_const_ptr withReferencePictureRate(SoundTrackInfo_const_ptr track, const AssetInfo& asset)
+{
+    bool isDefault = false;
+    const Rational32 pictureRate = AssetInfoHandler::computeEditRate(asset, &isDefault);
+    if (track->m_referenceImageEditRate || isDefault)
+        return track;
+    const SoundTrackInfo_ptr copy = track->clone();
+    copy->m_referenceImageEditRate = pictureRate;
+    return copy;
+}
+
 EssenceAnalyzer_ptr createS436MAnalyzer(const DataTrackInfo& track, SliceSource_ptr source)
 {
     switch (track.m_dataEssenceEncodingFamily) {
@@ -134,6 +148,8 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createWaveAnalyzerForSoundTrack(SoundTra
         KIV_ENFORCE(waveHeader.bitsPerSample == 16, InvalidFormat,
                     L"The ARD_ZDF_SDF specification requires 16 bit audio.");
 
+    if (applyIMFConstraints())
+        track = withReferencePictureRate(std::move(track), *m_assetInfo);
     const auto analyzer = createSoundAnalyzer<Wave::WaveEssenceAnalyzer>(
         track, std::make_shared<PCMToWave>(std::move(source), waveHeader), m_constraintFlags, *m_assetInfo);
     if (applyIMFConstraints())
