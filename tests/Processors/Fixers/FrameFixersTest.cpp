@@ -138,6 +138,76 @@ TEST(AspectRatioFixerDV, RefusesFramesOfAnotherLayout)
 
 namespace {
 
+/// Frames that begin with 'F' say the right aspect ratio; the fix writes the 'F'.
+class MarkingFixer final : public AspectRatioFixerProcessor {
+public:
+    MarkingFixer(OperationMode mode, Rational32 aspectRatio)
+        : AspectRatioFixerProcessor(emptySession(), L"MarkingFixer", {}, mode, dvTrack(aspectRatio))
+    {
+    }
+
+    int m_examined = 0;
+
+private:
+    bool fixRequired(std::span<const std::uint8_t> frame) override
+    {
+        ++m_examined;
+        return frame[0] != 'F';
+    }
+
+    bool applyFix(std::span<std::uint8_t> frame) override
+    {
+        frame[0] = 'F';
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(AspectRatioFixer, PassesDropsOrRefusesUnitsWhateverTheBitstream)
+{
+    using Mode = AspectRatioFixerProcessor::OperationMode;
+    const Bytes wrong = bytesOf("wrong"), right = bytesOf("Fine");
+
+    // Neither 4:3 nor 16:9: nothing is looked at.
+    MarkingFixer other(AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE, Rational32(14, 9));
+    EXPECT_EQ(ProcessorHarness(other).process({wrong}), (Units{wrong}));
+    EXPECT_EQ(other.m_examined, 0);
+
+    // A copy is fixed, and the bytes that came in stay as they were.
+    MarkingFixer copying(AspectRatioFixerProcessor::OPERATION_MODE_COPY, Core::RATIO_16_9);
+    ProcessorHarness copyHarness(copying);
+    const DataIO::Slice input = DataIO::Slice::copyOf(wrong);
+    copyHarness.feed(DataIO::ElementUnit(input)).run();
+    EXPECT_EQ(copyHarness.output().units(), (Units{bytesOf("Frong")}));
+    EXPECT_EQ(Bytes(input.begin(), input.end()), wrong);
+
+    // A mode of neither kind serves frames that are right, and fails on the first that is not.
+    MarkingFixer unknownMode(static_cast<Mode>(2), Core::RATIO_4_3);
+    ProcessorHarness unknownHarness(unknownMode);
+    EXPECT_THROW_MESSAGE(unknownHarness.process({right, wrong}), InvalidState,
+                         L"Unexpected operation mode in AspectRatioFixerProcessor.");
+    EXPECT_EQ(unknownHarness.output().units(), (Units{right}));
+
+    // A position-table offset is refused even where nothing would be fixed, but only once there is an output.
+    DataIO::ElementUnit::Metadata offset;
+    offset.m_posTableOffsetInSeconds = Rational32(1, 2);
+    MarkingFixer offsetFixer(AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE, Rational32(14, 9));
+    ProcessorHarness offsetHarness(offsetFixer);
+    offsetHarness.feed(unitOf(right, offset));
+    EXPECT_THROW_MESSAGE(offsetHarness.run(), NotImplemented,
+                         L"posTableOffset not supported by AspectRatioFixerProcessorSink.");
+
+    LogCapture log;
+    MarkingFixer unconnected(AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE, Core::RATIO_16_9);
+    ProcessorHarness unconnectedHarness(unconnected);
+    unconnectedHarness.connectOnly({}).feed(unitOf(wrong, offset)).feed(unitOf(wrong)).run();
+    EXPECT_EQ(std::ranges::count(log.lines(), L"AspectRatioFixerProcessor output not connected. Discarding data."), 2);
+    EXPECT_EQ(unconnected.m_examined, 0);
+}
+
+namespace {
+
 DataTrackInfo_ptr ancTrack()
 {
     auto track = std::make_shared<DataTrackInfo>();
