@@ -63,15 +63,21 @@ function(vantrel_shared_library name)
                                              EXPORT_NAME Vantrel)
 endfunction()
 
+# What every executable of the tree takes in a sanitizer build: the thread sanitizer's view of the codec libraries.
+# The examples run as child processes of the host tests, so they need it as much as the tests do.
+function(vantrel_executable_hooks target)
+    if(VANTREL_SANITIZERS MATCHES thread)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.cpp)
+    endif()
+endfunction()
+
 # Declares the executable <group>_tests, linked with the given libraries.
 function(vantrel_test_group group)
     add_executable(${group}_tests ${PROJECT_BINARY_DIR}/Empty.cpp)
     # The standard library comes first. Otherwise GoogleTest takes a standard template from any helper that happens
     # to instantiate it, and so drags in that helper with needs that this group does not link.
     target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
-    if(VANTREL_SANITIZERS MATCHES thread)
-        target_sources(${group}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThreadSanitizer.cpp)
-    endif()
+    vantrel_executable_hooks(${group}_tests)
     gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)
 endfunction()
