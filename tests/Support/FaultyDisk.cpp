@@ -33,6 +33,46 @@ Function* next(const char* name)
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
+using Write = ssize_t(int, const void*, size_t);
+using WriteVector = ssize_t(int, const iovec*, int, off_t);
+using Descriptor = int(int);
+
+// The C library's functions, each looked up on first use, whenever that comes.
+Write* realWrite()
+{
+    static Write* const real = next<Write>("write");
+    return real;
+}
+
+WriteVector* realPwritev()
+{
+    static WriteVector* const real = next<WriteVector>("pwritev");
+    return real;
+}
+
+Descriptor* realFsync()
+{
+    static Descriptor* const real = next<Descriptor>("fsync");
+    return real;
+}
+
+Descriptor* realClose()
+{
+    static Descriptor* const real = next<Descriptor>("close");
+    return real;
+}
+
+// Also looked up before main, so that the first use does not come from a sanitizer: its report closes the files that
+// it read the symbols from while it holds its own allocator, and the dynamic linker's look-up then frees memory
+// through it. The thread sanitizer takes that for a fault of its own and hangs, and the race is never shown.
+__attribute__((constructor)) void lookUpTheRealFunctions()
+{
+    realWrite();
+    realPwritev();
+    realFsync();
+    realClose();
+}
+
 bool isOnDisk(int descriptor)
 {
     if (!disk.armed.load(std::memory_order_acquire))
@@ -77,7 +117,7 @@ extern "C" {
 
 VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
 {
-    static const auto real = next<ssize_t(int, const void*, size_t)>("write");
+    Write* const real = realWrite();
     if (!isOnDisk(descriptor))
         return real(descriptor, data, count);
     const std::size_t fits = room(count);
@@ -91,7 +131,7 @@ VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
 
 VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int count, off_t offset)
 {
-    static const auto real = next<ssize_t(int, const iovec*, int, off_t)>("pwritev");
+    WriteVector* const real = realPwritev();
     if (!isOnDisk(descriptor))
         return real(descriptor, pieces, count, offset);
     std::size_t total = 0;
@@ -116,7 +156,7 @@ VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int
 
 VANTREL_STAND_IN int fsync(int descriptor)
 {
-    static const auto real = next<int(int)>("fsync");
+    Descriptor* const real = realFsync();
     const bool onDisk = isOnDisk(descriptor);
     const int result = real(descriptor);
     return onDisk ? failedClosing(result) : result;
@@ -124,7 +164,7 @@ VANTREL_STAND_IN int fsync(int descriptor)
 
 VANTREL_STAND_IN int close(int descriptor)
 {
-    static const auto real = next<int(int)>("close");
+    Descriptor* const real = realClose();
     const bool onDisk = isOnDisk(descriptor);
     const int result = real(descriptor);
     return onDisk ? failedClosing(result) : result;
