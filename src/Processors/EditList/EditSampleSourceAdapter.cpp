@@ -4,19 +4,21 @@
 
 #include <Vantrel/IQVSink.h>
 
+#include <atomic>
+
 namespace Vantrel::Processors::EditList {
 
 namespace {
 
-/// Takes whatever it is given and keeps nothing.
+/// Takes whatever it is given and keeps nothing. An abort may close it while the target's thread asks.
 class NullQVSink final : public DataIO::IQVSink {
 public:
-    bool closed() const override { return m_closed; }
-    void close() override { m_closed = true; }
+    bool closed() const override { return m_closed.load(std::memory_order_acquire); }
+    void close() override { m_closed.store(true, std::memory_order_release); }
     void writeUnit(DataIO::QVElementUnit) override {}
 
 private:
-    bool m_closed = false;
+    std::atomic<bool> m_closed = false;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace TestSupport;
@@ -46,7 +48,13 @@ TEST(EditSampleSourceAdapter, RoutesTracksIntoTheirSinksAndMutesATrackByClosingI
     muted->write(unitOf({3}));
     EXPECT_EQ(first->units(), (Units{{1, 2}})) << "what a muted track receives goes nowhere";
     EXPECT_FALSE(muted->closed());
+    // An abort closes it on its own thread while the thread that drains the track asks whether it is closed.
+    std::thread draining([&] {
+        while (!muted->closed())
+            std::this_thread::yield();
+    });
     muted->close();
+    draining.join();
     EXPECT_TRUE(muted->closed());
 }
 
