@@ -231,13 +231,21 @@ TEST(MultiThreadEventListener, QuietReportsWakeTheWaiterOnlyWhenItAsks)
         QuietWaiter waiter;
         waiter.listener.quietUntil(Clock::now() + 1h, wakeAnyway);
         std::atomic<bool> exited = false;
-        const std::jthread worker([&] {
-            for (int report = 0; report < 100; ++report)
-                waiter.listener.onProcessing();
-            exited = true;
-            waiter.listener.onExit();
-        });
-        waiter.wait([&] { return exited.load(); }, 1h);
+        std::jthread worker;
+        waiter.wait(
+            [&] {
+                if (waiter.events == 1) {
+                    worker = std::jthread([&] {
+                        for (int report = 0; report < 100; ++report)
+                            waiter.listener.onProcessing();
+                        exited = true;
+                        waiter.listener.onExit();
+                    });
+                    return false;
+                }
+                return exited.load();
+            },
+            1h);
         EXPECT_EQ(waiter.events, 2) << "only the first look and the exit";
     }
 
