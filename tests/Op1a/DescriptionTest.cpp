@@ -261,6 +261,14 @@ TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
              in.set<CDCIEssenceDescriptor>().setValue(width.definition(), MXF::SDK::Metadata::Bytes(9, 1));
          },
          L"StoredWidth"},
+        {[](Op1aInput& in) {
+             // The last track reference of the material package then leads to no set.
+             auto& material = in.set<MaterialPackage>();
+             MXF::SDK::Metadata::Bytes tracks = *material.value(material.tracks.definition());
+             tracks.back() ^= 0xFF;
+             material.setValue(material.tracks.definition(), tracks);
+         },
+         L"Null track in Material Package."},
     };
     for (const auto& [change, message] : cases) {
         Op1aInput input(op1aClip({}));

@@ -147,6 +147,13 @@ public:
     /// The targets that can be resolved.
     std::vector<T*> operator()() const { return ofClass<T>(); }
 
+    /// Whether the reference leads to a set of the metadata, of whatever class.
+    bool leadsToSet(std::size_t index) const
+    {
+        const std::optional<ByteView> bytes = item(index);
+        return bytes && resolve(*bytes);
+    }
+
     /// Null beyond the end and for a reference that cannot be resolved.
     T* operator()(std::size_t index) const
     {

@@ -61,10 +61,19 @@ const SourceClip& onlyClipOf(const Track& track, const wchar_t* trackName)
     return *clip;
 }
 
+/// A reference that leads to no set is a track that the file has lost: reading on without it would drop its essence.
+/// A track of a class that the dictionary does not know is passed over, as before.
+void requireResolvedTracks(const GenericPackage& package, const wchar_t* message)
+{
+    for (std::size_t i = 0, count = package.tracks.count(); i < count; ++i)
+        KIV_ENFORCE(package.tracks.leadsToSet(i), InvalidFormat, message);
+}
+
 std::vector<TimelineTrack*> materialEssenceTracks(const Preface& preface)
 {
     const MaterialPackage* package = getMaterialPackage(preface);
     KIV_ENFORCE(package != nullptr, InvalidFormat, L"Need Material Package to get Top Level Source Package.");
+    requireResolvedTracks(*package, L"Null track in Material Package.");
     std::vector<TimelineTrack*> tracks = getAllEssenceTracks(*package);
     KIV_ENFORCE(!tracks.empty(), InvalidFormat, L"Material Package doesn't have any essence track.");
     return tracks;
@@ -156,6 +165,7 @@ std::vector<std::pair<std::uint32_t, UMID32>> getTracksSourcePackages(const Part
 {
     const MaterialPackage* package = getMaterialPackage(preface);
     KIV_ENFORCE(package != nullptr, InvalidFormat, L"Need Material Package to get Top Level Source Package");
+    requireResolvedTracks(*package, L"Package holds null track.");
     std::vector<std::pair<std::uint32_t, UMID32>> pairs;
     for (const TimelineTrack* track : getAllEssenceTracks(*package))
         pairs.emplace_back(track->trackID().value_or(0), *onlyClipOf(*track, L"Track").sourcePackageUID());
@@ -213,6 +223,7 @@ bool isDataTrack(const Track* track)
 
 std::vector<TimelineTrack*> getPackagePictureTracks(const GenericPackage& package)
 {
+    requireResolvedTracks(package, L"Package holds null track.");
     std::vector<TimelineTrack*> tracks = getAllEssenceTracks(package);
     std::erase_if(tracks, [](const Track* track) { return !isPictureTrack(track); });
     return tracks;
