@@ -40,8 +40,10 @@ void ChainListeners::startScheduler(Utilities::Thread::IJobTrigger& supervisor)
             listener->setTrigger(&supervisor);
             continue;
         }
+        // A failure of theirs must reach the supervisor even while the workers' reports let it sleep.
         if (!m_schedulerThread)
-            m_schedulerThread = std::make_unique<Utilities::Thread::SchedulerThread>();
+            m_schedulerThread =
+                std::make_unique<Utilities::Thread::SchedulerThread>(std::chrono::seconds(10), &supervisor);
         m_schedulerThread->registerJob(*listener);
     }
 }

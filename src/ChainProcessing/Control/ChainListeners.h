@@ -18,7 +18,8 @@ public:
     void add(IChainListener& listener);
     void remove(IChainListener& listener);
 
-    /// Starts no thread unless a listener needs one. Those that must run on the supervising thread pull `supervisor`.
+    /// Starts no thread unless a listener needs one. Those that must run on the supervising thread pull `supervisor`,
+    /// and so does the thread when a listener fails; `supervisor` must outlive this object.
     void startScheduler(Utilities::Thread::IJobTrigger& supervisor);
     void abortScheduler();
     /// Runs the scheduled listeners that are due once more.

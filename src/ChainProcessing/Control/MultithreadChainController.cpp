@@ -44,8 +44,8 @@ struct MultithreadChainController::Impl {
     ChainSources m_sources;
     HostReporter m_reporter;
     TargetAssetChangedListener m_targetAssetChangedListener;
+    Utilities::Thread::MultiThreadEventListener m_eventListener; ///< Before the listeners' thread, which pulls it.
     ChainListeners m_listeners;
-    Utilities::Thread::MultiThreadEventListener m_eventListener;
     ChainThreads m_threads{m_eventListener, m_reporter.progress(), [this] { m_listeners.abortScheduler(); }};
     ChainSupervisor m_supervisor{{m_eventListener, m_stage, m_sources, m_threads, m_listeners, m_reporter}};
 };

@@ -43,6 +43,8 @@ private:
 
 class SchedulerThread::Impl {
 public:
+    explicit Impl(IJobTrigger* failureTrigger) : m_failureTrigger(failureTrigger) {}
+
     void registerJob(IScheduledJob& job)
     {
         const std::lock_guard lock(m_mutex);
@@ -64,6 +66,8 @@ public:
     void unregisterAll()
     {
         const std::lock_guard lock(m_mutex);
+        // A thread left behind must not pull a trigger that its owner no longer keeps.
+        m_failureTrigger = nullptr;
         for (const Entry& entry : std::exchange(m_jobs, {}))
             storingFailure([&] { entry.job->setTrigger(nullptr); });
     }
@@ -116,6 +120,9 @@ public:
         }
         m_ended = true;
         m_endedCondition.notify_all();
+        // The owner may be waiting for something else, and would otherwise see the failure only then.
+        if (m_exception && m_failureTrigger)
+            m_failureTrigger->trigger();
     }
 
 private:
@@ -191,10 +198,12 @@ private:
     bool m_joinRequested = false;
     bool m_ended = false;
     std::exception_ptr m_exception;
+    IJobTrigger* m_failureTrigger; ///< Null once the owner has gone.
 };
 
-SchedulerThread::SchedulerThread(milliseconds destructionGrace)
-    : m_destructionGrace(destructionGrace), m_impl(std::make_shared<Impl>()), m_thread(&Impl::threadFunc, m_impl)
+SchedulerThread::SchedulerThread(milliseconds destructionGrace, IJobTrigger* failureTrigger)
+    : m_destructionGrace(destructionGrace), m_impl(std::make_shared<Impl>(failureTrigger)),
+      m_thread(&Impl::threadFunc, m_impl)
 {
 }
 

@@ -9,10 +9,12 @@
 namespace Vantrel::Utilities::Thread {
 
 /// One thread that runs its registered jobs whenever they are due, the most overdue first. Any thread may call.
-/// The first exception from a job ends all running; the owner finds it through `failed` and `exception`.
+/// The first exception from a job ends all running; the owner finds it through `failed` and `exception`, and is told
+/// of it through `failureTrigger`, if it gives one, which must outlive this object.
 class SchedulerThread {
 public:
-    explicit SchedulerThread(std::chrono::milliseconds destructionGrace = std::chrono::seconds(10));
+    explicit SchedulerThread(std::chrono::milliseconds destructionGrace = std::chrono::seconds(10),
+                             IJobTrigger* failureTrigger = nullptr);
     SchedulerThread(const SchedulerThread&) = delete;
     SchedulerThread& operator=(const SchedulerThread&) = delete;
 

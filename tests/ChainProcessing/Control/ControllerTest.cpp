@@ -4,6 +4,7 @@
 #include "ChainProcessing/Topology/TopologyInfo.h"
 #include "Core/VantrelObjectHelper.h"
 #include "Kiv/Assert.h"
+#include "Notifications/IChainListener.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -385,6 +386,42 @@ TEST_F(Controller, TellsTheHostOfANewLocationWhileTheChainIsQuiet)
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
     target.join();
     EXPECT_EQ(host.locations, std::vector<std::wstring>{L"/media/a.mxf"});
+}
+
+} // namespace
+
+namespace {
+
+/// Fails on its scheduler's thread once the source has blocked.
+struct FailingListener final : IChainListener {
+    explicit FailingListener(Source& source) : source(source) {}
+
+    void registerChainObject(VantrelObject&) override {}
+    void unregisterChainObject(VantrelObject&) override {}
+    bool requiresMainThread() const override { return false; }
+    void setTrigger(Utilities::Thread::IJobTrigger*) override {}
+    std::int64_t timeUntilRun() override { return 0; }
+    void run() override
+    {
+        source.waitUntilBlocked();
+        KIV_THROW(IOError, L"The notification could not be written");
+    }
+    void abort() override {}
+
+    Source& source;
+};
+
+TEST_F(Controller, FailsAtOnceWhenAListenerFails)
+{
+    // The blocked source reports nothing, and the intervals of an hour give the supervisor no other reason to look.
+    builder.emplace(std::make_shared<Source>(Source::BLOCKS, 3));
+    controller.emplace(L"Controller", *builder, emptySession());
+    controller->setEventNotifier(nullptr, std::chrono::hours(1), std::chrono::hours(1), length);
+    FailingListener listener(*builder->source);
+    controller->registerChainListener(listener);
+    controller->setupChain();
+    EXPECT_THROW_MESSAGE(controller->run(), Exceptions::IOError, L"The notification could not be written");
+    EXPECT_TRUE(controller->isFinished());
 }
 
 } // namespace
