@@ -12,6 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 namespace Vantrel::DataIO {
 namespace {
 
@@ -321,6 +324,34 @@ TEST_F(Caches, LostBytesAreNeverPassedOverInSilence)
     }
     EXPECT_THROW_MESSAGE(BufferedProxyDataSink(m_file, 0, 0), Exceptions::InvalidValue, L"Buffer size shall be");
     EXPECT_THROW_MESSAGE(WriteCache(m_file, 1, 0, 0), Exceptions::InvalidValue, L"Buffers count shall be");
+}
+
+TEST_F(Caches, AWriteBehindFailureThatNoCallHasThrownIsLogged)
+{
+    // The failure comes after the last call: only the destructor can tell of it.
+    struct BrokenDevice final : MXF::SDK::DataIO::RandomAccessDataSink {
+        void write(const void*, std::uint64_t) override
+        {
+            ++refused;
+            throw IOError(L"The device is broken.", __FILE__, __LINE__);
+        }
+        std::uint64_t absoluteOffset() const override { return 0; }
+        std::uint64_t seek(std::uint64_t offset) override { return offset; }
+        std::atomic<int> refused = 0;
+    };
+    // Whether the destructor begins before or after the failure is known varies, so it is tried a few times.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const auto device = std::make_shared<BrokenDevice>();
+        const LogCapture log;
+        {
+            WriteBehindDataSink sink(device, 8);
+            sink.write("abc", 3);
+            while (device->refused == 0)
+                std::this_thread::yield();
+        }
+        ASSERT_TRUE(log.contains(LogCapture::Level::Error, L"WriteBehindDataSink during destruction: ")) << attempt;
+        EXPECT_TRUE(log.contains(L"The device is broken."));
+    }
 }
 
 TEST_F(Caches, TheStartOfASequentialSourceIsKeptForRandomAccess)

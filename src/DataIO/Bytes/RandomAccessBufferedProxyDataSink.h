@@ -21,7 +21,7 @@ public:
     ~RandomAccessBufferedProxyDataSink() override;
 
     void write(const void* data, std::uint64_t size) override;
-    /// Passes what it does not cache on as a slice; the pages, too, go to the sink as slices.
+    /// Passes what it does not cache on as a slice; the pages go to the sink as bytes that it must copy to keep.
     void writeSlice(const MXF::SDK::DataIO::Slice& slice) override;
     std::uint64_t absoluteOffset() const override { return m_position; }
     /// An offset that the sink refuses fails only when the bytes are written back.

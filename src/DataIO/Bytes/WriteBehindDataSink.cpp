@@ -26,11 +26,11 @@ WriteBehindDataSink::WriteBehindDataSink(MXF::SDK::DataIO::RandomAccessDataSink_
 WriteBehindDataSink::~WriteBehindDataSink()
 {
     Lock lock(m_mutex);
-    const bool failedBefore = m_failure != nullptr;
     m_urgent = true;
     m_queued.notify_one();
     m_written.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
-    if (m_failure && !failedBefore) {
+    // Also a failure that came after the last call, which nobody has heard of.
+    if (m_failure && !m_failureThrown) {
         try {
             std::rethrow_exception(m_failure);
         } catch (...) {
@@ -111,10 +111,12 @@ void WriteBehindDataSink::drain()
     throwFailure(lock);
 }
 
-void WriteBehindDataSink::throwFailure(Lock&) const
+void WriteBehindDataSink::throwFailure(Lock&)
 {
-    if (m_failure)
-        std::rethrow_exception(m_failure);
+    if (!m_failure)
+        return;
+    m_failureThrown = true;
+    std::rethrow_exception(m_failure);
 }
 
 void WriteBehindDataSink::writeJobs()

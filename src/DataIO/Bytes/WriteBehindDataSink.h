@@ -45,7 +45,7 @@ private:
     void enqueue(MXF::SDK::DataIO::Slice bytes);
     /// Blocks until the sink has received everything that waits, and throws its failure.
     void drain();
-    void throwFailure(Lock&) const;
+    void throwFailure(Lock&);
     void writeJobs();
 
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
@@ -62,6 +62,7 @@ private:
     bool m_urgent = false;            ///< The writer waits for the thread.
     bool m_stopping = false;
     std::exception_ptr m_failure;
+    bool m_failureThrown = false; ///< To the writer, who then answers for it.
     std::thread m_thread;
 };
 
