@@ -56,8 +56,8 @@ public:
 
     SharedPtr& operator=(const SharedPtr& other) noexcept
     {
-        SharedPtr copy(other);
-        swap(copy);
+        if (this != &other)
+            SharedPtr(other).swap(*this);
         return *this;
     }
 

@@ -176,7 +176,7 @@ void AAFCreator::Impl::processNotifications()
 AAFCreator::AAFCreator(const Core::UInt8* mediaAssetDescription, std::size_t size, const ProductInfo& productInfo)
 {
     VANTREL_LOG_INFO(L"AAFCreator::AAFCreator");
-    m_impl.reset(new Impl(mediaAssetDescription, size, productInfo));
+    m_impl = std::make_unique<Impl>(mediaAssetDescription, size, productInfo);
 }
 
 AAFCreator::~AAFCreator() = default;
@@ -198,7 +198,7 @@ void AAFCreator::setFileWritingPolicy(FileWritingPolicy_ptr policy)
 {
     VANTREL_LOG_INFO(L"AAFCreator::setFileWritingPolicy");
     m_impl->checkOpen(L"setFileWritingPolicy");
-    m_impl->m_fileWritingPolicy = std::move(policy);
+    m_impl->m_fileWritingPolicy = policy;
 }
 
 void AAFCreator::registerNotificationChannel(Notifications::INotificationChannel_ptr notificationChannel)

@@ -20,7 +20,7 @@ private:
 
 } // namespace
 
-DataIO::QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer)
+DataIO::QVBufferHolder adapt_buffer(const Kiv::DataIO::BufferHolder& buffer)
 {
     return DataIO::QVBufferHolder(new KivToolsBufferHolderAdapter(buffer));
 }

@@ -7,6 +7,6 @@
 namespace Vantrel::Core {
 
 /// A public holder of the same bytes; nothing is copied.
-DataIO::QVBufferHolder adapt_buffer(Kiv::DataIO::BufferHolder buffer);
+DataIO::QVBufferHolder adapt_buffer(const Kiv::DataIO::BufferHolder& buffer);
 
 } // namespace Vantrel::Core

@@ -50,7 +50,7 @@ void setParameter(IDataFormat& format, Key key, std::uint32_t value, std::wstrin
 /// A new format with the track's channels and sampling rate. `kind` names it in messages.
 Format_ptr createFormat(const _uzoUID& classId, const std::wstring& kind, const SoundTrackInfo& track)
 {
-    const auto format = Jovix::Uzo::createComponent<IDataFormat>(*Utilities::uzoComponentFactory(), classId);
+    auto format = Jovix::Uzo::createComponent<IDataFormat>(*Utilities::uzoComponentFactory(), classId);
     KIV_ENFORCE(!format.isNull(), Assertion, L"Could not create " << kind << L" audio data format object.");
     KIV_ENFORCE(QPSUCCEEDED(format->Reset()), Assertion, L"Failed to reset " << kind << L" audio data format.");
 
@@ -99,7 +99,7 @@ Format_ptr queryCompressedDF(const SoundTrackInfo& track)
     if (!isWrappedLayer2(track))
         return nullptr;
 
-    const Format_ptr format = createFormat(UzoCompID_CompressedAudioDataFormat, L"compressed", track);
+    Format_ptr format = createFormat(UzoCompID_CompressedAudioDataFormat, L"compressed", track);
     setParameter(*format, kAudioCompressionFamily, kAudioFamily_MPEG1, L"audio compression family");
     setParameter(*format, kAudioCompressionLayer, kAudioLayer_II, L"audio compression layer");
     setParameter(*format, kAudioSampleDepth, track.m_quantizationBits,
@@ -118,7 +118,7 @@ Format_ptr queryUncompressedDF(const IDataFormat& compressed, const SoundTrackIn
     if (track.m_soundEssenceEncoding != SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED)
         return nullptr;
 
-    const Format_ptr format = createFormat(UzoCompID_UncompressedAudioDataFormat, L"uncompressed", track);
+    Format_ptr format = createFormat(UzoCompID_UncompressedAudioDataFormat, L"uncompressed", track);
     KIV_ENFORCE(track.m_quantizationBits == pcmBits, NotImplemented,
                 L"Current sample quantization bit size is not supported.");
     setParameter(*format, kComponentType, pcmBits, L"audio component type for uncompressed data format");

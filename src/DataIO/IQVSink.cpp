@@ -2,7 +2,8 @@
 
 namespace Vantrel::DataIO {
 
-void IQVSink::write(QVBufferHolder buffer)
+// The public interface takes holders by value.
+void IQVSink::write(QVBufferHolder buffer) // NOLINT(performance-unnecessary-value-param)
 {
     writeUnit(QVElementUnit(buffer, std::nullopt));
 }

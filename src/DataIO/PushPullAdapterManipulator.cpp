@@ -4,6 +4,7 @@
 #include "Kiv/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -21,7 +22,7 @@ std::uint32_t roundedPercentage(std::uint64_t bytes, std::uint64_t capacity)
 {
     if (bytes >= capacity)
         return bytes == 0 ? 0 : 100;
-    return static_cast<std::uint32_t>(static_cast<double>(bytes) / static_cast<double>(capacity) * 100 + 0.5);
+    return static_cast<std::uint32_t>(std::lround(static_cast<double>(bytes) / static_cast<double>(capacity) * 100));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
 
     AssetInfo_const_ptr computeFinalAssetInfo() const
     {
-        const AssetInfo_const_ptr asset = m_innerSource->extract();
+        AssetInfo_const_ptr asset = m_innerSource->extract();
         FileBasedAsset input;
         // The container kinds of master clips are the asset kinds that read them.
         input.assetKind(asset->m_containerKind);

@@ -82,9 +82,7 @@ Rational64 EditListInfoIterator::nextDuration() const
             if (state.clipIndex + 1 < track->clipsCount())
                 remaining = track->clip(state.clipIndex + 1)->length();
         }
-        if (result == zero)
-            result = remaining;
-        else if (remaining > zero && remaining < result)
+        if (result == zero || (remaining > zero && remaining < result))
             result = remaining;
     }
     return result;

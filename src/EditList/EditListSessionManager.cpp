@@ -88,7 +88,7 @@ public:
     {
         if (!m_storedSessions.empty() && m_storedSessions.size() >= m_maxSessionsToKeep)
             evictOne();
-        m_storedSessions.push_back({id, std::move(session), true});
+        m_storedSessions.push_back({id, session, true});
     }
 
     MediaSessionInternal_ptr createSession(const EditSourceID& id)

@@ -28,9 +28,9 @@ public:
     /// Reads a whole document; a null or empty text changes nothing.
     const NetworkLocatorMap& loadNetworkLocatorMapFromBuffer(const char* document);
     /// False, changing nothing, when the map has the package already.
-    bool addEntry(const MXF::SDK::Types::UMID32& package, std::wstring mediaFile)
+    bool addEntry(const MXF::SDK::Types::UMID32& package, const std::wstring& mediaFile)
     {
-        return m_map.try_emplace(package, std::move(mediaFile)).second;
+        return m_map.try_emplace(package, mediaFile).second;
     }
 
     const NetworkLocatorMap& networkLocatorMap() const { return m_map; }

@@ -32,7 +32,7 @@ Core::SharedPtr<IWarning> WarningQueue::popWarning()
     const std::lock_guard lock(m_mutex);
     if (m_warnings.empty())
         return {};
-    Core::SharedPtr<IWarning> oldest = std::move(m_warnings.front());
+    Core::SharedPtr<IWarning> oldest = m_warnings.front();
     m_warnings.pop_front();
     m_count = m_warnings.size();
     return oldest;

@@ -36,7 +36,7 @@ bool is50Hz(const Rational32& editRate)
 template <class Descriptor>
 std::shared_ptr<Descriptor> fileDescriptor(const Rational32& sampleRate, const UniversalLabel& container)
 {
-    const std::shared_ptr<Descriptor> descriptor = create<Descriptor>();
+    std::shared_ptr<Descriptor> descriptor = create<Descriptor>();
     descriptor->sampleRate(sampleRate);
     descriptor->essenceContainer(container);
     return descriptor;
@@ -46,7 +46,7 @@ template <class Descriptor>
 std::shared_ptr<Descriptor> pcm(const UniversalLabel& container, const Rational32& samplingRate, std::uint32_t bits,
                                 std::uint32_t channels)
 {
-    const auto descriptor = fileDescriptor<Descriptor>(samplingRate, container);
+    auto descriptor = fileDescriptor<Descriptor>(samplingRate, container);
     const std::uint32_t blockAlign = channels * ((bits + 7) / 8);
     descriptor->audioSamplingRate(samplingRate);
     descriptor->locked(true);
@@ -61,7 +61,7 @@ template <class Descriptor = CDCIDescriptor>
 std::shared_ptr<Descriptor> cdci(const Rational32& editRate, const UniversalLabel& container,
                                  const UniversalLabel& coding, const Sampling& sampling)
 {
-    const auto descriptor = fileDescriptor<Descriptor>(editRate, container);
+    auto descriptor = fileDescriptor<Descriptor>(editRate, container);
     descriptor->pictureEssenceCoding(coding);
     descriptor->componentDepth(sampling.depth);
     descriptor->horizontalSubsampling(sampling.horizontal);
@@ -165,7 +165,7 @@ SoundDescriptor_ptr AES3DescriptorProvider(const Rational32& samplingRate, std::
 SoundDescriptor_ptr AES3DolbyEDescriptorProvider(const Rational32& samplingRate, std::uint32_t bits,
                                                  std::uint32_t channels)
 {
-    const SoundDescriptor_ptr descriptor = AES3DescriptorProvider(samplingRate, bits, channels);
+    SoundDescriptor_ptr descriptor = AES3DescriptorProvider(samplingRate, bits, channels);
     descriptor->soundEssenceCompression("060e2b34.04010101.04020202.03021c00"_ul);
     return descriptor;
 }
@@ -284,7 +284,7 @@ PictureDescriptor_ptr DVDescriptorProvider(const Rational32& editRate, DVClass d
 PictureDescriptor_ptr J2KDescriptorProvider(const Rational32& editRate, J2KColorModel colorModel)
 {
     constexpr UniversalLabel container = containerLabel(0x0D, 0x0C, 0x06);
-    const PictureDescriptor_ptr descriptor =
+    PictureDescriptor_ptr descriptor =
         colorModel == J2KColorModel::YUV
             ? cdci(editRate, container, j2kCoding, {10, 2, 1})
             : rgba(editRate, container, j2kCoding, colorModel == J2KColorModel::XYZ ? xyzCodes : rgbCodes, 12);

@@ -25,7 +25,7 @@ public:
 
     /// Reads pieces smaller than `blockSize` through a block of that size, for a reader of many small pieces such as
     /// the keys and lengths of header metadata. A piece comes from the file as it was when its block was read.
-    void readAhead(std::size_t blockSize = 64 * 1024) { m_block.assign(blockSize, 0); }
+    void readAhead(std::size_t blockSize = std::size_t{64} * 1024) { m_block.assign(blockSize, 0); }
 
 private:
     std::uint64_t size() const { return m_finalSize ? *m_finalSize : m_file.size(); }

@@ -202,7 +202,7 @@ Bytes fromStored(const TypeDefinition& type, ByteView stored)
         return convertAll(*type.base, charactersOf(stored, type.base->size), Direction::FromStored);
     if (type.kind != TypeKind::FixedArray && !type.isCollection())
         return convertSingle(type, stored, Direction::FromStored);
-    const Bytes elements = convertAll(*type.base, stored, Direction::FromStored);
+    Bytes elements = convertAll(*type.base, stored, Direction::FromStored);
     if (type.kind == TypeKind::FixedArray || isBareArray(type))
         return elements;
     return batchOf(std::max<std::size_t>(sizeOf(*type.base), 1), elements);

@@ -44,7 +44,7 @@ void offer(KXNodeList& offers, UncompressedPicture picture, PixelLayout layout)
     picture.buffer.layout = layout;
     picture.buffer.paddedRowBytes = {};
     if (picture.buffer.isValid())
-        offers.push_back(describePicture(picture));
+        offers.emplace_back(describePicture(picture));
 }
 
 /// The layouts, at most one planar and one packed, that hold a sampling at a depth with the least to spare.

@@ -96,7 +96,7 @@ IMFSDKPtr<TrackFileResource> IMFPackager::registerTrackFileResource(const std::w
         Core::makeIMFSDKPtr<Metadata::CPL::EssenceDescriptor>(trackFile.descriptorId, trackFile.descriptorRegXML);
     auto resource = Core::makeIMFSDKPtr<TrackFileResource>(trackFile.id, trackFile.descriptorId, trackFile.duration);
     resource->setEditRate(trackFile.editRate);
-    resource->setEssenceDescriptor(std::move(descriptor));
+    resource->setEssenceDescriptor(descriptor);
     resource->setFilePath(path);
     m_trackFiles[trackFile.id.bytes()] = file.filename().wstring();
     return resource;
@@ -168,7 +168,7 @@ const std::wstring& IMFPackager::registeredFileName(const TrackFileResource& res
 
 std::wstring IMFPackager::write(const std::wstring& fileName, const std::string& document)
 {
-    const std::wstring path = (fs::path(m_folder) / fileName).wstring();
+    std::wstring path = (fs::path(m_folder) / fileName).wstring();
     XML::writeFile(path, document);
     return path;
 }

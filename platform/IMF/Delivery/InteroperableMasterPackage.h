@@ -3,13 +3,15 @@
 #include "platform/IMF/Metadata/CPL/CompositionPlaylist.h"
 #include "platform/IMF/Metadata/OPL/OutputProfileList.h"
 
+#include <utility>
+
 namespace IMF::SDK::Delivery {
 
 /// The compositions of one package and its output profile list, as the packager writes them with one packing list.
 class InteroperableMasterPackage final : public Metadata::IdentifiableIMFObject {
 public:
-    InteroperableMasterPackage(const Types::UserText& issuer, const Types::UserText& creator)
-        : m_issuer(issuer), m_creator(creator)
+    InteroperableMasterPackage(Types::UserText issuer, Types::UserText creator)
+        : m_issuer(std::move(issuer)), m_creator(std::move(creator))
     {
     }
 

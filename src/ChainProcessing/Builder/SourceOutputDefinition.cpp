@@ -154,7 +154,7 @@ BaseProcessingChainBuilderImpl::chooseSoundCapability(const std::vector<EssenceT
     CapabilityTrial<SoundTrackInfo> trial(L"sound");
     Cheapest<SoundTrackInfo> cheapest;
     for (const EssenceTrackInfo_const_ptr& capability : capabilities) {
-        const SoundTrackInfo_const_ptr candidate = trial.candidate(capability);
+        SoundTrackInfo_const_ptr candidate = trial.candidate(capability);
         ProcessingRoutine<SoundTrackInfo> routine;
         try {
             std::vector<SoundTrackInfo_ptr> silentTracks;

@@ -121,6 +121,7 @@ EditTrackPictureMezzanine::Impl::Impl(const EditTrack& track)
             held.push_back(sourcePicture(*track.clip(i), i));
     }
     std::vector<const PictureTrackInfo*> formats;
+    formats.reserve(held.size());
     for (const PictureTrackInfo_const_ptr& format : held)
         formats.push_back(format.get());
     m_format = mergePictureFormats(formats, track.editRate());

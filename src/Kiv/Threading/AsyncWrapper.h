@@ -14,9 +14,9 @@ class AsyncWrapper {
 public:
     AsyncWrapper() = default;
 
-    template <class Task>
-    requires(!std::is_same_v<std::remove_cvref_t<Task>, AsyncWrapper>) explicit AsyncWrapper(
-        Task&& task, std::function<void()> onDestroy = {})
+    /// Not for another wrapper, which the move constructor takes.
+    template <class Task, class = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<Task>, AsyncWrapper>>>
+    explicit AsyncWrapper(Task&& task, std::function<void()> onDestroy = {})
         : m_future(std::async(std::launch::async, std::forward<Task>(task))), m_onDestroy(std::move(onDestroy))
     {
     }

@@ -25,7 +25,7 @@ public:
     {
         KIV_ENFORCE(trackIndex < trackCount(), IndexOutOfBounds,
                     L"Requested track index is greater than processor output tracks count.");
-        const EssenceTrackInfo_const_ptr original = originalPushOutput().trackInfo(trackIndex);
+        EssenceTrackInfo_const_ptr original = originalPushOutput().trackInfo(trackIndex);
         if (!isPictureLackingBoxes(original))
             return original;
 
@@ -54,7 +54,7 @@ PushOutput& ZuvoFramingBoxesInserter::pushOutput()
 
 AssetInfo_const_ptr ZuvoFramingBoxesInserter::outputAssetInfo() const
 {
-    const AssetInfo_const_ptr original = decoratedProcessor().outputAssetInfo();
+    AssetInfo_const_ptr original = decoratedProcessor().outputAssetInfo();
     if (std::none_of(original->m_tracks.begin(), original->m_tracks.end(), isPictureLackingBoxes))
         return original;
 

@@ -17,7 +17,6 @@ namespace Vantrel::Processors::OpAtom {
 
 namespace Structural = MXF::SDK::Metadata::Structural;
 namespace BoxUtils = Moravel14::Zuvo::Generic::Descriptors::GenericPictureEssenceDescriptorUtils;
-using Moravel14::Zuvo::Generic::Descriptors::fromStored;
 using Moravel14::Zuvo::Generic::Descriptors::toStored;
 using MXF::SDK::Types::UniversalLabel;
 using Picture = PictureTrackInfoHandler;

@@ -366,7 +366,8 @@ void OzmSourceProcessor::defineOutput(std::size_t trackIndex, EssenceTrackInfo_c
                 L"Cannot define the output of processor track with a TrackInfo that is not listed.");
 
     if (!status.m_chosenCapability.trackInfo || !(*found->trackInfo == *status.m_chosenCapability.trackInfo)) {
-        const TrackCapability chosen = *found;
+        // A copy: rebuilding the reader may change the capabilities that `found` points into.
+        const TrackCapability chosen = *found; // NOLINT(performance-unnecessary-copy-initialization)
         IMediaFileSliceReader_ptr reader = m_impl->rebuildTrackReader(trackIndex, status, chosen);
         status.m_chosenCapability = chosen;
         m_impl->setupTrackSource(std::move(reader), trackIndex);

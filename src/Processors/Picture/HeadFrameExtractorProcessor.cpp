@@ -105,8 +105,8 @@ bool HeadFrameExtractorProcessor::tryCreateProcessorsChain()
     VANTREL_LOG_INFO(L"Source format: " << Handler::formatDescription(*m_inputTrackInfo, L", "));
     for (std::size_t step = 0; step < strategy.transformsCount(); ++step) {
         VANTREL_LOG_INFO(L"->");
-        VANTREL_LOG_INFO(L"Transform factory: "
-                         << boost::core::demangle(typeid(*strategy.transformFactory(step)).name()));
+        const ChainProcessing::IPictureTransformFactory& factory = *strategy.transformFactory(step);
+        VANTREL_LOG_INFO(L"Transform factory: " << boost::core::demangle(typeid(factory).name()));
         VANTREL_LOG_INFO(L"Transform output format: "
                          << Handler::formatDescription(*strategy.transformTargetFormat(step), L", "));
     }

@@ -16,7 +16,7 @@ constexpr std::size_t workersCount = 4;
 
 PictureTrackInfo_ptr setupOutputTrackInfo(const PictureTrackInfo& input, const PictureTrackInfo& outputTemplate)
 {
-    const PictureTrackInfo_ptr output = input.clone();
+    PictureTrackInfo_ptr output = input.clone();
     output->m_storedWidth = outputTemplate.m_storedWidth;
     output->m_storedHeight = outputTemplate.m_storedHeight;
     output->m_sampledWidth = outputTemplate.m_sampledWidth;

@@ -111,7 +111,7 @@ std::uint64_t readHypotheticalDecoder(BitReader& reader)
         reader.readExpGolomb(); // cpb_size_value_minus1
         reader.skipBits(1);     // cbr_flag
     }
-    reader.skipBits(4 * 5); // The lengths of the fields of the timing messages.
+    reader.skipBits(std::uint64_t{4} * 5); // The lengths of the fields of the timing messages.
     return bitRate;
 }
 
@@ -164,7 +164,7 @@ void readSliceGroups(BitReader& reader, PictureParameterSet& pps)
     case 1: break;
     case 2: skipCodes(2 * pps.num_slice_groups_minus1); break;
     case 6:
-        reader.skipBits((readBounded(reader, maxMapUnits, "pic_size_in_map_units_minus1") + 1) *
+        reader.skipBits(std::uint64_t{readBounded(reader, maxMapUnits, "pic_size_in_map_units_minus1") + 1} *
                         std::bit_width(pps.num_slice_groups_minus1));
         break;
     default:

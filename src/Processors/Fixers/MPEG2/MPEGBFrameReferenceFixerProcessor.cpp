@@ -95,6 +95,7 @@ private:
         return !opensNextGOP;
     }
 
+    // Takes the header, so that renumbering the held one lets it go.
     Slice renumbered(Slice header) const
     {
         const std::uint32_t reference = temporalReference.read(header.bytes());

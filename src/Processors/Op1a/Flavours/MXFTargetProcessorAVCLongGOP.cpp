@@ -115,8 +115,8 @@ MXFTargetProcessorAVCLongGOP::createAnalyzerForPictureTrack(PictureTrackInfo_con
     constexpr std::uint8_t streamID = 0xE0;
     constexpr bool cdciDescriptor = true;
     const auto create = [&](MXF::SDK::DataIO::SliceSource_ptr recorded) {
-        const auto analyzer = std::make_shared<AVCLongGOPAnalyzerCustomized>(
-            recorded, track, listener, constraintFlags(), streamID, cdciDescriptor);
+        auto analyzer = std::make_shared<AVCLongGOPAnalyzerCustomized>(recorded, track, listener, constraintFlags(),
+                                                                       streamID, cdciDescriptor);
         analyzer->editRate(track->m_editRate);
         return analyzer;
     };

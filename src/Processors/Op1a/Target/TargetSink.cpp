@@ -24,7 +24,7 @@ constexpr std::uint64_t writeBehindPages = 1;
 
 struct Buffering {
     bool isDirect = true;
-    std::uint64_t pageSize = 4 * 1024 * 1024;
+    std::uint64_t pageSize = std::uint64_t{4} * 1024 * 1024;
     std::uint64_t pageCount = 1;
 };
 
