@@ -422,6 +422,7 @@ TEST_F(Controller, FailsAtOnceWhenAListenerFails)
     controller->setupChain();
     EXPECT_THROW_MESSAGE(controller->run(), Exceptions::IOError, L"The notification could not be written");
     EXPECT_TRUE(controller->isFinished());
+    controller.reset(); // Which withdraws it from the listener.
 }
 
 } // namespace
