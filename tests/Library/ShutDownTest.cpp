@@ -5,6 +5,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -36,6 +38,19 @@ TEST(ShutDown, GivesBackTheBlocksThatJobsLeftForTheNext)
 
     TestSupport::stopLibrary();
     EXPECT_LT(heapInUse(), before + 4 * megabyte);
+}
+
+TEST(ShutDown, LeavesTheBlocksThatAHostStillHoldsAsTheyWere)
+{
+    // A host may keep the samples of a job past the library's end; their memory stays its own until it lets go.
+    TestSupport::startLibrary();
+    BlockHolder held = MemoryBlockFactory::instance().create(4096);
+    std::fill_n(held->buffer(), held->size(), std::uint8_t{0x5a});
+    TestSupport::stopLibrary();
+
+    EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), 4096);
+    std::fill_n(held->buffer(), held->size(), std::uint8_t{0xa5});
+    held = {}; // Back into the pool, which outlives the library.
 }
 
 } // namespace
