@@ -1,6 +1,8 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
+#include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -126,6 +128,26 @@ TEST(RewrapOfGStreamerFile, KeepsItsSoundInMonoTracks)
 
     expectPlayableMxf(folder.file("rewrapped.mxf"));
     expectSameEssence(source, folder.file("rewrapped.mxf"), 2);
+}
+
+/// Sound alone ends where its samples end, which may be inside an edit unit: neither the source's sound nor the silent
+/// track that the target adds beside it may be made up to a whole one.
+TEST(RewrapOfSoundAlone, KeepsTheSamplesOfAPartialLastEditUnit)
+{
+    constexpr std::size_t samples = 49'000; // ten edit units and a fifth at ten a second
+    const TempDirectory folder;
+    const std::string source = soundOnlyClip(48'000, 1, samples);
+    ASSERT_EQ(soundChannels(source).at(0).size(), 4 * samples) << "as ffmpeg decodes it, in 32-bit samples";
+    HostJob job(source, folder.file("rewrapped.mxf"));
+    job.complete();
+
+    expectPlayableMxf(folder.file("rewrapped.mxf"));
+    const std::vector<std::string> written = soundChannels(folder.file("rewrapped.mxf"));
+    ASSERT_EQ(written.size(), 2u) << "the source's track and a silent one";
+    for (const std::string& channel : written)
+        EXPECT_EQ(channel.size() / 4, samples);
+    EXPECT_TRUE(written[0] == soundChannels(source)[0]) << "the source's samples, in their place";
+    EXPECT_EQ(written[1].find_first_not_of('\0'), std::string::npos);
 }
 
 } // namespace

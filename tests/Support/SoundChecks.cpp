@@ -47,15 +47,17 @@ std::size_t onsetOf(const std::vector<std::int32_t>& samples)
 
 } // namespace
 
-std::string soundOnlyClip(int samplingRate, int channels)
+std::string soundOnlyClip(int samplingRate, int channels, int samples)
 {
+    const std::string end = samples > 0 ? "end_sample=" + std::to_string(samples) : "end=3";
     std::string tones;
     for (int channel = 0; channel < channels; ++channel)
         tones += (channel ? "|" : "") + ("0.5*sin(2*PI*" + std::to_string(307 + 101 * channel) + "*t)");
     const std::string wave = "ffmpeg -v error -y -f lavfi -i " +
-                             shellQuoted("aevalsrc=" + tones + ":s=" + std::to_string(samplingRate) + ",atrim=end=3") +
+                             shellQuoted("aevalsrc=" + tones + ":s=" + std::to_string(samplingRate) + ",atrim=" + end) +
                              " -c:a pcm_s16le -f wav \"$OUT.wav\"";
-    return cachedFixture("tones-" + std::to_string(samplingRate) + "x" + std::to_string(channels) + ".mxf",
+    return cachedFixture("tones-" + std::to_string(samplingRate) + "x" + std::to_string(channels) +
+                             (samples > 0 ? "-" + std::to_string(samples) : "") + ".mxf",
                          wave + " && gst-launch-1.0 -q filesrc location=\"$OUT.wav\" ! wavparse ! mxfmux ! "
                                 "filesink location=\"$OUT\" && rm \"$OUT.wav\"");
 }

@@ -8,9 +8,9 @@
 
 namespace TestSupport {
 
-/// A sound-only OP1a file by GStreamer: three seconds of 16-bit PCM in one track, with a tone for each channel of
-/// 307 Hz and then 101 Hz higher for each next channel.
-std::string soundOnlyClip(int samplingRate, int channels);
+/// A sound-only OP1a file by GStreamer: three seconds of 16-bit PCM in one track, or else so many samples, with a tone
+/// for each channel of 307 Hz and then 101 Hz higher for each next channel. GStreamer writes ten edit units a second.
+std::string soundOnlyClip(int samplingRate, int channels, int samples = 0);
 
 /// Of each channel that ffmpeg decodes, track after track.
 struct SoundSummary {

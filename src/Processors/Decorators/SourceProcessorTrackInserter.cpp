@@ -3,35 +3,99 @@
 #include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
+#include "DataIO/Sound/BlockAlign.h"
+#include "DataIO/Sound/SoundCadence.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Model/AssetInfo.h"
 
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
+#include <optional>
 
 namespace Vantrel::Processors::Decorators {
 
 namespace {
 
+/// Where PCM sound ends inside its last edit unit, how much of that unit it leaves out.
+class SoundShortfall {
+public:
+    /// Null for essence other than PCM sound.
+    static std::unique_ptr<SoundShortfall> of(const EssenceTrackInfo& track)
+    {
+        const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || sound->m_audioSamplingRate <= 0 ||
+            track.m_editRate <= 0 || DataIO::blockAlignOf(*sound) == 0)
+            return nullptr;
+        return std::unique_ptr<SoundShortfall>(new SoundShortfall(*sound));
+    }
+
+    /// Only a short unit that follows whole ones, and is followed by none, counts: sound whose units are otherwise
+    /// sized is left as it comes.
+    void count(std::uint64_t bytes)
+    {
+        const std::uint64_t samples = bytes / m_bytesPerSample;
+        const std::uint64_t expected = m_cadence.samples();
+        m_cadence.advance();
+        if (m_missing > 0 || samples > expected || (samples < expected && m_wholeUnits == 0)) {
+            m_isRegular = false;
+            m_missing = 0;
+        } else if (samples == expected) {
+            ++m_wholeUnits;
+        } else if (m_isRegular) {
+            m_missing = expected - samples;
+        }
+    }
+
+    Rational64 missingTime() const
+    {
+        return Core::convertUnitsToSeconds(static_cast<Core::Int64>(m_missing.load()), m_samplingRate);
+    }
+
+private:
+    explicit SoundShortfall(const SoundTrackInfo& sound)
+        : m_cadence(sound.m_audioSamplingRate, sound.m_editRate), m_samplingRate(sound.m_audioSamplingRate),
+          m_bytesPerSample(DataIO::blockAlignOf(sound))
+    {
+    }
+
+    DataIO::SoundCadence m_cadence;
+    Rational32 m_samplingRate;
+    std::uint64_t m_bytesPerSample;
+    std::uint64_t m_wholeUnits = 0;
+    bool m_isRegular = true;
+    std::atomic<std::uint64_t> m_missing = 0;
+};
+
 /// Counts the units of one track that follow its pre-charge.
 class DurationComputingProxySink final : public DataIO::ElementUnitSink {
 public:
-    explicit DurationComputingProxySink(std::int64_t preCharge) : m_remainingPrecharge(preCharge) {}
+    DurationComputingProxySink(std::int64_t preCharge, std::unique_ptr<SoundShortfall> shortfall)
+        : m_remainingPrecharge(preCharge), m_shortfall(std::move(shortfall))
+    {
+    }
 
     void setSink(DataIO::ElementUnitSink_ptr sink) { m_sink = std::move(sink); }
     const DataIO::ElementUnitSink_ptr& sink() const { return m_sink; }
     std::uint64_t duration() const { return m_duration; }
+    /// Of the last unit counted.
+    Rational64 missingTime() const { return m_shortfall ? m_shortfall->missingTime() : Rational64(0); }
 
     void write(DataIO::ElementUnit&& unit) override
     {
         if (m_sink->closed())
             return;
+        const std::uint64_t size = unit.size();
         m_sink->write(std::move(unit));
-        if (m_remainingPrecharge == 0)
+        if (m_remainingPrecharge == 0) {
+            if (m_shortfall)
+                m_shortfall->count(size);
             ++m_duration;
-        else if (m_remainingPrecharge > 0)
+        } else if (m_remainingPrecharge > 0) {
             --m_remainingPrecharge;
+        }
     }
 
     void close() override { m_sink->close(); }
@@ -41,6 +105,7 @@ private:
     DataIO::ElementUnitSink_ptr m_sink;
     std::atomic<std::uint64_t> m_duration = 0;
     std::int64_t m_remainingPrecharge;
+    const std::unique_ptr<SoundShortfall> m_shortfall;
 };
 
 std::uint32_t highestTrackID(const PushOutput& output)
@@ -72,6 +137,18 @@ public:
         for (const auto& [trackIndex, proxy] : m_durationSinks)
             longest = std::max(longest, proxy->duration());
         return longest;
+    }
+
+    /// What the longest tracks leave out of their last unit: nothing if one of them fills it.
+    Rational64 missingTimeOfLongest() const
+    {
+        const std::uint64_t longest = longestDuration();
+        std::optional<Rational64> missing;
+        for (const auto& [trackIndex, proxy] : m_durationSinks) {
+            if (proxy->duration() == longest)
+                missing = std::min(missing.value_or(proxy->missingTime()), proxy->missingTime());
+        }
+        return missing.value_or(0);
     }
 
     std::size_t trackCount() const override { return originalPushOutput().trackCount() + m_extraTracks.size(); }
@@ -118,7 +195,7 @@ private:
         const Core::Int64 preCharge = Core::convertSecondsToUnits(*track->m_framePreCharge, track->m_editRate);
         auto& proxy = m_durationSinks[trackIndex];
         if (!proxy)
-            proxy = std::make_shared<DurationComputingProxySink>(preCharge);
+            proxy = std::make_shared<DurationComputingProxySink>(preCharge, SoundShortfall::of(*track));
         proxy->setSink(std::move(sink));
         return proxy;
     }
@@ -143,7 +220,7 @@ public:
         for (const std::uint64_t due = m_output.longestDuration(); m_insertedUnitsCount < due; ++m_insertedUnitsCount) {
             if (m_abortRequested)
                 return false;
-            insertOneUnitPerTrack();
+            insertOneUnitPerTrack(m_insertedUnitsCount + 1 == due ? m_output.missingTimeOfLongest() : Rational64(0));
         }
         if (!hasMore)
             closeExtraTracks();
@@ -153,15 +230,38 @@ public:
     bool attemptToAbort() override { return m_abortRequested = ProcessorControlDecorator::attemptToAbort(); }
 
 private:
-    void insertOneUnitPerTrack()
+    /// Inserted PCM sound ends with the source's, to the sample: where the source's sound ends inside its last unit,
+    /// as sound alone may, a whole unit of silence beside it would make the target longer than the source.
+    void insertOneUnitPerTrack(const Rational64& missingTime)
     {
         for (const ExtraTrack& track : m_extraTracks) {
             if (track.source->endOfStream())
                 continue;
             std::optional<DataIO::ElementUnit> unit = track.source->read();
+            if (unit && missingTime > 0 && !leaveOut(*unit, *track.trackInfo, missingTime))
+                continue;
             if (unit && isOpen(track.sink))
                 track.sink->write(std::move(*unit));
         }
+    }
+
+    /// False when nothing of the unit is left.
+    static bool leaveOut(DataIO::ElementUnit& unit, const EssenceTrackInfo& track, const Rational64& missingTime)
+    {
+        const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+        const std::uint64_t bytesPerSample = sound ? DataIO::blockAlignOf(*sound) : 0;
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || bytesPerSample == 0)
+            return true;
+        const std::uint64_t samples = unit.size() / bytesPerSample;
+        const auto missing = static_cast<std::uint64_t>(
+            std::max<Core::Int64>(Core::convertSecondsToUnits(missingTime, sound->m_audioSamplingRate), 0));
+        if (missing == 0)
+            return true;
+        if (missing >= samples)
+            return false;
+        unit = DataIO::ElementUnit(unit.contiguousBuffer().subSlice(0, (samples - missing) * bytesPerSample),
+                                   unit.metadata());
+        return true;
     }
 
     void closeExtraTracks()
