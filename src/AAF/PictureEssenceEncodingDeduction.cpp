@@ -239,6 +239,10 @@ void PictureTrackInfoVisitor::finalize()
         Mapping::UpdateDV25_ChromaSubSampling(track);
     else if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED)
         Mapping::updateUndefinedJ2KEssenceEncoding(track);
+    else if (track.m_vcid == 0)
+        // The XDCAM variants of long-GOP MPEG-2 without a VCID are told by their samples and bit rate, which the
+        // descriptor's later visits fill in.
+        refineMPEG2Encoding(track);
 }
 
 } // namespace Vantrel::AAF::TrackInfoVisitors

@@ -232,10 +232,13 @@ TEST(DescriptorTranslation, PictureEssenceEncodingFromLabelsClassesAndVCIDs)
         };
     };
     const Make vc3 = [] { return Providers::VC3DescriptorProvider(25, false); };
-    const Make xdcam = [] {
-        return Providers::MPEG2LGOPDescriptorProvider(25, Providers::MPEG2Profile::Profile422,
-                                                      Providers::MPEG2Level::High, 50'000'000, {1920, 540, 1});
+    const auto mpeg2At = [](std::uint32_t bitRate) -> Make {
+        return [=] {
+            return Providers::MPEG2LGOPDescriptorProvider(25, Providers::MPEG2Profile::Profile422,
+                                                          Providers::MPEG2Level::High, bitRate, {1920, 540, 1});
+        };
     };
+    const Make xdcam = mpeg2At(50'000'000);
     const Make proxy = [] { return Providers::H264ProxyDescriptorProvider(25, 2'000'000, {1920, 1080, 0}, 3477); };
     const UniversalLabel j2kContainer = containerLabel(0x0D, 0x0C, 0x06);
     const UniversalLabel proResContainer = containerLabel(0x0D, 0x1C, 0x01);
@@ -253,8 +256,9 @@ TEST(DescriptorTranslation, PictureEssenceEncodingFromLabelsClassesAndVCIDs)
         {"XDCAM-EX by VCID", withVCID(xdcam, 4080), L"XDCAM-EX 35"},
         {"MPEG-2 of an excluded VCID", withVCID(xdcam, 4010), L"VCID 4010 was not expected."},
         {"MPEG-2 of an unknown VCID", withVCID(xdcam, 5000), L"VCID 5000 was not expected."},
-        // The bit rate that would tell the XDCAM variant is read after the encoding, so the label's stays.
-        {"MPEG-2 long GOP by label", xdcam, L"MPEG-2 4:2:2 Profile High Level Long-GOP"},
+        // Without a VCID the samples and the bit rate tell the XDCAM variant of the label's encoding.
+        {"XDCAM by label and bit rate", xdcam, L"XDCAM-HD 50"},
+        {"MPEG-2 long GOP by label", mpeg2At(40'000'000), L"MPEG-2 4:2:2 Profile High Level Long-GOP"},
         {"J2K HD by VCID", inContainer(j2kContainer, 560), L"J2K HD"},
         {"J2K SD by VCID", inContainer(j2kContainer, 566), L"J2K SD"},
         {"J2K of an unknown VCID", inContainer(j2kContainer, 600), L"VCID 600 was not expected for J2K"},

@@ -244,4 +244,18 @@ TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
     EXPECT_EQ(*asset->m_sourceInfo.m_physicalSourceName, L"Reel 1");
 }
 
+/// A writer that records no VCID leaves the XDCAM variant to the samples and the bit rate of the MPEG descriptor.
+TEST_F(OpAtomDescription, LongGOPFileWithoutVCIDIsToldXDCAMByItsBitRate)
+{
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::MPEG2HD422, .frames = 3});
+    const MoravelOpAtomMediaSession session(opAtomJob({picture}));
+    const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+
+    ASSERT_EQ(asset->m_tracks.size(), 1u);
+    const auto& track = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
+    EXPECT_EQ(track.m_vcid, 0u);
+    EXPECT_EQ(track.m_videoBitRate, 50'000'000u);
+    EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50);
+}
+
 } // namespace
