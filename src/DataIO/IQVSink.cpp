@@ -2,8 +2,7 @@
 
 namespace Vantrel::DataIO {
 
-// The public interface takes holders by value.
-void IQVSink::write(QVBufferHolder buffer) // NOLINT(performance-unnecessary-value-param)
+void IQVSink::write(QVBufferHolder buffer)
 {
     writeUnit(QVElementUnit(buffer, std::nullopt));
 }

@@ -126,7 +126,7 @@ std::exception_ptr ChainThreads::failure() const
 std::exception_ptr ChainThreads::firstFailure() const
 {
     for (const ProcessorThreadHolder* holder : threadHolders()) {
-        if (const std::exception_ptr error = holder->getError())
+        if (std::exception_ptr error = holder->getError())
             return error;
     }
     return nullptr;

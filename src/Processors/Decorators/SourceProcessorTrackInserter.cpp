@@ -330,8 +330,8 @@ void SourceProcessorTrackInserter::defineOutput(std::size_t trackIndex, EssenceT
     if (isDecoratedTrack(trackIndex))
         decoratedProcessor().defineOutput(trackIndex, std::move(preferredTrackInfo));
     else
-        SourcePushProcessor::defineOutput(trackIndex,
-                                          std::move(preferredTrackInfo)); // NOLINT(bugprone-parent-virtual-call)
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+        SourcePushProcessor::defineOutput(trackIndex, std::move(preferredTrackInfo));
 }
 
 std::size_t SourceProcessorTrackInserter::insertedTrackCount() const

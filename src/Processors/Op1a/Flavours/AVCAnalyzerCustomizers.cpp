@@ -89,7 +89,7 @@ void setIfAbsent(PropertyT& property, const Value& value)
 
 void DefaultAVCAnalyzerCustomizer::customizePictureDescriptor(GenericPictureEssenceDescriptor& descriptor)
 {
-    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor); // NOLINT(bugprone-parent-virtual-call)
+    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor);
     auto* const cdci = dynamic_cast<CDCIEssenceDescriptor*>(&descriptor);
     if (cdci && cdci->colorSiting() == deprecatedColorSiting) {
         VANTREL_LOG_WARN(L"Changing ColorSiting value from '0x04' in the input file to '0x00', as the provided input "
@@ -101,7 +101,7 @@ void DefaultAVCAnalyzerCustomizer::customizePictureDescriptor(GenericPictureEsse
 void AVCAnalyzerForARDZDFHDF::customizePictureDescriptor(GenericPictureEssenceDescriptor& descriptor)
 {
     // The colour siting of the default customizer is not corrected here: the HDF rules set their own.
-    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor);
+    PictureAnalyzerCustomizer::customizePictureDescriptor(descriptor); // NOLINT(bugprone-parent-virtual-call)
     AVCSubDescriptor& sub = avcSubDescriptorOf(descriptor);
 
     const std::optional<std::uint32_t> storedHeight = descriptor.storedHeight();
