@@ -208,11 +208,14 @@ TEST(SyncWordFinder, SearchFindsTheFirstWordWhereverItLiesInLongStretchesWithout
     for (const Case& sought : cases) {
         for (const std::size_t size : {std::size_t{3}, std::size_t{70}, std::size_t{1000}}) {
             for (std::size_t place = 0; place < size; place += 1 + random() % 5) {
-                // Lone zeros and ones among other bytes hold no word but the one placed.
+                // Lone zeros and ones among other bytes hold no word but the one placed; in every other run they
+                // are so dense that near misses, and words of their own, fall on every edge of the search's blocks.
+                const bool dense = place % 2 == 1;
                 std::vector<std::uint8_t> bytes(size);
                 for (std::uint8_t& byte : bytes)
-                    byte = random() % 100 == 0 ? random() % 2 : static_cast<std::uint8_t>(2 + random() % 254);
-                for (std::size_t i = 1; i < bytes.size(); ++i)
+                    byte = random() % (dense ? 3 : 100) == 0 ? random() % 2
+                                                             : static_cast<std::uint8_t>(2 + random() % 254);
+                for (std::size_t i = 1; i < bytes.size() && !dense; ++i)
                     if (bytes[i] <= 1 && bytes[i - 1] <= 1)
                         bytes[i] = 7;
                 for (std::size_t i = 0; i < 4 && place + i < size; ++i)
