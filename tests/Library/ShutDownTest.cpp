@@ -23,7 +23,7 @@ std::size_t heapInUse()
 TEST(ShutDown, GivesBackTheBlocksThatJobsLeftForTheNext)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers keep the heap's books themselves, and the pool keeps no block under them";
+    GTEST_SKIP() << "mallinfo2 does not count the heap of a sanitizer's allocator";
 #endif
     constexpr std::size_t megabyte = 1 << 20;
     TestSupport::startLibrary();
