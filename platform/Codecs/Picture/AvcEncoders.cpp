@@ -69,12 +69,22 @@ public:
             context().time_base = av_inv_q(context().framerate);
         }
         context().level = levelOf(format);
+        context().thread_count = static_cast<int>(frameThreadsFor(threads, format.height));
         const char* flavor = format.variant == Variant::Rp2027 ? "panasonic" : "sony";
         open("avcintra-class=" + std::to_string(format.bitRate / 1'000'000) + ';' +
              commonOptions(format, std::string("rc-lookahead=0:avcintra-flavor=") + flavor));
     }
 
 private:
+    /// x264 hands its frames back in order, and the calling thread prepares each picture alone; with one frame thread
+    /// per core, cores wait whenever the oldest frame or that preparation is late. Half as many frames again in flight
+    /// keep them at work: the number that x264 chooses by itself, with its bound of two rows of macroblocks a thread.
+    static unsigned frameThreadsFor(unsigned threads, unsigned height)
+    {
+        const unsigned twoRowsEach = std::max(1u, (height + 15) / 16 / 2);
+        return std::max(threads, std::min(threads + threads / 2, twoRowsEach));
+    }
+
     /// As SMPTE RP 2027 and XAVC have them; x264 would choose the lowest that suffices.
     static int levelOf(const CodedPictureFormat& format)
     {
