@@ -80,4 +80,16 @@ public:
     virtual void unsuppressIterating();
 };
 
+/// A source whose media is all there from the start: it never waits for growth.
+class CompleteSourcePushProcessor : public SourcePushProcessor {
+public:
+    using SourcePushProcessor::SourcePushProcessor;
+
+    bool isWaiting(std::chrono::milliseconds) override { return false; }
+    bool isSourceComplete() const override { return true; }
+    void signalSourceCompletion() override {}
+    std::uint64_t availableSourceFileSize() const override { return 0; }
+    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
+};
+
 } // namespace Vantrel::Processors

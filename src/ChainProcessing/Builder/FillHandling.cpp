@@ -1,6 +1,7 @@
 #include "ChainProcessing/Builder/BaseProcessingChainBuilderImpl.h"
 
 #include "ChainProcessing/Builder/ConvertedRange.h"
+#include "DataFormats/PictureTracks.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/EditListMediaSession.h"
@@ -102,16 +103,7 @@ void takePictureFormat(const PictureTrackInfo& format, PictureTrackInfo& mezzani
     mezzanine.m_rgbaData = format.m_rgbaData;
     mezzanine.m_frameLayout = format.m_frameLayout;
     mezzanine.m_sampledTopness = format.m_sampledTopness;
-    mezzanine.m_storedWidth = format.m_storedWidth;
-    mezzanine.m_storedHeight = format.m_storedHeight;
-    mezzanine.m_sampledWidth = format.m_sampledWidth;
-    mezzanine.m_sampledHeight = format.m_sampledHeight;
-    mezzanine.m_sampledXOffset = format.m_sampledXOffset;
-    mezzanine.m_sampledYOffset = format.m_sampledYOffset;
-    mezzanine.m_displayWidth = format.m_displayWidth;
-    mezzanine.m_displayHeight = format.m_displayHeight;
-    mezzanine.m_displayXOffset = format.m_displayXOffset;
-    mezzanine.m_displayYOffset = format.m_displayYOffset;
+    Processors::copyRectangles(format, mezzanine);
     mezzanine.m_codingEquations = format.m_codingEquations;
     mezzanine.m_colorPrimaries = format.m_colorPrimaries;
     mezzanine.m_alphaSampleDepth = format.m_alphaSampleDepth;

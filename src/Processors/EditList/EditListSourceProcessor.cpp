@@ -467,7 +467,7 @@ public:
 };
 
 EditListSourceProcessor::EditListSourceProcessor(const wchar_t* name, const MediaSessionInternal& session)
-    : SourcePushProcessor(session), VantrelObjectHelper(name ? name : L""),
+    : CompleteSourcePushProcessor(session), VantrelObjectHelper(name ? name : L""),
       m_impl(std::make_unique<Impl>(name, session))
 {
 }

@@ -14,7 +14,7 @@ namespace Vantrel::Processors::EditList {
 /// Inner chains start only when a track needs their units, and a failure of one ends the iteration with that chain's
 /// own error. The chain builder sets it up on its thread; the controller iterates it on the processor's thread and
 /// may abort it from another.
-class EditListSourceProcessor final : public SourcePushProcessor,
+class EditListSourceProcessor final : public CompleteSourcePushProcessor,
                                       public ProcessorControl,
                                       public PushOutput,
                                       public VantrelObjectHelper {
@@ -26,8 +26,8 @@ public:
     /// Aborts the inner chains and waits for them.
     ~EditListSourceProcessor() override;
 
+    using CompleteSourcePushProcessor::pushOutput;
     using SourcePushProcessor::processorControl;
-    using SourcePushProcessor::pushOutput;
     ProcessorControl& processorControl() override { return *this; }
     PushOutput& pushOutput() override { return *this; }
 
@@ -39,13 +39,6 @@ public:
     void forceDetectBoundedEditUnitSize(const BoundsDetectionRules&) override {}
     /// For the inner chains started afterwards; 180 s until set.
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
-
-    // An edit list does not grow.
-    bool isWaiting(std::chrono::milliseconds) override { return false; }
-    bool isSourceComplete() const override { return true; }
-    void signalSourceCompletion() override {}
-    std::uint64_t availableSourceFileSize() const override { return 0; }
-    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
 
     /// One unit for each open track; rethrows the error of an inner chain that failed.
     bool nextIteration() override;

@@ -313,7 +313,7 @@ void OzmSourceProcessor::Impl::closeAllOutputTrackSinks()
 
 OzmSourceProcessor::OzmSourceProcessor(std::wstring name, const MediaSessionInternal& session,
                                        AssetInfo_const_ptr sourceAssetInfo)
-    : SourcePushProcessor(session), VantrelObjectHelper(std::move(name)),
+    : CompleteSourcePushProcessor(session), VantrelObjectHelper(std::move(name)),
       m_impl(std::make_unique<Impl>(*this, session, std::move(sourceAssetInfo)))
 {
 }

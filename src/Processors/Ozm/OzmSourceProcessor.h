@@ -19,7 +19,7 @@ namespace Vantrel::Processors::Ozm {
 /// job's cut, pre-charge included. A track with more pre-charge than the others pushes its surplus first. The source
 /// ends when every track has ended or when the master track, the one that reads furthest past the cut, has.
 /// A file that ends too soon ends its track after a warning; one that gives nothing at all fails the job.
-class OzmSourceProcessor final : public SourcePushProcessor,
+class OzmSourceProcessor final : public CompleteSourcePushProcessor,
                                  public ProcessorControl,
                                  public PreloadControl,
                                  public PushOutput,
@@ -29,8 +29,8 @@ public:
     OzmSourceProcessor(std::wstring name, const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo);
     ~OzmSourceProcessor() override;
 
+    using CompleteSourcePushProcessor::pushOutput;
     using SourcePushProcessor::processorControl;
-    using SourcePushProcessor::pushOutput;
     const PreloadControl* preloadControl() const override { return this; }
     ProcessorControl& processorControl() override { return *this; }
     /// Throws `InvalidState` before the preload.
@@ -44,12 +44,6 @@ public:
     bool supportsMultiCapabilities() const override { return true; }
     std::vector<EssenceTrackInfo_const_ptr> outputCapabilities(std::size_t trackIndex) const override;
     void defineOutput(std::size_t trackIndex, EssenceTrackInfo_const_ptr preferredTrackInfo) override;
-
-    bool isWaiting(std::chrono::milliseconds) override { return false; }
-    bool isSourceComplete() const override { return true; }
-    void signalSourceCompletion() override {}
-    std::uint64_t availableSourceFileSize() const override { return 0; }
-    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
 
     bool nextIteration() override;
     bool attemptToAbort() override;

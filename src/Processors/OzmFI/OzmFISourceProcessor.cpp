@@ -297,7 +297,7 @@ public:
 
 OzmFISourceProcessor::OzmFISourceProcessor(const wchar_t* name, const MediaSessionInternal& session,
                                            AssetInfo_const_ptr sourceAssetInfo)
-    : SourcePushProcessor(session), VantrelObjectHelper(name),
+    : CompleteSourcePushProcessor(session), VantrelObjectHelper(name),
       m_impl(std::make_unique<Impl>(session, std::move(sourceAssetInfo)))
 {
 }

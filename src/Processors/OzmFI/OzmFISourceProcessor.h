@@ -18,7 +18,7 @@ namespace Vantrel::Processors::OzmFI {
 ///
 /// The session must outlive the processor. `attemptToAbort` may be called from any thread; everything else from the
 /// processor's own.
-class OzmFISourceProcessor final : public SourcePushProcessor,
+class OzmFISourceProcessor final : public CompleteSourcePushProcessor,
                                    public ProcessorControl,
                                    public PushOutput,
                                    public PreloadControl,
@@ -28,8 +28,8 @@ public:
     OzmFISourceProcessor(const wchar_t* name, const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo);
     ~OzmFISourceProcessor() override;
 
+    using CompleteSourcePushProcessor::pushOutput;
     using SourcePushProcessor::processorControl;
-    using SourcePushProcessor::pushOutput;
     const PreloadControl* preloadControl() const override { return this; }
     ProcessorControl& processorControl() override { return *this; }
     /// Throws `InvalidState` before the preload.
@@ -41,12 +41,6 @@ public:
     void forceDetectBoundedEditUnitSize(const BoundsDetectionRules& rules) override;
     bool supportsForceDetectBoundedEditUnitSize() const override { return false; }
     AssetInfo_const_ptr outputAssetInfo() const override;
-
-    bool isWaiting(std::chrono::milliseconds) override { return false; }
-    bool isSourceComplete() const override { return true; }
-    void signalSourceCompletion() override {}
-    std::uint64_t availableSourceFileSize() const override { return 0; }
-    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
 
     bool nextIteration() override;
     bool attemptToAbort() override;

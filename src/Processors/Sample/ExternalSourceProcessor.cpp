@@ -77,7 +77,8 @@ public:
 
 ExternalSourceProcessor::ExternalSourceProcessor(const MediaSessionInternal& session, std::wstring name,
                                                  Vantrel::Sample::SampleBasedInputAsset& inputAsset)
-    : SourcePushProcessor(session), VantrelObjectHelper(std::move(name)), m_impl(std::make_unique<Impl>(inputAsset))
+    : CompleteSourcePushProcessor(session), VantrelObjectHelper(std::move(name)),
+      m_impl(std::make_unique<Impl>(inputAsset))
 {
 }
 

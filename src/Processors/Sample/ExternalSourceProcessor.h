@@ -16,7 +16,7 @@ namespace Vantrel::Processors::Sample {
 /// iteration, from the input asset's sources into the chain, and closes each sink at its source's end.
 ///
 /// Its description is a copy of the asset's, with a pre-charge of 0 where the asset gives none.
-class ExternalSourceProcessor final : public SourcePushProcessor,
+class ExternalSourceProcessor final : public CompleteSourcePushProcessor,
                                       public ProcessorControl,
                                       public PushOutput,
                                       public VantrelObjectHelper {
@@ -26,8 +26,8 @@ public:
                             Vantrel::Sample::SampleBasedInputAsset& inputAsset);
     ~ExternalSourceProcessor() override;
 
+    using CompleteSourcePushProcessor::pushOutput;
     using SourcePushProcessor::processorControl;
-    using SourcePushProcessor::pushOutput;
     ProcessorControl& processorControl() override { return *this; }
     PushOutput& pushOutput() override { return *this; }
 
@@ -37,13 +37,6 @@ public:
     bool supportsForceDetectBoundedEditUnitSize() const override { return false; }
     /// Throws `OperationNotAllowed`.
     void forceDetectBoundedEditUnitSize(const BoundsDetectionRules& rules) override;
-
-    // What the host gives is all there is: no growth to wait for.
-    bool isWaiting(std::chrono::milliseconds) override { return false; }
-    bool isSourceComplete() const override { return true; }
-    void signalSourceCompletion() override {}
-    std::uint64_t availableSourceFileSize() const override { return 0; }
-    std::chrono::milliseconds timeSinceLastSeenGrowing() const override { return {}; }
 
     bool nextIteration() override;
     /// Ends the input asset, so that a read that waits for the host returns.
