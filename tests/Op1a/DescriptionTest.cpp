@@ -98,8 +98,9 @@ TEST_F(Op1aDescription, TellsTimesIdentityAndTracks)
     EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceWrapping), L"AES-3 ST 382");
     EXPECT_EQ(soundOf(input).m_waveData, (WaveData{6, 288'000}));
 
+    // The instance byte becomes A1, or A2 where ffmpeg's random package ID has A1 there already.
     MXF::SDK::Types::UMID32 derivedID = probedUMID(path, "file_package_umid");
-    derivedID[13] = 0xa1;
+    derivedID[13] = derivedID[13] == 0xa1 ? 0xa2 : 0xa1;
     EXPECT_EQ(asset.m_sourceInfo.m_physicalSourceID, derivedID);
     EXPECT_EQ(asset.m_sourceInfo.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
     EXPECT_NO_THROW(AssetInfoHandler::essenceInfoXML(asset));
