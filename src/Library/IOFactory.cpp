@@ -1,9 +1,22 @@
 #include <Vantrel/IOFactory.h>
 
+#include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
 #include "Library/IOFactoryInternal.h"
+#include "Library/LibraryInstance.h"
 
 namespace Vantrel {
+namespace {
+
+// Without the start-up, a job fails much later and for reasons that do not point here (no transform is registered).
+void requireInitializedLibrary()
+{
+    KIV_ENFORCE(libraryIsInitialized(), OperationNotAllowed,
+                L"The library is not initialized: call Vantrel::initialize before creating media sessions and chain "
+                L"managers.");
+}
+
+} // namespace
 
 IOFactory& IOFactory::getInstance()
 {
@@ -13,6 +26,7 @@ IOFactory& IOFactory::getInstance()
 
 MediaSession_ptr IOFactory::createMediaSession(const JobDefinition& job)
 try {
+    requireInitializedLibrary();
     return IOFactoryInternal::getInstance().createMediaSession(job);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
@@ -20,6 +34,7 @@ try {
 
 ChainManager_ptr IOFactory::createChainManager(const MediaSession& session, const wchar_t* name)
 try {
+    requireInitializedLibrary();
     return IOFactoryInternal::getInstance().createChainManager(IOFactoryInternal::internalSession(session), name);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();
@@ -27,6 +42,7 @@ try {
 
 PlayerChainManager_ptr IOFactory::createPlayerChainManager(MediaSession& session, const wchar_t* name)
 try {
+    requireInitializedLibrary();
     return IOFactoryInternal::getInstance().createPlayerChainManager(IOFactoryInternal::internalSession(session), name);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();

@@ -1,6 +1,7 @@
 #include <Vantrel/Library.h>
 
 #include "Kiv/Assert.h"
+#include "Library/LibraryInstance.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
 
 #include <Vantrel/KivInitializer.h>
@@ -26,6 +27,11 @@ private:
 } g_vantrelInstance;
 
 } // namespace
+
+bool libraryIsInitialized()
+{
+    return g_vantrelInstance.isInitialized();
+}
 
 void initialize(IUzoUnknown* hostObject)
 {

@@ -4,6 +4,7 @@
 
 #include <Vantrel/Components/IUzoComponentFactory.h>
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/IOFactory.h>
 #include <Vantrel/KivInitializer.h>
 #include <Vantrel/Library.h>
 
@@ -126,6 +127,18 @@ TEST_F(StartUp, TheInstanceNameNeedsAStartedLibraryAndAText)
     EXPECT_EQ(KivInitializer::getInstance().instanceName(), L"ingest");
     uninitialize();
     EXPECT_THROW(setInstanceName(L"late"), Exceptions::OperationNotAllowed);
+}
+
+TEST_F(StartUp, AJobNeedsAStartedLibraryAndSaysSo)
+{
+    JobDefinition job;
+    job.setupFileBasedInput().pushBackMediaFilePath(L"/media/in.mxf");
+    EXPECT_THROW_MESSAGE(IOFactory::getInstance().createMediaSession(job), Exceptions::OperationNotAllowed,
+                         L"The library is not initialized: call Vantrel::initialize");
+    initialize();
+    uninitialize();
+    EXPECT_THROW_MESSAGE(IOFactory::getInstance().createMediaSession(job), Exceptions::OperationNotAllowed,
+                         L"not initialized");
 }
 
 } // namespace
