@@ -44,6 +44,8 @@ CommandLine::CommandLine(int argc, char** argv, const std::vector<std::string>& 
 {
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
+        if (argument == "--help" || argument == "-h")
+            throw HelpRequested();
         if (!argument.starts_with("--"))
             m_paths.push_back(argument);
         else if (std::find(knownOptions.begin(), knownOptions.end(), argument) == knownOptions.end())
@@ -82,9 +84,12 @@ Vantrel::InputMediaCut_ptr CommandLine::cut() const
     const std::string text = value("--cut");
     const std::size_t colon = text.find(':');
     if (colon == text.npos)
-        throw UsageError("--cut takes START:LENGTH");
+        throw UsageError("--cut takes START:LENGTH or START:end");
+    // The library reads a negative length as "to the end".
+    const std::string length = text.substr(colon + 1);
+    const Vantrel::Core::Rational toTheEnd{-1, 1};
     return Vantrel::Core::makeShared<Vantrel::InputMediaCut>(parseSeconds(text.substr(0, colon)),
-                                                             parseSeconds(text.substr(colon + 1)));
+                                                             length == "end" ? toTheEnd : parseSeconds(length));
 }
 
 std::string CommandLine::takeOutput()

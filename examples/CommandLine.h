@@ -15,10 +15,13 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// "--help" or "-h": the usage is shown on standard output, and nothing is run.
+struct HelpRequested {};
+
 /// The options that the examples share. Whatever cannot be understood throws `UsageError`.
 class CommandLine {
 public:
-    /// Every option takes a value, except "--verbose".
+    /// Every option takes a value, except "--verbose" and "--help".
     CommandLine(int argc, char** argv, const std::vector<std::string>& knownOptions);
 
     bool has(const std::string& option) const { return m_options.contains(option); }
@@ -30,7 +33,7 @@ public:
     /// "--wait": how long, in milliseconds, a job may stand still before it counts as hanging.
     Vantrel::Core::Int64 hangInterval() const;
 
-    /// "--cut START:LENGTH", in seconds; empty without it.
+    /// "--cut START:LENGTH", in seconds, or "--cut START:end" to the end of the input; empty without it.
     Vantrel::InputMediaCut_ptr cut() const;
 
     /// Removes the last path and returns it.

@@ -73,6 +73,9 @@ int reportFailures(const char* usage, const std::function<ExitStatus()>& work)
 {
     try {
         return work();
+    } catch (const HelpRequested&) {
+        std::cout << usage;
+        return Completed;
     } catch (const UsageError& error) {
         std::cerr << "error: " << error.what() << "\n\n" << usage;
         return BadUsage;

@@ -20,11 +20,11 @@ namespace {
 
 constexpr const char* usage =
     R"(usage: convert [--from KIND] [--to KIND] [--video LABEL] [--audio LABEL] [--presets FILE]
-               [--settings FILE] [--cut START:LENGTH] [--wait MS] [--verbose] INPUT... OUTPUT
+               [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS] [--verbose] INPUT... OUTPUT
 
 KIND is op1a (the default), opatom, sequence, imf or wave. For opatom and imf, OUTPUT is a folder; for wave it
 holds %d for the number of the channel. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
-as 2 or 1001/500.
+as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and --audio.
 )";
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;

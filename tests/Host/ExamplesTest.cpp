@@ -100,6 +100,21 @@ TEST(Convert, CutsWhereItIsTold)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<std::string> pictures = pictureChecksums(clip);
     EXPECT_EQ(pictureChecksums(folder.file("cut.mxf")), std::vector(pictures.begin() + 5, pictures.begin() + 15));
+
+    const Outcome toTheEnd = runExample("convert", "--cut 3/5:end " + shellQuoted(clip) + " " + folder.file("end.mxf"));
+    ASSERT_EQ(toTheEnd.status, 0) << toTheEnd.err;
+    EXPECT_EQ(pictureChecksums(folder.file("end.mxf")), std::vector(pictures.begin() + 15, pictures.end()));
+}
+
+TEST(Examples, ShowTheirUsageWhenAskedForHelp)
+{
+    for (const std::string example : {"convert", "describe", "edit", "pull"})
+        for (const std::string option : {"--help", "-h"}) {
+            const Outcome outcome = runExample(example, option);
+            EXPECT_EQ(outcome.status, 0) << example << " " << option << ": " << outcome.err;
+            EXPECT_THAT(outcome.out, StartsWith("usage: " + example)) << example << " " << option;
+            EXPECT_EQ(outcome.err, "") << example << " " << option;
+        }
 }
 
 TEST(Convert, RewrapsAnOPAtomClipAsOP1a)
@@ -217,7 +232,7 @@ TEST(Convert, RefusesBadUsageWithStatus2)
     } cases[] = {
         {"", "error: an input and an output are needed"},
         {"--bogus " + copy + " " + folder.file("a.mxf"), "error: unknown option --bogus"},
-        {"--cut 2 " + copy + " " + folder.file("a.mxf"), "error: --cut takes START:LENGTH"},
+        {"--cut 2 " + copy + " " + folder.file("a.mxf"), "error: --cut takes START:LENGTH or START:end"},
         {"--to mov " + copy + " " + folder.file("a.mxf"), "error: unknown kind 'mov'"},
         {copy + " " + copy, "error: the output is one of the inputs"},
         {copy + " " + folder.path() + "/./copy.mxf", "error: the output is one of the inputs"},
