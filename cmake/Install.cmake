@@ -1,5 +1,6 @@
-# What `cmake --install` gives a host: the library with its soname links, the headers of include/Vantrel, a CMake
-# package (find_package(Vantrel), target Vantrel::Vantrel) and a pkg-config file. Both descriptions locate the
+# What `cmake --install` gives a host: the library with its soname links, the headers of include/Vantrel, the schemas
+# of the documents that it reads and writes, a CMake package (find_package(Vantrel), target Vantrel::Vantrel) and a
+# pkg-config file. Both descriptions locate the
 # prefix from where they lie, so the copy works in whatever prefix it is installed into.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -11,6 +12,9 @@ install(TARGETS vantrel EXPORT VantrelTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/Vantrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
+# A host validates what the library gives it (EssenceInfo and the rest) and what it gives the library (settings,
+# presets, edit lists) against these; the library itself reads its own embedded copies.
+install(DIRECTORY resources/schemas/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel/schemas)
 
 install(EXPORT VantrelTargets NAMESPACE Vantrel:: DESTINATION ${VANTREL_PACKAGE_FOLDER})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/VantrelConfigVersion.cmake

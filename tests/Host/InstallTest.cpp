@@ -144,6 +144,21 @@ TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescri
         fs::equivalent(outputOf(copy.pkgConfig("--variable=includedir vantrel | tr -d '\\n'")), copy.path("include")));
     EXPECT_TRUE(fs::equivalent(outputOf(copy.pkgConfig("--variable=libdir vantrel | tr -d '\\n'")), lib));
     EXPECT_THAT(outputOf(copy.pkgConfig("--libs vantrel")), HasSubstr("-lvantrel"));
+    EXPECT_EQ(filesBelow(copy.path("share/vantrel/schemas")), filesBelow(sourceFolder + "/resources/schemas"));
+}
+
+// A host that parses the description checks it against the installed schema, as xmllint does here.
+TEST(InstalledCopy, HoldsTheSchemasThatTheDescriptionsValidateAgainst)
+{
+    const InstalledCopy copy;
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
+    writeFile(folder.file("info.xml"),
+              outputOf(shellQuoted(buildFolder + "/examples/describe") + " " + shellQuoted(clip)));
+    const CommandResult valid =
+        runCommand("xmllint --noout --schema " + shellQuoted(copy.path("share/vantrel/schemas/EssenceInfo.xsd")) + " " +
+                   shellQuoted(folder.file("info.xml")) + " 2>&1");
+    EXPECT_EQ(valid.exitCode, 0) << valid.output;
 }
 
 TEST(InstalledCopy, BuildsTheDescribeExampleThroughFindPackageAndCompilesEachHeaderAlone)
@@ -181,28 +196,72 @@ TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
     expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()));
 }
 
-// The README's host is the first that a newcomer copies.
+/// The blocks of C++ in a document of the tree, each a whole program.
+std::vector<std::string> programsIn(const std::string& document)
+{
+    std::ifstream text(sourceFolder + "/" + document);
+    std::vector<std::string> programs;
+    bool inCode = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.starts_with("```")) {
+            inCode = line == "```cpp";
+            if (inCode)
+                programs.emplace_back();
+        } else if (inCode) {
+            programs.back() += line + "\n";
+        }
+    }
+    return programs;
+}
+
+/// Builds a program against the copy as a newcomer would, warnings as errors; gives the compiler's status and output.
+CommandResult buildProgram(const InstalledCopy& copy, const std::string& source, const std::string& program)
+{
+    writeFile(program + ".cpp", source);
+    return runCommand(shellQuoted(VANTREL_CXX) + " -std=c++20 -Wall -Wextra -Werror " + hostFlags + " " +
+                      shellQuoted(program + ".cpp") + " -o " + shellQuoted(program) + " $(" +
+                      copy.pkgConfig("--cflags --libs vantrel") + ") 2>&1");
+}
+
+// The README's host is the first that a newcomer copies: it builds, and its exit status tells a failed job.
 TEST(InstalledCopy, BuildsTheHostOfTheReadme)
 {
     const InstalledCopy copy;
     const TempDirectory host;
-    std::ifstream readme(sourceFolder + "/README.md");
-    std::string source;
-    bool inCode = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.starts_with("```"))
-            inCode = line == "```cpp" && source.empty();
-        else if (inCode)
-            source += line + "\n";
-    }
-    ASSERT_THAT(source, HasSubstr("int main("));
-    writeFile(host.file("host.cpp"), source);
+    const std::vector<std::string> programs = programsIn("README.md");
+    ASSERT_FALSE(programs.empty());
+    ASSERT_THAT(programs.front(), HasSubstr("int main("));
 
-    const CommandResult built =
-        runCommand(shellQuoted(VANTREL_CXX) + " -std=c++20 -Wall -Wextra -Werror " + hostFlags + " " +
-                   shellQuoted(host.file("host.cpp")) + " -o " + shellQuoted(host.file("host")) + " $(" +
-                   copy.pkgConfig("--cflags --libs vantrel") + ") 2>&1");
-    EXPECT_EQ(built.exitCode, 0) << built.output;
+    const CommandResult built = buildProgram(copy, programs.front(), host.file("host"));
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    // Its input, /media/in.mxf, is not there.
+    const CommandResult ran = runCommand("LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()) + " " +
+                                         shellQuoted(host.file("host")) + " 2>&1");
+    EXPECT_EQ(ran.exitCode, 1) << ran.output;
+}
+
+// The whole host of the host guide builds and converts; a failed job gives status 1.
+TEST(InstalledCopy, BuildsAndRunsTheHostOfTheHostGuide)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    const std::vector<std::string> programs = programsIn("docs/host-guide.md");
+    ASSERT_EQ(programs.size(), 1u);
+    const CommandResult built = buildProgram(copy, programs.front(), host.file("host"));
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
+    const std::string run =
+        "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()) + " " + shellQuoted(host.file("host"));
+    const std::string output = host.file("clip é.mxf");
+    const CommandResult converted = runCommand(run + " " + shellQuoted(clip) + " " + shellQuoted(output) + " '' 2>&1");
+    ASSERT_EQ(converted.exitCode, 0) << converted.output;
+    EXPECT_EQ(pictureChecksums(output), pictureChecksums(clip));
+
+    const CommandResult refused =
+        runCommand(run + " " + shellQuoted(clip) + " " + shellQuoted(host.file("b.mxf")) + " 'No such label' 2>&1");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_THAT(refused.output, HasSubstr("failed: "));
 }
 
 /// The names of the types that the public headers define, without their namespaces.
