@@ -20,6 +20,15 @@ std::int64_t longerOf(std::int64_t a, std::int64_t b)
     return a < 0 || b < 0 ? unknownLength : std::max(a, b);
 }
 
+/// PCM is indexed by the sample, and its file slot counts samples too, as the index of the file does.
+Rational32 fileSlotRate(const MediaTrack& track)
+{
+    const auto* pcm =
+        dynamic_cast<const Descriptors::WaveAudioEssenceDescriptor*>(track.sourceClip().mediaDescriptor.get());
+    const std::optional<Rational32> samplingRate = pcm ? pcm->audioSamplingRate() : std::nullopt;
+    return samplingRate.value_or(0) > 0 ? *samplingRate : track.editRate();
+}
+
 std::int64_t leadingFillerLength(const MediaTrack& track)
 {
     std::int64_t length = 0;
@@ -126,6 +135,19 @@ std::int64_t ClipBuilder::storedLength(const MediaTrack& track) const
     return played < 0 ? unknownLength : std::max(track.storedDuration(), track.preCharge() + played);
 }
 
+std::int64_t ClipBuilder::storedLengthAt(const MediaTrack& track, const Rational32& rate) const
+{
+    const std::int64_t length = storedLength(track);
+    if (length < 0 || rate == track.editRate())
+        return length;
+    // Frames hold whole samples only on average; the count that the writer recorded is exact.
+    const Structural::FileDescriptor& descriptor = *track.sourceClip().mediaDescriptor;
+    const std::optional<std::int64_t> samples = descriptor.containerDuration();
+    const bool isRecorded =
+        samples && descriptor.sampleRate() == rate && convertUnits(*samples, rate, track.editRate()) == length;
+    return isRecorded ? *samples : convertUnits(length, track.editRate(), rate);
+}
+
 std::int64_t ClipBuilder::startInPhysicalMob(const MediaTrack& track) const
 {
     const std::int64_t clipStart =
@@ -177,13 +199,14 @@ Structural::SourcePackage& ClipBuilder::addFileMob(const MediaTrack& anyTrack)
     auto& file = addMob<Structural::SourcePackage>(anyTrack.ownerMobID(), {});
     std::vector<Structural::FileDescriptor*> descriptors;
     for (const MediaTrack* track : tracksOfFileMob(anyTrack.ownerMobID())) {
-        MediaSegment stored = MediaSegment::filler(storedLength(*track));
+        const Rational32 rate = fileSlotRate(*track);
+        MediaSegment stored = MediaSegment::filler(storedLengthAt(*track, rate));
         stored.sourceMobID = track->sourceClip().sourceMobID;
         stored.setSourceSlotIDs(track->sourceClip().sourceSlotIDs());
-        stored.sourceStartTime = startInPhysicalMob(*track);
+        stored.sourceStartTime = convertUnits(startInPhysicalMob(*track), track->editRate(), rate);
         const TrackIndex& index = track->trackIndex();
-        addSlot(file, {fileSlotID(*track), track->editRate(), index.number + 1}, index.kind, {stored})
-            .origin(track->fileSlotOrigin());
+        addSlot(file, {fileSlotID(*track), rate, index.number + 1}, index.kind, {stored})
+            .origin(convertUnits(track->fileSlotOrigin(), track->editRate(), rate));
         descriptors.push_back(&addDescriptor(*track));
     }
 

@@ -23,6 +23,7 @@ private:
     std::vector<MediaSegment> masterSegments(const MediaTrack& track) const;
     std::int64_t playedLength(const MediaTrack& track, std::size_t segmentIndex) const;
     std::int64_t storedLength(const MediaTrack& track) const;
+    std::int64_t storedLengthAt(const MediaTrack& track, const Rational32& rate) const;
     std::int64_t startInPhysicalMob(const MediaTrack& track) const;
     Rational32 physicalRate() const;
     Structural::FileDescriptor& addDescriptor(const MediaTrack& track);

@@ -10,6 +10,7 @@
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/platform/MXF/Reading/FileInMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,128 @@ TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeRea
         for (std::size_t index = 0; index < frames.size(); ++index)
             EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
     }
+}
+
+/// Seven frames of mono 16-bit PCM at 29.97, in the five-frame cadence of 48 kHz, which no whole count of samples
+/// to the frame fits. Each sample holds its own number.
+struct WrittenSoundAtom {
+    std::string path;
+    std::vector<std::uint8_t> aaf;
+    std::string samples;
+};
+
+constexpr std::int64_t cadenceSamples = 11211;
+
+WrittenSoundAtom writeSoundAtom(const TestSupport::TempDirectory& folder)
+{
+    const Rational32 rate{30000, 1001};
+    PhysicalMobDescription tape{.timecode = TimeCode(30, false, 0), .tracks = {{TrackKind::Sound, 1, 1}}};
+    Filelist clip(TimeCode(30, false, 0), L"Cadence", rate, tape);
+    MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    segment.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 16, 1);
+    MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate));
+    track.AddSegment(segment);
+
+    MediaWriterIF writer(track, {.mediaFolder = wide(folder.path())});
+    writer.attachToFilelist(clip);
+    WrittenSoundAtom atom;
+    std::uint16_t next = 0;
+    for (const int samples : {1602, 1601, 1602, 1601, 1602, 1602, 1601}) {
+        std::string frame;
+        for (int sample = 0; sample < samples; ++sample, ++next)
+            frame += {static_cast<char>(next & 0xFF), static_cast<char>(next >> 8)};
+        atom.samples += frame;
+        writer.write(
+            MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()}));
+    }
+    writer.close();
+    writer.updateFilelist();
+    atom.path = folder.path() + "/" + std::string(writer.fileName().begin(), writer.fileName().end());
+    ContainerIF aaf;
+    clip.PutIntoFile(aaf);
+    atom.aaf = aaf.serialize();
+    return atom;
+}
+
+const FileMobIF& onlyFileMob(const ContainerIF& container)
+{
+    EXPECT_EQ(container.GetFileMobIDs().size(), 1u);
+    return dynamic_cast<const FileMobIF&>(*container.GetMob(container.GetFileMobIDs().at(0)));
+}
+
+std::string allSamples(ContainerIF& container)
+{
+    const std::unique_ptr<MediaIF> media = container.CreateMedia();
+    std::string read;
+    for (std::int64_t index = 0; media && index < media->GetSampleCount(); ++index)
+        read += bytesOf(media->ReadSample(index));
+    return read;
+}
+
+TEST(AtomMediaTest, SoundAtomCountsItsFileTrackInSamplesAsItsIndexAndItsAAFDo)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    TestSupport::TempDirectory folder;
+    const WrittenSoundAtom atom = writeSoundAtom(folder);
+
+    // Readers that follow the index from the file package's track need both at one rate.
+    TestSupport::FileInMemory file(TestSupport::readFile(atom.path));
+    const MXF::SDK::IndexTables::IndexTableSegment index(file.reader.footerPartition()->indexTableSegmentKLVs().at(0));
+    const auto& filePackage = dynamic_cast<SourcePackage&>(*file.first<Preface>().primaryPackage());
+    const TimelineTrack& track = *getAllEssenceTracks(filePackage).at(0);
+    EXPECT_EQ(index.indexEditRate, (MXF::SDK::Templates::Rational32{48000, 1}));
+    EXPECT_EQ(track.editRate(), index.indexEditRate);
+    EXPECT_EQ(track.sequence()->duration(), cadenceSamples);
+    EXPECT_EQ(index.indexDuration, cadenceSamples);
+    EXPECT_EQ(descriptorOf(filePackage, track)->containerDuration(), cadenceSamples);
+
+    const std::unique_ptr<ContainerIF> inAtom = openAtom(atom.path);
+    const std::unique_ptr<ContainerIF> inAAF = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(atom.aaf);
+    ASSERT_NE(inAtom, nullptr);
+    ASSERT_NE(inAAF, nullptr);
+    const FileMobIF& atomMob = onlyFileMob(*inAtom);
+    const FileMobIF& aafMob = onlyFileMob(*inAAF);
+    EXPECT_EQ(aafMob.GetMobID(), atomMob.GetMobID());
+    const SlotID slot = atomMob.GetSlotIDAt(0);
+    EXPECT_EQ(aafMob.GetSlotEditRate(slot), (Rational32{48000, 1}));
+    EXPECT_EQ(atomMob.GetSlotEditRate(slot), (Rational32{48000, 1}));
+    EXPECT_EQ(aafMob.GetSegments(slot).at(0).length, cadenceSamples);
+    EXPECT_EQ(aafMob.GetEditRate(), (Rational32{30000, 1001})) << "the clip still counts frames";
+    EXPECT_EQ(aafMob.GetLength(), 7);
+    EXPECT_TRUE(allSamples(*inAtom) == atom.samples);
+}
+
+/// Earlier writers gave the file package's track of PCM the rate of the pictures: the same file with that track.
+std::string atFrameRate(std::string bytes)
+{
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        int count = 0;
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()), ++count)
+            bytes.replace(at, from.size(), to);
+        EXPECT_GT(count, 0);
+    };
+    using namespace std::string_literals;
+    // Local tags 4B01 (edit rate) and 0202 (duration) with eight bytes each.
+    replaceAll("\x4b\x01\x00\x08\x00\x00\xbb\x80\x00\x00\x00\x01"s,
+               "\x4b\x01\x00\x08\x00\x00\x75\x30\x00\x00\x03\xe9"s);
+    replaceAll("\x02\x02\x00\x08\x00\x00\x00\x00\x00\x00\x2b\xcb"s,
+               "\x02\x02\x00\x08\x00\x00\x00\x00\x00\x00\x00\x07"s);
+    return bytes;
+}
+
+TEST(AtomMediaTest, SoundAtomWhoseFileTrackCountsFramesStillReads)
+{
+    TestSupport::TempDirectory folder;
+    const WrittenSoundAtom atom = writeSoundAtom(folder);
+    const std::string earlier = folder.file("earlier.mxf");
+    TestSupport::writeFile(earlier, atFrameRate(TestSupport::readFile(atom.path)));
+
+    const std::unique_ptr<ContainerIF> container = openAtom(earlier);
+    ASSERT_NE(container, nullptr);
+    const FileMobIF& mob = onlyFileMob(*container);
+    EXPECT_EQ(mob.GetSlotEditRate(mob.GetSlotIDAt(0)), (Rational32{30000, 1001}));
+    EXPECT_EQ(mob.GetLength(), 7);
+    EXPECT_TRUE(allSamples(*container) == atom.samples);
 }
 
 TEST(AtomMediaTest, PrivatePropertiesOfTheDescriptorSurviveTheAtomFile)
