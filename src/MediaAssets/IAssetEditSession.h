@@ -24,8 +24,9 @@ public:
     /// When the edit has reached its end: writes the header metadata back, if anything asks for it, and puts every
     /// byte written into the file, so that the job reports success only for what is there. Throws what failed.
     virtual void completeEdit(const MediaSessionInternal& jobSession) = 0;
-    /// Completes the edit unless that was done, and lets the file go. Throws, and may be called again, if completing
-    /// fails.
+    /// Lets the file go. An edit that did not complete leaves the metadata as it was, unless essence that it wrote
+    /// could not be taken out again: then it is completed, which gives the file new identifiers. Throws, and may be
+    /// called again, if completing fails.
     virtual void close(MediaSessionInternal& jobSession) = 0;
 
     /// Empty: the metadata lives in the media file.

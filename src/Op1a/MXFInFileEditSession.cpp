@@ -392,8 +392,10 @@ void MXFInFileEditSession::completeEdit(const MediaSessionInternal& jobSession)
 
 void MXFInFileEditSession::close(MediaSessionInternal& jobSession)
 {
-    // An edit that stopped early still gets new package identifiers for the elements it overwrote.
-    completeEdit(jobSession);
+    // An edit that stopped before its end has left the file as it was, and its metadata too; only one whose elements
+    // could not all be taken back out of the file gets new package identifiers for them.
+    if (!m_modifiedTracks.empty())
+        completeEdit(jobSession);
     release();
 }
 

@@ -6,6 +6,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Model/AssetInfo.h"
 #include "Model/CompoundTrackInfo.h"
@@ -15,6 +16,8 @@
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Processors/MultiTrackPullInput.h"
 #include "Processors/Op1a/InFileEdit/EssenceValidation.h"
+#include "Processors/Op1a/InFileEdit/StagedEdit.h"
+#include "Utilities/QVPathUtils.h"
 #include "platform/MXF/DataIO/ByteCoders.h"
 #include "platform/MXF/DataIO/SliceReader.h"
 #include "platform/MXF/KLV/Encoding.h"
@@ -26,6 +29,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Vantrel::Processors::Op1a {
@@ -76,6 +80,38 @@ void checkSoundTrack(const SoundTrackInfo& track)
                     << Kiv::Basic::enumToWString(track.m_soundEssenceWrapping) << L"'.");
 }
 
+/// Throws an exception of the class of `failure` with another message.
+template <class... Kinds>
+[[noreturn]] void throwAsOneOf(const Exceptions::BaseException& failure, const std::wstring& message)
+{
+    const auto throwIf = [&]<class Kind>() {
+        if (dynamic_cast<const Kind*>(&failure))
+            throw Kind(message);
+    };
+    (throwIf.template operator()<Kinds>(), ...);
+    throw Exceptions::InvalidState(message);
+}
+
+[[noreturn]] void throwWithMessage(const Exceptions::BaseException& failure, const std::wstring& message)
+{
+    using namespace Exceptions;
+    throwAsOneOf<MXFException, InvalidElement, InvalidElementLength, InvalidFormat, InvalidValue, InvalidStructure,
+                 IOError, NotEnoughData, NotFound, NotImplemented, OperationNotAllowed, InvalidState, IndexOutOfBounds,
+                 CodecError, BadAlloc, OSError, TypeNotSupported, InvalidType, InvalidCast, InvalidLabel, ParseError,
+                 Assertion, MoravelException, IMFException, ObjectCreationError>(failure, message);
+}
+
+/// Rethrows the exception being handled, as one of the library's, with a text added to its message.
+[[noreturn]] void rethrowWithMore(const std::wstring& more)
+{
+    try {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
+    } catch (const Exceptions::BaseException& failure) {
+        throwWithMessage(failure, failure.message() + more);
+    }
+    throw Exceptions::InvalidState(more);
+}
+
 } // namespace
 
 class MXFInFileEditProcessor::Impl {
@@ -109,6 +145,9 @@ private:
     void mapTracks(const AssetInfo& chainOutput);
     void checkEditRange(const AssetInfo& chainOutput);
     void initialize();
+    bool stageEditUnit();
+    [[noreturn]] void refuse() const;
+    void commit();
     void buildValidation(TrackElementReaderHolder& holder, const DataIO::ElementUnitSource_ptr& input);
 
     void position(TrackElementReaderHolder& holder);
@@ -116,7 +155,7 @@ private:
     std::optional<ElementWrite> planEssenceElement(TrackElementReaderHolder& holder);
     std::optional<ElementWrite> planSoundEssenceElement(TrackElementReaderHolder& holder);
     std::uint64_t paddedSpace(TrackElementReaderHolder& holder, const ElementReader::EditUnit& stored);
-    void write(const ElementWrite& element);
+    void stage(const ElementWrite& element);
     void finish();
 
     const MediaSessionInternal& m_jobSession;
@@ -130,6 +169,10 @@ private:
     Vantrel::Op1a::MXFContainerHelper* m_containerHelper = nullptr;
     std::map<std::size_t, EssenceTrackInfo_const_ptr> m_fileTracks; ///< By input track.
     std::list<TrackElementReaderHolder> m_trackReaders;
+    /// Every element of the edit, until all have passed their checks.
+    std::unique_ptr<StagedEdit> m_staged;
+    std::set<std::size_t> m_stagedTracks;
+    const TrackElementReaderHolder* m_currentTrack = nullptr;
     std::unique_ptr<MultiTrackPullInput> m_input;
     bool m_initialized = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
@@ -209,6 +252,7 @@ void MXFInFileEditProcessor::Impl::checkEditRange(const AssetInfo& chainOutput)
 
 void MXFInFileEditProcessor::Impl::initialize()
 {
+    m_staged = std::make_unique<StagedEdit>(Utilities::QVPathUtils::decodeIfFileURL(m_targetAsset.mediaFilePath(0)));
     for (const auto& [index, fileTrack] : m_fileTracks) {
         const DataIO::ElementUnitSource_ptr input = m_input->inputTrackSource(index);
         if (!input)
@@ -259,36 +303,76 @@ void MXFInFileEditProcessor::Impl::position(TrackElementReaderHolder& holder)
     holder.m_positioned = true;
 }
 
+// The edit is all or nothing: every element is checked and kept aside before the first byte of the file changes, so
+// that a refusal, a failure or a cancel on the way leaves the file as it was.
 bool MXFInFileEditProcessor::Impl::nextIteration()
 {
-    if (!m_initialized)
-        initialize();
+    try {
+        if (!m_initialized)
+            initialize();
+        if (stageEditUnit())
+            return true;
+    } catch (...) {
+        refuse();
+    }
+    commit();
+    finish();
+    return false;
+}
 
-    std::vector<std::pair<TrackElementReaderHolder*, ElementWrite>> writes;
+/// True while the edit goes on.
+bool MXFInFileEditProcessor::Impl::stageEditUnit()
+{
     bool allDone = true;
     for (TrackElementReaderHolder& holder : m_trackReaders) {
         if (holder.m_ended)
             continue;
+        m_currentTrack = &holder;
         const bool isSound = holder.m_trackInfo->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND;
-        std::optional<ElementWrite> element = isSound ? planSoundEssenceElement(holder) : planEssenceElement(holder);
-        if (element)
-            writes.emplace_back(&holder, std::move(*element));
+        if (std::optional<ElementWrite> element =
+                isSound ? planSoundEssenceElement(holder) : planEssenceElement(holder)) {
+            stage(*element);
+            m_stagedTracks.insert(holder.inputIndex);
+        }
         if (!holder.m_ended)
             allDone = false;
     }
-
-    // Nothing of this edit unit is written unless the element of every track passed its checks; the stored element
-    // that the analysers see first is read before the tracks move to the start of the edit.
-    for (const auto& [holder, element] : writes) {
-        write(element);
-        editSession().essenceElementModified(holder->inputIndex);
-    }
-
+    m_currentTrack = nullptr;
     const bool finished = ++m_processedEditUnits == static_cast<std::uint64_t>(m_editUnitsCount);
-    if (!allDone && !finished)
-        return true;
-    finish();
-    return false;
+    return !allDone && !finished;
+}
+
+[[noreturn]] void MXFInFileEditProcessor::Impl::refuse() const
+{
+    const std::uint64_t unit = m_processedEditUnits;
+    std::wstring where = KIV_TEXT(L" The edit stopped at edit unit "
+                                  << unit << L" of the edit (edit unit "
+                                  << m_startEditUnit + static_cast<std::int64_t>(unit) << L" of the target file)");
+    if (m_currentTrack)
+        where += KIV_TEXT(L" on the track with ID " << m_currentTrack->m_trackInfo->m_trackID);
+    rethrowWithMore(where + L"; the target file is unchanged.");
+}
+
+void MXFInFileEditProcessor::Impl::commit()
+{
+    if (m_staged->empty())
+        return;
+    auto* original = dynamic_cast<MXF::SDK::DataIO::RandomAccessDataSource*>(m_targetSink.get());
+    KIV_ENFORCE(original != nullptr, InvalidState, L"The in-file edit session cannot read back the file it edits.");
+    StagedEdit::Outcome outcome = StagedEdit::Outcome::Undone;
+    try {
+        m_staged->commit(*m_targetSink, *original, outcome);
+    } catch (...) {
+        if (outcome == StagedEdit::Outcome::Undone)
+            rethrowWithMore(L" The edit was undone; the target file is unchanged.");
+        // What is left of the edit in the file must not keep the identity of what was there.
+        for (const std::size_t track : m_stagedTracks)
+            editSession().essenceElementModified(track);
+        rethrowWithMore(L" The edit could not be undone: the target file is damaged.");
+    }
+    m_staged.reset();
+    for (const std::size_t track : m_stagedTracks)
+        editSession().essenceElementModified(track);
 }
 
 ElementReader::EditUnit MXFInFileEditProcessor::Impl::nextStoredElement(TrackElementReaderHolder& holder)
@@ -332,7 +416,10 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planEssenceElement(Tra
     const bool fits = newSize == space || newSize + KLV_KEY_LENGTH < space;
     // The length field keeps its place and its size, so it must be able to hold the new length.
     const bool lengthFits = MXF::SDK::ByteCoders::minimumBERSize(newSize) <= packet.berLength();
-    KIV_ENFORCE(fits && lengthFits, InvalidElement, L"Written edit unit size is too large.");
+    KIV_ENFORCE(fits && lengthFits, InvalidElement,
+                L"Written edit unit size is too large. The new element of "
+                    << newSize << L" bytes does not fit the " << space
+                    << L" bytes of the stored element and the fill after it.");
 
     element.offset = packet.keyAbsoluteOffset() + KLV_KEY_LENGTH;
     element.head.resize(packet.berLength());
@@ -405,16 +492,13 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planSoundEssenceElemen
     return element;
 }
 
-void MXFInFileEditProcessor::Impl::write(const ElementWrite& element)
+void MXFInFileEditProcessor::Impl::stage(const ElementWrite& element)
 {
-    KIV_ENFORCE(m_targetSink->seek(element.offset) == element.offset, IOError,
-                L"Failed to seek the edited file to position " << element.offset << L".");
-    if (!element.head.empty())
-        m_targetSink->write(element.head.data(), element.head.size());
+    m_staged->begin(element.offset);
+    m_staged->append(element.head.data(), element.head.size());
     for (const DataIO::Slice& slice : element.value)
-        m_targetSink->write(slice.data(), slice.size());
-    if (!element.fill.empty())
-        m_targetSink->write(element.fill.data(), element.fill.size());
+        m_staged->append(slice.data(), slice.size());
+    m_staged->append(element.fill.data(), element.fill.size());
 }
 
 void MXFInFileEditProcessor::Impl::finish()

@@ -15,8 +15,10 @@ namespace Vantrel::Processors::Op1a {
 
 /// The target of an in-file edit: overwrites the stored elements of an existing OP1a file with the chain's essence,
 /// from the asset's start position on, one element of each track an iteration. An element keeps its key and its place;
-/// one of another size gets a new length field of the same size and fill in the rest of its space. At the end of the
-/// edit the asset's edit session writes the header metadata and flushes the file, before the last iteration returns.
+/// one of another size gets a new length field of the same size and fill in the rest of its space. The elements are
+/// checked and kept aside while the edit runs, and put in place only once all have passed, so that a refused edit
+/// leaves the file as it was; then the asset's edit session writes the header metadata and flushes the file, before
+/// the last iteration returns.
 ///
 /// Made on the thread that builds the chain, which must outlive it together with the asset; then driven by one thread.
 class MXFInFileEditProcessor final : public PullTargetProcessor, public ProcessorControl, public VantrelObjectHelper {

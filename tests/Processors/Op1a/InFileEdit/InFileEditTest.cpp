@@ -426,6 +426,51 @@ TEST(InFileEdit, RefusesAnElementTooLargeForTheSpaceOfTheStoredOne)
     EXPECT_TRUE(sameBytes(target, original));
 }
 
+std::string sha256Of(const std::string& path)
+{
+    return outputOf("sha256sum " + shellQuoted(path)).substr(0, 64);
+}
+
+TEST(InFileEdit, ChecksTheWholeEditBeforeTheFirstByteOfTheFileChanges)
+{
+    // Each insert passes the checks of its first edit units and fails a later one.
+    // 4:2:2 at 625 lines, which the file's description knows as an MPEG-2 profile.
+    const std::string intra = "-g 1 -bf 0 -s 720x576 -pix_fmt yuv422p ";
+    const std::string laterNoise = "-vf " + shellQuoted("noise=alls=100:allf=t:enable='gte(n,3)'");
+    const struct {
+        const char* name;
+        Clip file;
+        Clip insert;
+        std::vector<std::wstring> message;
+    } cases[] = {
+        {"a long-GOP insert",
+         {.coding = ClipCoding::MPEG2HD422, .frames = 50},
+         {.coding = ClipCoding::MPEG2HD422, .frames = 12, .timecode = "01:00:00:00"},
+         {L"Inter-frame coded edit units are not supported.",
+          L"The edit stopped at edit unit 1 of the edit (edit unit 26 of the target file) on the track with ID 2"}},
+        {"an intra insert whose later pictures are larger",
+         {.coding = ClipCoding::MPEG2OpenGOP, .frames = 50, .options = intra},
+         {.coding = ClipCoding::MPEG2OpenGOP, .frames = 8, .timecode = "01:00:00:00", .options = intra + laterNoise},
+         {L"Written edit unit size is too large. The new element of ",
+          L"The edit stopped at edit unit 3 of the edit (edit unit 28 of the target file) on the track with ID 2"}},
+    };
+    for (const auto& [name, file, insert, message] : cases) {
+        SCOPED_TRACE(name);
+        const TempDirectory folder;
+        const std::string original = op1aClip(file);
+        const std::string target = copyOf(original, folder);
+        const std::string before = sha256Of(target);
+
+        const std::wstring failure = InFileEdit(op1aClip(insert), target, {1, 1}).run();
+        for (const std::wstring& part : message)
+            EXPECT_THAT(failure, HasSubstr(part));
+        EXPECT_THAT(failure, HasSubstr(L"the target file is unchanged."));
+        EXPECT_EQ(sha256Of(target), before);
+        // Nothing of the edit is left beside the file either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
+
 TEST(InFileEdit, CutsTheNewSoundToTheStoredElements)
 {
     // At 30000/1001 the elements hold 1,602 and 1,601 samples in turn, and an edit from the second frame meets them

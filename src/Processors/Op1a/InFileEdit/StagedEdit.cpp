@@ -1,0 +1,155 @@
+#include "Processors/Op1a/InFileEdit/StagedEdit.h"
+
+#include "DataIO/Bytes/IFlushable.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace Vantrel::Processors::Op1a::InFileEdit {
+
+namespace {
+
+std::wstring systemText(int error)
+{
+    return Kiv::Utilities::StringHelper::fromUTF8Lossy(std::generic_category().message(error));
+}
+
+/// An unnamed file in a folder, or -1 with `errno` set.
+int unnamedFileIn(const std::filesystem::path& folder)
+{
+    const int descriptor = TEMP_FAILURE_RETRY(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (descriptor >= 0)
+        return descriptor;
+    // File systems without unnamed files: one that is removed at once.
+    std::string name = (folder / ".edit-XXXXXX").string();
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.c_str());
+    return named;
+}
+
+} // namespace
+
+StagedEdit::StagedEdit(const std::wstring& targetPath)
+{
+    const std::filesystem::path target(Kiv::Utilities::StringHelper::wcstringToUTF8(targetPath.c_str()));
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    m_descriptor = unnamedFileIn(folder);
+    const int besideTarget = errno;
+    if (m_descriptor < 0) {
+        std::error_code ignored;
+        m_descriptor = unnamedFileIn(std::filesystem::temp_directory_path(ignored));
+    }
+    KIV_ENFORCE(m_descriptor >= 0, IOError,
+                L"Failed to make a file for the bytes of the edit beside the target ("
+                    << systemText(besideTarget) << L") or among the temporary files (" << systemText(errno) << L").");
+}
+
+StagedEdit::~StagedEdit()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+void StagedEdit::begin(std::uint64_t targetOffset)
+{
+    m_writes.push_back({targetOffset, m_stagedBytes, 0});
+}
+
+void StagedEdit::append(const void* data, std::size_t size)
+{
+    writeAt(m_stagedBytes, data, size);
+    m_stagedBytes += size;
+    m_writes.back().size += size;
+}
+
+void StagedEdit::writeAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size != 0) {
+        const ssize_t written = TEMP_FAILURE_RETRY(::pwrite(m_descriptor, bytes, size, static_cast<off_t>(offset)));
+        KIV_ENFORCE(written > 0, IOError,
+                    L"Failed to keep " << size << L" bytes of the edit aside: " << systemText(errno) << L".");
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void StagedEdit::readAt(std::uint64_t offset, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    while (size != 0) {
+        const ssize_t done = TEMP_FAILURE_RETRY(::pread(m_descriptor, bytes, size, static_cast<off_t>(offset)));
+        KIV_ENFORCE(done > 0, IOError,
+                    L"Failed to read back " << size << L" bytes of the edit: "
+                                            << (done == 0 ? std::wstring(L"the file is shorter") : systemText(errno))
+                                            << L".");
+        bytes += done;
+        offset += static_cast<std::uint64_t>(done);
+        size -= static_cast<std::size_t>(done);
+    }
+}
+
+void StagedEdit::commit(MXF::SDK::DataIO::RandomAccessDataSink& target,
+                        MXF::SDK::DataIO::RandomAccessDataSource& original, Outcome& outcome)
+{
+    outcome = Outcome::Undone;
+    keepOriginals(original);
+    try {
+        putInPlace(target, 0);
+        DataIO::flushIfFlushable(&target);
+    } catch (...) {
+        // The write that failed may have changed some of its bytes, and a flush any of them.
+        outcome = putBack(target) ? Outcome::Undone : Outcome::Damaged;
+        throw;
+    }
+    outcome = Outcome::Committed;
+}
+
+void StagedEdit::keepOriginals(MXF::SDK::DataIO::RandomAccessDataSource& original)
+{
+    // In the order of the writes, so that each lies as far after the staged bytes as its new bytes lie from the start.
+    m_originalsOffset = m_stagedBytes;
+    for (const Write& write : m_writes) {
+        m_buffer.resize(write.size);
+        KIV_ENFORCE(original.seek(write.targetOffset) == write.targetOffset &&
+                        original.read(m_buffer.data(), write.size) == write.size,
+                    IOError,
+                    L"Failed to read the " << write.size << L" bytes of the target at offset " << write.targetOffset
+                                           << L" that the edit replaces.");
+        writeAt(m_originalsOffset + write.stagedOffset, m_buffer.data(), m_buffer.size());
+    }
+}
+
+void StagedEdit::putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std::uint64_t base)
+{
+    for (const Write& write : m_writes) {
+        m_buffer.resize(write.size);
+        readAt(base + write.stagedOffset, m_buffer.data(), m_buffer.size());
+        KIV_ENFORCE(target.seek(write.targetOffset) == write.targetOffset, IOError,
+                    L"Failed to seek the edited file to position " << write.targetOffset << L".");
+        target.write(m_buffer.data(), m_buffer.size());
+    }
+}
+
+bool StagedEdit::putBack(MXF::SDK::DataIO::RandomAccessDataSink& target) noexcept
+{
+    try {
+        putInPlace(target, m_originalsOffset);
+        DataIO::flushIfFlushable(&target);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace Vantrel::Processors::Op1a::InFileEdit
