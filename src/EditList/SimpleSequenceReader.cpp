@@ -15,6 +15,8 @@
 
 #include <Vantrel/FileBasedAsset.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 namespace Vantrel::EditList {
@@ -67,6 +69,60 @@ MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t fra
                                   << slot << L"'.");
 }
 
+/// The essence slots of a mob, in their order.
+std::vector<SlotID> essenceSlots(const Moravel::MobIF& mob)
+{
+    std::vector<SlotID> slots;
+    for (const Moravel::TrackIndex& index : mob.GetTracks()) {
+        if (Moravel::IsTimecodeTrack(index))
+            continue;
+        if (const std::optional<SlotID> slot = mob.GetSlotID(index))
+            slots.push_back(*slot);
+    }
+    return slots;
+}
+
+/// The compositions of the list that a clip of another composition of the list plays.
+std::set<MobID> compositionsPlayedByOthers(const Moravel::ContainerIF& container,
+                                           const std::vector<MobID>& compositions)
+{
+    const std::set<MobID> all(compositions.begin(), compositions.end());
+    std::set<MobID> played;
+    for (const MobID& id : all) {
+        const Moravel::MobIF* mob = container.GetMob(id);
+        if (!mob)
+            continue;
+        for (const SlotID slot : essenceSlots(*mob)) {
+            for (const MediaSegment& segment : mob->GetSegments(slot)) {
+                if (!segment.isFiller() && segment.sourceMobID != id && all.contains(segment.sourceMobID))
+                    played.insert(segment.sourceMobID);
+            }
+        }
+    }
+    return played;
+}
+
+/// A clip of the edit must play a master clip; a composition inside it would be played as if it were one.
+void refuseNestedCompositions(const Moravel::ContainerIF& container, const Moravel::CompositionMobIF& composition)
+{
+    for (const SlotID slot : essenceSlots(composition)) {
+        const std::vector<MediaSegment> segments = composition.GetSegments(slot);
+        for (std::size_t index = 0; index < segments.size(); ++index) {
+            const MediaSegment& segment = segments[index];
+            const auto* inner =
+                segment.isFiller()
+                    ? nullptr
+                    : dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(segment.sourceMobID));
+            if (!inner)
+                continue;
+            KIV_THROW(NotImplemented, L"CompositionMob '" << composition.GetName() << L"' plays the CompositionMob '"
+                                                          << inner->GetName() << L"' in slot with ID '" << slot
+                                                          << L"' at segment index '" << index
+                                                          << L"': nested compositions are not supported.");
+        }
+    }
+}
+
 } // namespace
 
 EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const EditListMediaSession& session,
@@ -99,28 +155,42 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
 const Moravel::CompositionMobIF& EditListAssetInfoExtractor::Impl::getCompositionMob() const
 {
     const Moravel::ContainerIF& container = *m_containerIF;
+    const std::vector<MobID> compositionIDs = container.GetCompositionMobIDs();
+    const std::set<MobID> played = compositionsPlayedByOthers(container, compositionIDs);
+
+    // The file's primary mob is taken only where nothing plays it: a composition that another one plays is not the
+    // edit, whatever the primary mob and the order of the mobs say.
+    const Moravel::CompositionMobIF* chosen = nullptr;
     const MobID primary = container.GetPrimaryMobID();
     if (primary != Moravel::NULL_MOB_ID) {
         const Moravel::MobIF* mob = container.GetMob(primary);
         if (!mob)
             KIV_THROW(InvalidFormat,
                       L"Could not find MobID from PrimaryMob link which indicates: '" << primary.to_string() << L"'.");
-        if (const auto* composition = dynamic_cast<const Moravel::CompositionMobIF*>(mob))
-            return *composition;
+        const auto* composition = dynamic_cast<const Moravel::CompositionMobIF*>(mob);
+        if (composition && !played.contains(primary))
+            chosen = composition;
     }
 
-    const std::vector<MobID> compositionIDs = container.GetCompositionMobIDs();
-    if (compositionIDs.empty())
-        KIV_THROW(InvalidFormat, L"Could not find a CompositionMob in the given AAF.");
-    const MobID& candidate = compositionIDs.front();
-    for (std::size_t index = 1; index < compositionIDs.size(); ++index)
-        KIV_ENFORCE(compositionIDs[index] != candidate, NotImplemented,
-                    L"Multiple compositionMobIDs which are not unique are not supported.");
-    KIV_ENFORCE(container.MobExists(candidate), InvalidFormat, L"Could not find a valid CompositionMob in the AAF");
-    const auto* composition = dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(candidate));
-    KIV_ENFORCE(composition != nullptr, InvalidFormat,
-                L"Mob instanced indicated by the CompositionMobID is not of CompositionMobIF kind.");
-    return *composition;
+    if (!chosen) {
+        if (compositionIDs.empty())
+            KIV_THROW(InvalidFormat, L"Could not find a CompositionMob in the given AAF.");
+        const auto candidate =
+            std::ranges::find_if(compositionIDs, [&](const MobID& id) { return !played.contains(id); });
+        if (candidate == compositionIDs.end())
+            KIV_THROW(NotImplemented, L"Every CompositionMob of the AAF is played by another one: nested compositions "
+                                      L"are not supported.");
+        for (auto later = candidate + 1; later != compositionIDs.end(); ++later)
+            KIV_ENFORCE(*later != *candidate, NotImplemented,
+                        L"Multiple compositionMobIDs which are not unique are not supported.");
+        KIV_ENFORCE(container.MobExists(*candidate), InvalidFormat,
+                    L"Could not find a valid CompositionMob in the AAF");
+        chosen = dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(*candidate));
+        KIV_ENFORCE(chosen != nullptr, InvalidFormat,
+                    L"Mob instanced indicated by the CompositionMobID is not of CompositionMobIF kind.");
+    }
+    refuseNestedCompositions(container, *chosen);
+    return *chosen;
 }
 
 void EditListAssetInfoExtractor::Impl::fillEditListInfo(EditListInfo& editList)

@@ -489,6 +489,47 @@ TEST_F(SimpleSequence, ReadsTheFirstCompositionWhenThePrimaryMobIsAMasterClip)
     EXPECT_EQ(editList->track(0)->length(), Rational64(3, 25));
 }
 
+TEST_F(SimpleSequence, RefusesANestedCompositionWhateverTheOrderOfItsMobs)
+{
+    // The outer edit plays a clip and then the inner edit. Writers store either first, and may name no primary mob.
+    Moravel::Composition inner{.name = L"Inner"}, outer{.name = L"Outer"};
+    inner.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(clip(0).masterMob, pictureSlot, 0, 10)}});
+    outer.tracks.push_back(
+        {Moravel::TrackKind::Picture,
+         25,
+         {playedClip(clip(1).masterMob, pictureSlot, 0, 5), playedClip(inner.mobID, pictureSlot, 0, 10)}});
+    Moravel::Composition loop = outer;
+    loop.mobID = Moravel::MobID::createUnique();
+    Moravel::Composition back = inner;
+    back.tracks[0].segments.push_back(playedClip(loop.mobID, pictureSlot, 0, 15));
+    loop.tracks[0].segments[1] = playedClip(back.mobID, pictureSlot, 0, 10);
+
+    const std::wstring nested = L"CompositionMob 'Outer' plays the CompositionMob 'Inner' in slot with ID '1' at "
+                                L"segment index '1': nested compositions are not supported.";
+    const struct {
+        const char* name;
+        std::vector<Moravel::Composition> mobs;
+        std::optional<Moravel::MobID> primary;
+        std::wstring message;
+    } cases[] = {
+        {"inner first, no primary mob", {inner, outer}, Moravel::NULL_MOB_ID, nested},
+        {"outer first, no primary mob", {outer, inner}, Moravel::NULL_MOB_ID, nested},
+        {"the inner one is the primary mob", {inner, outer}, std::nullopt, nested},
+        {"the outer one is the primary mob", {outer, inner}, std::nullopt, nested},
+        {"each plays the other",
+         {back, loop},
+         Moravel::NULL_MOB_ID,
+         L"Every CompositionMob of the AAF is played by another one: nested compositions are not supported."},
+    };
+    for (const auto& [name, mobs, primary, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = m_folder.file("nested.aaf");
+        saveCompositionAAF(path, {clip(0).filelist.get(), clip(1).filelist.get()}, mobs, primary);
+        EditList::EditListAssetInfoExtractor extractor;
+        EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(path)), false), Exceptions::NotImplemented, message);
+    }
+}
+
 TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
 {
     const Moravel::MobID a = clip(0).masterMob;

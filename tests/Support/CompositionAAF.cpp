@@ -27,12 +27,14 @@ void saveCompositionAAF(const std::string& path, const std::vector<const Moravel
     for (const Moravel::Filelist* clip : clips)
         clip->PutIntoFile(aaf);
     // A composition becomes the primary mob only where the file names none yet.
-    if (primaryMob) {
-        auto& preface = *MXF::SDK::Metadata::Structural::findPreface(aaf.metadata());
+    auto& preface = *MXF::SDK::Metadata::Structural::findPreface(aaf.metadata());
+    const bool none = primaryMob == Moravel::NULL_MOB_ID;
+    if (primaryMob && !none)
         preface.primaryPackage(preface.contentStorage()->package(primaryMob->umid()));
-    }
     for (const Moravel::Composition& composition : compositions)
         composition.PutIntoFile(aaf);
+    if (none)
+        preface.primaryPackage.clear();
     Moravel::saveFile(std::wstring(path.begin(), path.end()), aaf.serialize());
 }
 

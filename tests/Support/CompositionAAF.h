@@ -18,7 +18,8 @@ Moravel14::Zuvo::Generic::MediaSegment playedClip(const Moravel14::Zuvo::Generic
 void saveCompositionAAF(const std::string& path, const std::vector<const Moravel14::Zuvo::Generic::Filelist*>& clips,
                         const Moravel14::Zuvo::Generic::Composition& composition);
 
-/// The same with several compositions, in this order, and with one of the clips' mobs as the primary mob if given.
+/// The same with several compositions, in this order, and with one of the clips' mobs as the primary mob if given;
+/// the null mob ID leaves the file without one, as some writers do.
 void saveCompositionAAF(const std::string& path, const std::vector<const Moravel14::Zuvo::Generic::Filelist*>& clips,
                         const std::vector<Moravel14::Zuvo::Generic::Composition>& compositions,
                         const std::optional<Moravel14::Zuvo::Generic::MobID>& primaryMob);
