@@ -4,18 +4,94 @@
 #include "EditList/EditClipSource.h"
 #include "EditList/EditListAssetInfoExtractorImpl.h"
 #include "EditList/EditListInfo.h"
+#include "EditList/EditListInfoIterator.h"
 #include "EditList/EditListMediaSession.h"
 #include "EditList/EditTrack.h"
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
+#include "EditList/TimelineSection.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Text.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/AAF/Types/Exceptions.h"
 
+#include <algorithm>
 #include <map>
 
 namespace Vantrel::EditList {
+
+namespace {
+
+std::wstring clipName(const EditListInfo& editList, std::size_t trackIndex, std::size_t clipIndex)
+{
+    const EditTrack_const_ptr track = editList.track(trackIndex);
+    const EditClip_const_ptr clip = track->clip(clipIndex);
+    const AssetInfo_const_ptr source = clip->sourceAsset();
+    return KIV_TEXT(L"The clip at index '"
+                    << clipIndex << L"' of the edit track with ID '" << track->trackID() << L"', of master clip '"
+                    << (source && source->m_materialName ? *source->m_materialName : L"") << L"' ("
+                    << clip->source()->id().to_string() << L"),");
+}
+
+/// The media of a clip is found as its sections start; a clip that could never be found is refused before then.
+/// Plug-in media needs no file.
+void refuseUnlocatedClips(const EditListInfo& editList, const NetworkLocatorMap& locators)
+{
+    for (std::size_t trackIndex = 0; trackIndex < editList.tracksCount(); ++trackIndex) {
+        const EditTrack_const_ptr track = editList.track(trackIndex);
+        for (std::size_t clipIndex = 0; clipIndex < track->clipsCount(); ++clipIndex) {
+            const EditClip_const_ptr clip = track->clip(clipIndex);
+            const AssetInfo_const_ptr source = clip->sourceAsset();
+            const EssenceTrackInfo_const_ptr played = clip->sourceEssenceTrack();
+            if (!played || source->m_containerKind != AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET ||
+                !played->m_mediaFile.empty() || locators.contains(played->m_packageUID))
+                continue;
+            KIV_THROW(InvalidElement, clipName(editList, trackIndex, clipIndex)
+                                          << L" plays the file mob '" << played->m_packageUID.toString()
+                                          << L"', which has no locator and which the locator map does not name.");
+        }
+    }
+}
+
+bool shareAChannel(const EditClip& one, const EditClip& other)
+{
+    if (one.sourceTrackIndex() != other.sourceTrackIndex())
+        return false;
+    if (one.monoChannelIDCount() == 0 || other.monoChannelIDCount() == 0)
+        return true;
+    return std::ranges::any_of(one.monoChannelIDs(), [&](std::uint32_t channel) {
+        return std::ranges::count(other.monoChannelIDs(), channel);
+    });
+}
+
+/// Clips of one source that start together in the source and on the timeline are read by one inner chain, which
+/// can hand each channel of the source to one track only.
+void refuseSharedSourceChannels(const EditListInfo_const_ptr& editList)
+{
+    EditListInfoIterator sections(editList);
+    while (const TimelineSection_ptr section = sections.nextSection()) {
+        for (const TimelineSectionSource_ptr& source : section->newSources()) {
+            if (source->isFill())
+                continue;
+            const std::map<std::uint64_t, std::uint64_t>& clips = source->clipIndexes();
+            for (auto one = clips.begin(); one != clips.end(); ++one) {
+                for (auto other = std::next(one); other != clips.end(); ++other) {
+                    if (!shareAChannel(*editList->track(one->first)->clip(one->second),
+                                       *editList->track(other->first)->clip(other->second)))
+                        continue;
+                    KIV_THROW(OperationNotAllowed,
+                              clipName(*editList, other->first, other->second)
+                                  << L" plays the same source channels as the clip at index '" << one->second
+                                  << L"' of the edit track with ID '" << editList->track(one->first)->trackID()
+                                  << L"'. Referencing same source channels in different tracks is not supported.");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
 
 AssetInfo_ptr EditListAssetInfoExtractor::Impl::extract(const MediaSessionInternal& session, bool extractionFlag)
 {
@@ -29,6 +105,9 @@ AssetInfo_ptr EditListAssetInfoExtractor::Impl::extract(const MediaSessionIntern
     KIV_ENFORCE(editList != nullptr, InvalidState,
                 L"EditListAssetInfoExtractor was unable to extract EditListInfo from the given session.");
     editList->normalize();
+    refuseUnlocatedClips(*editList, editListSession->locatorMap());
+    if (editList->tracksCount() > 0)
+        refuseSharedSourceChannels(editList);
 
     // Sources of single clips are resolved before the mezzanine, which then sees their media as it plays.
     const bool single = allTracksHaveASingleClip(*editList);

@@ -123,6 +123,30 @@ void refuseNestedCompositions(const Moravel::ContainerIF& container, const Morav
     }
 }
 
+/// A clip that runs past the end of its master slot would end early, and every later clip of its track would play
+/// too soon. A slot of unknown length, as of media that is still being written, is let through.
+void refuseClipBeyondItsMaster(const MediaSegment& clip, const Rational32& editRate, const Moravel::MasterMobIF& master,
+                               SlotID compositionSlot, std::size_t segmentIndex)
+{
+    const SlotID slot = clip.sourceMobSlotID;
+    std::int64_t units = -master.GetSlotOrigin(slot);
+    for (const MediaSegment& segment : master.GetSegments(slot)) {
+        if (segment.length < 0)
+            return;
+        units += segment.length;
+    }
+    const Rational64 available = Core::convertUnitsToSeconds(units, master.GetSlotEditRate(slot));
+    const Rational64 end = Core::convertUnitsToSeconds(clip.sourceStartTime + clip.length, editRate);
+    if (end <= available)
+        return;
+    KIV_THROW(InvalidElement, L"CompositionMob slot with ID '"
+                                  << compositionSlot << L"' plays at segment index '" << segmentIndex << L"' "
+                                  << clip.length << L" edit units from edit unit " << clip.sourceStartTime
+                                  << L" of slot '" << slot << L"' of MasterMob '" << master.GetName()
+                                  << L"', which holds only " << Core::convertSecondsToUnits(available, editRate)
+                                  << L" edit units at " << editRate << L".");
+}
+
 } // namespace
 
 EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const EditListMediaSession& session,
@@ -309,6 +333,9 @@ void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaS
     }
     clip.setSource(source->second);
     determineClipReferenceLink(clip, segment, *m_assetInfos.at(masterMobID));
+    refuseClipBeyondItsMaster(segment, editRate,
+                              dynamic_cast<const Moravel::MasterMobIF&>(*m_containerIF->GetMob(masterMobID)), slotID,
+                              segmentIndex);
 }
 
 void EditListAssetInfoExtractor::Impl::determineClipReferenceLink(EditClip& clip, const MediaSegment& segment,

@@ -6,11 +6,17 @@
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
 
+#include "EditList/EditSourceID.h"
+#include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Helper.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+
 #include <Vantrel/FileBasedAsset.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 // A simple-sequence composition of two OP-Atom clips, rendered into an OP1a file.
@@ -20,13 +26,37 @@ namespace {
 using namespace TestSupport;
 using namespace Vantrel;
 namespace Moravel = Moravel14::Zuvo::Generic;
+namespace Structural = MXF::SDK::Metadata::Structural;
+
+constexpr std::int64_t samplesPerFrame = 1920;
+
+/// A job that renders the composition into an OP1a file of DV-based pictures and PCM sound.
+void setUpSequenceJob(HostJob& job, const std::string& aaf)
+{
+    FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
+    input.metaFilePath(wide(aaf).c_str());
+    job.target().videoTemplate(L"DV-based 50 - 576i/25");
+    job.target().audioTemplate(L"PCM");
+}
+
+/// Takes the locators out of one file mob of an AAF, as writers leave it that do not know where the media lies.
+void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob)
+{
+    const auto container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(aaf));
+    ASSERT_NE(container, nullptr);
+    Structural::Preface& preface = *Structural::findPreface(container->metadata());
+    auto* package = dynamic_cast<Structural::SourcePackage*>(preface.contentStorage()->package(fileMob));
+    ASSERT_NE(package, nullptr);
+    package->descriptor()->locators.removeAll();
+    Moravel::saveFile(wide(aaf), container->serialize());
+}
 
 TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
 {
     const TempDirectory folder;
     const AtomClip a = writeAtomClip(folder, 25, 1);
     const AtomClip b = writeAtomClip(folder, 25, 1);
-    constexpr std::int64_t samplesPerFrame = 1920;
     // 10 frames of fill, frames 5 to 24 of the first clip, all of the second.
     Moravel::Composition edit{.name = L"Edit"};
     edit.tracks.push_back(
@@ -43,11 +73,7 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
 
     HostJob job("", folder.file("played.mxf"));
-    FileBasedAsset& input = job.job.setupFileBasedInput();
-    input.assetKind(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
-    input.metaFilePath(wide(aaf).c_str());
-    job.target().videoTemplate(L"DV-based 50 - 576i/25");
-    job.target().audioTemplate(L"PCM");
+    setUpSequenceJob(job, aaf);
     job.complete();
 
     const std::string played = folder.file("played.mxf");
@@ -73,6 +99,69 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     ASSERT_EQ(playedSound.size(), 10 * samplesPerFrame * 2 + sound.size());
     EXPECT_EQ(playedSound.find_first_not_of('\0'), std::size_t(10 * samplesPerFrame * 2)) << "silence during the fill";
     EXPECT_TRUE(playedSound.ends_with(sound));
+}
+
+TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    const AtomClip b = writeAtomClip(folder, 25, 1);
+    const auto picture = [](std::vector<Moravel::MediaSegment> segments) {
+        return Moravel::Composition::Track{Moravel::TrackKind::Picture, 25, std::move(segments)};
+    };
+    const auto sound = [](std::vector<Moravel::MediaSegment> segments) {
+        return Moravel::Composition::Track{Moravel::TrackKind::Sound, 48000, std::move(segments)};
+    };
+    // Five frames of the first clip, then ten of the second.
+    const auto cut = [&](Moravel::SlotID slot, std::int64_t unit) {
+        return std::vector{playedClip(a.masterMob, slot, 0, 5 * unit), playedClip(b.masterMob, slot, 0, 10 * unit)};
+    };
+    const struct {
+        const char* name;
+        std::vector<Moravel::Composition::Track> tracks;
+        bool locatedSound;
+        std::vector<std::wstring> message;
+    } cases[] = {
+        {"a clip longer than what its master clip has left",
+         {picture({playedClip(a.masterMob, 1, 20, 10), playedClip(b.masterMob, 1, 0, 10)}),
+          sound({playedClip(a.masterMob, 2, 20 * samplesPerFrame, 10 * samplesPerFrame),
+                 playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},
+         true,
+         {L"CompositionMob slot with ID '1' plays at segment index '0' 10 edit units from edit unit 20 of slot '1' of "
+          L"MasterMob '",
+          L"', which holds only 25 edit units at 25/1."}},
+        {"a clip whose file mob has no locator",
+         {picture(cut(1, 1)), sound(cut(2, samplesPerFrame))},
+         false,
+         {L"The clip at index '1' of the edit track with ID '2', of master clip '",
+          L"' (" + EditList::EditSourceID(b.masterMob.buffer(), 32).to_string() + L"), plays the file mob '" +
+              b.filelist->tracks()[1].ownerMobID().umid().toString() +
+              L"', which has no locator and which the locator map does not name."}},
+        {"two tracks that play one channel",
+         {picture(cut(1, 1)), sound(cut(2, samplesPerFrame)), sound(cut(2, samplesPerFrame))},
+         true,
+         {L"The clip at index '0' of the edit track with ID '3', of master clip '",
+          L"plays the same source channels as the clip at index '0' of the edit track with ID '2'."}},
+    };
+    for (const auto& [name, tracks, locatedSound, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string aaf = folder.file("edit.aaf");
+        saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, Moravel::Composition{.tracks = tracks});
+        if (!locatedSound)
+            dropLocators(aaf, b.filelist->tracks()[1].ownerMobID().umid());
+
+        const std::string played = folder.file(std::string(name) + ".mxf");
+        HostJob job("", played);
+        setUpSequenceJob(job, aaf);
+        try {
+            job.run();
+            ADD_FAILURE() << "played";
+        } catch (const Exceptions::BaseException& refused) {
+            for (const std::wstring& part : message)
+                EXPECT_NE(std::wstring(refused.message()).find(part), std::wstring::npos) << narrow(refused.message());
+        }
+        EXPECT_FALSE(std::filesystem::exists(played));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "Utilities/WarningQueue.h"
+#include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
 #include "tests/OpAtom/AtomClip.h"
@@ -447,12 +448,14 @@ TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
 
 TEST_F(SimpleSequence, AClipOfOneChannelPlaysThatChannelOfItsTrack)
 {
-    // A master clip whose sound slot takes the second channel of a stereo file, as it is before its media is written.
+    // A master clip whose sound slot takes the second channel of a stereo file, as it is before its media is written
+    // where its locator says.
     Moravel::PhysicalMobDescription tape{
         .mobName = L"TAPE", .tracks = {{Moravel::TrackKind::Sound, 1, 1}, {Moravel::TrackKind::Sound, 2, 2}}};
     Moravel::Filelist clip(Moravel::TimeCode(25, false, 0), L"Stereo", 25, tape);
     Moravel::MediaSegment second{.length = 25, .sourceMobID = tape.mobID, .sourceMobSlotID = 1, .channelIDs = {2}};
     second.mediaDescriptor = Moravel::Descriptors::Providers::PCMDescriptorProvider(48000, 16, 2);
+    Moravel::Descriptors::addLocator(*second.mediaDescriptor, wide(m_folder.file("stereo.mxf")));
     Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({Moravel::TrackKind::Sound, 0}, 25));
     track.setOwnerMobID(Moravel::MobID::createUnique());
     track.AddSegment(second);
