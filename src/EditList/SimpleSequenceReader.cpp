@@ -147,6 +147,23 @@ void refuseClipBeyondItsMaster(const MediaSegment& clip, const Rational32& editR
                                   << L" edit units at " << editRate << L".");
 }
 
+/// The edit list counts every track in edit units of the composition, and its sound joins on them: a slot that counts
+/// finer, as sound in samples does, must cut where the composition can.
+void refuseInexactCut(SlotID slot, const Moravel::InexactCut& cut, const Rational32& slotRate,
+                      const Rational32& editRate)
+{
+    using Place = Moravel::InexactCut::Place;
+    const wchar_t* what = cut.place == Place::Start ? L"starts its segment at index '"
+                          : cut.place == Place::End ? L"ends its segment at index '"
+                                                    : L"plays the source of its segment at index '";
+    const wchar_t* where = cut.place == Place::SourceStart ? L"' from position " : L"' at position ";
+    KIV_THROW(NotImplemented, L"CompositionMob slot with ID '"
+                                  << slot << L"' " << what << cut.segmentIndex << where << cut.position
+                                  << L" of its edit rate " << slotRate
+                                  << L", which lies inside an edit unit of the composition edit rate " << editRate
+                                  << L". A cut inside an edit unit cannot be played exactly.");
+}
+
 } // namespace
 
 EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const EditListMediaSession& session,
@@ -281,6 +298,8 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
     KIV_ENFORCE(editRate.numerator() > 0 && editRate.denominator() > 0, InvalidValue,
                 L"CompositionMob edit rate cannot be zero.");
     track.setEditRate(editRate);
+    if (const std::optional<Moravel::InexactCut> cut = composition.FindInexactCut(slot))
+        refuseInexactCut(slot, *cut, composition.GetSlotEditRate(slot), editRate);
 
     // Every segment that becomes a clip must have a length: a clip of none would stall the timeline's sections.
     std::int64_t position = 0;

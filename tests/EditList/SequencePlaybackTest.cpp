@@ -137,6 +137,12 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
           L"' (" + EditList::EditSourceID(b.masterMob.buffer(), 32).to_string() + L"), plays the file mob '" +
               b.filelist->tracks()[1].ownerMobID().umid().toString() +
               L"', which has no locator and which the locator map does not name."}},
+        {"sound cut inside a frame",
+         {picture(cut(1, 1)), sound({Moravel::MediaSegment::filler(5 * samplesPerFrame + 700),
+                                     playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},
+         true,
+         {L"CompositionMob slot with ID '2' ends its segment at index '0' at position 10300 of its edit rate "
+          L"48000/1, which lies inside an edit unit of the composition edit rate 25/1."}},
         {"two tracks that play one channel",
          {picture(cut(1, 1)), sound(cut(2, samplesPerFrame)), sound(cut(2, samplesPerFrame))},
          true,

@@ -430,6 +430,11 @@ TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
         {Moravel::TrackKind::Picture,
          {30000, 1001},
          {Moravel::MediaSegment::filler(10), playedClip(a, pictureSlot, 0, 20), Moravel::MediaSegment::filler(5)}});
+    // A frame lasts 1601.6 samples: cuts on the nearest sample to a frame boundary are cuts on it.
+    edit.tracks.push_back({Moravel::TrackKind::Sound,
+                           48000,
+                           {Moravel::MediaSegment::filler(16016), playedClip(a, soundSlot, 1602, 32032),
+                            Moravel::MediaSegment::filler(8008)}});
     const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
     EditList::EditListAssetInfoExtractor().extract(*session, false);
 
@@ -437,13 +442,16 @@ TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
     EXPECT_EQ(editList->startTimeCode().frameRate(), 30);
     EXPECT_EQ(editList->startTimeCode().toFrameCounter(), 0);
     EXPECT_FALSE(editList->startTimeCode().dropFrame());
-    ASSERT_EQ(editList->tracksCount(), 1u);
-    const EditList::EditTrack_const_ptr track = editList->track(0);
-    EXPECT_EQ(track->editRate(), MXF::SDK::Templates::Rational<int>(30000, 1001));
-    ASSERT_EQ(track->clipsCount(), 3u);
-    EXPECT_EQ(track->clip(0)->length(), Rational64(1001, 3000));
-    EXPECT_EQ(track->clip(1)->length(), Rational64(2002, 3000));
-    EXPECT_EQ(track->clip(2)->length(), Rational64(1001, 6000));
+    ASSERT_EQ(editList->tracksCount(), 2u);
+    for (std::size_t index = 0; index < 2; ++index) {
+        const EditList::EditTrack_const_ptr track = editList->track(index);
+        EXPECT_EQ(track->editRate(), MXF::SDK::Templates::Rational<int>(30000, 1001));
+        ASSERT_EQ(track->clipsCount(), 3u);
+        EXPECT_EQ(track->clip(0)->length(), Rational64(1001, 3000));
+        EXPECT_EQ(track->clip(1)->length(), Rational64(2002, 3000));
+        EXPECT_EQ(track->clip(2)->length(), Rational64(1001, 6000));
+    }
+    EXPECT_EQ(editList->track(1)->clip(1)->sourceStartTime(), Rational64(1001, 30000));
 }
 
 TEST_F(SimpleSequence, AClipOfOneChannelPlaysThatChannelOfItsTrack)
@@ -541,6 +549,11 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
         edit.tracks.push_back({Moravel::TrackKind::Picture, 25, std::move(segments)});
         return edit;
     };
+    const auto sound = [](std::vector<Moravel::MediaSegment> segments) {
+        Moravel::Composition edit{.name = L"Edit"};
+        edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, std::move(segments)});
+        return edit;
+    };
     Moravel::MediaSegment effect = playedClip(a, pictureSlot, 0, 5);
     effect.isEffectApplied = true;
     const struct {
@@ -557,6 +570,17 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
          L"CompositionMob slot with ID '1' has segments that are neither SourceClips nor Fillers."},
         {"empty slot", pictures({}), L"CompositionMob slot with ID '1' does not have any segments."},
         {"slot that the master clip lacks", pictures({playedClip(a, 7, 0, 5)}), L"has no slot 7."},
+        // Sound counted in samples must cut where the frames do, in the composition and in the source alike.
+        {"sound that starts inside a frame",
+         sound({Moravel::MediaSegment::filler(5 * samplesPerFrame + 700),
+                playedClip(a, soundSlot, 10 * samplesPerFrame, 10 * samplesPerFrame)}),
+         L"CompositionMob slot with ID '1' ends its segment at index '0' at position 10300 of its edit rate 48000/1, "
+         L"which lies inside an edit unit of the composition edit rate 25/1."},
+        {"sound from inside a frame of its source", sound({playedClip(a, soundSlot, 19533, 5 * samplesPerFrame)}),
+         L"CompositionMob slot with ID '1' plays the source of its segment at index '0' from position 19533 of its "
+         L"edit rate 48000/1"},
+        {"sound that ends inside a frame", sound({playedClip(a, soundSlot, 0, 5 * samplesPerFrame + 1)}),
+         L"CompositionMob slot with ID '1' ends its segment at index '0' at position 9601 of its edit rate 48000/1"},
     };
     for (const auto& [name, edit, message] : cases) {
         SCOPED_TRACE(name);

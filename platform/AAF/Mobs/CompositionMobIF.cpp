@@ -54,6 +54,34 @@ std::vector<MediaSegment> CompositionMobIF::GetSegments(SlotID slotID) const
     return segments;
 }
 
+std::optional<InexactCut> CompositionMobIF::FindInexactCut(SlotID slotID) const
+{
+    const Slot& cut = slot(slotID);
+    const Rational32 rate = GetEditRate();
+    if (cut.editRate == rate)
+        return std::nullopt;
+    const auto inPlace = [&](std::int64_t units) { return convertsInPlace(units, cut.editRate, rate); };
+
+    // The places as `placed` finds them, before they are converted.
+    std::size_t index = 0;
+    std::int64_t position = -cut.origin;
+    for (const auto& [kind, segment] : cut.components) {
+        const std::int64_t length = std::max<std::int64_t>(segment.length, 0);
+        const std::int64_t start = kind == Kind::Transition ? position - length : position;
+        position = kind == Kind::Transition ? start : start + length;
+        if (kind != Kind::Plain)
+            continue;
+        if (index == 0 && !inPlace(start))
+            return InexactCut{index, InexactCut::Place::Start, start};
+        if (segment.length >= 0 && !inPlace(start + length))
+            return InexactCut{index, InexactCut::Place::End, start + length};
+        if (!segment.isFiller() && !inPlace(segment.sourceStartTime))
+            return InexactCut{index, InexactCut::Place::SourceStart, segment.sourceStartTime};
+        ++index;
+    }
+    return std::nullopt;
+}
+
 Playlist CompositionMobIF::GetPlaylist() const
 {
     Playlist playlist;

@@ -36,4 +36,13 @@ std::int64_t convertUnits(std::int64_t units, const Rational32& from, const Rati
     return nearest(Wide{units} * to.numerator() * from.denominator(), Wide{to.denominator()} * from.numerator());
 }
 
+bool convertsInPlace(std::int64_t units, const Rational32& from, const Rational32& to)
+{
+    const std::int64_t converted = convertUnits(units, from, to);
+    // Both positions in units of `from`, scaled by to.numerator * from.denominator.
+    const Wide scale = Wide{to.numerator()} * from.denominator();
+    const Wide difference = Wide{units} * scale - Wide{converted} * to.denominator() * from.numerator();
+    return (difference < 0 ? -difference : difference) < scale;
+}
+
 } // namespace Moravel14::Zuvo::Generic

@@ -34,4 +34,8 @@ std::int64_t round(const Rational64& value);
 /// The nearest number of edit units at another rate. Throws `InvalidFile` for a rate that is not positive.
 std::int64_t convertUnits(std::int64_t units, const Rational32& from, const Rational32& to);
 
+/// Whether `convertUnits` keeps a position to within less than one unit of `from`: a sample counted at 48000/1 that
+/// lies on a frame boundary at 25/1, or on the nearest sample to one at 30000/1001.
+bool convertsInPlace(std::int64_t units, const Rational32& from, const Rational32& to);
+
 } // namespace Moravel14::Zuvo::Generic
