@@ -17,6 +17,17 @@ bool isSMPTEKey(const Key& key)
     return equalIgnoringVersion(key, fillKey, smptePrefixSize);
 }
 
+bool isUUIDKey(const Key& key)
+{
+    constexpr std::uint8_t uuidFormBit = 0x80;
+    return (key[0] & uuidFormBit) != 0;
+}
+
+bool isKLVKey(const Key& key)
+{
+    return isSMPTEKey(key) || isUUIDKey(key);
+}
+
 bool isFillItem(const Key& key)
 {
     return equalIgnoringVersion(key, fillKey);

@@ -13,7 +13,7 @@ std::optional<Key> Reader::peekNextKey()
     if (!readHeader(keySize + 1))
         return std::nullopt;
     const Key key(m_header.data());
-    if (!isSMPTEKey(key))
+    if (!isKLVKey(key))
         throw Exceptions::KeyNotFound("There is no KLV key at offset " + std::to_string(m_offset) + ".");
     return key;
 }

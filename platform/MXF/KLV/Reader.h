@@ -14,7 +14,7 @@ namespace MXF::SDK::KLV {
 /// and others may move a source that can seek.
 ///
 /// Where the data ends between two packets there is no packet. Where it ends inside one, `NotEnoughData` is thrown
-/// and the call can be repeated when the source has grown. Bytes that are no SMPTE key throw `KeyNotFound`, a
+/// and the call can be repeated when the source has grown. Bytes that are no key (`isKLVKey`) throw `KeyNotFound`, a
 /// malformed length `InvalidLength`.
 class Reader {
 public:

@@ -2,7 +2,9 @@
 
 #include "platform/MXF/DataIO/ByteCoders.h"
 #include "platform/MXF/Index/IndexTableSegment.h"
+#include "platform/MXF/KLV/LocalSet.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
+#include "platform/MXF/Metadata/PrimerPack.h"
 #include "platform/MXF/Reading/Reader2.h"
 #include "platform/MXF/Types/Exceptions.h"
 
@@ -22,6 +24,14 @@ bool followsMetadata(const KLV::Key& key)
 {
     return IndexTables::isIndexTableSegment(key) || Packs::isPartitionPack(key) || isGenericContainerItem(key) ||
            isEssenceElement(key) || Types::equalIgnoringVersion(key, Packs::RandomIndexPack::key);
+}
+
+/// Fill, and what a decoder skips by its length where it stands between the parts of a partition: a packet of a key
+/// that none of them has, such as a writer's private set.
+bool isSkipped(const KLV::Key& key)
+{
+    const bool isMetadata = KLV::isLocalSet(key) || Types::equalIgnoringVersion(key, Metadata::PrimerPack::key);
+    return KLV::isFillItem(key) || !(isMetadata || followsMetadata(key));
 }
 
 } // namespace
@@ -63,7 +73,7 @@ const Partition::MetadataArea& Partition::metadataArea() const
     if (m_pack->headerByteCount == 0)
         return m_metadataArea.emplace(MetadataArea{m_packEnd, m_packEnd});
 
-    const std::uint64_t start = skipFill(m_packEnd);
+    const std::uint64_t start = skipFillAndDarkPackets(m_packEnd);
     const std::uint64_t statedEnd = start + std::min<std::uint64_t>(m_pack->headerByteCount, INT64_MAX);
     const std::uint64_t end = isEndOfMetadata(statedEnd) ? statedEnd : findEndOfMetadata(start);
     return m_metadataArea.emplace(MetadataArea{start, end});
@@ -98,11 +108,11 @@ const Partition::IndexArea& Partition::indexArea() const
     if (m_indexArea)
         return *m_indexArea;
 
-    IndexArea area{.start = skipFill(metadataArea().end)};
+    IndexArea area{.start = skipFillAndDarkPackets(metadataArea().end)};
     std::uint64_t endOfSegments = area.end = area.start;
     while (m_reader.holds(area.end + 1) && IndexTables::isIndexTableSegment(m_reader.klvAt(area.end).key())) {
         endOfSegments = area.segments.emplace_back(m_reader.wholeKLVAt(area.end)).endAbsoluteOffset();
-        area.end = skipFill(endOfSegments);
+        area.end = skipFillAndDarkPackets(endOfSegments);
     }
 
     // Unless a key shows where the essence begins, more fill or more segments may yet be written.
@@ -118,9 +128,9 @@ const Partition::IndexArea& Partition::indexArea() const
     return m_indexArea.emplace(std::move(area));
 }
 
-std::uint64_t Partition::skipFill(std::uint64_t offset) const
+std::uint64_t Partition::skipFillAndDarkPackets(std::uint64_t offset) const
 {
-    while (m_reader.holds(offset + 1) && KLV::isFillItem(m_reader.klvAt(offset).key()))
+    while (m_reader.holds(offset + 1) && isSkipped(m_reader.klvAt(offset).key()))
         offset = m_reader.wholeKLVAt(offset).endAbsoluteOffset();
     return offset;
 }

@@ -60,7 +60,7 @@ private:
     const IndexArea& indexArea() const;
     bool isEndOfMetadata(std::uint64_t offset) const;
     std::uint64_t findEndOfMetadata(std::uint64_t start) const;
-    std::uint64_t skipFill(std::uint64_t offset) const;
+    std::uint64_t skipFillAndDarkPackets(std::uint64_t offset) const;
 
     Reader2& m_reader;
     std::unique_ptr<Packs::PartitionPack> m_pack;

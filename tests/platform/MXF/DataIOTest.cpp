@@ -319,6 +319,9 @@ TEST(KlvReader, TellsBadKeysAndLengthsApart)
         KLV::Reader(source).nextKLV()->value().readSlice();
     };
     EXPECT_THROW(readValue(std::string(20, '\1')), Exceptions::KeyNotFound);
+    EXPECT_THROW(readValue(std::string(20, '\0')), Exceptions::KeyNotFound);
+    // A UUID stands where a UL may with its halves exchanged, which sets the top bit of its first byte.
+    EXPECT_NO_THROW(readValue("\x80\x53\x08\x00\x36\x21\x08\x04\xb3\xb3\x98\xa5\x1c\x90\x11\xd4\x01x"s));
     EXPECT_THROW(readValue(fillKey + "\x80"), Exceptions::InvalidLength);
     EXPECT_THROW(readValue(fillKey + "\x89"), Exceptions::InvalidLength);
     EXPECT_THROW(readValue(fillKey + "\x88" + std::string(8, '\xFF')), Exceptions::InvalidLength);

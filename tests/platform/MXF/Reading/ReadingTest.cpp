@@ -157,6 +157,35 @@ TEST(MxfReading, FillOfEitherRegistryVersionIsSkipped)
     }
 }
 
+TEST(MxfReading, KLVsOfUnknownKeysAreSkippedWhereverTheyStand)
+{
+    // Some writers key their private sets by UUIDs, halves exchanged; a decoder skips what it does not know by its
+    // length. Every fill item becomes such a packet here: after each partition pack, among the sets, between the
+    // index table segments and among the essence elements.
+    const std::string fill("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    const std::string dark("\x80\x53\x08\x00\x36\x21\x08\x04\xb3\xb3\x98\xa5\x1c\x90\x11\xd4", 16);
+    for (const std::string& path :
+         {op1aClip(severalPartitions), op1aClip({.coding = ClipCoding::D10, .frames = 5, .channels = 2}),
+          opAtomPictureClip({.coding = ClipCoding::VC3, .frames = 3}), opAtomSoundClip({})}) {
+        SCOPED_TRACE(path);
+        FileInMemory original(readFile(path));
+        std::string bytes = original.source.bytes;
+        int replaced = 0;
+        for (std::size_t at = bytes.find(fill); at != std::string::npos; at = bytes.find(fill, at)) {
+            bytes.replace(at, dark.size(), dark);
+            ++replaced;
+        }
+        ASSERT_GT(replaced, 2);
+
+        FileInMemory file(bytes);
+        EXPECT_EQ(file.metadata->sets().size(), original.metadata->sets().size());
+        EXPECT_EQ(file.essence().indexableDuration(), original.essence().indexableDuration());
+        EXPECT_TRUE(file.readAll() == original.readAll());
+        ASSERT_TRUE(file.essence().seek({2, 25}));
+        EXPECT_TRUE(file.essence().nextElementEditUnit().editUnit.data);
+    }
+}
+
 TEST(MxfReading, EveryCutOfALongGOPFileDecodesToTheRightPictures)
 {
     constexpr int length = 2;
