@@ -49,6 +49,18 @@ public:
                         const Moravel::TimeCode& masterTimecode, const Moravel::TimeCode& physicalTimecode,
                         const Moravel::Rational64& offsetSeconds, SourceInfo::DescriptorType descriptorType) const;
 
+    /// Where the file mobs lead to no physical mob, the file is its own source: an import named after the file mob,
+    /// whose timecode is the master's.
+    void fillImportSourceInfo(AssetInfo& assetInfo, const Moravel::MobIF& fileMob,
+                              const Moravel::TimeCode& masterTimecode, const Moravel::Rational32& masterEditRate,
+                              const Moravel::Rational64& offsetSeconds) const;
+
+    /// A physical timecode track that holds the master timecode less the offset.
+    std::shared_ptr<PhysicalSourceTimecodeTrackInfo> timecodeTrackFromMaster(const Moravel::TimeCode& masterTimecode,
+                                                                             const Moravel::Rational64& offsetSeconds,
+                                                                             const Moravel::Rational32& editRate,
+                                                                             Moravel::SlotID trackID) const;
+
     /// The user attributes of the master mob, integers first.
     void fillTaggedValues(AssetInfo& assetInfo, const Moravel::MobIF& masterMob) const;
     void fillMaterialName(AssetInfo& assetInfo, const Moravel::MobIF& masterMob) const;

@@ -139,6 +139,18 @@ TimeCode precomputeTimecode(const MasterMobIF& masterMob, const Rational32& mast
     return masterTimecode;
 }
 
+/// Where the file slot starts in the physical source, in seconds.
+Rational64 fileToPhysicalSourceOffset(const FileMobIF& fileMob, SlotID slotID)
+{
+    const std::vector<MediaSegment> fileSegments = fileMob.GetSegments(slotID);
+    const auto fileSourceSegmentIt = std::find_if(fileSegments.begin(), fileSegments.end(),
+                                                  [](const MediaSegment& segment) { return !segment.isFiller(); });
+    KIV_ENFORCE(fileSourceSegmentIt != fileSegments.end(), InvalidStructure,
+                L"Couldn't resolve File to Physical Source Mob reference.");
+    return Core::convertUnitsToSeconds(fileSourceSegmentIt->sourceStartTime + fileMob.GetOrigin().position,
+                                       fileMob.GetSlotEditRate(slotID));
+}
+
 MXF::SDK::Templates::Rational<long long> stored(const Rational64& value)
 {
     return {value.numerator(), value.denominator()};
@@ -244,17 +256,13 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
     const Rational32 masterEditRate = masterMob.GetEditRate();
     KIV_ENFORCE(masterEditRate > 0, InvalidValue, L"MasterMob edit rate cannot be zero.");
 
-    const PhysicalMobIF& physicalMob = getPhysicalSourceMob(container, masterMob);
-    const TimeCode physicalTimecode = getMobTimecode(physicalMob);
+    const PhysicalMobIF* physicalMob = findPhysicalSourceMob(container, masterMob);
+    const TimeCode physicalTimecode = physicalMob ? getMobTimecode(*physicalMob) : TimeCode();
     TimeCode masterTimecode = getMobTimecode(masterMob);
     if (!physicalTimecode.isValid() && !masterTimecode.isValid())
         masterTimecode = precomputeTimecode(masterMob, masterEditRate, masterTimecode);
     KIV_ENFORCE((physicalTimecode.isValid() || masterTimecode.isValid()), InvalidElement,
                 L"Couldn't find any timecode track in the both Master and Physical Mobs.");
-
-    const bool isImport = dynamic_cast<const Descriptors::ImportDescriptor*>(physicalMob.descriptor()) != nullptr;
-    const SourceInfo::DescriptorType descriptorType =
-        isImport ? SourceInfo::ImportDescriptor : SourceInfo::TapeDescriptor;
 
     MasterTrackScan scan;
     scan.isSpanned = masterMob.GetAttribute(SPANNED_MOB_ATTRIBUTE).value_or(0) == 1;
@@ -275,21 +283,22 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
     }
     assetInfo.m_duration = stored(Core::convertUnitsToSeconds(length, masterEditRate));
 
-    const std::vector<MediaSegment> fileSegments = fileMobForOffset.GetSegments(reference.fileSlot.slotID);
-    const auto fileSourceSegmentIt = std::find_if(fileSegments.begin(), fileSegments.end(),
-                                                  [](const MediaSegment& segment) { return !segment.isFiller(); });
-    KIV_ENFORCE(fileSourceSegmentIt != fileSegments.end(), InvalidStructure,
-                L"Couldn't resolve File to Physical Source Mob reference.");
     const Rational64 fileToPhysicalOffset =
-        Core::convertUnitsToSeconds(fileSourceSegmentIt->sourceStartTime + fileMobForOffset.GetOrigin().position,
-                                    fileMobForOffset.GetSlotEditRate(reference.fileSlot.slotID));
-    const Rational64 physicalSourceMobOrigin(physicalMob.GetOrigin().position);
-    KIV_ENFORCE(-fileToPhysicalOffset <= physicalSourceMobOrigin, InvalidFormat,
-                L"FileSourceMob refers to a invalid position in the PhysicalSourceMob.");
+        physicalMob ? fileToPhysicalSourceOffset(fileMobForOffset, reference.fileSlot.slotID)
+                    : Core::convertUnitsToSeconds(fileMobForOffset.GetOrigin().position,
+                                                  fileMobForOffset.GetSlotEditRate(reference.fileSlot.slotID));
     const Rational64 startOffset = reference.offset + fileToPhysicalOffset - reference.preFiller;
-
     assetInfo.m_startTimecode = computeStartTimecode(masterTimecode, physicalTimecode, startOffset);
-    fillSourceInfo(assetInfo, physicalMob, masterTimecode, physicalTimecode, startOffset, descriptorType);
+    if (physicalMob) {
+        const Rational64 physicalSourceMobOrigin(physicalMob->GetOrigin().position);
+        KIV_ENFORCE(-fileToPhysicalOffset <= physicalSourceMobOrigin, InvalidFormat,
+                    L"FileSourceMob refers to a invalid position in the PhysicalSourceMob.");
+        const bool isImport = dynamic_cast<const Descriptors::ImportDescriptor*>(physicalMob->descriptor()) != nullptr;
+        fillSourceInfo(assetInfo, *physicalMob, masterTimecode, physicalTimecode, startOffset,
+                       isImport ? SourceInfo::ImportDescriptor : SourceInfo::TapeDescriptor);
+    } else {
+        fillImportSourceInfo(assetInfo, fileMobForOffset, masterTimecode, masterEditRate, startOffset);
+    }
     fillTaggedValues(assetInfo, masterMob);
     assetInfo.m_materialID = masterMob.GetMobID().umid();
     fillMaterialName(assetInfo, masterMob);

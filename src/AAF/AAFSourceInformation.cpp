@@ -200,6 +200,32 @@ void AAFAssetInfoExtractor::Impl::fillSourceInfo(AssetInfo& assetInfo, const Mob
 
     VANTREL_LOG_WARN(L"AAFAssetInfoExtractor didn't find any Timecode information in the Physical Source Mob. "
                      L"Creating one based on the MasterMob Timecode.");
+    source.m_physicalSourceTimecodeTrack =
+        timecodeTrackFromMaster(masterTimecode, offsetSeconds, physicalMob.GetEditRate(), largestSlotID + 1);
+}
+
+void AAFAssetInfoExtractor::Impl::fillImportSourceInfo(AssetInfo& assetInfo, const MobIF& fileMob,
+                                                       const TimeCode& masterTimecode, const Rational32& masterEditRate,
+                                                       const Rational64& offsetSeconds) const
+{
+    // As for a file whose packages name no physical source: an import whose identifier is derived from the file's.
+    constexpr std::size_t instanceByte = 13;
+    constexpr std::uint8_t derivedInstance = 0xa1;
+    constexpr std::uint8_t alternativeInstance = 0xa2;
+    const MXF::SDK::Types::UMID32 fileMobID = fileMob.GetMobID().umid();
+    MXF::SDK::Types::UMID32 derived = fileMobID;
+    derived[instanceByte] = derived[instanceByte] == derivedInstance ? alternativeInstance : derivedInstance;
+
+    SourceInfo& source = assetInfo.m_sourceInfo;
+    source.m_physicalSourceID = derived;
+    source.m_physicalSourceDescriptor = SourceInfo::ImportDescriptor;
+    source.m_physicalSourceTimecodeTrack = timecodeTrackFromMaster(masterTimecode, offsetSeconds, masterEditRate, 1);
+}
+
+std::shared_ptr<PhysicalSourceTimecodeTrackInfo>
+AAFAssetInfoExtractor::Impl::timecodeTrackFromMaster(const TimeCode& masterTimecode, const Rational64& offsetSeconds,
+                                                     const Rational32& editRate, SlotID trackID) const
+{
     const std::optional<Rational32> masterTCRate = masterTimecode.GetEditRate();
     KIV_ENFORCE(masterTCRate.has_value(), InvalidFormat, L"MasterMob timecode doesn't have Edit Rate set.");
     const std::int64_t units = Core::convertSecondsToUnits(offsetSeconds, reduced(*masterTCRate));
@@ -209,11 +235,11 @@ void AAFAssetInfoExtractor::Impl::fillSourceInfo(AssetInfo& assetInfo, const Mob
                                     << L"' needs to be bigger than or equal to the offset from Master to Physical Mob '"
                                     << units << L"'.");
     auto timecodeTrack = std::make_shared<PhysicalSourceTimecodeTrackInfo>();
-    timecodeTrack->m_editRate = editRate;
+    timecodeTrack->m_editRate = reduced(editRate);
     timecodeTrack->m_timecode = convertTimecode(masterTimecode - units);
-    timecodeTrack->m_trackID = largestSlotID + 1;
+    timecodeTrack->m_trackID = trackID;
     timecodeTrack->m_physicalTrackNumber = 1;
-    source.m_physicalSourceTimecodeTrack = std::move(timecodeTrack);
+    return timecodeTrack;
 }
 
 void AAFAssetInfoExtractor::Impl::fillTaggedValues(AssetInfo& assetInfo, const MobIF& masterMob) const

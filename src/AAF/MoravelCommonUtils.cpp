@@ -61,6 +61,12 @@ const PhysicalMobIF& getPhysicalSourceMob(const ContainerIF& container, const Ma
     return asPhysicalMob(container.GetMob(masterMob.GetPhysicalSourceMobID()));
 }
 
+const PhysicalMobIF* findPhysicalSourceMob(const ContainerIF& container, const MasterMobIF& masterMob)
+{
+    const MobID physicalMobID = masterMob.GetPhysicalSourceMobID();
+    return physicalMobID == NULL_MOB_ID ? nullptr : &asPhysicalMob(container.GetMob(physicalMobID));
+}
+
 const MobIF* getMatchingPhysicalSourceMob(const ContainerIF& container,
                                           const std::shared_ptr<MXF::SDK::Types::UMID32>& physicalMobID)
 {

@@ -28,6 +28,10 @@ const Moravel::PhysicalMobIF& getPhysicalSourceMob(const Moravel::ContainerIF& c
 const Moravel::PhysicalMobIF& getPhysicalSourceMob(const Moravel::ContainerIF& container,
                                                    const Moravel::MasterMobIF& masterMob);
 
+/// The same, or null where the file mobs lead to no physical mob, as in atoms that some writers make from files.
+const Moravel::PhysicalMobIF* findPhysicalSourceMob(const Moravel::ContainerIF& container,
+                                                    const Moravel::MasterMobIF& masterMob);
+
 /// The container's first physical mob; in a container without any, the mob with the given ID, of whatever kind.
 /// Never null: throws `InvalidFormat` if there is no such mob or no ID to look for.
 const Moravel::MobIF* getMatchingPhysicalSourceMob(const Moravel::ContainerIF& container,

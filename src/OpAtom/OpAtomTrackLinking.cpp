@@ -227,16 +227,23 @@ bool linkMediaTrack(MoravelReadingObjectsContainer& container, const std::wstrin
                     AssetInfo& assetInfo)
 {
     const ContainerIF& opened = *container.getMediaContainer(path);
-    const auto& physicalSourceID = assetInfo.m_sourceInfo.m_physicalSourceID;
-    const MobIF& physicalMob = *AAF::getMatchingPhysicalSourceMob(
-        opened, physicalSourceID ? std::make_shared<MXF::SDK::Types::UMID32>(*physicalSourceID) : nullptr);
-    validatePhysicalTimecode(physicalMob, assetInfo, path);
-
     const LinkingContext context{container, path, unlinked, assetInfo, getFileMob(opened, path)};
     const MXF::SDK::Types::UMID32 fileMobID = context.fileMob.GetMobID().umid();
     const auto byPackage = std::find_if(unlinked.begin(), unlinked.end(), [&](std::size_t position) {
         return assetInfo.m_tracks.at(position)->m_packageUID == fileMobID;
     });
+
+    // An atom made from a file may name no physical source; its file mob alone links it.
+    const bool linksByPackageAlone = byPackage != unlinked.end() && opened.GetPhysicalMobIDs().empty();
+    if (linksByPackageAlone) {
+        replaceTrack(context, byPackage);
+        return opened.IsComplete();
+    }
+
+    const auto& physicalSourceID = assetInfo.m_sourceInfo.m_physicalSourceID;
+    const MobIF& physicalMob = *AAF::getMatchingPhysicalSourceMob(
+        opened, physicalSourceID ? std::make_shared<MXF::SDK::Types::UMID32>(*physicalSourceID) : nullptr);
+    validatePhysicalTimecode(physicalMob, assetInfo, path);
     if (byPackage != unlinked.end())
         replaceTrack(context, byPackage);
     else

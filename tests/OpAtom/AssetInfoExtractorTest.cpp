@@ -4,15 +4,19 @@
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "Model/SourceInfo.h"
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "platform/AAF/ContainerIF.h"
+#include "platform/MXF/Metadata/Structural/Descriptors.h"
+#include "platform/MXF/Metadata/Structural/Packages.h"
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/platform/MXF/Reading/FileInMemory.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
@@ -26,6 +30,7 @@ using namespace TestSupport;
 using namespace Vantrel;
 using Vantrel::OpAtom::MoravelOpAtomAssetInfoExtractor;
 using Vantrel::OpAtom::MoravelOpAtomMediaSession;
+using namespace std::string_literals;
 
 class OpAtomDescription : public LibraryTest {
 protected:
@@ -242,6 +247,45 @@ TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
     EXPECT_EQ(asset->m_duration, MXF::SDK::Templates::Rational64(3, 25));
     ASSERT_TRUE(asset->m_sourceInfo.m_physicalSourceName.has_value());
     EXPECT_EQ(*asset->m_sourceInfo.m_physicalSourceName, L"Reel 1");
+}
+
+/// Atoms made from files may name no physical source, and then the file is its own import source. Here the tape of
+/// ffmpeg's atom becomes a set of a writer's own, keyed by a UUID, which also stands where a decoder must skip it.
+TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
+{
+    const std::string picture = opAtomPictureClip({.coding = ClipCoding::DV50, .frames = 3});
+    std::string bytes = readFile(picture);
+    const TestSupport::FileInMemory parsed(bytes);
+    const std::string sourcePackageKey("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x37\x00", 16);
+    const std::string darkKey("\x80\x53\x08\x00\x36\x21\x08\x04\xb3\xb3\x98\xa5\x1c\x90\x11\xd4", 16);
+    int hidden = 0;
+    for (const auto* package : parsed.metadata->sets<MXF::SDK::Metadata::Structural::SourcePackage>()) {
+        if (!dynamic_cast<const MXF::SDK::Metadata::Structural::TapeDescriptor*>(package->descriptor()))
+            continue;
+        const auto& uid = package->instanceUID().bytes();
+        const std::string firstItem = "\x3c\x0a\x00\x10"s + std::string(uid.begin(), uid.end());
+        for (std::size_t at = bytes.find(firstItem); at != std::string::npos; at = bytes.find(firstItem, at + 1)) {
+            const std::size_t setStart = bytes.rfind(sourcePackageKey, at);
+            ASSERT_LT(at - setStart, 32u) << "the key and length of the set before its first item";
+            bytes.replace(setStart, darkKey.size(), darkKey);
+            ++hidden;
+        }
+    }
+    ASSERT_GT(hidden, 0);
+    const TempDirectory folder;
+    writeFile(folder.file("atom.mxf"), bytes);
+
+    const MoravelOpAtomMediaSession session(opAtomJob({folder.file("atom.mxf")}));
+    const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+    ASSERT_EQ(asset->m_tracks.size(), 1u);
+    EXPECT_EQ(asset->m_startTimecode.toFrameCounter(), 10 * 3600 * 25) << "the material package's timecode";
+    const SourceInfo& source = asset->m_sourceInfo;
+    EXPECT_EQ(source.m_physicalSourceDescriptor, SourceInfo::ImportDescriptor);
+    EXPECT_FALSE(source.m_physicalSourceName.has_value());
+    ASSERT_TRUE(source.m_physicalSourceTimecodeTrack);
+    EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_timecode.toFrameCounter(), 10 * 3600 * 25);
+    ASSERT_TRUE(source.m_physicalSourceID.has_value());
+    EXPECT_FALSE(*source.m_physicalSourceID == asset->m_tracks[0]->m_packageUID) << "derived from the file package's";
 }
 
 /// A writer that records no VCID leaves the XDCAM variant to the samples and the bit rate of the MPEG descriptor.
