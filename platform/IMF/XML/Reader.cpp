@@ -2,12 +2,12 @@
 
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
+#include "platform/XML/ConfinedParsers.h"
+#include "platform/XML/TextContent.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <charconv>
@@ -68,18 +68,13 @@ public:
 } // namespace
 
 struct Document::Parser {
-    XercesDOMParser parser;
-    SecurityManager limits;
+    ConfinedXML::ConfinedDOMParser parser;
     ThrowingErrorHandler errors;
 
     Parser()
     {
-        parser.setDoNamespaces(true);
         parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.setDisableDefaultEntityResolution(true);
-        parser.setLoadExternalDTD(false);
         parser.setCreateEntityReferenceNodes(false);
-        parser.setSecurityManager(&limits);
         parser.setErrorHandler(&errors);
     }
 };
@@ -162,7 +157,7 @@ Element Element::required(const std::wstring& localName) const
 
 std::wstring Element::text() const
 {
-    return trimmed(wide(m_element->getTextContent()));
+    return trimmed(wide(ConfinedXML::textContent(*m_element).c_str()));
 }
 
 std::wstring Element::attribute(const std::wstring& localName) const

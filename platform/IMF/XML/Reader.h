@@ -52,8 +52,8 @@ private:
     const std::wstring* m_path;
 };
 
-/// A document read from a file. The parser opens no other file or URL that the document names, and stops
-/// entities that expand without bound.
+/// A document read from a file. The parser opens no other file or URL that the document names, and refuses a
+/// document that nests too deep or expands entities past `ConfinedXML::DocumentLimits`.
 class Document {
 public:
     /// `rootName` is the local name that the root element must have.

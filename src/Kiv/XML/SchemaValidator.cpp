@@ -1,8 +1,8 @@
 #include "Kiv/XML/SchemaValidator.h"
 
 #include "Kiv/Utilities/StringHelper.h"
-#include "Kiv/XML/ConfinedParsers.h"
 #include "Kiv/XML/XMLString.h"
+#include "platform/XML/ConfinedParsers.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
@@ -12,6 +12,8 @@
 
 namespace Kiv::XML {
 namespace {
+
+using ConfinedXML::ConfinedSAXParser;
 
 using xercesc::XMLUni;
 

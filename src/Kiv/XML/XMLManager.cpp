@@ -4,13 +4,13 @@
 #include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/ISerializable.h"
 #include "Kiv/Log.h"
-#include "Kiv/XML/ConfinedParsers.h"
 #include "Kiv/XML/ParserErrorHandler.h"
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XMLRuntime.h"
 #include "Kiv/XML/XMLString.h"
 #include "Kiv/XML/XSLTProcessor.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
+#include "platform/XML/ConfinedParsers.h"
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
@@ -22,6 +22,8 @@
 
 namespace Kiv::XML {
 namespace {
+
+using ConfinedXML::ConfinedDOMParser;
 
 struct Release {
     void operator()(auto* object) const { object->release(); }

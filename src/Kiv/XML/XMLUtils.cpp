@@ -3,6 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelperExtension.h"
+#include "platform/XML/TextContent.h"
 
 #include <xalanc/XalanDOM/XalanDOMString.hpp>
 #include <xalanc/XalanDOM/XalanDocument.hpp>
@@ -206,7 +207,7 @@ T impl::readNodeValueImpl<T>::read(const DOMElement& element)
         const auto numerator = readNodeValue<Term>(element, L"Numerator");
         return T(numerator, readNodeValue<Term>(element, L"Denominator"));
     } else {
-        return deserialize<T>(element.getTextContent());
+        return deserialize<T>(ConfinedXML::textContent(element).c_str());
     }
 }
 

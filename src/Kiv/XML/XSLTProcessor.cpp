@@ -2,9 +2,9 @@
 
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
-#include "Kiv/XML/ConfinedParsers.h"
 #include "Kiv/XML/ParserErrorHandler.h"
 #include "Kiv/XML/XMLUtils.h"
+#include "platform/XML/ConfinedParsers.h"
 
 #include <xalanc/XSLT/ProblemListener.hpp>
 #include <xalanc/XalanTransformer/XalanDocumentBuilder.hpp>
@@ -18,6 +18,8 @@
 
 namespace Kiv::XML {
 namespace {
+
+using ConfinedXML::ConfinedSAXParser;
 
 using xalanc::XalanDOMString;
 using xalanc::XalanNode;

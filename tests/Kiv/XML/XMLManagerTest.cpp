@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -140,6 +141,78 @@ TEST_F(XMLManagerTest, NothingOutsideTheDocumentIsRead)
     EXPECT_THROW(transform("<a/>", stylesheet("<o><xsl:value-of select=\"document('" + secret + "')\"/></o>")),
                  IOError);
     EXPECT_THROW(transform("<a/>", "<!DOCTYPE x [<!ENTITY e SYSTEM '" + secret + "'>]>" + stylesheet("&e;")), IOError);
+}
+
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+std::string nested(std::size_t depth)
+{
+    return repeated("<a>", depth) + repeated("</a>", depth);
+}
+
+std::string withEntity(std::size_t textLength, const std::string& body)
+{
+    return "<!DOCTYPE VolumeInfo [<!ENTITY e '" + std::string(textLength, 'x') + "'>]>" + body;
+}
+
+TEST_F(XMLManagerTest, DocumentsThatWouldExhaustTheMachineAreRefusedAtOnce)
+{
+    // A validating parse of a root that the schemas lack stops there, before it meets the depth.
+    struct Case {
+        std::string name, xml, refusal;
+        int refusals = 3;
+    };
+    const std::string tooLong = "the entity 'e' has a replacement text of ";
+    const Case cases[] = {
+        // 100 KB of text 20,000 times: 4 GB of characters, were the entity expanded.
+        {"long entity", withEntity(100'000, volume(repeated("&e;", 20'000))), tooLong + "100000 characters"},
+        {"entity one past the limit", withEntity(1025, volume("&e;")), tooLong + "1025 characters"},
+        {"parameter entity", "<!DOCTYPE a [<!ENTITY % p '" + std::string(2000, ' ') + "'>%p;]><a/>",
+         "the parameter entity 'p' has a replacement text of 2000 characters"},
+        {"expansions in an attribute", withEntity(1024, "<a v='" + repeated("&e;", 5000) + "'/>"),
+         "more than '4096' entity expansions"},
+        {"deep nesting", nested(200'000), "the element 'a' lies deeper than the limit of 256 nested elements", 2},
+        {"one level too deep", nested(257), "lies deeper than the limit", 2},
+        {"empty element one level too deep", repeated("<a>", 256) + "<a/>" + repeated("</a>", 256),
+         "lies deeper than the limit", 2},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        EXPECT_EQ(parse(c.xml), nullptr) << c.name;
+        EXPECT_EQ(parse(c.xml, volumeSchemas()), nullptr) << c.name;
+        EXPECT_THROW_MESSAGE(transform(c.xml, echoText), IOError, transformFailed);
+        const std::wstring refusal = StringHelper::stringToWstring(c.refusal);
+        const auto errors = m_log.lines(Level::Error);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::wstring& line) { return line.find(refusal) != std::wstring::npos; }),
+                  c.refusals)
+            << c.name;
+    }
+}
+
+TEST_F(XMLManagerTest, DocumentsWithinTheLimitsAreReadWhole)
+{
+    const std::string deepest = repeated("<a>", 255) + "<a/>" + repeated("</a>", 255);
+    EXPECT_NE(parse(deepest), nullptr);
+    EXPECT_EQ(bodyOf(transform(nested(256), echoText)), "<out/>");
+
+    const std::string entity(1024, 'x');
+    const DOMDocument_ptr expanded = parse(withEntity(1024, volume(repeated("&e;", 4) + "&amp;")), volumeSchemas());
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_EQ(nameOf(expanded), StringHelper::stringToWstring(repeated(entity, 4) + "&"));
+    // Predefined entities and character references are no expansions.
+    EXPECT_NE(parse(volume(repeated("&amp;&#x41;", 100'000)), volumeSchemas()), nullptr);
+
+    // The text of an element is all the character data that it holds, however deep, in document order.
+    const std::string mixed =
+        "C<!--no--><?no no?><b>a<c><d>r</d></c></b><![CDATA[d]]>" + repeated("<e>", 250) + " 1" + repeated("</e>", 250);
+    EXPECT_EQ(nameOf(parse(volume(mixed))), L"Card 1");
 }
 
 TEST_F(XMLManagerTest, AnyCharacterSurvivesAFileOfAnyName)

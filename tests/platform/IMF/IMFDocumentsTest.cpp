@@ -30,6 +30,19 @@ std::string narrowed(const std::wstring& text)
     return {text.begin(), text.end()};
 }
 
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+std::string longEntity()
+{
+    return "<!DOCTYPE x [<!ENTITY big '" + std::string(100'000, 'x') + "'>]>\n";
+}
+
 class IMFDocuments : public testing::Test {
 protected:
     static void SetUpTestSuite() { initialize(); }
@@ -155,12 +168,35 @@ TEST_F(IMFDocuments, ThatCannotBeReadFailWithTheirFileAndWhatIsWrong)
          },
          L"is not a CompositionPlaylist"},
         {[&] { return wide(m_folder.file("missing.xml")); }, L"does not exist"},
+        // Expanded, 100 KB of text 20,000 times would take gigabytes.
+        {[&] {
+             m_doctype = longEntity();
+             m_title = repeated("&big;", 20'000);
+             return cpl(segment(image));
+         },
+         L"the entity 'big' has a replacement text of 100000 characters, more than the limit of 1024"},
+        {[&] {
+             m_doctype.clear();
+             m_title = repeated("<t>", 200'000) + repeated("</t>", 200'000);
+             return cpl(segment(image));
+         },
+         L"the element 't' lies deeper than the limit of 256 nested elements"},
+        {[&] {
+             m_title = "Title";
+             writeFile(m_folder.file("ASSETMAP.xml"),
+                       longEntity() + "<AssetMap>" + repeated("&big;", 20'000) + "</AssetMap>");
+             return wide(m_folder.file("ASSETMAP.xml"));
+         },
+         L"the entity 'big' has a replacement text of 100000 characters"},
     };
     for (const auto& [write, message] : cases) {
         SCOPED_TRACE(narrowed(message));
         const std::wstring path = write();
         try {
-            CPL::CompositionPlaylist composition(path);
+            if (path.ends_with(L"ASSETMAP.xml"))
+                AM::AssetMap map(path);
+            else
+                CPL::CompositionPlaylist composition(path);
             ADD_FAILURE() << "It was read.";
         } catch (const Exceptions::IMFSDKException& failure) {
             const std::wstring text = failure.what();

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/XML/DocumentLimits.h"
+
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax2/DeclHandler.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+// Documents come from hosts, files and web services, so every parse uses one of these two parsers. They open no
+// file or URL that a document names, and they refuse a document that passes `DocumentLimits`: one that nests too
+// deep, declares a long entity or expands entities too often. Both know namespaces and do not validate unless told
+// to.
+
+namespace ConfinedXML {
+
+/// The parser's bound on expansions, which it checks itself.
+class ExpansionLimit final : public xercesc::SecurityManager {
+public:
+    ExpansionLimit() { setEntityExpansionLimit(DocumentLimits::expansions); }
+};
+
+/// Builds a DOM document.
+class ConfinedDOMParser final : public xercesc::XercesDOMParser {
+public:
+    ConfinedDOMParser() : m_guard(*this)
+    {
+        setDoNamespaces(true);
+        setDisableDefaultEntityResolution(true);
+        setLoadExternalDTD(false);
+        setSecurityManager(&m_expansions);
+        m_guard.setLocator(getScanner()->getLocator());
+    }
+
+    void startElement(const xercesc::XMLElementDecl& element, const unsigned int uriId, const XMLCh* const prefix,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attributeCount,
+                      const bool isEmpty, const bool isRoot) override
+    {
+        // The tree builder ends an empty element through `endElement` too.
+        m_guard.enterElement(element, /*isEmpty*/ false);
+        XercesDOMParser::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
+    }
+
+    void endElement(const xercesc::XMLElementDecl& element, const unsigned int uriId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        m_guard.leaveElement();
+        XercesDOMParser::endElement(element, uriId, isRoot, prefix);
+    }
+
+    void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter, const bool isIgnored) override
+    {
+        m_guard.declareEntity(entity, isParameter);
+        XercesDOMParser::entityDecl(entity, isParameter, isIgnored);
+    }
+
+    void resetDocument() override
+    {
+        m_guard.resetDocument();
+        XercesDOMParser::resetDocument();
+    }
+
+private:
+    ExpansionLimit m_expansions;
+    DocumentGuard m_guard;
+};
+
+/// Streams a document to its handlers.
+class ConfinedSAXParser final : public xercesc::SAX2XMLReaderImpl {
+public:
+    /// The pool of compiled schemas, if there is one, must outlive the parser.
+    explicit ConfinedSAXParser(xercesc::XMLGrammarPool* pool = nullptr)
+        : SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, pool), m_guard(*this)
+    {
+        using xercesc::XMLUni;
+        setFeature(XMLUni::fgSAX2CoreValidation, false);
+        setFeature(XMLUni::fgXercesSchema, false);
+        setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        setProperty(XMLUni::fgXercesSecurityManager, &m_expansions);
+        // As an installed handler the guard sees every element, also of a parse that has no content handler.
+        installAdvDocHandler(&m_guard);
+        // The reader hears of entity declarations only while it has a handler for them.
+        SAX2XMLReaderImpl::setDeclarationHandler(&m_declarations);
+    }
+
+    void setDeclarationHandler(xercesc::DeclHandler* const handler) override
+    {
+        SAX2XMLReaderImpl::setDeclarationHandler(handler ? handler : &m_declarations);
+    }
+
+    void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter, const bool isIgnored) override
+    {
+        m_guard.declareEntity(entity, isParameter);
+        SAX2XMLReaderImpl::entityDecl(entity, isParameter, isIgnored);
+    }
+
+private:
+    /// Takes the declarations that no one else wants.
+    class IgnoredDeclarations final : public xercesc::DeclHandler {
+    public:
+        void elementDecl(const XMLCh* const, const XMLCh* const) override {}
+        void attributeDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                           const XMLCh* const) override
+        {
+        }
+        void internalEntityDecl(const XMLCh* const, const XMLCh* const) override {}
+        void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+    };
+
+    ExpansionLimit m_expansions;
+    DocumentGuard m_guard;
+    IgnoredDeclarations m_declarations;
+};
+
+} // namespace ConfinedXML

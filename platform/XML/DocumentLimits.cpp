@@ -1,0 +1,68 @@
+#include "platform/XML/DocumentLimits.h"
+
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+
+#include <string>
+
+namespace ConfinedXML {
+namespace {
+
+std::u16string number(std::size_t value)
+{
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+std::u16string quoted(const XMLCh* name)
+{
+    return u"'" + std::u16string(name ? name : u"") + u"'";
+}
+
+} // namespace
+
+void DocumentGuard::enterElement(const xercesc::XMLElementDecl& element, bool isEmpty)
+{
+    // Trees deeper than this cost the square of their depth to read, and recursion over them overflows the stack.
+    if (m_depth + 1 > DocumentLimits::depth) {
+        refuse(u"the element " + quoted(element.getFullName()) + u" lies deeper than the limit of " +
+               number(DocumentLimits::depth) + u" nested elements");
+    }
+    if (!isEmpty)
+        ++m_depth;
+}
+
+void DocumentGuard::leaveElement()
+{
+    if (m_depth > 0)
+        --m_depth;
+}
+
+void DocumentGuard::declareEntity(const xercesc::DTDEntityDecl& entity, bool isParameter)
+{
+    // External entities are never read. An internal one can be referred to many times, so the text that a document
+    // can expand to is bounded by bounding each replacement text and the number of expansions.
+    if (entity.isExternal() || entity.getValueLen() <= DocumentLimits::entityText)
+        return;
+    refuse(std::u16string(isParameter ? u"the parameter entity " : u"the entity ") + quoted(entity.getName()) +
+           u" has a replacement text of " + number(entity.getValueLen()) + u" characters, more than the limit of " +
+           number(DocumentLimits::entityText));
+}
+
+void DocumentGuard::refuse(const std::u16string& reason) const
+{
+    const std::u16string text = u"The document passes a limit: " + reason + u".";
+    const XMLCh* systemId = m_locator ? m_locator->getSystemId() : nullptr;
+    const XMLCh* publicId = m_locator ? m_locator->getPublicId() : nullptr;
+    m_reporter.error(xercesc::XMLErrs::EntityExpansionLimitExceeded, xercesc::XMLUni::fgXMLErrDomain,
+                     xercesc::XMLErrorReporter::ErrType_Fatal, text.c_str(), systemId ? systemId : u"",
+                     publicId ? publicId : u"", m_locator ? m_locator->getLineNumber() : 0,
+                     m_locator ? m_locator->getColumnNumber() : 0);
+    // The scanners end a document at a fatal error by throwing its code, and catch it where the parse began.
+    throw xercesc::XMLErrs::EntityExpansionLimitExceeded;
+}
+
+} // namespace ConfinedXML

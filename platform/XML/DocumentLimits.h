@@ -1,0 +1,78 @@
+#pragma once
+
+#include <xercesc/framework/XMLDocumentHandler.hpp>
+#include <xercesc/framework/XMLErrorReporter.hpp>
+
+#include <cstddef>
+#include <string>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DTDEntityDecl;
+class Locator;
+XERCES_CPP_NAMESPACE_END
+
+namespace ConfinedXML {
+
+/// What one document may make a parser do, whatever it declares. docs/reliability.md gives the reasons.
+struct DocumentLimits {
+    /// Elements nested in one another. The deepest document of our schemas nests some twenty.
+    static constexpr std::size_t depth = 256;
+    /// Characters of the replacement text of one internal entity, general or parameter.
+    static constexpr std::size_t entityText = 1024;
+    /// References to entities expanded in one document, nested ones included. Predefined entities and character
+    /// references are not expansions.
+    static constexpr std::size_t expansions = 4096;
+    /// What all expansions together can deliver: each one pushes the replacement text of one entity.
+    static constexpr std::size_t expandedText = entityText * expansions;
+};
+
+/// Watches a parse and stops it, as a fatal error of the document, at the first element or entity declaration that
+/// passes the limits. The refusal goes to the parser's error handler like any other fatal error.
+///
+/// A parser feeds it every element start and end, and every entity declaration; it is reset for each document.
+/// For a parser that calls it as an installed document handler, it takes the element callbacks itself.
+class DocumentGuard final : public xercesc::XMLDocumentHandler {
+public:
+    /// The reporter, usually the parser itself, must outlive the guard. The locator, if there is one, gives the
+    /// position of a refusal.
+    explicit DocumentGuard(xercesc::XMLErrorReporter& reporter) : m_reporter(reporter) {}
+
+    void setLocator(const xercesc::Locator* locator) { m_locator = locator; }
+
+    /// `isEmpty` is the element's own form (`<a/>`); a parser that reports the end of such an element as well
+    /// counts it as not empty.
+    void enterElement(const xercesc::XMLElementDecl& element, bool isEmpty);
+    void leaveElement();
+    void declareEntity(const xercesc::DTDEntityDecl& entity, bool isParameter);
+
+    void startElement(const xercesc::XMLElementDecl& element, const unsigned int, const XMLCh* const,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>&, const XMLSize_t, const bool isEmpty,
+                      const bool) override
+    {
+        enterElement(element, isEmpty);
+    }
+    void endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
+    {
+        leaveElement();
+    }
+    void resetDocument() override { m_depth = 0; }
+    void startDocument() override { m_depth = 0; }
+
+    void docCharacters(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void docComment(const XMLCh* const) override {}
+    void docPI(const XMLCh* const, const XMLCh* const) override {}
+    void endDocument() override {}
+    void endEntityReference(const xercesc::XMLEntityDecl&) override {}
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void startEntityReference(const xercesc::XMLEntityDecl&) override {}
+    void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+
+private:
+    [[noreturn]] void refuse(const std::u16string& reason) const;
+
+    xercesc::XMLErrorReporter& m_reporter;
+    const xercesc::Locator* m_locator = nullptr;
+    std::size_t m_depth = 0;
+};
+
+} // namespace ConfinedXML
