@@ -120,7 +120,7 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
             const wchar_t* const path = fileBasedAsset->mediaFilePath(index);
             if (path == nullptr || *path == 0)
                 KIV_THROW(InvalidValue, L"IMF package asset has empty MediaFilePath at index '" << index << L"'.");
-            assetMaps[index] = SDK::Core::makeIMFSDKPtr<const SDK::Metadata::AM::AssetMap>(path);
+            assetMaps[index] = {path, SDK::Core::makeIMFSDKPtr<const SDK::Metadata::AM::AssetMap>(path)};
         }
 
         auto result = std::make_shared<AssetInfo>();

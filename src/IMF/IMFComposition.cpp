@@ -7,6 +7,7 @@
 #include "EditList/IEditSource.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/DataIO/DocumentPaths.h"
 #include "Model/AssetInfo.h"
 #include "Model/MultiChannelAudioInfo.h"
 #include "Model/SoundTrackInfo.h"
@@ -176,19 +177,14 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
 std::wstring IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps,
                                                                  const SDK::Types::UUID& id) const
 {
-    for (const auto& assetMap : assetMaps) {
+    for (const auto& [assetMapPath, assetMap] : assetMaps) {
         for (std::size_t index = 0; index < assetMap->assetCount(); ++index) {
             const auto asset = assetMap->asset(index);
             if (asset->id() != id)
                 continue;
             KIV_ENFORCE(asset->chunkCount() == 1, InvalidElement, L"AssetMapAsset shall contain single Chunk.");
-            const std::wstring& written = asset->chunk(0)->path();
-            const std::filesystem::path path(MXF::SDK::Platform::wstringToString(written));
-            if (path.has_root_directory())
-                return written;
-            std::filesystem::path resolved = m_cplFolder;
-            resolved /= path;
-            return MXF::SDK::Platform::stringToWstring(resolved.string());
+            return Kiv::DataIO::resolveInFolder(MXF::SDK::Platform::stringToWstring(m_cplFolder.string()),
+                                                asset->chunk(0)->path(), assetMapPath);
         }
     }
     KIV_THROW(NotFound, L"Failed to locate AssetMapAsset for resource ID '" << id.to_string() << L"'.");

@@ -8,6 +8,7 @@
 #include "platform/MXF/Types/Rational.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace Vantrel::EditList {
@@ -16,8 +17,14 @@ class EditListReadingObjectsContainer;
 
 namespace Vantrel::IMF {
 
+/// An asset map of the input and the file that holds it.
+struct PackageAssetMap {
+    std::wstring path;
+    ::IMF::SDK::Core::IMFSDKPtr<const ::IMF::SDK::Metadata::AM::AssetMap> map;
+};
+
 /// One per media file path of the input, in its order.
-using AssetMaps = std::vector<::IMF::SDK::Core::IMFSDKPtr<const ::IMF::SDK::Metadata::AM::AssetMap>>;
+using AssetMaps = std::vector<PackageAssetMap>;
 
 /// A rate of a document as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with the
 /// sign on the numerator; `InvalidCast` otherwise.
@@ -32,8 +39,9 @@ public:
                                                   const ::IMF::SDK::Metadata::CPL::CompositionPlaylist& cpl,
                                                   const AssetMaps& assetMaps, bool flag, AssetInfo& assetInfo);
 
-    /// Where the first asset map that lists the track file puts it; a relative path is taken from the folder of
-    /// the composition.
+    /// Where the first asset map that lists the track file puts it. The package is the folder of the composition,
+    /// whichever asset map names the file: an absolute path, a path that leaves the folder and a path to anything but
+    /// a regular file are refused.
     std::wstring locateResourceFilepath(const AssetMaps& assetMaps, const ::IMF::SDK::Types::UUID& id) const;
 
     IEventNotifier* m_eventNotifier = nullptr;

@@ -20,6 +20,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -203,9 +205,49 @@ TEST_F(IMFReading, FindsTrackFilesThroughTheFirstAssetMapThatListsThem)
     Package::writeAssetMap(elsewhere.file("second.xml"), "/nowhere/v000000.mxf");
     Extraction extraction(package.cpl(), {elsewhere.file("first.xml"), elsewhere.file("second.xml")});
     EXPECT_EQ(extraction.run()->m_tracks.size(), 1u);
+}
 
-    Package::writeAssetMap(elsewhere.file("first.xml"), package.folder.file("v000000.mxf"));
-    EXPECT_EQ(Extraction(package.cpl(), {elsewhere.file("first.xml")}).run()->m_tracks.size(), 1u);
+TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
+{
+    const Package package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>"));
+    const std::string assetMap = package.folder.file("ASSETMAP.xml");
+    const TempDirectory outside;
+    std::filesystem::copy_file(package.folder.file("v000000.mxf"), outside.file("v000000.mxf"));
+    const std::string outsideFromPackage =
+        std::filesystem::relative(outside.file("v000000.mxf"), package.folder.path()).string();
+    std::filesystem::create_symlink(outside.file("v000000.mxf"), package.folder.file("link.mxf"));
+    std::filesystem::create_symlink("v000000.mxf", package.folder.file("alias.mxf"));
+    std::filesystem::create_directory(package.folder.file("sub"));
+    ASSERT_EQ(::mkfifo(package.folder.file("fifo.mxf").c_str(), 0600), 0);
+
+    const struct {
+        std::string path;
+        const wchar_t* refusal;
+    } refused[] = {
+        {"../../../../../../etc/passwd", L"which leads outside the folder '"},
+        {outsideFromPackage, L"which leads outside the folder '"},
+        {"link.mxf", L"which leads outside the folder '"},
+        {"/etc/passwd", L"which is absolute"},
+        {"/dev/zero", L"which is absolute"},
+        {"/proc/self/fd/0", L"which is absolute"},
+        {package.folder.file("v000000.mxf"), L"which is absolute"},
+        {"fifo.mxf", L"which is not a regular file"},
+        {"sub", L"which is not a regular file"},
+        {"", L"which is empty"},
+    };
+    for (const auto& [path, refusal] : refused) {
+        SCOPED_TRACE(path);
+        Package::writeAssetMap(assetMap, path);
+        EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {assetMap}).run(), Exceptions::OperationNotAllowed,
+                             L"The document '" + wide(assetMap) + L"' names the path '" + wide(path) + L"', " +
+                                 refusal);
+    }
+
+    for (const char* path : {"alias.mxf", "sub/../v000000.mxf", "./v000000.mxf"}) {
+        SCOPED_TRACE(path);
+        Package::writeAssetMap(assetMap, path);
+        EXPECT_EQ(Extraction(package.cpl(), {assetMap}).run()->m_tracks.size(), 1u);
+    }
 }
 
 TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -106,6 +107,22 @@ TEST_F(FileIOTest, OpeningAnotherFileStartsAtItsBeginning)
                          L"(access flags: '', open mode: '1'). Last system error: File exists.");
     EXPECT_THROW_MESSAGE(file.flush(), InvalidState, L"File is not opened.");
     EXPECT_THROW(FileHandler::writeAll(L"/dev/full", "x", 1), IOError);
+}
+
+TEST_F(FileIOTest, ReadsOnlyRegularFilesAndNeverWaitsToOpenOne)
+{
+    // A pipe without a writer would hold `open` for ever, and a device would be read without end.
+    ASSERT_EQ(::mkfifo(m_folder.file("pipe").c_str(), 0600), 0);
+    for (const std::wstring& special : {path("pipe"), std::wstring(L"/dev/zero"), path("")}) {
+        EXPECT_THROW_MESSAGE(FileHandler(special, FileIO::OpenForRead), IOError,
+                             L"Last system error: Operation not permitted.");
+    }
+    writeFile(m_folder.file("file"), "bytes");
+    std::filesystem::create_symlink(m_folder.file("file"), m_folder.file("link"));
+    FileHandler file(path("link"), FileIO::OpenForRead);
+    char bytes[5] = {};
+    EXPECT_EQ(file.read(bytes, 5), 5u) << "reads wait again once the file is open";
+    EXPECT_EQ(std::string(bytes, 5), "bytes");
 }
 
 TEST_F(FileIOTest, CreatesFilesReadableAndWritableLessTheUmaskButNeverExecutable)

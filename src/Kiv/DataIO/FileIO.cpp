@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -46,6 +47,16 @@ int openFlags(FileOpenMode mode)
     case OpenForReadWrite: return O_RDWR;
     default: return O_RDONLY;
     }
+}
+
+/// Whether the open file is a regular one; if so, it is made to wait for its reads again.
+bool isRegularFile(const fhandle& handle)
+{
+    struct stat status;
+    if (::fstat(handle.descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const int flags = ::fcntl(handle.descriptor, F_GETFL);
+    return flags >= 0 && ::fcntl(handle.descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 /// False when the file system has no direct I/O.
@@ -103,9 +114,18 @@ bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAc
 {
     const std::string name = Utilities::StringHelper::wcstringToUTF8(path.c_str());
     auto file = std::make_unique<fhandle>();
-    file->descriptor = TEMP_FAILURE_RETRY(::open(name.c_str(), openFlags(mode) | O_CLOEXEC, newFilePermissions));
+    // Opening a pipe for reading would wait for its writer, beyond the reach of any time-out, and a device would be
+    // read without end: what is read is a regular file, which the opening without waiting leaves unchanged.
+    const bool reads = mode == OpenForRead;
+    file->descriptor = TEMP_FAILURE_RETRY(
+        ::open(name.c_str(), openFlags(mode) | O_CLOEXEC | (reads ? O_NONBLOCK : 0), newFilePermissions));
     if (file->descriptor < 0)
         return false;
+    if (reads && !isRegularFile(*file)) {
+        ::close(file->descriptor);
+        errno = EPERM;
+        return false;
+    }
 
     // O_DIRECT is set afterwards: an open that is refused for it may already have created the file.
     if (flags & NoBuffering) {

@@ -42,7 +42,8 @@ std::string_view asText(const unsigned char* data, std::size_t size)
 bool isFound(const wchar_t* path)
 {
     try {
-        return path && DataIO::FileIO::exists(path) && !DataIO::FileIO::is_directory(path);
+        // A pipe would make the parser wait for a writer.
+        return path && DataIO::FileIO::is_regular_file(path);
     } catch (const std::runtime_error&) {
         // The path is too long, or leads through a folder that may not be entered.
         return false;

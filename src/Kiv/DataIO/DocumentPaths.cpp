@@ -1,0 +1,70 @@
+#include "Kiv/DataIO/DocumentPaths.h"
+
+#include "Kiv/Assert.h"
+#include "Kiv/Text.h"
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kiv::DataIO {
+namespace {
+
+namespace fs = std::filesystem;
+using Utilities::StringHelper;
+
+fs::path native(const std::wstring& path)
+{
+    return StringHelper::wcstringToUTF8(path.c_str());
+}
+
+bool liesIn(const fs::path& file, const fs::path& folder)
+{
+    const fs::path relative = file.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+/// Whether a file of that name exists and is not a regular one. It is opened without waiting, as a pipe would make
+/// `open` wait for a writer, and looked at as opened.
+bool isSpecialFile(const fs::path& file)
+{
+    struct stat status;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) // Missing, or not to be read: the one who opens it says so.
+        return ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const bool isRegular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    return !isRegular;
+}
+
+} // namespace
+
+std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& path, const std::wstring& document)
+{
+    const auto refuse = [&](const wchar_t* reason) {
+        KIV_THROW(OperationNotAllowed,
+                  L"The document '" << document << L"' names the path '" << path << L"', " << reason << L".");
+    };
+    const fs::path written = native(path);
+    if (written.empty())
+        refuse(L"which is empty");
+    if (written.has_root_directory() || written.has_root_name())
+        refuse(L"which is absolute: a document may only name files in its own folder");
+
+    std::error_code error;
+    const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : native(folder), error);
+    if (error)
+        refuse(L"and its folder cannot be resolved");
+    const fs::path resolved = fs::weakly_canonical(root / written, error);
+    if (error || !liesIn(resolved, root))
+        refuse(
+            KIV_TEXT(L"which leads outside the folder '" << StringHelper::utf8ToWString(root.c_str()) << L"'").c_str());
+    if (isSpecialFile(resolved))
+        refuse(L"which is not a regular file");
+    return StringHelper::utf8ToWString(resolved.c_str());
+}
+
+} // namespace Kiv::DataIO

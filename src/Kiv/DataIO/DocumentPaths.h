@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Kiv::DataIO {
+
+/// The file that a document names by a path relative to the folder that it belongs to, as a package's asset map
+/// names its track files. Documents come from outside, so the file must lie inside that folder once `..` and
+/// symbolic links are resolved, and be a regular file: a device or a pipe would be read without end or block the
+/// reader. A file that does not exist is left to the one who opens it, who reports it as missing.
+///
+/// Throws `OperationNotAllowed`, naming the document and the path, for an absolute path, a path that leaves the
+/// folder and a path to anything but a regular file.
+std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& path, const std::wstring& document);
+
+} // namespace Kiv::DataIO
