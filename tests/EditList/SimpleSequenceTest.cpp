@@ -32,6 +32,8 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -420,6 +422,30 @@ TEST_F(SimpleSequence, AClipSourceRefusesMediaItCannotOpen)
                          L"optional SimpleSequence Network Locator map.");
     EXPECT_EQ(log.lines(Level::Warn).size(), 2u);
     EXPECT_TRUE(log.contains(Level::Warn, L"Track will not be playable."));
+}
+
+TEST_F(SimpleSequence, AClipSourceReadsNoFileButMediaThatALocatorNames)
+{
+    // A locator names the media on any volume, so it is followed wherever it leads; what it names is read as media
+    // of the clip's package or not at all, and a pipe or device is refused without waiting for it.
+    const auto session = std::make_shared<EditListMediaSession>(sequenceJob(m_folder.file("unused.aaf")));
+    ASSERT_EQ(::mkfifo(m_folder.file("pipe").c_str(), 0600), 0);
+    const std::wstring located[] = {L"/etc/shadow", L"/dev/zero", wide(m_folder.file("pipe")),
+                                    wide(clip(1).tracks.front().path)};
+    const wchar_t* ids[] = {L"01", L"02", L"03", L"04"};
+    const std::wstring failures[] = {L"Error opening container for file: /etc/shadow",
+                                     L"Error opening container for file: /dev/zero",
+                                     L"Error opening container for file: " + located[2],
+                                     L"Couldn't find matching track in PhysicalSourceMob tracks."};
+    for (std::size_t index = 0; index < std::size(located); ++index) {
+        SCOPED_TRACE(index);
+        auto asset = std::make_shared<AssetInfo>(*clip(0).description);
+        asset->m_containerKind = AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+        asset->m_tracks = {clip(0).description->m_tracks.front()->clone()};
+        asset->m_tracks.front()->m_mediaFile = located[index];
+        EditList::EditClipSource source(*session, std::make_shared<DescribedSource>(asset, ids[index]), {});
+        EXPECT_THROW_MESSAGE(source.extract(), Exceptions::BaseException, failures[index]);
+    }
 }
 
 TEST_F(SimpleSequence, TakesTheCompositionsRateAndElseGivesItATimecodeFromZero)
