@@ -44,6 +44,10 @@ public:
 
     const std::vector<std::string>& paths() const { return m_paths; }
 
+    /// For a job that follows another: its option and its input differ.
+    void setValue(const std::string& option, const std::string& value) { m_options[option] = value; }
+    void replacePaths(std::vector<std::string> paths) { m_paths = std::move(paths); }
+
 private:
     std::map<std::string, std::string> m_options;
     std::vector<std::string> m_paths;

@@ -3,7 +3,12 @@
 #include "ConsoleHost.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
+#include <Vantrel/IEssenceInfo.h>
+#include <Vantrel/IFeatureRegistry.h>
 #include <Vantrel/IOFactory.h>
+#include <Vantrel/KivInitializer.h>
+#include <Vantrel/MetadataExtractor.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -23,7 +28,9 @@ constexpr const char* usage =
                [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS] [--verbose] INPUT... OUTPUT
 
 KIND is op1a (the default), opatom, sequence, imf or wave. For opatom and imf, OUTPUT is a folder; for wave it
-holds %d for the number of the channel. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
+holds %d for the number of the channel. An IMF package is made in two steps: a mezzanine OP1a file beside OUTPUT
+with ProRes 422-HQ pictures (unless LABEL names others, or they are ProRes or JPEG 2000 already), colour labels
+(BT.709 where the input has none) and a physical source, and then the package from it; --presets apply to the second. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
 as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and --audio.
 )";
 
@@ -104,7 +111,8 @@ std::string readPresets(const std::string& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, const std::string& output)
+void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, Vantrel::AssetKind kind,
+                 const std::string& output, const std::string& presets)
 {
     // Every file that is written names the product that made it.
     const Vantrel::UserProductInfo product(L"Vantrel", L"convert", L"convert",
@@ -112,16 +120,16 @@ void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, co
                                            L"6f1c2a52-93d7-4b0e-8a64-1e5d7c30b9f2");
 
     Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
-    target.assetKind(commandLine.kind("--to"));
+    target.assetKind(kind);
     target.pushBackMediaFilePath(location(output).c_str());
     // A master clip's AAF lies beside its atom files, named after the folder.
-    const bool isMasterClip = target.assetKind() == Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+    const bool isMasterClip = kind == Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
     if (isMasterClip)
         target.metaFilePath(location(output).c_str());
     target.videoTemplate(widen(commandLine.value("--video")).c_str());
     target.audioTemplate(widen(commandLine.value("--audio")).c_str());
-    if (commandLine.has("--presets"))
-        target.presetsAndOverrides(readPresets(commandLine.value("--presets")).c_str());
+    if (!presets.empty())
+        target.presetsAndOverrides(presets.c_str());
 
     // Direct I/O, the default, spares the cache of a server that writes all day; one file is done sooner without.
     // Atom files are always written with it.
@@ -143,19 +151,9 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
     }
 }
 
-ExitStatus convert(CommandLine commandLine)
+/// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote.
+ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine)
 {
-    const std::string output = commandLine.takeOutput();
-    refuseToOverwriteAnInput(commandLine.paths(), output);
-
-    CancelOnInterrupt::blockSignal();
-    const Library library(commandLine);
-
-    Vantrel::JobDefinition job;
-    commandLine.setUpInput(job);
-    setUpTarget(job, commandLine, output);
-    job.setCutInfo(commandLine.cut());
-
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
     const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
@@ -171,6 +169,109 @@ ExitStatus convert(CommandLine commandLine)
         return Completed;
     std::cerr << "stopped before the end\n";
     return Aborted;
+}
+
+/// The input's description, as the describe example prints it.
+std::string describe(const CommandLine& commandLine)
+{
+    Vantrel::JobDefinition job;
+    commandLine.setUpInput(job);
+    const Vantrel::MediaSession_ptr session = Vantrel::IOFactory::getInstance().createMediaSession(job);
+    ConsoleNotifier notifier;
+    Vantrel::MetadataExtractor extractor;
+    extractor.setEventNotifier(&notifier, commandLine.hangInterval());
+    const unsigned char* xml = nullptr;
+    std::size_t size = 0;
+    extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
+    return {reinterpret_cast<const char*>(xml), size};
+}
+
+// The colour of HD television, for pictures that do not say what theirs is.
+constexpr const char* bt709Overrides = R"(<SourceOverrides xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
+  <TrackParameters>
+    <PictureTrackInfoModifier>
+      <TransferCharacteristic>06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00</TransferCharacteristic>
+      <CodingEquations>06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00</CodingEquations>
+      <ColorPrimaries>06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00</ColorPrimaries>
+    </PictureTrackInfoModifier>
+  </TrackParameters>
+</SourceOverrides>
+)";
+
+// Each sound track of the mezzanine names the physical source track of its channel, from which the package's
+// channel labels are made.
+constexpr const char* physicalSourcePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
+  <ContainerConstraints>
+    <ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical Source</TemplateName></ContainerConstraintTemplate>
+  </ContainerConstraints>
+</TargetPresets>
+)";
+
+/// An IMF package takes JPEG 2000 or ProRes pictures that name their colour, and sound whose channels carry labels;
+/// an ordinary OP1a file has none of these, so a mezzanine that has them is made first and the package from it.
+ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folder)
+{
+    Vantrel::Utilities::IFeatureRegistry& features =
+        Vantrel::Utilities::KivInitializer::getInstance().featureRegistry();
+    features.setFeatureActive(Vantrel::Utilities::Features::ENABLE_IMF, true);
+    features.setFeatureActive(Vantrel::Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019, true);
+
+    const std::string description = describe(commandLine);
+    CommandLine mezzanineStep = commandLine;
+    const bool packageable = description.find(">ProRes</qvei:PictureEssenceEncodingFamily>") != std::string::npos ||
+                             description.find(">J2K</qvei:PictureEssenceEncodingFamily>") != std::string::npos;
+    if (!commandLine.has("--video") && !packageable)
+        mezzanineStep.setValue("--video", "ProRes 422-HQ");
+
+    const std::filesystem::path output = std::filesystem::absolute(folder).lexically_normal();
+    const std::string mezzanine =
+        (output.parent_path() / ("." + output.filename().string() + ".mezzanine.mxf")).string();
+    struct Removal {
+        const std::string& path;
+        ~Removal() { std::filesystem::remove(path); }
+    } const removeMezzanine{mezzanine};
+
+    Vantrel::JobDefinition first;
+    mezzanineStep.setUpInput(first);
+    if (description.find("<qvei:TransferCharacteristic>") == std::string::npos) {
+        std::cerr << "the input names no colour: its pictures are taken to be BT.709\n";
+        Vantrel::FileBasedAsset& input = dynamic_cast<Vantrel::FileBasedAsset&>(*first.inputAsset());
+        input.presetsAndOverrides(bt709Overrides);
+    }
+    setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine,
+                physicalSourcePresets);
+    first.setCutInfo(commandLine.cut());
+    if (const ExitStatus status = run(first, mezzanineStep); status != Completed)
+        return status;
+
+    CommandLine packageStep = commandLine;
+    packageStep.setValue("--video", "");
+    packageStep.setValue("--audio", "");
+    packageStep.setValue("--from", "op1a");
+    packageStep.replacePaths({mezzanine});
+    Vantrel::JobDefinition second;
+    packageStep.setUpInput(second);
+    setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
+                commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
+    return run(second, packageStep);
+}
+
+ExitStatus convert(CommandLine commandLine)
+{
+    const std::string output = commandLine.takeOutput();
+    refuseToOverwriteAnInput(commandLine.paths(), output);
+
+    CancelOnInterrupt::blockSignal();
+    const Library library(commandLine);
+    if (commandLine.kind("--to") == Vantrel::AssetKind::IMF_MEDIA_ASSET)
+        return convertToIMF(commandLine, output);
+
+    Vantrel::JobDefinition job;
+    commandLine.setUpInput(job);
+    setUpTarget(job, commandLine, commandLine.kind("--to"), output,
+                commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
+    job.setCutInfo(commandLine.cut());
+    return run(job, commandLine);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -218,6 +219,29 @@ TEST(Convert, ShowsAProgressBarOnATerminal)
     const std::string screen = outputOf("script -qec " + shellQuoted(command) + " /dev/null");
     EXPECT_THAT(screen, HasSubstr("] 25 of 25 frames"));
     EXPECT_THAT(screen, HasSubstr("\r\033[K")) << "the bar is cleared before the list of files";
+}
+
+// An ordinary OP1a file has neither the pictures nor the labels of an IMF package: convert makes a mezzanine that has
+// them and then the package, and leaves nothing else behind.
+TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .soundTracks = 2, .bits = 24});
+    ASSERT_EQ(runExample("describe", shellQuoted(clip)).out.find("TransferCharacteristic"), std::string::npos);
+
+    std::filesystem::create_directory(folder.file("package"));
+    const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("taken to be BT.709"));
+    EXPECT_EQ(probe(folder.file("package/v000000.mxf"), "stream=codec_name,nb_read_frames", "-count_frames"),
+              "prores 5");
+    for (const char* sound : {"package/a000001.mxf", "package/a000002.mxf"})
+        EXPECT_EQ(probe(folder.file(sound), "stream=codec_name,sample_rate,duration"), "pcm_s24le 48000 0.200000");
+    EXPECT_THAT(outcome.out, HasSubstr(folder.file("package/ASSETMAP.xml")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"package"}) << "the mezzanine is removed";
 }
 
 TEST(Convert, RefusesBadUsageWithStatus2)
