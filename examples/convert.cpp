@@ -30,7 +30,8 @@ constexpr const char* usage =
 KIND is op1a (the default), opatom, sequence, imf or wave. For opatom and imf, OUTPUT is a folder; for wave it
 holds %d for the number of the channel. An IMF package is made in two steps: a mezzanine OP1a file beside OUTPUT
 with ProRes 422-HQ pictures (unless LABEL names others, or they are ProRes or JPEG 2000 already), colour labels
-(BT.709 where the input has none) and a physical source, and then the package from it; --presets apply to the second. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
+(BT.709 where the input has none), 24-bit sound and a physical source, and then the package from it; --presets apply
+to the second. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
 as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and --audio.
 )";
 
@@ -151,8 +152,8 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
     }
 }
 
-/// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote.
-ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine)
+/// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote unless they are only a step.
+ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true)
 {
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
@@ -164,7 +165,8 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     const ChainManager::ConversionResult outcome = manager->run();
 
     notifier.clearBar();
-    listFiles(manager->result());
+    if (listing)
+        listFiles(manager->result());
     if (outcome == ChainManager::CONVERSION_COMPLETED)
         return Completed;
     std::cerr << "stopped before the end\n";
@@ -199,8 +201,11 @@ constexpr const char* bt709Overrides = R"(<SourceOverrides xmlns="urn:ZUVO:Vantr
 )";
 
 // Each sound track of the mezzanine names the physical source track of its channel, from which the package's
-// channel labels are made.
-constexpr const char* physicalSourcePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
+// channel labels are made, and its samples have the 24 bits that a package takes.
+constexpr const char* mezzaninePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
+  <TrackParameters>
+    <SoundTrackInfoModifier><QuantizationBits>24</QuantizationBits></SoundTrackInfoModifier>
+  </TrackParameters>
   <ContainerConstraints>
     <ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical Source</TemplateName></ContainerConstraintTemplate>
   </ContainerConstraints>
@@ -238,10 +243,9 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
         Vantrel::FileBasedAsset& input = dynamic_cast<Vantrel::FileBasedAsset&>(*first.inputAsset());
         input.presetsAndOverrides(bt709Overrides);
     }
-    setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine,
-                physicalSourcePresets);
+    setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine, mezzaninePresets);
     first.setCutInfo(commandLine.cut());
-    if (const ExitStatus status = run(first, mezzanineStep); status != Completed)
+    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false); status != Completed)
         return status;
 
     CommandLine packageStep = commandLine;

@@ -226,7 +226,7 @@ TEST(Convert, ShowsAProgressBarOnATerminal)
 TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
 {
     const TempDirectory folder;
-    const std::string clip = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .soundTracks = 2, .bits = 24});
+    const std::string clip = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .soundTracks = 2});
     ASSERT_EQ(runExample("describe", shellQuoted(clip)).out.find("TransferCharacteristic"), std::string::npos);
 
     std::filesystem::create_directory(folder.file("package"));
