@@ -341,7 +341,7 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
 
 TEST(Convert, CancelsOnControlC)
 {
-    // A file without its end is taken to be growing: the chain waits for more until it has stalled three times.
+    // A file without its end is taken to be growing: the chain waits for more until it has not grown for the wait.
     const TempDirectory folder;
     const std::string clip = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50}));
     writeFile(folder.file("growing.mxf"), clip.substr(0, clip.size() / 2));
@@ -353,7 +353,7 @@ TEST(Convert, CancelsOnControlC)
         const std::string convert = examples + "/convert";
         std::freopen(log.c_str(), "w", stderr);
         std::freopen(folder.file("list").c_str(), "w", stdout);
-        execl(convert.c_str(), convert.c_str(), "--verbose", "--wait", "500", folder.file("growing.mxf").c_str(),
+        execl(convert.c_str(), convert.c_str(), "--verbose", "--wait", "60000", folder.file("growing.mxf").c_str(),
               folder.file("out.mxf").c_str(), nullptr);
         std::_Exit(127);
     }

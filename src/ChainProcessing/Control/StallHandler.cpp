@@ -58,7 +58,10 @@ void StallHandler::detectAndProcessStalledProcessingState(const Stall& stall, bo
         m_stallCounter = 0;
     }
 
-    if (m_stallCounter >= repetitionsBeforeAbort) {
+    // A file that has not grown for the whole wait has stopped growing, whoever wrote it and however it is laid out:
+    // waiting for more repetitions would only delay the end of the job by as many waits.
+    const bool sourceHasStoppedGrowing = !sourceIsWaiting && m_sources.isGrowing();
+    if (m_stallCounter >= repetitionsBeforeAbort || sourceHasStoppedGrowing) {
         if (m_sources.attemptSignalSourceCompletion(logStyle)) {
             VANTREL_LOG_WARN(L"Stopped source growth detection, attempting to resume work with current input source "
                              L"available data.");

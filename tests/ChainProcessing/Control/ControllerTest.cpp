@@ -281,15 +281,22 @@ TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
 
 TEST_F(Controller, EndsAChainThatStallsInItsReader)
 {
-    // A source that can still grow is first declared complete, and the chain then ends by itself; one that cannot is
-    // asked to stop. Either way the material may be incomplete.
-    for (const auto& [mode, escalation] : {std::pair{Source::BLOCKS, L"Trying to abort stalled layer threads."},
-                                           {Source::GROWS, L"Stopped source growth detection"}}) {
+    // A source that cannot grow is asked to stop once the stall has lasted for three more waits. One that can grow,
+    // but has not within the wait, is declared complete at the first stall, and the chain then ends by itself. Either
+    // way the material may be incomplete.
+    struct Case {
+        Source::Mode mode;
+        const wchar_t* escalation;
+        bool waitsForRepetitions;
+    };
+    for (const Case& test : {Case{Source::BLOCKS, L"Trying to abort stalled layer threads.", true},
+                             Case{Source::GROWS, L"Stopped source growth detection", false}}) {
         const LogCapture log;
-        start(mode, 2, milliseconds(5));
+        start(test.mode, 2, milliseconds(5));
         EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
-        EXPECT_TRUE(log.contains(L"Processing Stalled state. Stalling for 3 times."));
-        EXPECT_TRUE(log.contains(escalation)) << mode;
+        EXPECT_EQ(log.contains(L"Processing Stalled state. Stalling for 3 times."), test.waitsForRepetitions);
+        EXPECT_EQ(log.contains(L"Processing Stalled state. Stalling for 1 times."), test.waitsForRepetitions);
+        EXPECT_TRUE(log.contains(test.escalation)) << test.mode;
         EXPECT_EQ(received(), numberedUnits(2));
         EXPECT_TRUE(builder->target->received().closed());
     }
