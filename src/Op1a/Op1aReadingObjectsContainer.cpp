@@ -189,6 +189,8 @@ public:
     {
     }
 
+    const std::wstring& path() const { return m_path; }
+
     MXFGrowingSourceStatus* growingStatus()
     {
         queryDataSource();
@@ -328,6 +330,11 @@ private:
 Op1aReadingObjectsContainer::Op1aReadingObjectsContainer(const JobDefinition& job)
     : Op1aReadingObjectsContainer(nullptr, inputPathOf(job))
 {
+}
+
+std::wstring Op1aReadingObjectsContainer::path() const
+{
+    return DataIO::URLParsing::withoutCredentials(m_impl->path());
 }
 
 Op1aReadingObjectsContainer::Op1aReadingObjectsContainer(RandomAccessDataSource_ptr source, std::wstring path)

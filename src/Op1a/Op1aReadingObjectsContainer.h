@@ -35,6 +35,9 @@ public:
     Op1aReadingObjectsContainer(MXF::SDK::DataIO::RandomAccessDataSource_ptr source, std::wstring path);
     ~Op1aReadingObjectsContainer() override;
 
+    /// The file's path or URL, without credentials, as messages name it.
+    std::wstring path() const;
+
     MXFIO::Reader2& getReader2();
     /// The file's final header metadata. Blocks while a growing file does not hold all of it yet.
     PartitionMetadata& getMetadata();

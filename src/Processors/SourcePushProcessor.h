@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Vantrel::Processors {
@@ -70,6 +71,10 @@ public:
     virtual void signalSourceCompletion() = 0;
     virtual std::uint64_t availableSourceFileSize() const = 0;
     virtual std::chrono::milliseconds timeSinceLastSeenGrowing() const = 0;
+    /// Once the source has ended: what of the essence that its media promise it could not deliver, for the host to
+    /// be told. Empty when nothing was lost, and when the reading was stopped. Any thread may ask.
+    virtual std::optional<std::wstring> essenceLoss() const { return std::nullopt; }
+
     /// The seconds that can be read now; empty when the source cannot tell.
     virtual std::optional<MXF::SDK::Templates::Rational64> availableDuration() const { return std::nullopt; }
 

@@ -1,4 +1,5 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
@@ -73,11 +74,13 @@ TEST(KilledWriter, LeavesAnOP1aFileWhoseWholeFramesTheLibraryReads)
     const std::size_t whole = wholeDvPictures(killed);
     ASSERT_GT(whole, 0u);
 
-    // Without a footer the file is read as one that may still grow, until the job has stalled for long enough.
+    // Without a footer the file is read as one that may still grow, until it has not grown for the job's wait. The
+    // job then writes what it could read, and fails, saying where the file ends.
     HostJob job(killed, folder.file("back.mxf"));
     job.hangInterval = 100;
-    EXPECT_NE(job.run(), HostJob::Result::CONVERSION_COMPLETED);
-    EXPECT_FALSE(job.warnings.empty()) << "the loss of the end went unreported";
+    EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::NotEnoughData, wide(killed) + L"' ends early");
+    ASSERT_FALSE(job.warnings.empty());
+    EXPECT_NE(job.warnings.back().find(L"ends early"), std::wstring::npos) << "the last warning hides the loss";
 
     std::vector<std::string> expected = pictureChecksums(source);
     expected.resize(whole);

@@ -79,6 +79,16 @@ bool ChainSources::attemptSignalSourceCompletion(LogStyle style) const
     return signalled;
 }
 
+std::optional<std::wstring> ChainSources::essenceLoss() const
+{
+    std::optional<std::wstring> losses;
+    for (const SourcePushProcessor_ptr& source : processors()) {
+        if (const std::optional<std::wstring> loss = source->essenceLoss())
+            losses = losses ? *losses + L' ' + *loss : *loss;
+    }
+    return losses;
+}
+
 void ChainSources::logGrowthState(LogStyle style) const
 {
     std::size_t number = 0;

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Vantrel {
@@ -30,6 +32,9 @@ public:
     /// Makes those that still expect growth finish with what is there. False when none does.
     bool attemptSignalSourceCompletion(LogStyle style) const;
     void logGrowthState(LogStyle style) const;
+
+    /// Once all have ended: what they could not deliver of their media, if anything.
+    std::optional<std::wstring> essenceLoss() const;
 
 private:
     mutable std::mutex m_mutex;

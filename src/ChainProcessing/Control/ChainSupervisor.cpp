@@ -47,6 +47,7 @@ void ChainSupervisor::superviseRun(milliseconds hangDetectionInterval)
     m_chain.threads.finish();
 
     storeThreadFailure();
+    storeEssenceLoss();
     rethrowFailure();
 
     m_chain.listeners.joinScheduler(hangDetectionInterval);
@@ -201,6 +202,15 @@ void ChainSupervisor::storeFailure(const std::exception_ptr& failure)
     storeThreadFailure();
     if (!m_exception)
         m_exception = failure;
+}
+
+/// A job that lost essence is no success, though what could be read was written and its target finished.
+void ChainSupervisor::storeEssenceLoss()
+{
+    if (m_exception)
+        return;
+    if (const std::optional<std::wstring> loss = m_chain.sources.essenceLoss())
+        m_exception = std::make_exception_ptr(Exceptions::NotEnoughData(loss->c_str(), __FILE__, __LINE__));
 }
 
 void ChainSupervisor::storeThreadFailure()

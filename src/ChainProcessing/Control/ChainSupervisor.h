@@ -59,6 +59,7 @@ private:
     static void logCurrentException(Handler handler);
     void storeFailure(const std::exception_ptr& failure);
     void storeThreadFailure();
+    void storeEssenceLoss();
     void rethrowFailure() const;
 
     const Chain m_chain;

@@ -7,6 +7,7 @@
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
+#include "Op1a/MXFGrowingSourceStatus.h"
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
 #include "platform/MXF/Reading/EssenceReader.h"
@@ -144,6 +145,25 @@ void readPreCharges(EssenceReader& reader, AssetInfo& assetInfo, const Rational6
 
 } // namespace
 
+namespace {
+
+/// An index can reach past the essence that a growing file holds already: one that gives every edit unit one size
+/// does so from the start.
+bool seekWhileGrowing(Op1aReadingObjectsContainer& container, const Rational64& position)
+{
+    const DataIO::MXFGrowingSourceStatus* status = container.getMXFGrowingSourceStatus();
+    for (;;) {
+        const bool mayGrow = isGrowing(status);
+        if (container.getEssenceReader().seek(position))
+            return true;
+        if (!mayGrow)
+            return false;
+        status->pauseWhileGrowing(Op1aReadingObjectsContainer::growthPollPeriod);
+    }
+}
+
+} // namespace
+
 bool fillFramePreCharge(Op1aReadingObjectsContainer& container, const Rational64& inPoint, AssetInfo& assetInfo,
                         bool seekOnly)
 {
@@ -153,7 +173,7 @@ bool fillFramePreCharge(Op1aReadingObjectsContainer& container, const Rational64
 
     EssenceReader& reader = container.getEssenceReader();
     SeekScopeGuard guard(container);
-    if (!reader.seek(inPoint))
+    if (!seekWhileGrowing(container, inPoint))
         return false;
 
     Rational64 position = inPoint;

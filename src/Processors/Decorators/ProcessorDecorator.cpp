@@ -98,6 +98,11 @@ std::chrono::milliseconds ProcessorDecorator::timeSinceLastSeenGrowing() const
     return m_decoratedProcessor->timeSinceLastSeenGrowing();
 }
 
+std::optional<std::wstring> ProcessorDecorator::essenceLoss() const
+{
+    return m_decoratedProcessor->essenceLoss();
+}
+
 std::optional<MXF::SDK::Templates::Rational64> ProcessorDecorator::availableDuration() const
 {
     return m_decoratedProcessor->availableDuration();

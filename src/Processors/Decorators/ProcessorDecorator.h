@@ -41,6 +41,7 @@ public:
     std::uint64_t availableSourceFileSize() const override;
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
     std::optional<MXF::SDK::Templates::Rational64> availableDuration() const override;
+    std::optional<std::wstring> essenceLoss() const override;
 
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
 

@@ -9,10 +9,16 @@ namespace Vantrel::Processors::Op1a {
 void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration)
 {
     *this = {};
-    if (const auto picture = AssetInfoHandler::pictureTrack(assetInfo, 0); picture && duration > 0) {
-        m_pictureTrackID = picture->m_trackID;
-        m_picturesExpected =
-            Core::convertSecondsToUnits(duration + picture->m_framePreCharge.value_or(0), picture->m_editRate);
+    EssenceTrackInfo_const_ptr leading = AssetInfoHandler::pictureTrack(assetInfo, 0);
+    if (!leading && !assetInfo.m_tracks.empty())
+        leading = assetInfo.m_tracks.front();
+    if (leading) {
+        m_leadingTrackID = leading->m_trackID;
+        if (duration >= 0 && leading->m_editRate.numerator() > 0 && leading->m_editRate.denominator() > 0) {
+            m_duration = duration;
+            m_expected =
+                Core::convertSecondsToUnits(duration + leading->m_framePreCharge.value_or(0), leading->m_editRate);
+        }
     }
 
     // Compressed sound keeps a pace of its own, and may rightly skip an edit unit.
@@ -24,8 +30,8 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration)
 
 void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit)
 {
-    if (trackID == m_pictureTrackID)
-        ++m_picturesRead;
+    if (trackID == m_leadingTrackID)
+        ++m_read;
 
     const auto found = m_soundTracks.find(trackID);
     if (found == m_soundTracks.end())
@@ -33,17 +39,27 @@ void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit)
     SoundTrack& sound = found->second;
     const std::int64_t step = containerEditUnit - sound.lastEditUnit.value_or(containerEditUnit);
     if (sound.isFrameWrapped && step > 1 && !m_firstGap)
-        m_firstGap = KIV_TEXT(L"Track " << trackID << L" lacks the element of edit unit " << *sound.lastEditUnit + 1);
+        m_firstGap = KIV_TEXT(L"track " << trackID << L" lacks the element of edit unit " << *sound.lastEditUnit + 1);
     sound.isFrameWrapped = step == 1;
     sound.lastEditUnit = containerEditUnit;
 }
 
 std::optional<std::wstring> LossDetector::loss() const
 {
-    if (m_picturesRead < m_picturesExpected)
-        return KIV_TEXT(L"Track " << *m_pictureTrackID << L" has " << m_picturesRead << L" of " << m_picturesExpected
-                                  << L" pictures");
+    if (m_expected && m_read < *m_expected)
+        return readSoFar();
     return m_firstGap;
+}
+
+std::wstring LossDetector::readSoFar() const
+{
+    if (!m_leadingTrackID)
+        return L"the file has no essence track";
+    if (!m_expected)
+        return KIV_TEXT(L"track " << *m_leadingTrackID << L" has " << m_read
+                                  << L" edit units, and the metadata promises no duration");
+    return KIV_TEXT(L"track " << *m_leadingTrackID << L" has " << m_read << L" of the " << *m_expected
+                              << L" edit units (" << m_duration.toDouble() << L" s) that the metadata promises");
 }
 
 } // namespace Vantrel::Processors::Op1a

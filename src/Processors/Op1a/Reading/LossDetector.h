@@ -10,8 +10,9 @@
 
 namespace Vantrel::Processors::Op1a {
 
-/// Notices elements that a file lacks although its packets lead on to its footer. One whose key is damaged, for
-/// instance, is passed over by the reader like any other that it does not know.
+/// Counts what is read of a stretch of an asset against what its metadata promises, and notices elements that a file
+/// lacks although its packets lead on to its footer. One whose key is damaged, for instance, is passed over by the
+/// reader like any other that it does not know.
 class LossDetector {
 public:
     /// For a stretch of the asset, whose tracks know their frame pre-charge. A negative duration is unknown.
@@ -22,6 +23,10 @@ public:
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
 
+    /// What has been read of the leading track, against what was promised: "track 2 has 11 of the 50 edit units
+    /// (2 s) that the metadata promises".
+    std::wstring readSoFar() const;
+
 private:
     /// Where sound is frame-wrapped, its elements follow each other edit unit by edit unit.
     struct SoundTrack {
@@ -29,9 +34,11 @@ private:
         bool isFrameWrapped = false;
     };
 
-    std::optional<std::uint32_t> m_pictureTrackID;
-    std::int64_t m_picturesExpected = 0;
-    std::int64_t m_picturesRead = 0;
+    /// The first picture track, or else the first track.
+    std::optional<std::uint32_t> m_leadingTrackID;
+    std::optional<std::int64_t> m_expected; ///< Edit units of the leading track; unknown for a negative duration.
+    Rational64 m_duration;
+    std::int64_t m_read = 0;
     std::map<std::uint32_t, SoundTrack> m_soundTracks;
     std::optional<std::wstring> m_firstGap;
 };

@@ -38,8 +38,11 @@ namespace MXFUtilities = Vantrel::Op1a::MXFUtilities;
 
 namespace {
 
-/// For one element of a file that grows.
-constexpr int readAttempts = 5;
+constexpr wchar_t unexpectedEnd[] = L"Unexpected EOS was reached. File might be corrupt or truncated.";
+
+/// For an element of a file that grows, where no key is found although bytes are there. Those bytes were written and
+/// stay as they are; but a writer may not have written them in order.
+constexpr int readAttemptsWithoutKey = 5;
 
 struct TrackSink {
     EssenceTrackInfo_const_ptr track;
@@ -102,12 +105,16 @@ public:
     const MXFGrowingSourceStatus& requireGrowingStatus() const;
     Rational64 availableDuration();
 
+    void giveUpOnGrowth();
+    std::optional<std::wstring> essenceLoss() const;
+
 private:
     void initialize();
     void expectEssenceFrom(const Rational64& position);
     void waitForNextUnitToBeAvailable();
     void deliver(Delivery delivery);
-    void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception) const;
+    void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
+    void noteEndOfReading();
 
     // These need the lock. Those that give nothing have ended the stream.
     std::optional<Delivery> nextDelivery();
@@ -132,6 +139,15 @@ private:
     std::optional<std::uint32_t> m_leadingTrackID;
     Slice m_pendingIDR;
     LossDetector m_lossDetector;
+    struct ReadFailure {
+        std::wstring reason;
+        std::wstring warning;
+    };
+    std::optional<ReadFailure> m_readFailure; ///< Why the last element could not be read.
+
+    std::atomic<bool> m_gaveUpOnGrowth = false;
+    mutable std::mutex m_lossMutex;
+    std::optional<std::wstring> m_essenceLoss;
 
     std::mutex m_durationMutex;
     Rational64 m_availableDuration; ///< As last seen.
@@ -264,11 +280,8 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
     }
 
     const std::optional<Element> element = readElement();
-    if (!element)
-        return std::nullopt;
-    if (!element->editUnit.data || isBeyondDisplayRange(*element)) {
-        if (const std::optional<std::wstring> loss = m_lossDetector.loss())
-            warnAboutUnexpectedEos(MXFExceptions::NotEnoughData(*loss));
+    if (!element || !element->editUnit.data || isBeyondDisplayRange(*element)) {
+        noteEndOfReading();
         return std::nullopt;
     }
 
@@ -277,30 +290,74 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
         return readValue(*element);
     } catch (const MXFExceptions::InvalidLength& exception) {
         warnAboutUnexpectedEos(exception);
+        noteEndOfReading();
         return std::nullopt;
     }
 }
 
-/// An element without data stands for the footer, after which nothing can come.
+/// Essence that the file promises and that could not be read is reported twice: by the last warning, and by the job,
+/// which fails once what could be read has been written.
+void MXFSourceProcessor::Impl::noteEndOfReading()
+{
+    if (m_aborted)
+        return;
+    const std::optional<std::wstring> shortfall = m_lossDetector.loss();
+    if (!shortfall && !m_readFailure)
+        return;
+
+    std::wstring loss = KIV_TEXT(L"The essence of '" << m_container.path() << L"' ends early: "
+                                                     << shortfall.value_or(m_lossDetector.readSoFar()) << L".");
+    if (m_readFailure)
+        loss += L" " + m_readFailure->reason;
+    if (const MXFGrowingSourceStatus* status = growingStatus(); status && m_gaveUpOnGrowth)
+        loss += KIV_TEXT(L" The file had not grown for "
+                         << std::chrono::floor<std::chrono::milliseconds>(status->timeSinceLastSeenGrowing()).count()
+                         << L" ms when the job stopped waiting for it.");
+    const std::wstring warning = (m_readFailure ? m_readFailure->warning : std::wstring(unexpectedEnd)) + L" " + loss;
+    Utilities::WarningHelper::pushGenericWarning(warning);
+    VANTREL_LOG_WARN(warning);
+    const std::lock_guard lock(m_lossMutex);
+    m_essenceLoss = std::move(loss);
+}
+
+std::optional<std::wstring> MXFSourceProcessor::Impl::essenceLoss() const
+{
+    const std::lock_guard lock(m_lossMutex);
+    return m_essenceLoss;
+}
+
+void MXFSourceProcessor::Impl::giveUpOnGrowth()
+{
+    MXFGrowingSourceStatus* status = growingStatus();
+    if (!isGrowing(status))
+        return;
+    m_gaveUpOnGrowth = true;
+    status->signalGrowingFinished();
+}
+
+/// An element without data stands for the footer, after which nothing can come. Where the data ends, a file that grows
+/// is waited for until it has grown or its growth has ended: whether it has stopped growing is for the job to decide,
+/// by the wait that it allows, and not for the layout of the file.
 std::optional<Element> MXFSourceProcessor::Impl::readElement()
 {
     const MXFGrowingSourceStatus* status = growingStatus();
-    for (int attemptsLeft = readAttempts; !m_aborted;
+    for (int attemptsWithoutKeyLeft = readAttemptsWithoutKey; !m_aborted;
          status->pauseWhileGrowing(Op1aReadingObjectsContainer::growthPollPeriod)) {
-        attemptsLeft = isGrowing(status) ? attemptsLeft - 1 : 0;
-        const auto giveUpIfLast = [&](const MXFExceptions::BaseException& exception) {
-            if (attemptsLeft == 0 && !m_aborted)
-                warnAboutUnexpectedEos(exception);
-        };
+        // Asked before the attempt, so that the one after the end of the growth sees all that there is.
+        const bool mayGrow = isGrowing(status);
         try {
             return m_container.getEssenceReader().nextElementEditUnit();
         } catch (const MXFExceptions::NotEnoughData& exception) {
-            giveUpIfLast(exception);
+            if (!mayGrow) {
+                warnAboutUnexpectedEos(exception);
+                break;
+            }
         } catch (const MXFExceptions::KeyNotFound& exception) {
-            giveUpIfLast(exception);
+            if (!mayGrow || --attemptsWithoutKeyLeft == 0) {
+                warnAboutUnexpectedEos(exception);
+                break;
+            }
         }
-        if (attemptsLeft == 0)
-            break;
     }
     return std::nullopt;
 }
@@ -351,15 +408,16 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
         ++delivery.target->processedCount;
 }
 
-void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception) const
+void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception)
 {
-    std::wstring text = KIV_TEXT(L"Unexpected EOS was reached. File might be corrupt or truncated. Exception class: "
-                                 << boost::core::demangle(typeid(exception).name()) << L". Exception message: "
-                                 << exception.what() << L".");
+    if (m_aborted)
+        return;
+    std::wstring text =
+        KIV_TEXT(unexpectedEnd << L" Exception class: " << boost::core::demangle(typeid(exception).name())
+                               << L". Exception message: " << exception.what() << L".");
     if (const MXFGrowingSourceStatus* status = growingStatus())
         text += KIV_TEXT(L" Current file size: " << status->availableFileSize() << L".");
-    Utilities::WarningHelper::pushGenericWarning(text);
-    VANTREL_LOG_WARN(text);
+    m_readFailure = ReadFailure{KIV_TEXT(exception.what()), std::move(text)};
 }
 
 // Calls from the controller's threads
@@ -468,8 +526,12 @@ bool MXFSourceProcessor::isSourceComplete() const
 
 void MXFSourceProcessor::signalSourceCompletion()
 {
-    if (MXFGrowingSourceStatus* status = m_impl->growingStatus())
-        status->signalGrowingFinished();
+    m_impl->giveUpOnGrowth();
+}
+
+std::optional<std::wstring> MXFSourceProcessor::essenceLoss() const
+{
+    return m_impl->essenceLoss();
 }
 
 std::uint64_t MXFSourceProcessor::availableSourceFileSize() const

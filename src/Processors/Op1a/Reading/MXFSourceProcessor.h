@@ -38,6 +38,7 @@ public:
     bool isWaiting(std::chrono::milliseconds maximumWait) override;
     bool isSourceComplete() const override;
     void signalSourceCompletion() override;
+    std::optional<std::wstring> essenceLoss() const override;
     /// Both throw `InvalidState` for a source that cannot grow.
     std::uint64_t availableSourceFileSize() const override;
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;

@@ -1,0 +1,120 @@
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+
+// Inputs that were cut short, that are still being copied into place, or whose body is damaged. A job over one either
+// delivers all of it, or says what it lost: it never ends in a plain success with less.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using testing::HasSubstr;
+
+constexpr int clipFrames = 50;
+
+/// The same clip as ffmpeg wrote it and as the library rewraps it.
+std::string rewrapped(const std::string& source, const TempDirectory& folder)
+{
+    HostJob job(source, folder.file("ours.mxf"));
+    job.complete();
+    return folder.file("ours.mxf");
+}
+
+/// The message of the job's failure, or an empty text if it completed.
+std::wstring lossReported(HostJob& job)
+{
+    try {
+        return job.run() == HostJob::Result::CONVERSION_COMPLETED ? L"" : L"aborted";
+    } catch (const Exceptions::NotEnoughData& failure) {
+        return failure.message();
+    } catch (const Exceptions::BaseException& failure) {
+        return L"another failure: " + std::wstring(failure.message());
+    }
+}
+
+/// From "track 2 has 11 of the 50 edit units".
+int unitsRead(const std::wstring& message)
+{
+    std::wsmatch found;
+    return std::regex_search(message, found, std::wregex(L"track \\d+ has (\\d+) of the")) ? std::stoi(found[1]) : -1;
+}
+
+class DamagedInput : public LibraryTest {
+protected:
+    const TempDirectory folder;
+    const std::string ffmpegs = op1aClip({.coding = ClipCoding::DV25, .frames = clipFrames, .channels = 2});
+    const std::string ours = rewrapped(ffmpegs, folder);
+};
+
+TEST_F(DamagedInput, AFileCutShortFailsAfterOneWaitNamingWhatItHolds)
+{
+    for (const std::string& whole : {ffmpegs, ours}) {
+        const std::string bytes = readFile(whole);
+        const std::string cut = folder.file("cut.mxf");
+        writeFile(cut, bytes.substr(0, bytes.size() * 3 / 5));
+
+        HostJob job(cut, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        const std::wstring message = lossReported(job);
+        EXPECT_THAT(message, HasSubstr(L"'" + wide(cut) + L"' ends early: track "));
+        EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
+        EXPECT_THAT(message, HasSubstr(L"The data ends at offset " + std::to_wstring(bytes.size() * 3 / 5)));
+        ASSERT_FALSE(job.warnings.empty());
+        EXPECT_THAT(job.warnings.back(), HasSubstr(message));
+
+        // What could be read is written, and the file says how much that is.
+        const int read = unitsRead(message);
+        EXPECT_GT(read, clipFrames / 3) << whole;
+        std::vector<std::string> expected = pictureChecksums(whole);
+        expected.resize(read);
+        EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), expected) << whole;
+    }
+}
+
+/// Copies a file into place at some 10 MB/s, with one pause halfway. The first part is there when it returns.
+std::thread startSlowCopy(const std::string& from, const std::string& to, std::chrono::milliseconds pause)
+{
+    constexpr std::size_t chunk = 100'000;
+    auto bytes = std::make_shared<std::string>(readFile(from));
+    auto out = std::make_shared<std::ofstream>(to, std::ios::binary);
+    out->write(bytes->data(), chunk).flush();
+    return std::thread([=] {
+        for (std::size_t at = chunk; at < bytes->size(); at += chunk) {
+            if (at / chunk == bytes->size() / chunk / 2)
+                std::this_thread::sleep_for(pause);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            out->write(bytes->data() + at, static_cast<std::streamsize>(std::min(chunk, bytes->size() - at)));
+            out->flush();
+        }
+    });
+}
+
+TEST_F(DamagedInput, AFileBeingCopiedSurvivesAPauseShorterThanTheWaitWhoeverWroteIt)
+{
+    // The pause is far within the wait, however slowly the job runs: the wait counts from the last growth.
+    for (const std::string& whole : {ffmpegs, ours}) {
+        const std::string copy = folder.file("copy.mxf");
+        std::thread copying = startSlowCopy(whole, copy, std::chrono::seconds(3));
+
+        HostJob job(copy, folder.file("back.mxf"));
+        job.hangInterval = 15'000;
+        EXPECT_EQ(lossReported(job), L"") << whole;
+        copying.join();
+        EXPECT_TRUE(job.warnings.empty()) << narrow(job.warnings.front());
+        EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(whole)) << whole;
+    }
+}
+
+} // namespace
