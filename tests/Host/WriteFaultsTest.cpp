@@ -151,7 +151,12 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
         try {
             job->run();
             ADD_FAILURE() << "the job did not fail";
-        } catch (const Exceptions::IOError&) {
+        } catch (const Exceptions::IOError& failure) {
+            // The system's own reason, which is what tells an operator what to do about it.
+            if (faultCase.moment != Moment::OnClosing) {
+                EXPECT_NE(narrow(failure.message()).find("No space left on device"), std::string::npos)
+                    << narrow(failure.message());
+            }
         } catch (const Exceptions::BaseException& other) {
             ADD_FAILURE() << "the job failed with " << typeid(other).name() << ": " << narrow(other.message());
         }

@@ -3,7 +3,11 @@
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
 
-#include <fstream>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace IMF::SDK::XML {
 namespace {
@@ -87,12 +91,28 @@ std::string Writer::finish()
 
 void writeFile(const std::wstring& path, const std::string& text)
 {
+    const auto fail = [&path](int error) {
+        throw Exceptions::IOError(L"Cannot write the file '" + path + L"': " +
+                                  MXF::SDK::Platform::stringToWstring(std::generic_category().message(error)) + L".");
+    };
     const std::string narrowPath = MXF::SDK::Platform::wstringToString(path);
-    std::ofstream file(narrowPath, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file)
-        throw Exceptions::IOError(L"Cannot write the file '" + path + L"'.");
+    const int descriptor = ::open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        fail(errno);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = count < 0 ? errno : EIO;
+            ::close(descriptor);
+            fail(error);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    // A network share may report only here that what it was given is lost.
+    if (::close(descriptor) != 0 && errno != EINTR)
+        fail(errno);
 }
 
 } // namespace IMF::SDK::XML

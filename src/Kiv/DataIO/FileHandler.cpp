@@ -1,9 +1,9 @@
 #include "Kiv/DataIO/FileHandler.h"
 
 #include "Kiv/Assert.h"
-#include "Kiv/Log.h"
 #include "Kiv/Utilities/System.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace Kiv::DataIO {
@@ -94,14 +94,9 @@ std::size_t FileHandler::write(const void* data, std::size_t count)
 {
     checkState();
     const std::int64_t written = FileIO::fwrite(*m_handle, data, count);
-    if (written == 0 || std::cmp_not_equal(written, count)) {
-        const std::wstring reason = System::lastErrorMessage();
-        if (written == 0)
-            failTransfer(L"write", count, L"", reason);
-        // This message has no place for the reason, which is usually a full disk.
-        VANTREL_LOG_WARN(L"Writing to a file failed. Last system error: " << reason << L".");
-        failTransfer(L"write", count, L"", L"");
-    }
+    // A short write has its reason too, most often a full disk: the call after the last bytes that fitted failed.
+    if (std::cmp_not_equal(written, count))
+        failTransfer(L"write", count, L"", System::lastErrorMessage());
     m_position += count;
     return count;
 }
@@ -112,8 +107,11 @@ std::size_t FileHandler::read(void* data, std::size_t count)
     const std::size_t got = FileIO::fread(*m_handle, data, count);
     if (got == 0)
         failTransfer(L"read", count, L"", System::lastErrorMessage());
-    if (got != count)
-        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), L"");
+    if (got != count) {
+        // Short at the end of the file, which has no reason to give, or after a failure of the device, which has.
+        const std::wstring reason = errno != 0 ? System::lastErrorMessage() : L"";
+        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), reason);
+    }
     m_position += count;
     return count;
 }

@@ -89,8 +89,11 @@ std::int64_t transferAll(fhandle& handle, SystemCall call, Byte* data, std::size
         const ssize_t result = transferOnce(handle, call, data + done, count - done);
         if (result < 0)
             return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        if (result == 0)
+        if (result == 0) {
+            // The end of the file, which is no failure of the system's.
+            errno = 0;
             break;
+        }
         done += result;
     }
     if (done == 0)
