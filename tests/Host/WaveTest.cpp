@@ -10,6 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace TestSupport;
@@ -38,6 +42,22 @@ std::string ffmpegWave(const std::string& tones, int rate, int samples, const st
                                          " -c:a " + codec + " \"$OUT\"");
 }
 
+/// What Python's reader of Wave files takes from the header: frames, channels and bytes a sample.
+std::string waveHeaderAsRead(const std::string& path)
+{
+    return outputOf("python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); "
+                    "print(w.getnframes(), w.getnchannels(), w.getsampwidth())' " +
+                    shellQuoted(path));
+}
+
+std::uint32_t sizeFieldAt(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t size = 0;
+    for (std::size_t index = 4; index-- > 0;)
+        size = size << 8 | static_cast<std::uint8_t>(bytes.at(offset + index));
+    return size;
+}
+
 TEST(WaveTarget, GetsAMonoFileForEachChannelHoldingExactlyTheCutsSamples)
 {
     const TempDirectory folder;
@@ -57,7 +77,58 @@ TEST(WaveTarget, GetsAMonoFileForEachChannelHoldingExactlyTheCutsSamples)
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0].size(), 4u * 4805) << file;
         EXPECT_EQ(written[0], channels[index].substr(0, written[0].size())) << file;
+        // The header tells the true sizes, and the odd data chunk has its pad byte.
+        EXPECT_EQ(waveHeaderAsRead(file), "4805 1 3\n") << file;
+        EXPECT_EQ(std::filesystem::file_size(file), 44u + 3 * 4805 + 1) << file;
     }
+}
+
+/// What was written into a pipe, which a job writes as a whole into its buffer when it is small enough.
+class Pipe {
+public:
+    explicit Pipe(std::string path) : m_path(std::move(path))
+    {
+        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+        m_reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(m_reader, 0);
+    }
+    ~Pipe() { ::close(m_reader); }
+
+    const std::string& path() const { return m_path; }
+
+    std::string written() const
+    {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(m_reader, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, count);
+        return bytes;
+    }
+
+private:
+    const std::string m_path;
+    int m_reader = -1;
+};
+
+TEST(WaveTarget, StreamsIntoAPipeWithSizesThatReachToItsEnd)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 5});
+    const Pipe pipe(folder.file("pipe.wav"));
+    WaveJob streamed(source, pipe.path());
+    streamed->complete();
+    WaveJob stored(source, folder.file("stored.wav"));
+    stored->complete();
+
+    const std::string got = pipe.written();
+    const std::string file = readFile(folder.file("stored.wav"));
+    ASSERT_EQ(got.size(), file.size());
+    EXPECT_EQ(sizeFieldAt(got, 4), 0xFFFFFFFF);
+    EXPECT_EQ(sizeFieldAt(got, 40), 0xFFFFFFFF);
+    EXPECT_EQ(sizeFieldAt(file, 4), file.size() - 8);
+    EXPECT_EQ(sizeFieldAt(file, 40), file.size() - 44);
+    EXPECT_EQ(got.substr(44), file.substr(44));
+    EXPECT_EQ(waveHeaderAsRead(folder.file("stored.wav")), std::to_string(5 * 1920) + " 1 2\n");
 }
 
 TEST(WaveTarget, KeepsThePresetsTracksAndFillsTheirLastChannelsWithSilence)

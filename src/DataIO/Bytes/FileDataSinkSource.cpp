@@ -46,7 +46,9 @@ FileDataSinkSource::FileDataSinkSource(const std::wstring& path, FileIO::FileOpe
                          << L". Ignoring the NoBuffering flag and opening the file in buffered system IO mode.");
     }
     m_system.open(path, mode, flags & ~FileIO::NoBuffering);
-    m_size = m_system.size();
+    m_seekable = m_system.isSeekable();
+    if (m_seekable)
+        m_size = m_system.size();
 }
 
 /// Calls `transfer(file, offsetInBuffer, count)` for each part, with the file at the right position.
@@ -99,6 +101,9 @@ std::uint64_t FileDataSinkSource::read(void* buffer, std::uint64_t size)
 
 std::uint64_t FileDataSinkSource::seek(std::uint64_t offset)
 {
+    if (!m_seekable && offset != m_position)
+        KIV_THROW(IOError, L"Failed to seek to position " << offset << L" from position " << m_position
+                                                          << L" as the file is a pipe, which cannot be sought.");
     if (offset > m_size)
         KIV_THROW(IOError, L"Failed to seek to position " << offset << L" while written file size is " << m_size
                                                           << L" as FileDataSinkSource doesn't allow leaving gaps.");

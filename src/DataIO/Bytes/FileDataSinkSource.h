@@ -13,6 +13,7 @@
 namespace Vantrel::DataIO {
 
 /// One local file, to be written and read at one position, by one thread at a time. Every failure is an `IOError`.
+/// A pipe can be written too, from start to end: it cannot be sought or read back.
 ///
 /// With `NoBuffering`, the part of each transfer that is aligned both in the file and in memory bypasses the system's
 /// cache, and the rest goes through it.
@@ -29,6 +30,9 @@ public:
 
     /// What to align buffers to so that they can bypass the system's cache; 0 when nothing does.
     std::uint64_t optimalBufferAlignment() const { return m_direct.valid() ? m_alignment : 0; }
+
+    /// False for a pipe and the like.
+    bool canSeek() const { return m_seekable; }
 
     void write(const void* data, std::uint64_t size) override;
     std::uint64_t read(void* buffer, std::uint64_t size) override;
@@ -52,6 +56,7 @@ private:
     Kiv::DataIO::FileHandler m_direct;
     Kiv::DataIO::FileHandler m_system;
     const std::uint64_t m_alignment;
+    bool m_seekable = true;
     std::uint64_t m_position = 0;
     std::uint64_t m_size = 0;
     IDataSinkListener* m_listener = nullptr;

@@ -33,6 +33,8 @@ public:
     void confirmWrites();
     /// Whether `NoBuffering` was asked for and means something on this file system.
     bool bypassesCache() const { return m_handle && FileIO::fisdirect(*m_handle); }
+    /// False for a pipe and the like, which `seek` and `size` refuse.
+    bool isSeekable() const { return m_handle && FileIO::fisseekable(*m_handle); }
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();

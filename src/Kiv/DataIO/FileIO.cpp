@@ -164,6 +164,11 @@ bool fisdirect(const fhandle& handle)
     return handle.mayBypassCache && !(::fstatfs(handle.descriptor, &volume) == 0 && volume.f_type == TMPFS_MAGIC);
 }
 
+bool fisseekable(fhandle& handle)
+{
+    return ::lseek(handle.descriptor, 0, SEEK_CUR) >= 0;
+}
+
 std::int64_t ftell(fhandle& handle)
 {
     return fseek(handle, 0, Current);

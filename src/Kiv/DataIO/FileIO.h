@@ -93,6 +93,8 @@ bool fflush(fhandle& handle);
 bool fconfirm(fhandle& handle);
 /// Whether aligned requests really go past the system's cache.
 bool fisdirect(const fhandle& handle);
+/// False for a pipe, a socket or a terminal, which are written and read only in turn.
+bool fisseekable(fhandle& handle);
 /// These give the offset reached, or -1.
 std::int64_t ftell(fhandle& handle);
 std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);

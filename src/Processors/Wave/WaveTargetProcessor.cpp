@@ -68,15 +68,42 @@ public:
         const std::uint64_t size = std::min(samples.size(), m_bytesLeft);
         m_file.write(samples.data(), size);
         m_bytesLeft -= size;
+        m_dataSize += size;
         return true;
     }
 
-    void finish() { m_file.finish(); }
+    void finish()
+    {
+        writeTrueSizes();
+        m_file.finish();
+    }
 
 private:
+    /// A reader trusts the sizes of the header, so a file that can be sought gets the true ones once it is complete,
+    /// and a cut file tells how much it holds. A pipe keeps those that say "to the end of the stream".
+    void writeTrueSizes()
+    {
+        const std::optional<PCMToWave::FinishedSizes> sizes = PCMToWave::finishedSizes(m_dataSize);
+        if (!m_file.canSeek() || !sizes)
+            return;
+        if (sizes->padded)
+            m_file.write("", 1);
+        writeSizeAt(PCMToWave::FinishedSizes::riffSizeOffset, sizes->riffSize);
+        writeSizeAt(PCMToWave::FinishedSizes::dataSizeOffset, sizes->dataSize);
+    }
+
+    void writeSizeAt(std::uint64_t offset, std::uint32_t size)
+    {
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                      static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+        m_file.seek(offset);
+        m_file.write(bytes, sizeof bytes);
+    }
+
     const DataIO::ElementUnitSource_ptr m_source;
     DataIO::FileDataSinkSource m_file;
     std::uint64_t m_bytesLeft = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t m_dataSize = 0;
 };
 
 WaveTargetProcessor::WaveTargetProcessor(const MediaSessionInternal& session, std::wstring name,

@@ -45,6 +45,12 @@ std::uint32_t headerField(const std::string& file, std::size_t offset)
     return value;
 }
 
+/// The samples, as the header tells their size; an odd number of bytes is followed by a pad byte.
+std::string dataChunk(const std::string& file)
+{
+    return file.substr(headerSize, headerField(file, 40));
+}
+
 class WaveTargetProcessorTest : public testing::Test {
 protected:
     WaveTargetProcessorTest()
@@ -75,8 +81,8 @@ TEST_F(WaveTargetProcessorTest, CutsEachFileToTheDurationAndDrainsTheRest)
         const std::string file = written(index);
         ASSERT_EQ(file.size(), headerSize + 7680) << index;
         EXPECT_EQ(file.substr(0, 4), "RIFF");
-        EXPECT_EQ(headerField(file, 4), 0xFFFFFFFF) << "the RIFF size reaches to the end of the file";
-        EXPECT_EQ(headerField(file, 40), 0xFFFFFFFF) << "the data size reaches to the end of the file";
+        EXPECT_EQ(headerField(file, 4), file.size() - 8) << "the RIFF size";
+        EXPECT_EQ(headerField(file, 40), 7680u) << "the data size";
     }
     EXPECT_EQ(outputOf("ffprobe -v error -show_entries stream=channels,sample_rate -of csv=p=0 " +
                        shellQuoted(folder.file("take_1.wav"))),
@@ -123,7 +129,7 @@ TEST_F(WaveTargetProcessorTest, WritesOnlyThePresetsTracks)
     harness.run();
 
     EXPECT_EQ(dynamic_cast<const FileBasedAsset&>(*processor.resultingAsset()).mediaFilePathsCount(), 2u);
-    EXPECT_EQ(written(1).substr(headerSize), samples(numberedUnits(3, 0, 1)));
+    EXPECT_EQ(dataChunk(written(1)), samples(numberedUnits(3, 0, 1)));
     EXPECT_FALSE(std::filesystem::exists(folder.file("take_2.wav")));
 }
 
@@ -170,7 +176,10 @@ TEST_F(WaveTargetProcessorTest, LeavesWhatWasWrittenOnAbort)
     EXPECT_TRUE(harness.step());
     processor.attemptToAbort();
     EXPECT_FALSE(harness.step());
-    EXPECT_EQ(written(0).substr(headerSize), samples(numberedUnits(1, 0, 1)));
+    const std::string file = written(0);
+    EXPECT_EQ(dataChunk(file), samples(numberedUnits(1, 0, 1)));
+    EXPECT_EQ(file.size(), headerSize + 4) << "the three bytes and their pad byte";
+    EXPECT_EQ(headerField(file, 4), file.size() - 8);
 }
 
 TEST(WaveFileNamePattern, ExpandsOneIntegerAndRefusesTheRest)

@@ -27,4 +27,16 @@ PCMToWave::PCMToWave(DataIO::SliceSource_ptr source, WaveHeaderStructure header)
     unget(DataIO::Slice::copyOf(bytes));
 }
 
+std::optional<PCMToWave::FinishedSizes> PCMToWave::finishedSizes(std::uint64_t dataSize)
+{
+    const bool padded = dataSize % 2 != 0;
+    // Everything after the RIFF chunk's own size field: its form type, the format chunk and the data chunk's header.
+    const std::uint64_t riffSize = headerSize - 8 + dataSize + padded;
+    if (riffSize >= Wave::unknownSize)
+        return std::nullopt;
+    return FinishedSizes{.riffSize = static_cast<std::uint32_t>(riffSize),
+                         .dataSize = static_cast<std::uint32_t>(dataSize),
+                         .padded = padded};
+}
+
 } // namespace MXF::SDK::Essence::Converters
