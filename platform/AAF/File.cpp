@@ -129,7 +129,7 @@ bool fileExists(const std::wstring& path)
 void createFolders(const std::wstring& path)
 {
     std::error_code failure;
-    std::filesystem::create_directories(wstringToString(path), failure);
+    std::filesystem::create_directories(MXF::SDK::Platform::pathOf(path), failure);
     if (failure)
         fail(L"create the folder", path, failure.value());
 }

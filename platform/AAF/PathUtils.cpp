@@ -96,7 +96,7 @@ std::wstring convertToURL(std::wstring_view path)
     if (path.find(L"://") != path.npos)
         return fixInvalidURICharacters(path);
     std::error_code failure;
-    const std::filesystem::path absolute = std::filesystem::absolute(wstringToString(path), failure);
+    const std::filesystem::path absolute = std::filesystem::absolute(MXF::SDK::Platform::pathOf(path), failure);
     if (path.empty() || failure)
         throw Exceptions::OperationNotAllowed(L"The path '" + std::wstring(path) + L"' has no URL.");
     return stringToWstring(Jovix::Url::file_EncodeURL(stringToWstring(absolute.native())));

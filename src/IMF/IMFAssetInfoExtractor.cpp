@@ -111,7 +111,7 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
     const wchar_t* const metaFilePath = fileBasedAsset->metaFilePath();
     KIV_ENFORCE(metaFilePath != nullptr && *metaFilePath != 0, InvalidValue,
                 L"IMF package asset shall have non-empty MetaFilePath.");
-    m_impl->m_cplFolder = std::filesystem::path(MXF::SDK::Platform::wstringToString(metaFilePath)).parent_path();
+    m_impl->m_cplFolder = MXF::SDK::Platform::pathOf(metaFilePath).parent_path();
 
     try {
         const SDK::Metadata::CPL::CompositionPlaylist cpl(metaFilePath);

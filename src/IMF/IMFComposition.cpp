@@ -183,8 +183,8 @@ std::wstring IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps
             if (asset->id() != id)
                 continue;
             KIV_ENFORCE(asset->chunkCount() == 1, InvalidElement, L"AssetMapAsset shall contain single Chunk.");
-            return Kiv::DataIO::resolveInFolder(MXF::SDK::Platform::stringToWstring(m_cplFolder.string()),
-                                                asset->chunk(0)->path(), assetMapPath);
+            return Kiv::DataIO::resolveInFolder(MXF::SDK::Platform::widePath(m_cplFolder), asset->chunk(0)->path(),
+                                                assetMapPath);
         }
     }
     KIV_THROW(NotFound, L"Failed to locate AssetMapAsset for resource ID '" << id.to_string() << L"'.");

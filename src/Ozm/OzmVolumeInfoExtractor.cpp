@@ -14,6 +14,7 @@
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/QVPathUtils.h"
 #include "platform/Components/JovixHost.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
@@ -53,7 +54,8 @@ bool operator<(const AAFClipInfo& lhs, const AAFClipInfo& rhs)
 
 std::wstring withExtension(const std::wstring& path, const wchar_t* extension)
 {
-    return std::filesystem::path(path).replace_extension(extension).wstring();
+    using namespace MXF::SDK::Platform;
+    return widePath(pathOf(path).replace_extension(pathOf(extension)));
 }
 
 /// What the first readable master mob of the AAF says of the clip; false without one.
@@ -203,9 +205,9 @@ bool OzmVolumeInfoExtractor::Impl::describeSavedClip(IAAFFile& file, AAFClipInfo
         VANTREL_LOG_INFO(L"Could not get neccessary master mob info from AAF. Skip getting clip info.");
         return false;
     }
-    record.aafPath =
-        (std::filesystem::path(m_aafOutputFolder) / Utilities::QVPathUtils::localTimeFileName(m_aafNamePrefix, L".aaf"))
-            .wstring();
+    using namespace MXF::SDK::Platform;
+    record.aafPath = widePath(pathOf(m_aafOutputFolder) /
+                              pathOf(Utilities::QVPathUtils::localTimeFileName(m_aafNamePrefix, L".aaf")));
     const bool saved = CJovixHost::AAF_Save(record.aafPath.c_str(), &file, nullptr, true);
     KIV_ENFORCE(saved, IOError, L"Could not save AAF file to specified path.");
 
@@ -244,7 +246,8 @@ bool OzmVolumeInfoExtractor::Impl::getAssetInfoForClip(AAFClipInfo& record, bool
         record.startFrames = static_cast<std::uint64_t>(asset->m_startTimecode.toFrameCounter());
         record.duration = Core::convertSecondsToUnits(asset->m_duration, record.editRate);
         if (record.clipName.empty() && !asset->m_tracks.empty() && asset->m_tracks.front())
-            record.clipName = std::filesystem::path(asset->m_tracks.front()->m_mediaFile).stem().wstring();
+            record.clipName =
+                MXF::SDK::Platform::widePath(MXF::SDK::Platform::pathOf(asset->m_tracks.front()->m_mediaFile).stem());
         return true;
     } catch (const Exceptions::BaseException& exception) {
         VANTREL_LOG_WARN(L"Exception occurred during extracting asset info for clip '" << record.clipName << L"': "

@@ -13,6 +13,7 @@
 #include "Utilities/QVPathUtils.h"
 #include "Utilities/SchemaHelper.h"
 #include "Utilities/UzoUtils.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/JobDefinition.h>
 
@@ -73,9 +74,10 @@ private:
         reference.m_containerHandlerName = std::make_shared<std::wstring>(
             description ? Utilities::convertUzoUTF8String(Utilities::UzoUTF8String(description)) : std::wstring());
 
-        const std::wstring path = (std::filesystem::path(m_ozmfiFileOutputFolder) /
-                                   Utilities::QVPathUtils::localTimeFileName(m_clipRefNamePrefix, L".ozmfi"))
-                                      .wstring();
+        using namespace MXF::SDK::Platform;
+        const std::wstring path =
+            widePath(pathOf(m_ozmfiFileOutputFolder) /
+                     pathOf(Utilities::QVPathUtils::localTimeFileName(m_clipRefNamePrefix, L".ozmfi")));
         Kiv::XML::XercesXMLSerializer serializer(L"ClipReference",
                                                  Utilities::SchemaHelper::ozmfiClipRefSchemaDescriptors());
         reference.store(serializer);

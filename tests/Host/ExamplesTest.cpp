@@ -33,12 +33,13 @@ struct Outcome {
     std::string err;
 };
 
-/// Runs an example with the arguments, which are given as they would be typed.
-Outcome runExample(const std::string& example, const std::string& arguments)
+/// Runs an example with the arguments, which are given as they would be typed, and variables of the environment as
+/// the shell takes them ("LC_ALL=C ").
+Outcome runExample(const std::string& example, const std::string& arguments, const std::string& environment = "")
 {
     const TempDirectory folder;
-    const CommandResult result = runCommand(examples + "/" + example + " " + arguments + " > " + folder.file("out") +
-                                            " 2> " + folder.file("err"));
+    const CommandResult result = runCommand(environment + examples + "/" + example + " " + arguments + " > " +
+                                            folder.file("out") + " 2> " + folder.file("err"));
     return {result.exitCode, readFile(folder.file("out")), readFile(folder.file("err"))};
 }
 
@@ -306,6 +307,35 @@ TEST(Convert, CannotConvertFromWave)
     EXPECT_EQ(elementText(description.out, "ContainerKind"), "Wave audio");
 }
 
+TEST(Convert, WritesAndReadsAMasterClipInAFolderWhoseNameIsNotASCIIInAnyLocale)
+{
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 6, .soundTracks = 2});
+    for (const std::string locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const TempDirectory folder;
+        const std::string clipFolder = folder.file("clip \u00e9#1");
+        const std::string environment = "LANG=" + locale + " LC_ALL=" + locale + " ";
+        const Outcome written =
+            runExample("convert", "--to opatom " + shellQuoted(clip) + " " + shellQuoted(clipFolder), environment);
+        ASSERT_EQ(written.status, 0) << written.err;
+        const std::string aaf = clipFolder + "/clip \u00e9#1.aaf";
+        EXPECT_EQ(written.out.substr(0, written.out.find('\n')), aaf);
+        EXPECT_TRUE(std::filesystem::is_regular_file(clipFolder + "/clip \u00e9#1.jpg"));
+
+        std::string atomFiles;
+        for (const auto& entry : std::filesystem::directory_iterator(clipFolder)) {
+            if (entry.path().extension() == ".mxf")
+                atomFiles += " " + shellQuoted(entry.path().string());
+        }
+        const Outcome read = runExample(
+            "convert", "--from opatom " + shellQuoted(aaf) + atomFiles + " " + shellQuoted(clipFolder + "/back.mxf"),
+            environment);
+        ASSERT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(pictureChecksums(clipFolder + "/back.mxf"), pictureChecksums(clip));
+        EXPECT_EQ(soundChannels(clipFolder + "/back.mxf"), soundChannels(clip));
+    }
+}
+
 TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
 {
     const TempDirectory folder;
@@ -317,15 +347,17 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
                                        .soundTracks = 0,
                                        .options = "-s 1920x1080 -aspect 16:9 -profile:v 3 -color_primaries bt709 "
                                                   "-color_trc bt709 -colorspace bt709 -color_range tv"});
-    std::filesystem::create_directory(folder.file("package"));
+    // A name that is not ASCII, in a locale that knows only ASCII.
+    const std::string packageName = "paquet-\u00e9#2";
+    std::filesystem::create_directory(folder.file(packageName));
     const Outcome written =
-        runExample("convert", settings + "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
+        runExample("convert", settings + "--to imf " + shellQuoted(clip) + " " + folder.file(packageName), "LC_ALL=C ");
     ASSERT_EQ(written.status, 0) << written.err;
     const std::string cpl = written.out.substr(0, written.out.find('\n'));
-    EXPECT_THAT(cpl, StartsWith(folder.file("package/CPL_")));
-    EXPECT_EQ(written.out, cpl + "\n" + folder.file("package/ASSETMAP.xml") + "\n");
+    EXPECT_THAT(cpl, StartsWith(folder.file(packageName + "/CPL_")));
+    EXPECT_EQ(written.out, cpl + "\n" + folder.file(packageName + "/ASSETMAP.xml") + "\n");
 
-    const std::string package = cpl + " " + folder.file("package/ASSETMAP.xml");
+    const std::string package = cpl + " " + folder.file(packageName + "/ASSETMAP.xml");
     const Outcome description = runExample("describe", settings + "--from imf " + package);
     ASSERT_EQ(description.status, 0) << description.err;
     EXPECT_EQ(elementText(description.out, "ContainerKind"), "IMF");

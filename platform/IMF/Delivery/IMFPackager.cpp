@@ -5,6 +5,7 @@
 #include "platform/IMF/Metadata/Items.h"
 #include "platform/IMF/Metadata/PKL/PackingList.h"
 #include "platform/IMF/XML/Writer.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <filesystem>
 #include <set>
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 using Core::IMFSDKPtr;
 using Metadata::CPL::CompositionPlaylist;
 using Metadata::CPL::TrackFileResource;
+using MXF::SDK::Platform::pathOf;
+using MXF::SDK::Platform::widePath;
 
 constexpr wchar_t assetMapName[] = L"ASSETMAP.xml";
 constexpr wchar_t volumeIndexName[] = L"VOLINDEX.xml";
@@ -62,7 +65,7 @@ public:
     {
         if (!m_listed.insert(id.bytes()).second)
             return;
-        const FileDigest digest = digestFile((m_folder / fileName).wstring());
+        const FileDigest digest = digestFile(widePath(m_folder / pathOf(fileName)));
         m_list.appendAsset({id, digest.sha1Base64, digest.size, type, fileName});
     }
 
@@ -79,15 +82,15 @@ IMFPackager::IMFPackager(const std::wstring& folder, const Types::UserText& crea
       m_assetMap(Core::makeIMFSDKPtr<Metadata::AM::AssetMap>(creator, issuer))
 {
     std::error_code error;
-    if (folder.empty() || !fs::is_directory(fs::path(folder), error))
+    if (folder.empty() || !fs::is_directory(pathOf(folder), error))
         throw Exceptions::IMFSDKException(L"The package folder '" + folder + L"' does not exist.");
 }
 
 IMFSDKPtr<TrackFileResource> IMFPackager::registerTrackFileResource(const std::wstring& path)
 {
     std::error_code error;
-    const fs::path file = fs::weakly_canonical(fs::path(path), error);
-    if (error || file.parent_path() != fs::weakly_canonical(fs::path(m_folder), error))
+    const fs::path file = fs::weakly_canonical(pathOf(path), error);
+    if (error || file.parent_path() != fs::weakly_canonical(pathOf(m_folder), error))
         throw Exceptions::IMFSDKException(L"The track file '" + path + L"' does not lie in the package folder '" +
                                           m_folder + L"'.");
 
@@ -98,7 +101,7 @@ IMFSDKPtr<TrackFileResource> IMFPackager::registerTrackFileResource(const std::w
     resource->setEditRate(trackFile.editRate);
     resource->setEssenceDescriptor(descriptor);
     resource->setFilePath(path);
-    m_trackFiles[trackFile.id.bytes()] = file.filename().wstring();
+    m_trackFiles[trackFile.id.bytes()] = widePath(file.filename());
     return resource;
 }
 
@@ -128,7 +131,7 @@ IMFDeliveryReference IMFPackager::packageDelivery()
 
 void IMFPackager::packagePackage(const InteroperableMasterPackage& package, IMFDeliveryReference& reference)
 {
-    PackingListBuilder packingList(m_folder, package);
+    PackingListBuilder packingList(pathOf(m_folder), package);
     for (std::size_t index = 0; index < package.compositionPlaylistCount(); ++index) {
         const auto composition = package.compositionPlaylist(index);
         for (const TrackFileResource* resource : trackFileResources(*composition)) {
@@ -168,7 +171,7 @@ const std::wstring& IMFPackager::registeredFileName(const TrackFileResource& res
 
 std::wstring IMFPackager::write(const std::wstring& fileName, const std::string& document)
 {
-    std::wstring path = (fs::path(m_folder) / fileName).wstring();
+    std::wstring path = widePath(pathOf(m_folder) / pathOf(fileName));
     XML::writeFile(path, document);
     return path;
 }
@@ -180,7 +183,7 @@ void IMFPackager::listInAssetMap(const Types::UUID& id, const std::wstring& file
             return;
     }
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(fs::path(m_folder) / fileName, error);
+    const std::uintmax_t size = fs::file_size(pathOf(m_folder) / pathOf(fileName), error);
     auto asset = Core::makeIMFSDKPtr<Metadata::AM::AssetMapAsset>(id, isPackingList);
     asset->appendChunk(
         Core::makeIMFSDKPtr<Metadata::AM::Chunk>(fileName, error ? std::nullopt : std::optional<std::uint64_t>(size)));

@@ -75,6 +75,16 @@ std::string wstringToString(std::wstring_view text)
     return narrow;
 }
 
+std::filesystem::path pathOf(std::wstring_view path)
+{
+    return wstringToString(path);
+}
+
+std::wstring widePath(const std::filesystem::path& path)
+{
+    return stringToWstring(path.native());
+}
+
 bool getenv(const char* name, std::wstring& value)
 {
     const char* text = std::getenv(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ bool appendUtf8(std::string& text, char32_t codePoint);
 /// Conversions between UTF-8 and wide text that put U+FFFD for whatever is malformed.
 std::wstring stringToWstring(std::string_view text);
 std::string wstringToString(std::wstring_view text);
+
+/// Paths are UTF-8 in the file system whatever the locale, which `std::filesystem` would apply to wide text and which
+/// is "C" in most hosts. Build and read a path only through these, never from or as a wide string.
+std::filesystem::path pathOf(std::wstring_view path);
+std::wstring widePath(const std::filesystem::path& path);
 
 /// Whether the environment variable is set; if so, `value` receives it.
 bool getenv(const char* name, std::wstring& value);

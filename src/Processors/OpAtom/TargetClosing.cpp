@@ -10,6 +10,7 @@
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/File.h"
 #include "platform/MXF/Types/Factories.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/Features.h>
 
@@ -36,13 +37,12 @@ Moravel::Rational32 rateOf(const MXF::SDK::Templates::Rational<int>& rate)
 /// Beside the final name first, so that nobody sees half a file; an AAF that is there already stays.
 void saveWithoutReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
-    const std::filesystem::path target(path);
+    using namespace MXF::SDK::Platform;
     const std::wstring temporary =
-        (target.parent_path() /
-         (L"." +
-          MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex) +
-          L".tmp"))
-            .wstring();
+        widePath(pathOf(path).parent_path() / pathOf(L"." +
+                                                     MXF::SDK::Types::Factories::UID::generateUUID().toString(
+                                                         MXF::SDK::Types::StringRepresentation::PlainHex) +
+                                                     L".tmp"));
     std::optional<Moravel::File> file = Moravel::File::create(temporary);
     KIV_ENFORCE(file.has_value(), IOError, L"Couldn't create a file beside " << path << L".");
     try {
@@ -51,7 +51,7 @@ void saveWithoutReplacing(const std::wstring& path, std::span<const std::uint8_t
         Moravel::moveWithoutReplacing(temporary, path);
     } catch (...) {
         std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::filesystem::remove(pathOf(temporary), ignored);
         throw;
     }
 }

@@ -11,6 +11,7 @@
 #include "Utilities/QVPathUtils.h"
 #include "platform/AAF/Features.h"
 #include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/Features.h>
 #include <Vantrel/UserProductInfo.h>
@@ -41,7 +42,8 @@ constexpr wchar_t creatingFolderName[] = L"Creating";
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name)
 {
-    return name.empty() ? folder : (std::filesystem::path(folder) / name).wstring();
+    using namespace MXF::SDK::Platform;
+    return name.empty() ? folder : widePath(pathOf(folder) / pathOf(name));
 }
 
 std::wstring locator(const std::wstring& path)
@@ -100,11 +102,11 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
                 L"Target media asset doesn't have AAF path specified.");
     const std::filesystem::path aafFolder =
-        std::filesystem::path(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
+        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
     // A folder given with a closing separator is named by the component before it.
     const std::filesystem::path folderName =
         aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
-    m_aafFilePath = (aafFolder / folderName).wstring() + L".aaf";
+    m_aafFilePath = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";
     if (Kiv::DataIO::FileIO::exists(m_aafFilePath))
         KIV_THROW(IOError, L"Failed to setup OpAtom target processor because directory for output AAF file does "
                            L"already contain AAF file: "
@@ -115,7 +117,7 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     m_mediaFolder = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
     m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
 
-    Kiv::DataIO::FileIO::create_directories(aafFolder.wstring());
+    Kiv::DataIO::FileIO::create_directories(MXF::SDK::Platform::widePath(aafFolder));
     Kiv::DataIO::FileIO::create_directories(m_mediaFolder);
 }
 

@@ -11,6 +11,7 @@
 #include "Processors/SingleTrackPushInput.h"
 #include "Processors/SingleTrackPushOutput.h"
 #include "Utilities/QVPathUtils.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <boost/core/demangle.hpp>
 #include <turbojpeg.h>
@@ -162,10 +163,10 @@ void HeadFrameExtractorProcessor::processInputElementUnit(DataIO::ElementUnit&& 
 
 std::wstring HeadFrameExtractorProcessor::imagePath() const
 {
-    std::filesystem::path folder(m_targetPath);
+    std::filesystem::path folder = MXF::SDK::Platform::pathOf(m_targetPath);
     if (!folder.has_filename())
         folder = folder.parent_path();
-    return (folder / folder.filename().replace_extension(L".jpg")).wstring();
+    return MXF::SDK::Platform::widePath(folder / folder.filename().replace_extension(".jpg"));
 }
 
 void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUnit&& frame)
