@@ -117,4 +117,50 @@ TEST_F(DamagedInput, AFileBeingCopiedSurvivesAPauseShorterThanTheWaitWhoeverWrot
     }
 }
 
+/// The file with 4 KiB zeroed from shortly before the key of a picture, and with its index, if it is to have none,
+/// turned into fill.
+std::string damagedBody(const std::string& whole, int picture, bool keepsIndex)
+{
+    std::string bytes = readFile(whole);
+    const std::size_t value = bytes.find(streamPackets(whole, 0)[picture]);
+    constexpr std::size_t keyAndLength = 20;
+    bytes.replace(value - keyAndLength - 100, 4096, std::string(4096, '\0'));
+    const std::string segmentKey("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x02\x01\x01\x10\x01\x00", 16);
+    const std::string fillKey("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    for (std::size_t at = bytes.find(segmentKey); !keepsIndex && at != bytes.npos; at = bytes.find(segmentKey, at))
+        bytes.replace(at, 16, fillKey);
+    return bytes;
+}
+
+TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEitherWaySaysWhatIsLost)
+{
+    const std::string whole = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
+    const std::vector<std::string> pictures = pictureChecksums(whole);
+    const std::string damaged = folder.file("damaged.mxf");
+    for (const bool hasIndex : {true, false}) {
+        writeFile(damaged, damagedBody(whole, 5, hasIndex));
+        HostJob job(damaged, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        const std::wstring message = lossReported(job);
+        ASSERT_FALSE(job.warnings.empty());
+        EXPECT_THAT(job.warnings.back(), HasSubstr(message));
+
+        std::vector<std::string> kept = pictures;
+        if (hasIndex) {
+            // Only the fifth edit unit is lost, and the warning in front says so.
+            EXPECT_THAT(message, HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; damage "
+                                           L"cost edit unit 5."));
+            ASSERT_GE(job.warnings.size(), 2u);
+            EXPECT_THAT(job.warnings.end()[-2], HasSubstr(L"edit unit 5 of the container are lost, in part or whole, "
+                                                          L"and reading goes on at edit unit 6"));
+            kept.erase(kept.begin() + 5);
+        } else {
+            EXPECT_THAT(message, HasSubstr(L"has 5 of the 10 edit units (0.4 s) that the metadata promises. There "
+                                           L"is no KLV key at offset "));
+            kept.resize(5);
+        }
+        EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), kept) << hasIndex;
+    }
+}
+
 } // namespace

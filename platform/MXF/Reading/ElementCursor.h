@@ -14,12 +14,21 @@ class ContentStorageReader;
 /// Its units count from the start of the container. The element and essence readers are built on it.
 class ElementCursor {
 public:
+    /// Edit units lost to bytes that hold no packet.
+    struct Damage {
+        std::uint64_t offset;    ///< In the file, where no key was found.
+        std::int64_t firstUnit;  ///< The unit that the damage starts in, of which elements may have been read.
+        std::int64_t resumeUnit; ///< Where reading went on.
+    };
+
     struct Element {
         const ContainerTrack* track;
         KLV::Packet packet;
         std::int64_t unit;
         std::int64_t units = 1;
         std::uint64_t streamOffset = 0; ///< Of the key; 0 for a piece of a clip.
+        /// Set on the first element after bytes that hold no packet, where reading went on from the index.
+        std::optional<Damage> damageBefore = std::nullopt;
     };
 
     enum class Kind {

@@ -23,6 +23,8 @@ public:
     /// Of the element that has been peeked at.
     const Partition& partition() const { return *m_partition; }
     std::uint64_t streamOffset() const;
+    /// In the file, of what is peeked at next.
+    std::uint64_t offset() const { return m_offset; }
 
 private:
     void enter(const Partition& partition);

@@ -156,6 +156,7 @@ EssenceReader::ElementEditUnit EssenceReader::Stream::take()
         .editUnit = {element.packet, isClip ? element.units : 1, element.unit},
         .offset = element.unit - member.target,
         .isLeading = isPendingLeading,
+        .damageBefore = element.damageBefore,
     };
     if (isIndexedPicture(member))
         describePicture(member, element.unit, result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MXF/Reading/ContentStorageReader.h"
+#include "platform/MXF/Reading/ElementCursor.h"
 
 namespace MXF::SDK::Metadata::Structural {
 class MaterialPackage;
@@ -38,6 +39,9 @@ public:
 
         /// From the start of the edit unit to that of the element, in seconds, if the index has a PosTable.
         Templates::Rational64 posTableOffset;
+
+        /// On the first element after damaged bytes that reading passed over by the index, in container edit units.
+        std::optional<ElementCursor::Damage> damageBefore;
     };
 
     /// Reads nothing. The file's reader must outlive it. Tracks whose essence is not in the file are left out, and of
@@ -70,7 +74,8 @@ public:
     void refreshSource();
 
     /// Needs no index. Throws `NotEnoughData` where the data ends before the footer and `KeyNotFound` where there is no
-    /// packet; either leaves the reader where it is, so that it can go on when the file has grown.
+    /// packet and the index places no edit unit after it; either leaves the reader where it is, so that it can go on
+    /// when the file has grown.
     ElementEditUnit nextElementEditUnit();
 
 private:

@@ -32,7 +32,52 @@ FrameCursor::Role FrameCursor::roleOf(const ContainerTrack& track) const
     return m_roles[&track - m_container.tracks().data()];
 }
 
-std::optional<ElementCursor::Element> FrameCursor::step(Place& place) const
+std::optional<ElementCursor::Element> FrameCursor::step(Place& place)
+{
+    std::optional<Damage> damage;
+    for (;;) {
+        try {
+            std::optional<Element> element = stepOverPackets(place);
+            if (element && damage)
+                element->damageBefore = damage;
+            return element;
+        } catch (const Exceptions::KeyNotFound&) {
+            std::optional<Damage> resumed = resumeAfterDamage(place);
+            if (!resumed)
+                throw;
+            if (!damage)
+                damage = resumed;
+            damage->resumeUnit = resumed->resumeUnit;
+        }
+    }
+}
+
+/// The first edit unit that the index places past the damage, with a packet where it places it.
+std::optional<ElementCursor::Damage> FrameCursor::resumeAfterDamage(Place& place)
+{
+    if (m_freeRunningTrack)
+        return std::nullopt;
+    const std::uint64_t damaged = place.walker.offset();
+    Damage damage{damaged, place.unit, 0};
+    const std::int64_t indexed = m_container.indexedDuration();
+    for (std::int64_t unit = place.unit + 1; unit < indexed; ++unit) {
+        const std::optional<Located> located = locate(unit);
+        if (!located)
+            return std::nullopt;
+        if (located->offset <= damaged) {
+            damage.firstUnit = unit;
+            continue;
+        }
+        if (std::optional<Place> resumed = indexedPlace(unit)) {
+            damage.resumeUnit = unit;
+            place = std::move(*resumed);
+            return damage;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place) const
 {
     Reader2& reader = m_container.reader();
     while (const std::optional<KLV::Packet> packet = place.walker.peek()) {
@@ -112,21 +157,26 @@ FrameCursor::Place FrameCursor::nearestKnownPlace(std::int64_t unit) const
     return nearest.value_or(Place{ElementWalker(m_container)});
 }
 
+std::optional<FrameCursor::Located> FrameCursor::locate(std::int64_t unit) const
+{
+    const std::optional<std::uint64_t> streamOffset = m_container.index().around(unit).streamOffset(unit);
+    const Partition* partition =
+        streamOffset ? m_container.reader().partitionHolding(m_container.bodySID(), *streamOffset) : nullptr;
+    if (!partition)
+        return std::nullopt;
+    return Located{partition, partition->essenceStart() + *streamOffset - partition->partitionPack().bodyOffset};
+}
+
 std::optional<FrameCursor::Place> FrameCursor::indexedPlace(std::int64_t unit) const
 {
     if (unit <= 0 || m_freeRunningTrack)
         return std::nullopt;
-    const std::optional<std::uint64_t> streamOffset = m_container.index().around(unit).streamOffset(unit);
-    Reader2& reader = m_container.reader();
-    const Partition* partition = streamOffset ? reader.partitionHolding(m_container.bodySID(), *streamOffset) : nullptr;
-    if (!partition)
-        return std::nullopt;
-    const std::uint64_t offset = partition->essenceStart() + *streamOffset - partition->partitionPack().bodyOffset;
+    const std::optional<Located> located = locate(unit);
 
     // An index that points between the packets is wrong, but the essence can still be found without it.
-    if (!reader.probeKLVAt(offset))
+    if (!located || !m_container.reader().probeKLVAt(located->offset))
         return std::nullopt;
-    return Place{ElementWalker(m_container, *partition, offset), unit};
+    return Place{ElementWalker(m_container, *located->partition, located->offset), unit};
 }
 
 } // namespace MXF::SDK::MXFIO

@@ -8,7 +8,9 @@
 namespace MXF::SDK::MXFIO {
 
 /// Reads essence of which each element is a packet. Reading on needs no index; seeking uses it where it reaches and
-/// otherwise walks from the nearest place that is known.
+/// otherwise walks from the nearest place that is known. Where bytes hold no packet, reading goes on at the next edit
+/// unit that the index places after them, and the element found there tells what was passed over; without an index
+/// that places one, `KeyNotFound` is thrown.
 class FrameCursor final : public ElementCursor {
 public:
     /// Over the content packages, or over one track that runs free of them.
@@ -30,7 +32,15 @@ private:
         std::vector<const ContainerTrack*> inPackage = {}; ///< The pacing tracks that the present package has shown.
     };
 
-    std::optional<Element> step(Place& place) const;
+    std::optional<Element> step(Place& place);
+    std::optional<Element> stepOverPackets(Place& place) const;
+    std::optional<Damage> resumeAfterDamage(Place& place);
+    /// Where the index places an edit unit.
+    struct Located {
+        const Partition* partition;
+        std::uint64_t offset; ///< In the file.
+    };
+    std::optional<Located> locate(std::int64_t unit) const;
     Element count(Place& place, const ContainerTrack& track, const KLV::Packet& packet) const;
     Role roleOf(const ContainerTrack& track) const;
     std::optional<Place> find(std::int64_t unit);

@@ -44,11 +44,25 @@ void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit)
     sound.lastEditUnit = containerEditUnit;
 }
 
+std::wstring editUnits(std::int64_t first, std::int64_t last)
+{
+    return last > first ? KIV_TEXT(L"edit units " << first << L" to " << last) : KIV_TEXT(L"edit unit " << first);
+}
+
+void LossDetector::noteDamage(std::int64_t first, std::int64_t resume)
+{
+    m_damage += (m_damage.empty() ? L"; damage cost " : L", ") + editUnits(first, resume - 1);
+}
+
 std::optional<std::wstring> LossDetector::loss() const
 {
     if (m_expected && m_read < *m_expected)
-        return readSoFar();
-    return m_firstGap;
+        return readSoFar() + m_damage;
+    if (m_firstGap)
+        return *m_firstGap + m_damage;
+    if (!m_damage.empty())
+        return readSoFar() + m_damage;
+    return std::nullopt;
 }
 
 std::wstring LossDetector::readSoFar() const

@@ -13,12 +13,17 @@ namespace Vantrel::Processors::Op1a {
 /// Counts what is read of a stretch of an asset against what its metadata promises, and notices elements that a file
 /// lacks although its packets lead on to its footer. One whose key is damaged, for instance, is passed over by the
 /// reader like any other that it does not know.
+/// "edit unit 5", "edit units 5 to 7".
+std::wstring editUnits(std::int64_t first, std::int64_t last);
+
 class LossDetector {
 public:
     /// For a stretch of the asset, whose tracks know their frame pre-charge. A negative duration is unknown.
     void start(const AssetInfo& assetInfo, const Rational64& duration);
 
     void count(std::uint32_t trackID, std::int64_t containerEditUnit);
+    /// Edit units from `first` up to `resume` that damage made the reader pass over.
+    void noteDamage(std::int64_t first, std::int64_t resume);
 
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
@@ -41,6 +46,7 @@ private:
     std::int64_t m_read = 0;
     std::map<std::uint32_t, SoundTrack> m_soundTracks;
     std::optional<std::wstring> m_firstGap;
+    std::wstring m_damage; ///< Each stretch passed over, as the loss names it.
 };
 
 } // namespace Vantrel::Processors::Op1a

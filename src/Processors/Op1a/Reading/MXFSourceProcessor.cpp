@@ -115,6 +115,7 @@ private:
     void deliver(Delivery delivery);
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
+    void warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage);
 
     // These need the lock. Those that give nothing have ended the stream.
     std::optional<Delivery> nextDelivery();
@@ -285,6 +286,8 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
         return std::nullopt;
     }
 
+    if (element->damageBefore)
+        warnAboutDamage(*element->damageBefore);
     m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit);
     try {
         return readValue(*element);
@@ -293,6 +296,18 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
         noteEndOfReading();
         return std::nullopt;
     }
+}
+
+void MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage)
+{
+    m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
+    const std::wstring text =
+        KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset << L": "
+                      << editUnits(damage.firstUnit, damage.resumeUnit - 1)
+                      << L" of the container are lost, in part or whole, and reading goes on at edit unit "
+                      << damage.resumeUnit << L", where the index places it.");
+    Utilities::WarningHelper::pushGenericWarning(text);
+    VANTREL_LOG_WARN(text);
 }
 
 /// Essence that the file promises and that could not be read is reported twice: by the last warning, and by the job,
