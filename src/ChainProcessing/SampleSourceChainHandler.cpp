@@ -30,6 +30,7 @@
 #include <Vantrel/JobDefinition.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
@@ -61,7 +62,7 @@ using SourceTrackRefs = std::vector<SourceTrackRef>;
 class MutableSliceSource final : public DataIO::ElementUnitSource {
 public:
     MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units)
-        : m_pushPullAdapter(std::move(adapter)), m_remainingUnits(units)
+        : m_pushPullAdapter(std::move(adapter)), m_units(units), m_remainingUnits(units)
     {
     }
 
@@ -73,6 +74,8 @@ public:
     }
 
     bool hasRemainingUnits() const { return m_remainingUnits > 0; }
+    /// Those of the clip.
+    std::uint64_t units() const { return m_units; }
 
     std::optional<DataIO::ElementUnit> read() override
     {
@@ -101,10 +104,33 @@ public:
 
 private:
     const DataIO::PushPullAdapter_ptr m_pushPullAdapter;
+    const std::uint64_t m_units;
     std::uint64_t m_remainingUnits;
     std::mutex m_mutex;
     std::shared_ptr<EditSampleSourceAdapter> m_sampleSourceAdapter;
     std::size_t m_targetTrackIndex = 0;
+};
+
+/// Counts the units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's thread.
+class CountingSink final : public DataIO::ElementUnitSink {
+public:
+    explicit CountingSink(DataIO::ElementUnitSink_ptr sink) : m_sink(std::move(sink)) {}
+
+    void write(DataIO::ElementUnit&& elementUnit) override
+    {
+        if (!elementUnit.empty())
+            ++m_units;
+        m_sink->write(std::move(elementUnit));
+    }
+
+    void close() override { m_sink->close(); }
+    bool closed() const override { return m_sink->closed(); }
+
+    std::uint64_t units() const { return m_units; }
+
+private:
+    const DataIO::ElementUnitSink_ptr m_sink;
+    std::atomic<std::uint64_t> m_units = 0;
 };
 
 const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
@@ -349,7 +375,9 @@ public:
                     continue;
                 }
                 const std::size_t mezzanine = *ref.m_mezzanineTrackIndex;
-                m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, m_pushPullAdapters.at(mezzanine));
+                const auto counted = std::make_shared<CountingSink>(m_pushPullAdapters.at(mezzanine));
+                m_countingSinks.emplace(mezzanine, counted);
+                m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, counted);
                 MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
                 slice.attach(m_sampleSourceAdapter, ref.m_targetTrackIndex);
                 if (!slice.hasRemainingUnits())
@@ -429,7 +457,25 @@ public:
         returnSourceSession();
         if (aborted && result == ChainManager::CONVERSION_ABORTED)
             return ChainManager::CONVERSION_COMPLETED;
+        if (!aborted && result == ChainManager::CONVERSION_COMPLETED)
+            requireWholeClips();
         return result;
+    }
+
+    /// A source that ends before its clip does would move every later clip of the track forward: its media holds
+    /// less than its description promised.
+    void requireWholeClips() const
+    {
+        for (const auto& [mezzanine, sink] : m_countingSinks) {
+            const std::uint64_t wanted = m_sliceSources.at(mezzanine)->units();
+            if (sink->units() >= wanted)
+                continue;
+            KIV_THROW(NotEnoughData, L"The timeline section source ("
+                                         << m_timelineSectionSource->description(L", ") << L") delivered "
+                                         << sink->units() << L" of the " << wanted
+                                         << L" edit units of its clip on composition track " << mezzanine
+                                         << L": its media holds less than the composition plays.");
+        }
     }
 
     void returnSourceSession()
@@ -475,6 +521,7 @@ public:
     std::map<std::size_t, SourceTrackRefs> m_sourceTrackRefs;
     std::map<std::size_t, DataIO::PushPullAdapter_ptr> m_pushPullAdapters;
     std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
+    std::map<std::size_t, std::shared_ptr<CountingSink>> m_countingSinks;
     std::shared_ptr<IEventNotifier> m_eventNotifier;
     Core::Int64 m_hangDetectionInterval = -1;
     Core::Int64 m_progressNotifyInterval = -1;

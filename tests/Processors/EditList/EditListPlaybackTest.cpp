@@ -293,24 +293,20 @@ TEST(EditListPlayback, PlaysOnlyTheChannelThatASoundClipTakes)
     EXPECT_NE(channelSamples(file, 0), right);
 }
 
-TEST(EditListPlayback, GoesOnWithTheNextClipWhenASourceEndsBeforeItsClip)
+TEST(EditListPlayback, FailsWhenASourceEndsBeforeItsClip)
 {
     Playback playback;
     const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 10});
     const auto first = std::make_shared<FileEditSource>(file, L"0a");
     const auto second = std::make_shared<FileEditSource>(file, L"0b");
-    // The first clip asks for five pictures from the ninth of ten.
+    // The first clip asks for five pictures from the ninth of ten: the second clip must not start three early.
     playback.setEditList(editListOf({trackOf(1, Rational32(25, 1),
                                              {clipOf(first, 0, {8, 25}, {5, 25}), clipOf(second, 0, 0, {3, 25})})}),
                          {first, second});
 
-    playback.complete();
-
-    const std::vector<std::string> source = pictureChecksums(file);
-    std::vector<std::string> expected = slice(source, 8, 2);
-    for (const std::string& picture : slice(source, 0, 3))
-        expected.push_back(picture);
-    EXPECT_EQ(pictureChecksums(playback.target), expected);
+    EXPECT_THROW_MESSAGE(playback.run(), Exceptions::NotEnoughData,
+                         L"delivered 2 of the 5 edit units of its clip on composition track 0: its media holds less "
+                         L"than the composition plays.");
 }
 
 /// The edit-list source processor alone, driven on the calling thread.
