@@ -202,6 +202,33 @@ TEST(FlavourTranscode, GivesARDZDFHDFAVCIntraItsBitRatesAndRefusesTooFewChannels
     }
 }
 
+// D-10 sound passes a multiplexer of its own, not the analyser where DV meets the sample-size rule.
+TEST(FlavourTranscode, RefusesSoundOfOtherThan16BitsUnderARDZDFSDFOnD10AsOnDV)
+{
+    const std::string presets =
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>ARD/ZDF SDF</TemplateName>"
+                        "</ContainerConstraintTemplate></ContainerConstraints>");
+    const TempDirectory folder;
+    for (const char* label : {"IMX 50 - 576i/25", "DV-based 50 - 576i/25"}) {
+        SCOPED_TRACE(label);
+        for (const int bits : {24, 16}) {
+            const std::string written = folder.file(std::to_string(bits) + ".mxf");
+            HostJob job(op1aClip({.coding = DV25, .frames = 3, .soundTracks = 8, .bits = bits}), written);
+            job.target().videoTemplate(wide(label).c_str());
+            job.target().audioTemplate(L"PCM");
+            job.target().presetsAndOverrides(presets.c_str());
+            if (bits == 24) {
+                EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                                     L"The ARD_ZDF_SDF specification requires 16 bit audio.");
+                continue;
+            }
+            job.complete();
+            expectPlayableMxf(written);
+            EXPECT_THAT(mediaInfo(written, "Audio;%BitDepth%|"), testing::MatchesRegex("(16\\|)+"));
+        }
+    }
+}
+
 TEST(FlavourTranscode, KeepsTheFirstTracksThatThePresetAsksForInTheD10SoundElement)
 {
     const std::string source = op1aClip({.coding = DV25, .frames = 4, .soundTracks = 4});

@@ -155,6 +155,8 @@ protected:
     virtual EssenceAnalyzer_ptr createAnalyzerForSoundEssenceEncodingAAC(SoundTrackInfo_const_ptr track,
                                                                          DataIO::ElementUnitSource_ptr source);
 
+    /// The sample size that the ARD/ZDF delivery rules demand of every sound track, whoever wraps it.
+    void enforceARDZDFSampleSize(std::uint16_t bitsPerSample) const;
     /// The track is not written; its units are read and dropped, so that it does not hold the chain up.
     void flagSilencedTrackSource(DataIO::ElementUnitSource_ptr source);
     /// The track's source, preceded by silence for the part of the pictures' pre-charge that its PCM sound lacks.

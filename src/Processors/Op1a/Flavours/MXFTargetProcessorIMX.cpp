@@ -186,6 +186,8 @@ MXFTargetProcessorIMX::createAnalyzerForSoundTrack(SoundTrackInfo_const_ptr trac
     const std::uint16_t blockAlign = track->m_waveData->m_blockAlign;
     KIV_ENFORCE(track->m_channelsCount != 0 && blockAlign % track->m_channelsCount == 0, InvalidFormat,
                 L"PCM audio samples are misaligned.");
+    // The multiplexer takes the place of the Wave analyser, where the rule stands for every other flavour.
+    enforceARDZDFSampleSize(static_cast<std::uint16_t>(track->m_quantizationBits));
 
     if (!m_soundAnalyzer) {
         m_mux = std::make_shared<MXF::SDK::Essence::Converters::S331MMux>(track->m_editRate);

@@ -141,12 +141,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createWaveAnalyzerForSoundTrack(SoundTra
                 InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
 
     const PCMToWave::WaveHeaderStructure waveHeader = waveHeaderOf(*track);
-    if (applyARDZDFHDFConstraints())
-        KIV_ENFORCE(waveHeader.bitsPerSample == 24, InvalidFormat,
-                    L"The ARD_ZDF_HDF specification requires 24 bit audio.");
-    else if (applyARDZDFSDFConstraints())
-        KIV_ENFORCE(waveHeader.bitsPerSample == 16, InvalidFormat,
-                    L"The ARD_ZDF_SDF specification requires 16 bit audio.");
+    enforceARDZDFSampleSize(waveHeader.bitsPerSample);
 
     if (applyIMFConstraints())
         track = withReferencePictureRate(std::move(track), *m_assetInfo);
@@ -164,6 +159,14 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createWaveAnalyzerForSoundTrack(SoundTra
                          L"set.");
     }
     return analyzer;
+}
+
+void MXFTargetProcessor::enforceARDZDFSampleSize(std::uint16_t bitsPerSample) const
+{
+    if (applyARDZDFHDFConstraints())
+        KIV_ENFORCE(bitsPerSample == 24, InvalidFormat, L"The ARD_ZDF_HDF specification requires 24 bit audio.");
+    else if (applyARDZDFSDFConstraints())
+        KIV_ENFORCE(bitsPerSample == 16, InvalidFormat, L"The ARD_ZDF_SDF specification requires 16 bit audio.");
 }
 
 EssenceAnalyzer_ptr
