@@ -4,6 +4,19 @@
 
 namespace Vantrel::Processors::Op1a {
 
+namespace {
+
+/// An empty unit means nothing for now, as no unit does; a queue that is closed while its reader waits gives one.
+std::optional<DataIO::ElementUnit> readSome(DataIO::ElementUnitSource& source)
+{
+    std::optional<DataIO::ElementUnit> unit = source.read();
+    if (unit && unit->empty())
+        unit.reset();
+    return unit;
+}
+
+} // namespace
+
 // A source that has nothing for now has not ended: the first unit of a pair waits for its partner.
 std::optional<DataIO::ElementUnit> EvenDurationSource::read()
 {
@@ -11,12 +24,12 @@ std::optional<DataIO::ElementUnit> EvenDurationSource::read()
         return std::exchange(m_heldUnit, std::nullopt);
 
     if (!m_firstUnit) {
-        m_firstUnit = m_source->read();
+        m_firstUnit = readSome(*m_source);
         if (!m_firstUnit)
             return std::nullopt;
     }
     if (!m_source->endOfStream())
-        m_heldUnit = m_source->read();
+        m_heldUnit = readSome(*m_source);
     if (m_heldUnit)
         return std::exchange(m_firstUnit, std::nullopt);
 

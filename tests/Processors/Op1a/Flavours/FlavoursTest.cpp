@@ -497,4 +497,24 @@ TEST(EvenDurationSource, WaitsForTheSecondOfAPairThatHasNotComeYet)
     EXPECT_TRUE(source.endOfStream());
 }
 
+// A queue whose writer closes it while the reader waits gives that reader an empty unit.
+TEST(EvenDurationSource, TakesAnEmptyUnitForNoPartner)
+{
+    const Units units = numberedUnits(3);
+    const auto list = std::make_shared<ListSource>();
+    EvenDurationSource source(list);
+    for (const Bytes& unit : units)
+        list->push(unitOf(unit));
+    list->push(DataIO::ElementUnit());
+    list->setEnded(true);
+    const LogCapture log;
+    Units read;
+    while (const std::optional<DataIO::ElementUnit> unit = source.read())
+        read.push_back(bytesOf(*unit));
+    EXPECT_EQ(read, Units(units.begin(), units.begin() + 2));
+    EXPECT_TRUE(source.endOfStream());
+    EXPECT_TRUE(log.contains(Level::Warn, L"Discarding the last edit unit in order to comply with the Sony XAVC "
+                                          L"specification."));
+}
+
 } // namespace
