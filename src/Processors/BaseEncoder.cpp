@@ -11,7 +11,8 @@ bool BaseEncoder::nextIteration()
         encode(std::move(*unit));
         return true;
     }
-    flush();
+    if (flush())
+        return true;
     outputSink().close();
     return false;
 }

@@ -7,7 +7,10 @@
 namespace Vantrel::Processors {
 
 /// Drives an encoder: hands it one unit an iteration and writes every frame that it hands back. At the end of the
-/// input, or after an abort, it flushes the encoder and closes the output.
+/// input, or after an abort, it flushes the encoder over as many iterations as the encoder asks for, and then closes
+/// the output: the chain may pause the thread between two of them once the processors downstream are preloaded,
+/// before the frames that a codec of many threads holds would overfill what these queue until their output is
+/// connected.
 class BaseEncoder : public CodecProcessor {
 public:
     using CodecProcessor::CodecProcessor;
@@ -21,8 +24,9 @@ public:
 protected:
     /// Receives every unit, in order, and hands frames to `writeSingleCompressedFrame`, now or later.
     virtual void encode(DataIO::ElementUnit&& unit) = 0;
-    /// Hands back the frames that the codec still holds. Returns promptly once `isAborted`.
-    virtual void flush() = 0;
+    /// Hands back frames that the codec still holds, as few as it can at a time; true while it may hold more, false
+    /// once it holds none. Returns false promptly once `isAborted`.
+    virtual bool flush() = 0;
 
     /// Takes the frames in output order, on the thread that iterates.
     void writeSingleCompressedFrame(DataIO::ElementUnit&& frame);

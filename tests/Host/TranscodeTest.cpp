@@ -243,6 +243,29 @@ private:
     Recorder m_recorder;
 };
 
+// More pictures than the AVC-Intra normaliser queues before its output is connected, but fewer than the threads of
+// the encoder may hold, all came out of the encoder in the last iteration.
+TEST(Cutting, CodesAVCIntraOfEveryLength)
+{
+    const std::string source = op1aClip({.coding = DV25, .frames = 30, .soundTracks = 1});
+    for (const int length : {16, 20, 26}) {
+        SCOPED_TRACE(length);
+        const TempDirectory folder;
+        HostJob job(source, folder.file("out.mxf"));
+        job.target().videoTemplate(L"AVC-Intra 100 - 1080i/25");
+        job.target().audioTemplate(L"PCM");
+        job.cut({0, 1}, {length, 25});
+        job.complete();
+
+        const std::string written = job.writtenFiles().at(0);
+        EXPECT_EQ(probe(written, "stream=codec_name,profile,nb_read_frames", "-count_frames -select_streams v"),
+                  "h264 High 4:2:2 Intra " + std::to_string(length));
+        const std::vector<double> psnrs = picturePsnrs(written, source);
+        EXPECT_EQ(psnrs.size(), std::size_t(length));
+        EXPECT_THAT(psnrs, Each(Ge(30)));
+    }
+}
+
 TEST(Cutting, ClosesTheGOPOfALongGOPSourceBeforeItIsDecoded)
 {
     const ScopedFeature cutter(Vantrel::Utilities::Features::KX_CUTTER);

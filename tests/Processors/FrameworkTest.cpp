@@ -77,16 +77,13 @@ protected:
         emitAllBut(2);
     }
 
-    void flush() override { emitAllBut(0); }
-
-    std::deque<ElementUnit> m_held;
-
-private:
     void emitAllBut(std::size_t count)
     {
         for (; m_held.size() > count; m_held.pop_front())
             emit(std::move(m_held.front()));
     }
+
+    std::deque<ElementUnit> m_held;
 };
 
 struct Decoder final : DelayingCodec<BaseDecoder> {
@@ -99,6 +96,7 @@ struct Decoder final : DelayingCodec<BaseDecoder> {
     }
 
     void emit(ElementUnit&& frame) override { writeSingleUncompressedFrame(std::move(frame)); }
+    void flush() override { emitAllBut(0); }
 
     void notifyRefresh(EssenceTrackInfo_const_ptr track) override
     {
@@ -112,6 +110,13 @@ struct Encoder final : DelayingCodec<BaseEncoder> {
 
     void encode(ElementUnit&& unit) override { take(std::move(unit)); }
     void emit(ElementUnit&& frame) override { writeSingleCompressedFrame(std::move(frame)); }
+
+    /// A frame at a time, as a codec of many threads.
+    bool flush() override
+    {
+        emitAllBut(m_held.empty() ? 0 : m_held.size() - 1);
+        return !m_held.empty();
+    }
 };
 
 /// Takes any audio structure and two templates, though not both together.

@@ -79,10 +79,16 @@ void ProcessorHarness::drain()
     }
 }
 
-void ProcessorHarness::run()
+ProcessorHarness& ProcessorHarness::endInput()
 {
     for (const auto& input : m_inputs)
         input->setEnded(true);
+    return *this;
+}
+
+void ProcessorHarness::run()
+{
+    endInput();
     while (step()) {
     }
 

@@ -47,6 +47,8 @@ public:
     void preload();
     /// Steps until the queued units have been taken, and leaves the input open.
     void drain();
+    /// Ends the input, for the steps that follow.
+    ProcessorHarness& endInput();
     /// Ends the input and steps until the processor has finished.
     void run();
 

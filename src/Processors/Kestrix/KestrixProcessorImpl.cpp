@@ -62,14 +62,16 @@ void KestrixProcessorImpl::push(DataIO::ElementUnit&& unit)
 {
     m_metadataQueue.push_back(unit.metadata());
     DataIO::Chain chain = unit.extractChainData();
+    bool served = false;
     // The driver joins the slices of a unit again, so a picture may arrive in as many pieces as it was read in.
     while (!chain.empty()) {
         DataIO::Slice slice = chain.pop_front();
-        pushSlice(std::move(slice), chain.empty() ? codecs::UnitBoundary::Ends : codecs::UnitBoundary::Continues);
+        pushSlice(std::move(slice), chain.empty() ? codecs::UnitBoundary::Ends : codecs::UnitBoundary::Continues,
+                  served);
     }
 }
 
-void KestrixProcessorImpl::pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary)
+void KestrixProcessorImpl::pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary, bool& served)
 {
     ConstNIBPtr<codecs::IKXBuffer> buffer = makeInputBuffer(std::move(slice));
     std::uint64_t current = status();
@@ -78,13 +80,17 @@ void KestrixProcessorImpl::pushSlice(DataIO::Slice slice, codecs::UnitBoundary b
             return;
         if (isError(current))
             failOnDriverError(current);
-        if (has(current, Driver::OutputReady)) {
-            // Output first, so that the driver never waits with full hands for room to take input.
+        const bool accepts = has(current, Driver::AcceptsInput | Driver::Starved);
+        if (has(current, Driver::OutputReady) && (!served || !accepts)) {
+            // Output first, so that the driver never waits with full hands for room to take input; but only one
+            // frame a unit where there is room, or the many that a driver of many threads finishes at once would all
+            // leave in one iteration.
             popOneFrame(false);
+            served = true;
             current = status();
             continue;
         }
-        if (has(current, Driver::AcceptsInput | Driver::Starved)) {
+        if (accepts) {
             const UzoResult result = m_transformDriver->PushFrame(std::move(buffer), boundary);
             ++m_receivedFramesCount;
             KIV_ENFORCE(result == UzoResult_OK, IOError,
@@ -139,30 +145,46 @@ void KestrixProcessorImpl::clear()
     m_metadataQueue.clear();
 }
 
+bool KestrixProcessorImpl::flushOneFrame()
+{
+    return flushStep(false);
+}
+
 void KestrixProcessorImpl::doFlush(bool discard)
 {
-    if (!m_transformDriver)
-        return;
-    VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"] is about to flush. Received frames count: "
-                                          << m_receivedFramesCount << L", sent frames count: " << m_sentFramesCount
-                                          << L".");
-    m_transformDriver->Flush();
-    VANTREL_LOG_INFO(L"m_transformDriver -> Flush () succeeded.");
+    while (flushStep(discard)) {
+    }
+}
 
+bool KestrixProcessorImpl::flushStep(bool discard)
+{
+    if (!m_transformDriver)
+        return false;
     std::uint64_t current = status();
-    VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"]::flush () initial transform driver status: " << current);
-    if (has(current, Driver::FlushDone) && !has(current, Driver::OutputReady))
-        return;
-    if (isError(current))
-        failOnDriverError(current);
+    if (!std::exchange(m_flushing, true)) {
+        VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"] is about to flush. Received frames count: "
+                                              << m_receivedFramesCount << L", sent frames count: " << m_sentFramesCount
+                                              << L".");
+        m_transformDriver->Flush();
+        VANTREL_LOG_INFO(L"m_transformDriver -> Flush () succeeded.");
+        current = status();
+        VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"]::flush () initial transform driver status: " << current);
+    } else if (!continueProcessing()) {
+        VANTREL_LOG_INFO(L"Leaving KestrixProcessor[" << name()
+                                                      << L"]::flush () as this -> continueProcessing () returned "
+                                                         L"false.");
+        return m_flushing = false;
+    }
 
     while (true) {
+        if (isError(current))
+            failOnDriverError(current);
         if (has(current, Driver::OutputReady)) {
-            VANTREL_LOG_INFO(L"KestrixProcessor["
-                             << name()
-                             << L"]::flush () popOneFrame, as more contents were made available during flush.");
             popOneFrame(discard);
+            return true;
         }
+        if (has(current, Driver::FlushDone))
+            return m_flushing = false;
         current = m_transformDriver->GetAsyncStatus(m_popWaitMs, Driver::OutputReady | Driver::FlushDone);
         VANTREL_LOG_INFO(L"KestrixProcessor[" << name()
                                               << L"]::flush () transform driver status after waiting for "
@@ -172,7 +194,7 @@ void KestrixProcessorImpl::doFlush(bool discard)
             VANTREL_LOG_INFO(L"Leaving KestrixProcessor[" << name()
                                                           << L"]::flush () as this -> continueProcessing () returned "
                                                              L"false.");
-            return;
+            return m_flushing = false;
         }
         if (!has(current, Driver::OutputReady | Driver::FlushDone)) {
             VANTREL_LOG_INFO(L"KestrixProcessor["
@@ -183,12 +205,7 @@ void KestrixProcessorImpl::doFlush(bool discard)
             KIV_ENFORCE(!has(current, Driver::Starved) && !isError(current), InvalidState,
                         L"KestrixProcessor::flush received unexpected IKXTransformDriver::GetAsyncStatus: " << current
                                                                                                             << L".");
-            continue;
         }
-        if (has(current, Driver::FlushDone) && !has(current, Driver::OutputReady))
-            return;
-        if (isError(current))
-            failOnDriverError(current);
     }
 }
 

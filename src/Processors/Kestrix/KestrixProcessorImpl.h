@@ -18,6 +18,10 @@ class VantrelKXBufferProvider;
 /// What every processor that works through a Kestrix transform driver has in common. It sets the driver up, pushes
 /// the slices of each unit into it, hands every finished frame back with the metadata of its unit, and drains it.
 ///
+/// A unit pushed hands on at most one frame, and more only where the driver needs room, and a drain can go a frame at
+/// a time: a chain pauses a processor's thread between its iterations once the processors downstream are preloaded,
+/// and what these queue until their output is connected is little.
+///
 /// The driver works on threads of its own; this core is called by one thread at a time. No wait for the driver is
 /// longer than the pop wait, and a driver that gives no news within it fails the processor with its status.
 class KestrixProcessorImpl {
@@ -44,6 +48,9 @@ public:
     void push(DataIO::ElementUnit&& unit);
     /// At the end of the input: passes on every frame that the driver still holds.
     void flush();
+    /// The same, a frame at a time: passes on at most one frame, and answers false once the driver holds none or the
+    /// processor needs no more.
+    bool flushOneFrame();
     /// After a refresh of the input: throws away every frame that the driver still holds.
     void clear();
 
@@ -56,9 +63,11 @@ protected:
     virtual void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) = 0;
 
 private:
-    void pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary);
+    /// `served` tells whether a frame of this unit has been handed on.
+    void pushSlice(DataIO::Slice slice, codecs::UnitBoundary boundary, bool& served);
     void popOneFrame(bool discard);
     void doFlush(bool discard);
+    bool flushStep(bool discard);
 
     std::uint64_t status() { return m_transformDriver->GetAsyncStatus(0, 0); }
     std::wstring name() const;
@@ -74,6 +83,7 @@ private:
     std::uint64_t m_receivedFramesCount = 0;
     std::atomic<std::uint64_t> m_sentFramesCount = 0;
     std::deque<DataIO::ElementUnit::Metadata> m_metadataQueue;
+    bool m_flushing = false; ///< The driver has been told that the input has ended.
 };
 
 } // namespace Vantrel::Processors

@@ -136,9 +136,9 @@ void ZuvoKXAudioEncoder::encode(DataIO::ElementUnit&& unit)
     m_impl->encode(std::move(unit));
 }
 
-void ZuvoKXAudioEncoder::flush()
+bool ZuvoKXAudioEncoder::flush()
 {
-    m_impl->flush();
+    return m_impl->flushOneFrame();
 }
 
 ChainProcessing::ISoundTransformFactory* ZuvoKXAudioEncoderFactory::clone() const

@@ -29,7 +29,7 @@ private:
 
     /// Throws `NotImplemented` for a unit with a position offset.
     void encode(DataIO::ElementUnit&& unit) override;
-    void flush() override;
+    bool flush() override;
 
     const std::unique_ptr<Impl> m_impl;
 };

@@ -66,10 +66,10 @@ public:
         push(std::move(unit));
     }
 
-    void flushDriver()
+    bool flushDriver()
     {
         const std::lock_guard lock(m_mutex);
-        flush();
+        return flushOneFrame();
     }
 
     void clearDriver()
@@ -171,9 +171,9 @@ void ZuvoKXEncoder::encode(DataIO::ElementUnit&& unit)
     m_impl->encode(std::move(unit));
 }
 
-void ZuvoKXEncoder::flush()
+bool ZuvoKXEncoder::flush()
 {
-    m_impl->flushDriver();
+    return m_impl->flushDriver();
 }
 
 ChainProcessing::IPictureTransformFactory* ZuvoKXEncoderFactory::clone() const

@@ -151,16 +151,18 @@ void ZuvoQPEncoder::encode(DataIO::ElementUnit&& unit)
     writeSingleCompressedFrame(ElementUnit(block.subSlice(0, size)));
 }
 
-void ZuvoQPEncoder::flush()
+// Pellion gives what it holds in one call.
+bool ZuvoQPEncoder::flush()
 {
     if (m_frameInfoBuffer.empty())
-        return;
+        return false;
     KIV_ENFORCE(m_initialized, OperationNotAllowed, L"Encoder must be initialized before encoding.");
     const DataIO::Slice block = attachOutputBlock();
     attachFrameList();
     const QPResult result = m_channel->Flush(m_compressedBufferDescriptor.inArg());
     KIV_ENFORCE(QPSUCCEEDED(result), IOError, L"Error in encoder operation (LGOP): " << result << L".");
     writeLongGOPOutput(block);
+    return false;
 }
 
 void ZuvoQPEncoder::writeLongGOPOutput(const DataIO::Slice& block)

@@ -29,7 +29,7 @@ public:
 
 protected:
     void encode(DataIO::ElementUnit&& unit) override;
-    void flush() override;
+    bool flush() override;
 
 private:
     void initialize();

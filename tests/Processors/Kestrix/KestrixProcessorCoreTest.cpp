@@ -23,8 +23,9 @@ using codecs::UnitBoundary;
 using Metadata = DataIO::ElementUnit::Metadata;
 using testing::ElementsAre;
 
-/// Gives a frame for each unit it is pushed, of the unit's bytes, and takes input again once a flush is done.
-/// `status`, when set, is all it ever reports.
+/// Gives a frame for each unit it is pushed, of the unit's bytes, and takes input again once a flush is done. The
+/// frames of `batch` units are ready together, as those of the threads of a codec. `status`, when set, is all it ever
+/// reports.
 class ScriptedDriver : public Jovix::Uzo::Implements<IKXTransformDriverSB> {
 public:
     std::uint64_t GetAsyncStatus(std::uint64_t, std::uint64_t) override
@@ -34,7 +35,7 @@ public:
         const std::uint64_t ready = m_ready.empty() ? 0 : std::uint64_t{OutputReady};
         if (m_flushing)
             return ready != 0 ? ready : std::uint64_t{AcceptsInput | FlushDone};
-        return ready | (m_ready.size() < capacity ? std::uint64_t{AcceptsInput} : 0);
+        return ready | (m_ready.size() + m_pending.size() < capacity ? std::uint64_t{AcceptsInput} : 0);
     }
 
     UzoResult PushFrame(ConstNIBPtr<codecs::IKXBuffer> buffer, UnitBoundary boundary) override
@@ -46,9 +47,11 @@ public:
         m_unit.insert(m_unit.end(), bytes, bytes + buffer->GetBytesUsed());
         if (boundary == UnitBoundary::Ends)
             for (int copy = 0; copy < framesPerUnit; ++copy)
-                m_ready.push_back(m_unit);
+                m_pending.push_back(m_unit);
         if (boundary == UnitBoundary::Ends)
             m_unit.clear();
+        if (m_pending.size() >= batch * framesPerUnit)
+            release();
         m_flushing = false;
         return UzoResult_OK;
     }
@@ -68,12 +71,14 @@ public:
     {
         ++flushes;
         m_flushing = true;
+        release();
         return UzoResult_OK;
     }
 
     void Discard() override
     {
         m_ready.clear();
+        m_pending.clear();
         m_unit.clear();
         m_flushing = false;
     }
@@ -87,14 +92,22 @@ public:
 
     std::optional<std::uint64_t> status;
     std::size_t capacity = 2;
+    std::size_t batch = 1;
     int framesPerUnit = 1;
     bool refusePushes = false;
     int flushes = 0;
     std::vector<UnitBoundary> boundaries;
 
 private:
+    void release()
+    {
+        m_ready.insert(m_ready.end(), m_pending.begin(), m_pending.end());
+        m_pending.clear();
+    }
+
     NIBPtr<codecs::IKXBufferProvider> m_provider;
     Bytes m_unit;
+    std::deque<Bytes> m_pending;
     std::deque<Bytes> m_ready;
     bool m_flushing = false;
 };
@@ -183,6 +196,29 @@ TEST_F(KestrixCore, FramesBeyondTheUnitsCarryTheDefaultRecord)
     core.push(unitOfSlices({{9}}, {1, 5}));
     core.flush();
     EXPECT_THAT(core.frames, ElementsAre(Frame{{9}, {1, 5}}, Frame{{9}, {0, 1}}));
+}
+
+// A chain pauses the thread between iterations once the processors downstream are preloaded; what they must queue
+// until their output is connected stays short however many frames the driver finishes at once.
+TEST_F(KestrixCore, HandsOnAFrameAUnitAndDrainsAFrameAStep)
+{
+    driver->capacity = 8;
+    driver->batch = 4;
+    const Units units = numberedUnits(14);
+    std::vector<std::size_t> handedOn;
+    for (const Bytes& unit : units) {
+        core.push(unitOfSlices({unit}));
+        handedOn.push_back(core.frames.size());
+    }
+    while (core.flushOneFrame())
+        handedOn.push_back(core.frames.size());
+    EXPECT_EQ(driver->flushes, 1);
+
+    for (std::size_t step = 1; step < handedOn.size(); ++step)
+        EXPECT_LE(handedOn[step] - handedOn[step - 1], 1u) << "step " << step;
+    ASSERT_EQ(core.frames.size(), units.size());
+    for (std::size_t index = 0; index < units.size(); ++index)
+        EXPECT_EQ(core.frames[index].bytes, units[index]);
 }
 
 TEST_F(KestrixCore, ClearThrowsAwayWhatTheDriverHoldsWithItsRecords)

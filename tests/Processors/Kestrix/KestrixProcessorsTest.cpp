@@ -195,6 +195,26 @@ TEST_F(KestrixEncoding, AnAbortEndsTheStreamWithoutWaitingForTheDriver)
     EXPECT_LE(harness.output().units().size(), 1u);
 }
 
+// What an AVC-Intra normaliser queues until its output is connected is short, and the chain can pause this thread
+// only between iterations; the many pictures that the threads of the encoder hold must not leave in one.
+TEST_F(KestrixEncoding, HandsOnAtMostOnePictureAnIterationAlsoAtTheEnd)
+{
+    const wchar_t* label = L"AVC-Intra 100 - 1080i/25";
+    const std::shared_ptr<ZuvoKXEncoder> processor = encoder(label, targetOf(label, *hd));
+    const auto picture = std::dynamic_pointer_cast<const PictureTrackInfo>(processor->pullInput().trackInfo(0));
+    constexpr std::size_t pictures = 12;
+    ProcessorHarness harness(*processor);
+    harness.feed(Units(pictures, Bytes(Handler::uncompressedBufferSize(*picture), 0x80))).endInput();
+    std::size_t before = 0;
+    while (harness.step()) {
+        EXPECT_LE(harness.output().units().size() - before, 1u);
+        before = harness.output().units().size();
+    }
+    EXPECT_LE(harness.output().units().size() - before, 1u);
+    EXPECT_EQ(harness.output().units().size(), pictures);
+    EXPECT_TRUE(harness.output().closed());
+}
+
 TEST_F(KestrixEncoding, AnXAVC4KTargetGetsTheBoundsOfItsProfile)
 {
     const wchar_t* label = L"XAVC-Intra 300-CBG - UHDTV1/25";
