@@ -1,7 +1,9 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/MxfCheckers.h"
 #include "tests/Support/RecordingAppender.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -152,6 +154,66 @@ double similarity(const std::vector<double>& decoded, const std::vector<double>&
         sourceEnergy += source[i] * source[i];
     }
     return product / std::sqrt(decodedEnergy * sourceEnergy + 1e-9);
+}
+
+// The labels and the check of what is written read one table of rates; VC-3 has its interlaced compression IDs at the
+// two television rates alone.
+TEST(Transcoding, CodesQvxHDAtEveryRateThatItsLabelsName)
+{
+    const struct {
+        const char* raster;
+        const char* size;
+        std::vector<std::pair<const char*, const char*>> rates; ///< As labels and as ffprobe name them.
+    } rasters[] = {
+        {"1080i", "1920x1080", {{"25", "25/1"}, {"29.97", "30000/1001"}}},
+        {"1080p",
+         "1920x1080",
+         {{"23.98", "24000/1001"},
+          {"24", "24/1"},
+          {"25", "25/1"},
+          {"29.97", "30000/1001"},
+          {"30", "30/1"},
+          {"47.95", "48000/1001"},
+          {"48", "48/1"},
+          {"50", "50/1"},
+          {"59.94", "60000/1001"},
+          {"60", "60/1"}}},
+        {"720p", "1280x720", {{"23.98", "24000/1001"}, {"29.97", "30000/1001"}, {"48", "48/1"}, {"60", "60/1"}}},
+    };
+    for (const auto& [raster, size, rates] : rasters) {
+        const bool interlaced = std::string(raster) == "1080i";
+        for (const auto& [rate, fraction] : rates) {
+            const std::string label = std::string("QvxHD HQ - ") + raster + "/" + rate;
+            SCOPED_TRACE(label);
+            const std::string source =
+                op1aClip({.coding = ProRes,
+                          .frames = 2,
+                          .rate = fraction,
+                          .soundTracks = 0,
+                          .options = std::string("-s ") + size + (interlaced ? " -flags +ildct+ilme -top 1" : "")});
+            const TempDirectory folder;
+            HostJob job(source, folder.file("out.mxf"));
+            job.target().videoTemplate(wide(label).c_str());
+            job.complete();
+
+            const std::string written = job.writtenFiles().at(0);
+            expectPlayableMxf(written);
+            EXPECT_EQ(probe(written, "stream=codec_name,field_order,r_frame_rate", "-select_streams v"),
+                      std::string("dnxhd ") + (interlaced ? "tt " : "progressive ") + fraction);
+            EXPECT_EQ(mediaInfo(written, "Video;%Format%|%FrameRate_Num%/%FrameRate_Den%|%ScanType%"),
+                      std::string("VC-3|") + fraction + (interlaced ? "|Interlaced" : "|Progressive"));
+        }
+    }
+
+    const TempDirectory folder;
+    for (const char* rate : {"30", "47.95", "48", "60"}) {
+        const std::string label = std::string("QvxHD HQ - 1080i/") + rate;
+        HostJob job(op1aClip({.coding = MPEG2HD422, .frames = 2, .soundTracks = 0}), folder.file("out.mxf"));
+        job.target().videoTemplate(wide(label).c_str());
+        EXPECT_THROW_MESSAGE(
+            job.run(), Vantrel::Exceptions::InvalidFormat,
+            wide("Transcode to QvxHD HQ from 1080i/" + std::string(rate) + " raster is not supported."));
+    }
 }
 
 TEST(SoundTranscoding, CodesAACAndBackWithTheChannelsInOrderAndTheLengthOfThePictures)

@@ -104,7 +104,7 @@ TEST_F(PictureLabels, EachClassHasExactlyItsRastersAndRates)
     const std::wstring sd = L"480i/29.97 576i/25";
     const std::wstring hd = L"1080i/25,29.97 1080p/23.98,25,29.97";
     const std::wstring fast = L",50,59.94";
-    const std::wstring vc3 = L"720p/23.98,25,29.97,30,47.95,48,50,59.94,60 1080i/25,29.97,30,47.95,48,60 1080p/";
+    const std::wstring vc3 = L"720p/23.98,25,29.97,30,47.95,48,50,59.94,60 1080i/25,29.97 1080p/";
     const std::wstring imf = L"/23.98,24,25,29.97,30,47.95,50,59.94,60";
     const std::wstring large = L"1080p/* 2k/* UHDTV1/* 4k/* UHDTV2/*";
     const std::wstring film = L"/23.98,24,25,29.97,30";

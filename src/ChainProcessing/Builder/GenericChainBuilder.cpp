@@ -10,10 +10,9 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Labels/QvxHDRates.h"
 #include "PresetsAndOverrides/Utilities.h"
 
-#include <algorithm>
-#include <span>
 #include <utility>
 
 namespace Vantrel::ChainProcessing {
@@ -21,19 +20,6 @@ namespace Vantrel::ChainProcessing {
 namespace {
 
 using namespace MXF::SDK::Metadata::Structural;
-
-constexpr Rational32 interlacedQvxHDRates[] = {Core::RATE_25, Core::RATE_2997};
-constexpr Rational32 progressiveQvxHDRates[] = {Core::RATE_2398, Core::RATE_24,   Core::RATE_25, Core::RATE_2997,
-                                                Core::RATE_30,   Core::RATE_4795, Core::RATE_48, Core::RATE_50,
-                                                Core::RATE_5994, Core::RATE_60};
-
-bool hasQvxHDRate(const PictureTrackInfo& track)
-{
-    using Rates = std::span<const Rational32>;
-    const Rates rates =
-        PictureTrackInfoHandler::interlaced(track) ? Rates(interlacedQvxHDRates) : Rates(progressiveQvxHDRates);
-    return std::find(rates.begin(), rates.end(), track.m_editRate) != rates.end();
-}
 
 /// The pictures that no container gets.
 void validateTargetPicture(const PictureTrackInfo& track)
@@ -45,11 +31,12 @@ void validateTargetPicture(const PictureTrackInfo& track)
     if (PictureTrackInfoHandler::isQvxHR(track)) {
         KIV_ENFORCE(fullFrame, InvalidFormat, L"Only full frame media is supported for QvxHR essence.");
     } else if (PictureTrackInfoHandler::isQvxHD(track)) {
-        KIV_ENFORCE(hasQvxHDRate(track), InvalidValue,
-                    L"Unsupported edit rate value '"
-                        << track.m_editRate.numerator() << L"/" << track.m_editRate.denominator()
-                        << L"' for QvxHD picture essence encoding '"
-                        << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L"'.");
+        KIV_ENFORCE(
+            EncodingInterpreterHelper::isQvxHDRate(track.m_editRate, PictureTrackInfoHandler::interlaced(track)),
+            InvalidValue,
+            L"Unsupported edit rate value '" << track.m_editRate.numerator() << L"/" << track.m_editRate.denominator()
+                                             << L"' for QvxHD picture essence encoding '"
+                                             << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L"'.");
     } else if (PictureTrackInfoHandler::isJ2K(track)) {
         KIV_ENFORCE(fullFrame, InvalidFormat, L"Only progressive full frame media is allowed for J2K bitstream.");
     }

@@ -28,13 +28,18 @@ bool isAmong(const RasterTemplate& raster, Rasters rasters)
     return rasters & bitOf(raster.m_signalStandard);
 }
 
-bool runsAt(const RasterTemplate& raster, Rates rates)
+bool runsAt(const Rational32& editRate, Rates rates)
 {
-    for (const auto& [editRate, bit] : namedRates) {
-        if (editRate == raster.m_editRate)
+    for (const auto& [named, bit] : namedRates) {
+        if (named == editRate)
             return rates & bit;
     }
     return rates & FPS_UNNAMED;
+}
+
+bool runsAt(const RasterTemplate& raster, Rates rates)
+{
+    return runsAt(raster.m_editRate, rates);
 }
 
 void setCoding(PictureTrackInfo& target, Encoding encoding, const Samples& samples)

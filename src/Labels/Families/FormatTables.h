@@ -74,6 +74,7 @@ constexpr Set allBut(Set set)
 }
 
 bool isAmong(const RasterTemplate& raster, Rasters rasters);
+bool runsAt(const Rational32& editRate, Rates rates);
 bool runsAt(const RasterTemplate& raster, Rates rates);
 
 /// The colour model, depth and subsampling of a format.

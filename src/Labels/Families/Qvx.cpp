@@ -1,4 +1,5 @@
 #include "Labels/Families/FormatTables.h"
+#include "Labels/QvxHDRates.h"
 
 #include "Kiv/Assert.h"
 
@@ -8,7 +9,9 @@ namespace {
 
 constexpr Rates qvxHDRates = allBut(FPS_UNNAMED);
 constexpr Rates qvxHD720pRates = allBut(FPS_24);
-constexpr Rates qvxHD1080iRates = TV_RATES | FPS_30 | FPS_4795 | FPS_48 | FPS_60;
+// The interlaced compression IDs of ST 2019-1 have their bit rates at 25 and 29.97 frames a second alone, and no
+// interlaced raster has 47.95, 48 or 60 frames, nor 30 in this family.
+constexpr Rates qvxHD1080iRates = TV_RATES;
 
 constexpr RasterRule full720p[] = {{R_720P, qvxHD720pRates, {1280, 720, FRAME}}};
 constexpr RasterRule full1080p[] = {{R_1080P, qvxHDRates, {1920, 1080, FRAME}}};
@@ -62,6 +65,11 @@ void takeSamplesOf(const IPixelFormat& format, PictureTrackInfo& target)
 }
 
 } // namespace
+
+bool isQvxHDRate(const Rational32& editRate, bool interlaced)
+{
+    return runsAt(editRate, interlaced ? qvxHD1080iRates : qvxHDRates);
+}
 
 bool computeQvxHD(const EncodingLabelTokens& tokens, const RasterTemplate& raster, PictureTrackInfo& target)
 {
