@@ -283,4 +283,35 @@ TEST(FlavourTranscode, KeepsSonyXAVCIntra4KAtFiftyFramesAnEvenNumberOfThem)
     }
 }
 
+TEST(FlavourTranscode, GivesSonyXAVCIntra4KWithoutAnAspectRatioThatOfItsRaster)
+{
+    const struct {
+        const char* raster;
+        const char* aspectRatio; ///< As MediaInfo gives it.
+        const char* ratio;       ///< As the library writes it.
+    } cases[] = {{"UHDTV1", "16:9", "16/9"}, {"4k", "1.896", "256/135"}};
+    const std::string source =
+        op1aClip({.coding = ProRes, .frames = 2, .soundTracks = 2, .bits = 24, .options = "-s 1920x1080 -vf setsar=0"});
+    for (const auto& [raster, aspectRatio, ratio] : cases) {
+        SCOPED_TRACE(raster);
+        const TempDirectory folder;
+        HostJob job(source, folder.file("xavc.mxf"));
+        job.target().videoTemplate(wide(std::string("XAVC-Intra 300-CBG - ") + raster + "/25").c_str());
+        job.target().audioTemplate(L"PCM");
+        job.target().presetsAndOverrides(
+            presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Sony XAVC</TemplateName>"
+                            "</ContainerConstraintTemplate></ContainerConstraints>")
+                .c_str());
+        const LogRecording log;
+        job.complete();
+
+        const std::string written = folder.file("xavc.mxf");
+        expectPlayableMxf(written);
+        EXPECT_EQ(mediaInfo(written, "Video;%DisplayAspectRatio/String%"), aspectRatio);
+        EXPECT_GE(log.count(std::string("Source media has unknown aspect ratio. Allowed value ") + ratio +
+                            " for XAVC 4K Intra Profile is set."),
+                  1u);
+    }
+}
+
 } // namespace

@@ -146,8 +146,9 @@ void AVCAnalyzerForSonyXAVCIntra4K::customizePictureDescriptor(GenericPictureEss
     });
     if (raster == std::end(xavcRasters))
         return;
+    // The generic rule has written an unknown ratio as 0/0 already.
     const std::optional<Rational32> aspectRatio = descriptor.aspectRatio();
-    if (!aspectRatio) {
+    if (!aspectRatio || *aspectRatio == 0) {
         VANTREL_LOG_WARN(L"Source media has unknown aspect ratio. Allowed value "
                          << raster->aspectRatio << L" for XAVC 4K Intra Profile is set.");
         descriptor.aspectRatio(raster->aspectRatio);
