@@ -39,6 +39,9 @@ void normalizeAndRethrowCurrentException()
         KIV_THROW(IOError, exception.what());
     } catch (const IMF::SDK::Exceptions::IOError& exception) {
         KIV_THROW(IOError, exception.what());
+    } catch (const MXF::SDK::Exceptions::BrokenReference& exception) {
+        // The file is broken, whichever layer found it.
+        KIV_THROW(InvalidFormat, exception.what());
     } catch (const MXF::SDK::Exceptions::BaseException& exception) {
         KIV_THROW(MXFException, exception.what());
     } catch (const Moravel14::Zuvo::Generic::Exceptions::BaseException& exception) {

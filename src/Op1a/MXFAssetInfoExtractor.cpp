@@ -182,6 +182,8 @@ AssetInfo_ptr MXFAssetInfoExtractor::extract(const MediaSessionInternal& session
         AssetInfo_ptr assetInfo = m_impl->extractOnThread(session, check);
         AssetInfoHandler::fix(*assetInfo, check);
         return assetInfo;
+    } catch (const MXF::SDK::Exceptions::BrokenReference& exception) {
+        KIV_THROW(InvalidFormat, exception.what());
     } catch (const MXF::SDK::Exceptions::BaseException& exception) {
         KIV_THROW(MXFException, exception.what());
     }

@@ -8,6 +8,9 @@
 #include "platform/MXF/KLV/LocalSet.h"
 #include "platform/MXF/KLV/ParseAt.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <unordered_set>
 
 namespace MXF::SDK::Metadata {
 
@@ -26,6 +29,7 @@ public:
             KLV::parseAt(L"header metadata item", offset, [&] { parseItem(reader, offset); });
         }
         markFreeStandingSets();
+        requireSoundOwnership();
     }
 
 private:
@@ -102,6 +106,89 @@ private:
                 set->m_isFreeStanding = false;
         }
     }
+
+    /// A strong reference that leads nowhere, to a set of another class than its property's, to a set that another
+    /// one holds, or back to a set that owns the set that holds it, is a broken file: a reader that passed over it
+    /// would lose a track or its essence without a word. A set of a class that the dictionary does not know can be of
+    /// any class. Only what the preface owns is walked, so that sets nothing refers to, known or not, refuse nothing.
+    void requireSoundOwnership() const
+    {
+        MetadataSet* preface = Structural::findPreface(m_metadata);
+        if (!preface)
+            return;
+        struct Step {
+            MetadataSet* set;
+            std::size_t nextElement = 0;
+            std::vector<MetadataSet*> owned; ///< By the element before `nextElement`.
+            std::size_t nextOwned = 0;
+        };
+        std::vector<Step> path{{preface}};
+        std::unordered_set<const MetadataSet*> onPath{preface};
+        std::unordered_set<const MetadataSet*> walked;
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.nextOwned < step.owned.size()) {
+                MetadataSet* target = step.owned[step.nextOwned++];
+                if (onPath.contains(target))
+                    refuse(*step.set, step.set->elements()[step.nextElement - 1],
+                           L"leads back to the " + className(*target) + L" set " + target->instanceUID().toString() +
+                               L" that owns it");
+                // ST 377-1 gives each set one owner: two references to one set are one too many.
+                if (!walked.insert(target).second)
+                    refuse(*step.set, step.set->elements()[step.nextElement - 1],
+                           L"names the " + className(*target) + L" set " + target->instanceUID().toString() +
+                               L", which another strong reference holds already");
+                onPath.insert(target);
+                path.push_back({target});
+            } else if (step.nextElement < step.set->elements().size()) {
+                step.owned = ownedBy(*step.set, step.set->elements()[step.nextElement++]);
+                step.nextOwned = 0;
+            } else {
+                onPath.erase(step.set);
+                path.pop_back();
+            }
+        }
+    }
+
+    /// The sets that a property owns, each checked for its existence and class.
+    std::vector<MetadataSet*> ownedBy(const MetadataSet& set, const Element& element) const
+    {
+        std::vector<MetadataSet*> targets;
+        if (!element.definition || !element.definition->type->ownsSets())
+            return targets;
+        const MetaMetadata::TypeDefinition& type = *element.definition->type;
+        const MetaMetadata::ClassDefinition* required = (type.isCollection() ? type.base : &type)->referencedClass;
+        DataIO::ByteReader reader(element.value);
+        if (type.isCollection())
+            reader.skip(std::min(KLV::BatchHeader::size, reader.remaining()));
+        while (reader.remaining() >= Types::UUID::size()) {
+            const auto uid = reader.identifier<Types::UUID>();
+            MetadataSet* target = m_metadata.findSet(uid);
+            if (!target)
+                refuse(set, element, L"names " + uid.toString() + L", which is no set of the header metadata");
+            const MetaMetadata::ClassDefinition* actual = target->definition();
+            if (required && actual && !actual->isA(*required))
+                refuse(set, element,
+                       L"names the " + className(*target) + L" set " + uid.toString() + L" where a " +
+                           widened(required->symbol) + L" is due");
+            targets.push_back(target);
+        }
+        return targets;
+    }
+
+    [[noreturn]] static void refuse(const MetadataSet& set, const Element& element, const std::wstring& what)
+    {
+        throw Exceptions::BrokenReference(L"The strong reference " + widened(element.definition->symbol) + L" of the " +
+                                          className(set) + L" set " + set.instanceUID().toString() + L" " + what +
+                                          L".");
+    }
+
+    static std::wstring className(const MetadataSet& set)
+    {
+        return set.definition() ? widened(set.definition()->symbol) : L"unknown " + set.key().toString();
+    }
+
+    static std::wstring widened(std::string_view symbol) { return {symbol.begin(), symbol.end()}; }
 
     PartitionMetadata& m_metadata;
     const MetaMetadata::PropertyDefinition& m_instanceID;

@@ -11,6 +11,9 @@ MXF_DECLARE_EXCEPTION(BadAlloc, BaseException);
 MXF_DECLARE_EXCEPTION(EditRateMismatch, BaseException); ///< The essence does not run at the rate it is said to.
 MXF_DECLARE_EXCEPTION(IndexOutOfBounds, BaseException);
 MXF_DECLARE_EXCEPTION(InvalidFormat, BaseException);
+/// A strong reference of header metadata that names no set, a set of another class, a set that another one holds, or
+/// a set that owns its owner.
+MXF_DECLARE_EXCEPTION(BrokenReference, InvalidFormat);
 MXF_DECLARE_EXCEPTION(InvalidLength, BaseException); ///< A length that cannot be right.
 MXF_DECLARE_EXCEPTION(InvalidValue, BaseException);
 MXF_DECLARE_EXCEPTION(IOError, BaseException);

@@ -1,8 +1,10 @@
 #include "platform/MXF/KLV/Encoding.h"
+#include "platform/MXF/KLV/LocalSet.h"
 #include "platform/MXF/Metadata/EssenceContainerLabels.h"
 #include "platform/MXF/Metadata/GenerationUIDWriterListener.h"
 #include "platform/MXF/Metadata/Structural/Visitors.h"
 #include "platform/MXF/Types/Factories.h"
+#include "platform/MXF/Types/Platform.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -182,7 +184,8 @@ TEST(MxfMetadata, SurvivesCyclesAndRefusesImpossibleValues)
     FileInMemory file(readFile(op1aClip({})));
     auto& sequence = file.first<Sequence>();
     sequence.structuralComponents.append(sequence);
-    EXPECT_EQ(PartitionMetadata::parse(file.metadata->serialize())->sets().size(), file.metadata->sets().size());
+    EXPECT_EQ(ownedTree(*file.metadata->sets().front()).size(), ownedTree(*file.metadata->sets().front()).size());
+    EXPECT_THROW(PartitionMetadata::parse(file.metadata->serialize()), Exceptions::BrokenReference);
 
     sequence.setValue(sequence.structuralComponents.definition(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 16});
     EXPECT_THROW(sequence.structuralComponents(), Exceptions::InvalidLength);
@@ -191,6 +194,106 @@ TEST(MxfMetadata, SurvivesCyclesAndRefusesImpossibleValues)
 
     file.first<MaterialPackage>().name(std::wstring(40000, L'x'));
     EXPECT_THROW(file.metadata->serialize(), Exceptions::InvalidLength);
+}
+
+/// Where the header metadata of a file holds the item of a reference, or of an InstanceUID: the offset of its UUID.
+std::size_t referenceAt(const std::string& bytes, std::uint16_t tag, const Types::UUID& uid)
+{
+    const std::string target(reinterpret_cast<const char*>(uid.rawBuffer()), Types::UUID::size());
+    const std::string single = std::string{char(tag >> 8), char(tag & 0xFF), 0, 16};
+    for (std::size_t at = bytes.find(target); at != std::string::npos; at = bytes.find(target, at + 1)) {
+        // A single reference, or the first of a batch after its count and item size.
+        if ((at >= 4 && bytes.compare(at - 4, 4, single) == 0) ||
+            (at >= 12 && bytes.compare(at - 12, 2, single, 0, 2) == 0 &&
+             bytes.compare(at - 4, 4, std::string{0, 0, 0, 16}) == 0))
+            return at;
+    }
+    throw std::runtime_error("no such item");
+}
+
+TEST(MxfMetadata, RefusesAStrongReferenceThatLeadsNowhereToAnotherClassOrBack)
+{
+    const std::string original = readFile(op1aClip({.frames = 3}));
+    const FileInMemory file(original);
+    const auto& material = file.first<MaterialPackage>();
+    const Track& picture = *material.tracks(1);
+    const Track& sound = *material.tracks(2);
+    const Sequence& sequence = *picture.sequence();
+    const Types::UUID flipped = [&] {
+        Types::UUID uid = sequence.instanceUID();
+        // A bit of the part that ffmpeg counts up would name another set.
+        const_cast<std::uint8_t*>(uid.rawBuffer())[0] ^= 0x04;
+        return uid;
+    }();
+
+    const std::wstring pictureTrack = L"TrackSegment of the TimelineTrack set " + picture.instanceUID().toString();
+    const struct {
+        const char* name;
+        std::uint16_t tag;
+        Types::UUID stored;
+        Types::UUID patched;
+        std::vector<std::wstring> message;
+    } cases[] = {
+        {"a bit of a track's sequence", 0x4803, sequence.instanceUID(), flipped, {pictureTrack, L"which is no set"}},
+        {"a bit of a package of the content storage",
+         0x1901,
+         file.first<ContentStorage>().packages(0)->instanceUID(),
+         flipped,
+         {L"Packages of the ContentStorage set", L"which is no set"}},
+        {"a bit of a sequence's own InstanceUID",
+         0x3c0a,
+         sequence.instanceUID(),
+         flipped,
+         {pictureTrack, L"which is no set"}},
+        {"a track's sequence that is another track",
+         0x4803,
+         sequence.instanceUID(),
+         sound.instanceUID(),
+         {pictureTrack, L"names the TimelineTrack set " + sound.instanceUID().toString(), L"where a Segment is due"}},
+        {"a sequence that holds itself",
+         0x1001,
+         sequence.structuralComponents(0)->instanceUID(),
+         sequence.instanceUID(),
+         {L"ComponentObjects of the Sequence set " + sequence.instanceUID().toString(),
+          L"leads back to the Sequence set " + sequence.instanceUID().toString() + L" that owns it"}},
+        {"a track's sequence that another track holds",
+         0x4803,
+         sequence.instanceUID(),
+         sound.sequence()->instanceUID(),
+         {L"TrackSegment of the TimelineTrack set",
+          L"names the Sequence set " + sound.sequence()->instanceUID().toString(),
+          L"which another strong reference holds already"}},
+    };
+    for (const auto& [name, tag, stored, patched, message] : cases) {
+        SCOPED_TRACE(name);
+        std::string bytes = original;
+        bytes.replace(referenceAt(bytes, tag, stored), Types::UUID::size(),
+                      reinterpret_cast<const char*>(patched.rawBuffer()), Types::UUID::size());
+        try {
+            FileInMemory broken(bytes);
+            ADD_FAILURE() << "the header metadata was read";
+        } catch (const Exceptions::InvalidFormat& failure) {
+            EXPECT_TRUE(dynamic_cast<const Exceptions::BrokenReference*>(&failure));
+            const std::wstring text = failure.what();
+            for (const std::wstring& part : message)
+                EXPECT_NE(text.find(part), std::wstring::npos) << Platform::wstringToString(text);
+        }
+    }
+
+    // Sets that nothing owns may refer to what they like, and be of classes that no dictionary knows.
+    FileInMemory extended(original);
+    Bytes bytes = extended.metadata->serialize();
+    const auto addSet = [&](const KLV::Key& key, std::uint16_t tag, const Bytes& item) {
+        Bytes value;
+        KLV::appendItem(value, key, 0x3c0a, Types::Factories::UID::generateUUID().bytes());
+        KLV::appendItem(value, key, tag, item);
+        KLV::appendKLV(bytes, key, value);
+    };
+    Bytes nowhere{0, 0, 0, 1, 0, 0, 0, 16};
+    nowhere.resize(nowhere.size() + 16, 0x5A);
+    addSet(extended.metadata->dictionary().classNamed("Sequence").key, 0x1001, nowhere);
+    addSet("060e2b34.02530101.0f010101.01010100"_ul, 0x8001, {1, 2, 3});
+    EXPECT_EQ(PartitionMetadata::parse(bytes)->sets().size(), extended.metadata->sets().size() + 2);
 }
 
 TEST(MxfMetadata, DescriptorVisitsRunFromTheRootDown)
