@@ -122,6 +122,7 @@ void SoundTrackInfoVisitor::visit(const Descriptors::GenericSoundEssenceDescript
         track.m_audioSamplingRate = {rate->numerator(), rate->denominator()};
     else
         track.m_audioSamplingRate = {0, 1};
+    SoundTrackInfoHandler::requirePossibleStatedValues(track);
     readWrappingAndEncoding(descriptor, track);
     if (const auto level = descriptor.audioRefLevel())
         track.m_audioRefLevel = level;

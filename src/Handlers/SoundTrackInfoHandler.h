@@ -38,6 +38,10 @@ public:
 
     /// The cost of a conversion; what `to` leaves unset costs nothing.
     static std::uint32_t computeUncompressedDistance(const SoundTrackInfo& from, const SoundTrackInfo& to);
+    /// Throws `InvalidFormat`, naming the value, for a sampling rate, sample size or channel count that a file states
+    /// and no sound can have: such a value would size the buffers and the output of a job. 0 stands for a value that
+    /// a writer left to be filled in later, and passes.
+    static void requirePossibleStatedValues(const SoundTrackInfo& track);
     /// One line for logs and messages.
     static std::wstring formatDescription(const SoundTrackInfo& track, const wchar_t* separator = L", ");
 

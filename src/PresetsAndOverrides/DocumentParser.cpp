@@ -94,6 +94,25 @@ TrackParameters readTrackParameters(const FieldReader& root)
     return parameters;
 }
 
+/// What a sound track of any target can carry, as a Wave header or a sound descriptor states it.
+constexpr std::uint64_t largestChannelCount = UINT16_MAX;
+
+/// Refused as it is read: the chain builder would otherwise drop every sound track for tracks without channels, or
+/// make a silent track for each of the channels asked for before a target could say that it has too many.
+void requirePossibleStructure(const TargetAudioChannelStructure& structure)
+{
+    const std::uint64_t tracks = structure.m_numberOfAudioTracks;
+    const std::uint64_t channels = structure.m_channelsPerAudioTrack;
+    KIV_ENFORCE(tracks == 0 || channels != 0, InvalidValue,
+                L"A TargetAudioChannelStructure of " << tracks
+                                                     << L" sound tracks has a ChannelsPerAudioTrack of 0: each sound "
+                                                        L"track has one channel at least.");
+    KIV_ENFORCE(channels <= largestChannelCount && tracks * channels <= largestChannelCount, InvalidValue,
+                L"A TargetAudioChannelStructure with a NumberOfAudioTracks of "
+                    << tracks << L" and a ChannelsPerAudioTrack of " << channels << L" asks for " << tracks * channels
+                    << L" channels, where a target has " << largestChannelCount << L" at most.");
+}
+
 ContainerConstraint_ptr readConstraint(const DOMElement& element)
 {
     const std::wstring name = XMLUtils::localName(element);
@@ -107,6 +126,7 @@ ContainerConstraint_ptr readConstraint(const DOMElement& element)
         auto structure = std::make_shared<TargetAudioChannelStructure>();
         xml.value(L"NumberOfAudioTracks", structure->m_numberOfAudioTracks);
         xml.value(L"ChannelsPerAudioTrack", structure->m_channelsPerAudioTrack);
+        requirePossibleStructure(*structure);
         return structure;
     }
     if (name == L"SingleItemMXFCustomizer") {

@@ -12,6 +12,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aInput.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
@@ -256,7 +257,7 @@ TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
         {[](Op1aInput& in) { in.set<MultipleDescriptor>().subDescriptors.remove(1); },
          L"Failed to locate track FileDescriptor"},
         {[](Op1aInput& in) { in.set<GenericSoundEssenceDescriptor>().channelCount(UINT32_MAX); },
-         L"4294967295 channels"},
+         L"a ChannelCount of 4294967295"},
         {[](Op1aInput& in) {
              auto& width = in.set<CDCIEssenceDescriptor>().storedWidth;
              in.set<CDCIEssenceDescriptor>().setValue(width.definition(), MXF::SDK::Metadata::Bytes(9, 1));
@@ -324,6 +325,39 @@ TEST_F(Op1aDescription, IdentifiesChannelsByTheirLabels)
     right.mcaTagSymbol(std::nullopt);
     EXPECT_THROW_MESSAGE(Op1a::MXFAssetInfoExtractor().extract(input.session, false), Exceptions::InvalidFormat,
                          L"does not define the MCA Tag Symbol.");
+}
+
+TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
+{
+    // The first item with this tag and length in the file, which is that of the header metadata.
+    const auto patched = [](std::string bytes, const std::string& item, std::size_t at, const std::string& value) {
+        const std::size_t offset = bytes.find(item);
+        EXPECT_NE(offset, std::string::npos);
+        bytes.replace(offset + at, value.size(), value);
+        return bytes;
+    };
+    const std::string rate48k = std::string("\x3d\x03\x00\x08\x00\x00\xbb\x80\x00\x00\x00\x01", 12);
+    const std::string sequence = std::string("\x48\x03\x00\x10", 4);
+    const std::string dv = readFile(op1aClip({.coding = DV25, .frames = 3}));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring message;
+    } cases[] = {
+        {"a sampling rate", patched(dv, rate48k, 4, "\x7f\xff\xff\xff"),
+         L"A sound descriptor states an AudioSamplingRate of 2147483647/1 Hz"},
+        {"a negative sampling rate", patched(dv, rate48k, 8, "\xff\xff\xff\xff"),
+         L"A sound descriptor states an AudioSamplingRate of -48000/1 Hz"},
+        {"a track's sequence", patched(dv, sequence, 4, "\xff"),
+         L"The strong reference TrackSegment of the TimelineTrack"},
+    };
+    for (const auto& [name, bytes, message] : cases) {
+        SCOPED_TRACE(name);
+        const TempDirectory folder;
+        const std::string path = folder.file("damaged.mxf");
+        writeFile(path, bytes);
+        EXPECT_THROW_MESSAGE(Op1aInput(path).description(), Exceptions::InvalidFormat, message);
+    }
 }
 
 TEST(RGBADescriptor, GivesTheColourModelOfItsLayout)

@@ -286,6 +286,19 @@ TEST_F(Presets, CarryConstraintsAndTheDevice)
 
 TEST_F(Presets, WrongDocumentsAreRefused)
 {
+    const auto structure = [](const char* tracks, const char* channels) {
+        return element("ContainerConstraints",
+                       element("TargetAudioChannelStructure",
+                               element("NumberOfAudioTracks", tracks) + element("ChannelsPerAudioTrack", channels)));
+    };
+    EXPECT_THROW_MESSAGE(presetsOf(structure("2", "0")), InvalidValue,
+                         L"A TargetAudioChannelStructure of 2 sound tracks has a ChannelsPerAudioTrack of 0");
+    EXPECT_THROW_MESSAGE(presetsOf(structure("2", "100000")), InvalidValue,
+                         L"a ChannelsPerAudioTrack of 100000 asks for 200000 channels");
+    EXPECT_THROW_MESSAGE(presetsOf(structure("4294967295", "4294967295")), InvalidValue,
+                         L"asks for 18446744065119617025 channels");
+    EXPECT_NO_THROW(presetsOf(structure("0", "0")));
+
     const std::string transfer = element("TransferCharacteristic", label + "0");
     const std::string equations = element("CodingEquations", label + "0");
     const std::string primaries = element("ColorPrimaries", label + "0");

@@ -1,6 +1,7 @@
 #include "Handlers/SoundTrackInfoHandler.h"
 
 #include "Core/Rates.h"
+#include "Kiv/Assert.h"
 #include "Kiv/Text.h"
 
 #include <optional>
@@ -111,6 +112,38 @@ bool SoundTrackInfoHandler::isCompressed(const SoundTrackInfo& track)
 bool SoundTrackInfoHandler::isAES3_331(const SoundTrackInfo& track)
 {
     return track.m_soundEssenceWrapping == ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+}
+
+namespace {
+
+// AES5 and ST 382 name rates from 32 kHz to 192 kHz; these bounds leave room for speech, pull-down and the rates of
+// 384 kHz recordings, and refuse only what no sound has.
+constexpr std::int64_t lowestSamplingRate = 4000;
+constexpr std::int64_t highestSamplingRate = 384000;
+/// Of a sample of a 64-bit floating-point channel.
+constexpr std::uint32_t largestQuantizationBits = 64;
+/// What a Wave header can state. Memory is allocated for each channel.
+constexpr std::uint32_t largestChannelCount = UINT16_MAX;
+
+} // namespace
+
+void SoundTrackInfoHandler::requirePossibleStatedValues(const SoundTrackInfo& track)
+{
+    const Rational32& rate = track.m_audioSamplingRate;
+    const bool rateIsPossible = rate.numerator() == 0 || (rate.numerator() > 0 && rate.denominator() > 0 &&
+                                                          rate.numerator() >= lowestSamplingRate * rate.denominator() &&
+                                                          rate.numerator() <= highestSamplingRate * rate.denominator());
+    KIV_ENFORCE(rateIsPossible, InvalidFormat,
+                L"A sound descriptor states an AudioSamplingRate of "
+                    << rate.numerator() << L"/" << rate.denominator() << L" Hz, where sound runs at "
+                    << lowestSamplingRate << L" to " << highestSamplingRate << L" Hz.");
+    KIV_ENFORCE(track.m_quantizationBits <= largestQuantizationBits, InvalidFormat,
+                L"A sound descriptor states a QuantizationBits of "
+                    << track.m_quantizationBits << L", where samples have " << largestQuantizationBits
+                    << L" bits at most.");
+    KIV_ENFORCE(track.m_channelsCount <= largestChannelCount, InvalidFormat,
+                L"A sound descriptor states a ChannelCount of " << track.m_channelsCount << L", where a track has "
+                                                                << largestChannelCount << L" channels at most.");
 }
 
 WaveData SoundTrackInfoHandler::constructWaveData(const Rational32& audioSamplingRate, std::uint32_t channelsCount,

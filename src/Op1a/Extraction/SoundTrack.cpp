@@ -1,5 +1,6 @@
 #include "Op1a/Extraction/SoundTrack.h"
 
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Model/SoundTrackInfo.h"
 #include "Op1a/Extraction/MCALabels.h"
 #include "Utilities/Media/Labels.h"
@@ -16,9 +17,6 @@ using MXF::SDK::Types::UniversalLabel;
 using SoundDescriptor = GenericSoundEssenceDescriptor;
 
 namespace {
-
-/// What a Wave header can state. Memory is allocated for each channel, so a damaged count must not pass.
-constexpr std::uint32_t maximumChannelCount = UINT16_MAX;
 
 struct AACCoding {
     UniversalLabel label;
@@ -46,9 +44,8 @@ void fillInInfoFromGenericSoundDescriptor(Context& context, const SoundDescripto
     copyIfPresent(track.m_sampleRate, descriptor.sampleRate());
     copyIfPresent(track.m_audioSamplingRate, descriptor.audioSamplingRate());
     copyIfPresent(track.m_channelsCount, descriptor.channelCount());
-    KIV_ENFORCE(track.m_channelsCount <= maximumChannelCount, InvalidFormat,
-                L"A sound track cannot have " << track.m_channelsCount << L" channels.");
     copyIfPresent(track.m_quantizationBits, descriptor.quantizationBits());
+    SoundTrackInfoHandler::requirePossibleStatedValues(track);
     track.m_audioRefLevel = descriptor.audioRefLevel();
     track.m_referenceImageEditRate = descriptor.referenceImageEditRate();
     track.m_referenceAudioAlignmentLevel = descriptor.referenceAudioAlignmentLevel();
