@@ -9,6 +9,7 @@
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 #include "tests/platform/MXF/Reading/FileInMemory.h"
 
@@ -145,11 +146,13 @@ TEST(AtomMediaTest, WrittenDVFileIsOPAtomThatOtherToolsPlayAndWeReadBack)
 /// Writes the picture of a clip that ffmpeg made into an atom file of its own, with a descriptor of the family's
 /// provider that the writer completes from the essence.
 std::string writePictureAtom(const TestSupport::TempDirectory& folder, const std::string& source,
-                             const std::shared_ptr<Descriptors::FileDescriptor>& descriptor)
+                             const std::shared_ptr<Descriptors::FileDescriptor>& descriptor,
+                             const Rational32& rate = {25, 1})
 {
-    const Rational32 rate{25, 1};
-    PhysicalMobDescription tape{.timecode = TimeCode(25, false, 0), .tracks = {{TrackKind::Picture, 1, 1}}};
-    Filelist clip(TimeCode(25, false, 0), L"Family", rate, tape);
+    const auto framesPerSecond = static_cast<std::uint16_t>(round(Rational64(rate)));
+    PhysicalMobDescription tape{.timecode = TimeCode(framesPerSecond, false, 0),
+                                .tracks = {{TrackKind::Picture, 1, 1}}};
+    Filelist clip(TimeCode(framesPerSecond, false, 0), L"Family", rate, tape);
     MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
     segment.mediaDescriptor = descriptor;
     MediaTrack& track = clip.insertTrack(MediaTrack({TrackKind::Picture, 0}, rate));
@@ -326,6 +329,39 @@ TEST(AtomMediaTest, SoundAtomWhoseFileTrackCountsFramesStillReads)
     EXPECT_EQ(mob.GetSlotEditRate(mob.GetSlotIDAt(0)), (Rational32{30000, 1001}));
     EXPECT_EQ(mob.GetLength(), 7);
     EXPECT_TRUE(allSamples(*container) == atom.samples);
+}
+
+TEST(AtomMediaTest, DVDescriptorStatesTheFieldOrderThatTheDecoderShows)
+{
+    const struct {
+        const char* name;
+        ClipCoding coding;
+        std::string rate;
+        Providers::DVClass dvClass;
+        std::string options;
+    } cases[] = {
+        {"DV25 at 625 lines", ClipCoding::DV25, "25", Providers::DVClass::IEC, ""},
+        {"DV50 at 625 lines", ClipCoding::DV50, "25", Providers::DVClass::DVBased50, ""},
+        {"DV25 at 525 lines", ClipCoding::DV25, "30000/1001", Providers::DVClass::DVBased25,
+         "-s 720x480 -pix_fmt yuv411p"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string source = TestSupport::op1aClip(
+            {.coding = test.coding, .frames = 3, .rate = test.rate, .soundTracks = 0, .options = test.options});
+        const Rational32 rate = test.rate == "25" ? Rational32{25, 1} : Rational32{30000, 1001};
+        TestSupport::TempDirectory folder;
+        const std::string path =
+            writePictureAtom(folder, source, Providers::DVDescriptorProvider(rate, test.dvClass), rate);
+
+        // Of each picture, whether it is interlaced and whether its top field comes first; ffmpeg's DV decoder
+        // reads that from the bitstream, its demultiplexer from the descriptor.
+        const std::string decoded = TestSupport::probe(path, "frame=interlaced_frame,top_field_first",
+                                                       "-select_streams v -read_intervals %+#1");
+        ASSERT_EQ(decoded, "1 0") << "SD DV is coded bottom field first";
+        EXPECT_EQ(TestSupport::probe(path, "stream=field_order", "-select_streams v"), "bb");
+        EXPECT_EQ(TestSupport::mediaInfo(path, "Video;%ScanOrder%"), "BFF");
+    }
 }
 
 TEST(AtomMediaTest, PrivatePropertiesOfTheDescriptorSurviveTheAtomFile)

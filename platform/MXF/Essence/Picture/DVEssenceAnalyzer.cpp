@@ -104,6 +104,7 @@ PictureFormat formatOf(const Variant& variant, Bytes blocks)
         format.frameRate *= 2;
     else // Field 1 is the top field in HD, and the bottom field in SD.
         format.scan = field1First == isHD ? Scan::TopFieldFirst : Scan::BottomFieldFirst;
+    format.isField1Bottom = !isHD;
     format.aspectRatio = isWideScreen(variant, control) ? Templates::Rational32(16, 9) : Templates::Rational32(4, 3);
     format.depth = isHD ? 10 : 8;
     format.horizontalSubsampling = variant.horizontalSubsampling;

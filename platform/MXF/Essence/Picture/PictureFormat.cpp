@@ -75,23 +75,38 @@ enum SignalStandard : std::uint8_t { None = 0, BT601 = 1, BT1358 = 2, ST274 = 4,
 struct Raster {
     std::uint32_t sampledLines;
     bool interlaced;
+    bool isField1Bottom;
     SignalStandard standard;
     std::int32_t firstLines[2];
 };
 
+// clang-format off
 constexpr Raster rasters[] = {
-    {480, true, BT601, {23, 285}}, {486, true, BT601, {20, 283}}, {512, true, BT601, {7, 270}},
-    {576, true, BT601, {23, 336}}, {608, true, BT601, {7, 320}},  {480, false, BT1358, {45, 0}},
-    {576, false, BT1358, {45, 0}}, {720, false, ST296, {26, 0}},  {1080, true, ST274, {21, 584}},
-    {1080, false, ST274, {42, 0}}, {2160, false, None, {42, 0}},  {4320, false, None, {42, 0}},
+    // lines interlaced field 1 below standard first lines
+    {480,    true,      false,        BT601,   {23, 285}},
+    {480,    true,      true,         BT601,   {23, 285}},
+    {486,    true,      false,        BT601,   {20, 283}},
+    {512,    true,      false,        BT601,   {7, 270}},
+    {576,    true,      false,        BT601,   {23, 336}},
+    {576,    true,      true,         BT601,   {23, 335}},
+    {608,    true,      false,        BT601,   {7, 320}},
+    {480,    false,     false,        BT1358,  {45, 0}},
+    {576,    false,     false,        BT1358,  {45, 0}},
+    {720,    false,     false,        ST296,   {26, 0}},
+    {1080,   true,      false,        ST274,   {21, 584}},
+    {1080,   false,     false,        ST274,   {42, 0}},
+    {2160,   false,     false,        None,    {42, 0}},
+    {4320,   false,     false,        None,    {42, 0}},
 };
+// clang-format on
 
 void describeSignal(const PictureFormat& format, GenericPictureEssenceDescriptor& descriptor)
 {
     const std::uint32_t sampledLines = format.displayed().y + format.displayed().height;
     descriptor.videoLineMap.assign({0, 0});
     for (const Raster& raster : rasters) {
-        if (raster.sampledLines == sampledLines && raster.interlaced == format.isInterlaced()) {
+        if (raster.sampledLines == sampledLines && raster.interlaced == format.isInterlaced() &&
+            raster.isField1Bottom == format.isField1Bottom) {
             descriptor.videoLineMap.assign({raster.firstLines[0], raster.firstLines[1]});
             if (raster.standard != None)
                 descriptor.signalStandard(raster.standard);
@@ -117,8 +132,11 @@ void describeRectangles(const PictureFormat& format, GenericPictureEssenceDescri
     descriptor.displayF2Offset(0);
     if (format.isInterlaced())
         descriptor.storedF2Offset(0);
-    if (format.scan == PictureFormat::Scan::TopFieldFirst || format.scan == PictureFormat::Scan::BottomFieldFirst)
-        descriptor.fieldDominance(format.scan == PictureFormat::Scan::TopFieldFirst ? 1 : 2);
+    // ST 377-1 numbers the field that comes first in time.
+    if (format.scan == PictureFormat::Scan::TopFieldFirst || format.scan == PictureFormat::Scan::BottomFieldFirst) {
+        const bool isTopFirst = format.scan == PictureFormat::Scan::TopFieldFirst;
+        descriptor.fieldDominance(isTopFirst != format.isField1Bottom ? 1 : 2);
+    }
 
     const Templates::Rational32 square(static_cast<int>(display.width), static_cast<int>(display.height));
     descriptor.aspectRatio(format.aspectRatio != 0 ? format.aspectRatio : square);

@@ -39,6 +39,9 @@ struct PictureFormat {
     std::uint32_t height = 0;
     std::optional<Rectangle> display; ///< If it is not the whole.
     Scan scan = Scan::Progressive;
+    /// Whether field 2 starts on the line above field 1's first, so that field 1 is the bottom field, as in SD DV
+    /// (from line 335 at 625 lines, where studio rasters take 336; from line 285 at 525).
+    bool isField1Bottom = false;
     Templates::Rational32 frameRate;   ///< 0 if unknown.
     Templates::Rational32 aspectRatio; ///< Of the display; 0 for square pixels.
 

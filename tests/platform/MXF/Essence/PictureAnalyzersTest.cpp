@@ -57,7 +57,8 @@ std::string tail(const Types::UniversalLabel& label)
     return Platform::wstringToString(label.toString(Types::StringRepresentation::PlainHex).substr(24));
 }
 
-/// Stored and displayed size, layout and field dominance, aspect ratio, sampling, and the ends of the labels.
+/// Stored and displayed size, layout, the number of the field that comes first and the first line of each field,
+/// aspect ratio, sampling, and the ends of the labels.
 std::string summaryOf(EssenceAnalyzer& analyzer)
 {
     Metadata::PartitionMetadata metadata;
@@ -65,7 +66,8 @@ std::string summaryOf(EssenceAnalyzer& analyzer)
     std::ostringstream text;
     text << *picture.storedWidth() << "x" << *picture.storedHeight() << " " << *picture.displayWidth() << "x"
          << *picture.displayHeight() << (picture.frameLayout() == 0 ? "p" : "i")
-         << "?tb"[picture.fieldDominance().value_or(0)] << " " << picture.aspectRatio()->numerator() << ":"
+         << "?12"[picture.fieldDominance().value_or(0)] << " " << picture.videoLineMap(0).value_or(0) << "/"
+         << picture.videoLineMap(1).value_or(0) << " " << picture.aspectRatio()->numerator() << ":"
          << picture.aspectRatio()->denominator() << " " << picture.sampleRate()->numerator() << " ";
     if (const auto* cdci = dynamic_cast<CDCIEssenceDescriptor*>(&picture))
         text << *cdci->componentDepth() << "/" << *cdci->horizontalSubsampling() << "/" << *cdci->verticalSubsampling();
@@ -93,33 +95,33 @@ const auto progressive = JPEG2000EssenceAnalyzer::WrappingScheme::ProgressiveFra
 
 const Case cases[] = {
     {"mpeg2.m2v", openMpeg2, make<MPEG2VideoEssenceAnalyzer>(),
-     "320x192 320x180p? 16:9 25 8/2/2 02046001 01011100 15010501 0"},
+     "320x192 320x180p? 0/0 16:9 25 8/2/2 02046001 01011100 15010501 0"},
     {"mpeg2hd.m2v",
      pictures("s=1920x1080:r=30000/1001", 3) + "-pix_fmt yuv422p -c:v mpeg2video -flags +ildct+ilme -top 1",
-     make<MPEG2VideoEssenceAnalyzer>(), "1920x544 1920x540it 16:9 30000 8/2/1 02046001 01040300 15010501 0"},
+     make<MPEG2VideoEssenceAnalyzer>(), "1920x544 1920x540i1 21/584 16:9 30000 8/2/1 02046001 01040300 15010501 0"},
     {"d10.m2v",
      pictures("s=720x608:r=25", 2) + "-aspect 4:3 -pix_fmt yuv422p -c:v mpeg2video -g 1 -flags +ildct+low_delay -top 1 "
                                      "-b:v 40M -minrate 40M -maxrate 40M -bufsize 1600000 -rc_init_occupancy 1600000",
-     make<MPEG2VideoEssenceAnalyzer>(true), "720x304 720x288it 4:3 25 8/2/1 02010301 01020103 05010100 200000"},
+     make<MPEG2VideoEssenceAnalyzer>(true), "720x304 720x288i1 7/320 4:3 25 8/2/1 02010301 01020103 05010100 200000"},
     {"avc.h264", x264 + "keyint=16:bframes=3", make<AVCEssenceAnalyzer>(),
-     "320x192 320x180p? 16:9 25 8/2/2 02106001 01314001 15010501 0"},
+     "320x192 320x180p? 0/0 16:9 25 8/2/2 02106001 01314001 15010501 0"},
     {"avcbff.h264", x264 + "keyint=8:bff=1:slices=3 -pix_fmt yuv422p10le", make<AVCEssenceAnalyzer>(),
-     "320x96 320x90ib 16:9 25 10/2/1 02106001 01316001 15010501 0"},
+     "320x96 320x90i2 0/0 16:9 25 10/2/1 02106001 01316001 15010501 0"},
     {"avcintra.h264",
      pictures("s=1280x720:r=50", 2) + "-pix_fmt yuv422p10le -c:v libx264 -preset superfast -avcintra-class 100",
-     makeConstrainedAVC, "1280x720 1280x720p? 16:9 50 10/2/1 02106001 01323109 15010501 284672"},
+     makeConstrainedAVC, "1280x720 1280x720p? 26/0 16:9 50 10/2/1 02106001 01323109 15010501 284672"},
     {"iec.dv", pictures("s=720x576:r=25", 2) + "-aspect 16:9 -pix_fmt yuv420p", make<DV::DVEssenceAnalyzer>(),
-     "720x288 720x288ib 16:9 25 8/2/2 02020201 02010200 18010101 144000"},
+     "720x288 720x288i1 23/335 16:9 25 8/2/2 02020201 02010200 18010101 144000"},
     {"dv50.dv", pictures("s=720x480:r=30000/1001", 2) + "-aspect 4:3 -pix_fmt yuv422p", make<DV::DVEssenceAnalyzer>(),
-     "720x240 720x240ib 4:3 30000 8/2/1 02025001 02020300 18010101 240000"},
+     "720x240 720x240i1 23/285 4:3 30000 8/2/1 02025001 02020300 18010101 240000"},
     {"dv100.mov", pictures("s=1440x1080:r=25", 2) + "-vf setfield=tff -pix_fmt yuv422p -c:v dvvideo",
-     make<DV::DVEssenceAnalyzer>(), "1920x540 1920x540it 16:9 25 10/2/1 02026101 02020600 18010101 576000"},
+     make<DV::DVEssenceAnalyzer>(), "1920x540 1920x540i1 21/584 16:9 25 10/2/1 02026101 02020600 18010101 576000"},
     {"dv720.mov", pictures("s=960x720:r=50", 2) + "-pix_fmt yuv422p -c:v dvvideo", make<DV::DVEssenceAnalyzer>(),
-     "1280x720 1280x720p? 16:9 50 10/2/1 02026301 02020800 18010101 288000"},
+     "1280x720 1280x720p? 26/0 16:9 50 10/2/1 02026301 02020800 18010101 288000"},
     {"vc3hd.mov", pictures("s=1920x1080:r=25", 2) + vc3 + "-pix_fmt yuv422p -flags +ildct -b:v 120M",
-     make<VC3::VC3EssenceAnalyzer>(25), "1920x540 1920x540it 16:9 25 8/2/1 02110100 71080000 15010c01 606208"},
+     make<VC3::VC3EssenceAnalyzer>(25), "1920x540 1920x540i1 21/584 16:9 25 8/2/1 02110100 71080000 15010c01 606208"},
     {"vc3hr.mov", pictures("s=640x360:r=25", 2) + vc3 + "-pix_fmt yuv422p10le -profile:v " + Ffmpeg::vc3Profile1271,
-     make<VC3::VC3EssenceAnalyzer>(25), "640x360 640x360p? 16:9 25 10/2/1 02110100 71250000 15010c01 102400"},
+     make<VC3::VC3EssenceAnalyzer>(25), "640x360 640x360p? 0/0 16:9 25 10/2/1 02110100 71250000 15010c01 102400"},
     {"prores.mov", pictures("s=320x240:r=25", 3) + "-c:v prores_ks -flags +ildct -vf setfield=tff",
      [](SliceSource_ptr source) {
          auto analyzer = std::make_shared<ProRes::ProResEssenceAnalyzer>(source, 10);
@@ -127,13 +129,13 @@ const Case cases[] = {
          analyzer->essenceCoding(pictureCodingLabel(0x0D, 0x03060200));
          return analyzer;
      },
-     "320x120 320x120it 4:3 25 10/2/1 021c0100 03060200 15011701 0"},
+     "320x120 320x120i1 0/0 4:3 25 10/2/1 021c0100 03060200 15011701 0"},
     {"j2k422.mov", pictures("s=320x240:r=25", 3) + "-pix_fmt yuv422p10le -c:v libopenjpeg -format j2k",
      make<JPEG2000EssenceAnalyzer>(25, progressive, JPEG2000EssenceAnalyzer::ColorSpace::YCbCr),
-     "320x240 320x240p? 4:3 25 10/2/1 020c0600 03010100 15010801 0"},
+     "320x240 320x240p? 0/0 4:3 25 10/2/1 020c0600 03010100 15010801 0"},
     {"j2k444.mov", pictures("s=160x120:r=25", 2) + "-pix_fmt rgb24 -c:v jpeg2000 -format j2k",
      make<JPEG2000EssenceAnalyzer>(25, progressive, JPEG2000EssenceAnalyzer::ColorSpace::RGB),
-     "160x120 160x120p? 4:3 25 rgb8 020c0600 03010100 15010801 0"},
+     "160x120 160x120p? 0/0 4:3 25 rgb8 020c0600 03010100 15010801 0"},
 };
 
 EncodedStream streamNamed(const std::string& name)
