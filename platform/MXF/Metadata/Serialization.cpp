@@ -10,6 +10,8 @@
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Types/Exceptions.h"
 
+#include <algorithm>
+#include <set>
 #include <unordered_set>
 
 namespace MXF::SDK::Metadata {
@@ -109,8 +111,9 @@ private:
 
     /// A strong reference that leads nowhere, to a set of another class than its property's, to a set that another
     /// one holds, or back to a set that owns the set that holds it, is a broken file: a reader that passed over it
-    /// would lose a track or its essence without a word. A set of a class that the dictionary does not know can be of
-    /// any class. Only what the preface owns is walked, so that sets nothing refers to, known or not, refuse nothing.
+    /// would lose a track or its essence without a word. A set of a class that the dictionary does not know, or a
+    /// packet kept as it stands that gives itself the InstanceUID referred to, can be of any class. Only what the
+    /// preface owns is walked, so that sets nothing refers to, known or not, refuse nothing.
     void requireSoundOwnership() const
     {
         MetadataSet* preface = Structural::findPreface(m_metadata);
@@ -122,6 +125,7 @@ private:
             std::vector<MetadataSet*> owned; ///< By the element before `nextElement`.
             std::size_t nextOwned = 0;
         };
+        const std::set<Types::UUID> dark = darkInstanceUIDs();
         std::vector<Step> path{{preface}};
         std::unordered_set<const MetadataSet*> onPath{preface};
         std::unordered_set<const MetadataSet*> walked;
@@ -141,7 +145,7 @@ private:
                 onPath.insert(target);
                 path.push_back({target});
             } else if (step.nextElement < step.set->elements().size()) {
-                step.owned = ownedBy(*step.set, step.set->elements()[step.nextElement++]);
+                step.owned = ownedBy(*step.set, step.set->elements()[step.nextElement++], dark);
                 step.nextOwned = 0;
             } else {
                 onPath.erase(step.set);
@@ -150,8 +154,27 @@ private:
         }
     }
 
+    /// The InstanceUIDs that the packets kept as they stand, such as sets keyed by a writer's UUID, seem to give
+    /// themselves: a reference to one of them is one to a set of a class that nobody knows.
+    std::set<Types::UUID> darkInstanceUIDs() const
+    {
+        constexpr std::uint8_t instanceUIDItem[] = {0x3c, 0x0a, 0x00, 0x10};
+        constexpr std::ptrdiff_t itemSize = sizeof instanceUIDItem + Types::UUID::size();
+        std::set<Types::UUID> uids;
+        for (const OpaqueItem& item : m_metadata.m_opaqueItems) {
+            const Bytes& value = item.value;
+            const auto find = [&](Bytes::const_iterator from) {
+                return std::search(from, value.end(), std::begin(instanceUIDItem), std::end(instanceUIDItem));
+            };
+            for (auto at = find(value.begin()); value.end() - at >= itemSize; at = find(at + 1))
+                uids.insert(Types::UUID(&*(at + sizeof instanceUIDItem)));
+        }
+        return uids;
+    }
+
     /// The sets that a property owns, each checked for its existence and class.
-    std::vector<MetadataSet*> ownedBy(const MetadataSet& set, const Element& element) const
+    std::vector<MetadataSet*> ownedBy(const MetadataSet& set, const Element& element,
+                                      const std::set<Types::UUID>& dark) const
     {
         std::vector<MetadataSet*> targets;
         if (!element.definition || !element.definition->type->ownsSets())
@@ -164,6 +187,8 @@ private:
         while (reader.remaining() >= Types::UUID::size()) {
             const auto uid = reader.identifier<Types::UUID>();
             MetadataSet* target = m_metadata.findSet(uid);
+            if (!target && dark.contains(uid))
+                continue;
             if (!target)
                 refuse(set, element, L"names " + uid.toString() + L", which is no set of the header metadata");
             const MetaMetadata::ClassDefinition* actual = target->definition();

@@ -280,20 +280,39 @@ TEST(MxfMetadata, RefusesAStrongReferenceThatLeadsNowhereToAnotherClassOrBack)
         }
     }
 
-    // Sets that nothing owns may refer to what they like, and be of classes that no dictionary knows.
+    // Sets that nothing owns may refer to what they like, and be of classes that no dictionary knows; and a
+    // descriptor may own a writer's private set, which the reader keeps as it stands.
     FileInMemory extended(original);
+    const Types::UUID privateSet = Types::Factories::UID::generateUUID();
+    Bytes ownsPrivateSet{0, 0, 0, 1, 0, 0, 0, 16};
+    ownsPrivateSet.insert(ownsPrivateSet.end(), privateSet.rawBuffer(), privateSet.rawBuffer() + Types::UUID::size());
+    auto& descriptor = extended.first<CDCIEssenceDescriptor>();
+    descriptor.setValue(descriptor.linkedSubDescriptors.definition(), ownsPrivateSet);
     Bytes bytes = extended.metadata->serialize();
-    const auto addSet = [&](const KLV::Key& key, std::uint16_t tag, const Bytes& item) {
+    const auto addSet = [&](const KLV::Key& key, const Types::UUID& uid, std::uint16_t tag, const Bytes& item) {
         Bytes value;
-        KLV::appendItem(value, key, 0x3c0a, Types::Factories::UID::generateUUID().bytes());
+        KLV::appendItem(value, key, 0x3c0a, uid.bytes());
         KLV::appendItem(value, key, tag, item);
         KLV::appendKLV(bytes, key, value);
     };
     Bytes nowhere{0, 0, 0, 1, 0, 0, 0, 16};
     nowhere.resize(nowhere.size() + 16, 0x5A);
-    addSet(extended.metadata->dictionary().classNamed("Sequence").key, 0x1001, nowhere);
-    addSet("060e2b34.02530101.0f010101.01010100"_ul, 0x8001, {1, 2, 3});
+    addSet(extended.metadata->dictionary().classNamed("Sequence").key, Types::Factories::UID::generateUUID(), 0x1001,
+           nowhere);
+    addSet("060e2b34.02530101.0f010101.01010100"_ul, Types::Factories::UID::generateUUID(), 0x8001, {1, 2, 3});
+    const std::size_t withoutPrivateSet = bytes.size();
+    addSet("a1b2c3d4.e5f60718.293a4b5c.6d7e8f90"_ul, privateSet, 0x8002, {4, 5});
     EXPECT_EQ(PartitionMetadata::parse(bytes)->sets().size(), extended.metadata->sets().size() + 2);
+
+    // The same reference that names nothing at all is broken.
+    bytes.resize(withoutPrivateSet);
+    try {
+        PartitionMetadata::parse(bytes);
+        ADD_FAILURE() << "the header metadata was read";
+    } catch (const Exceptions::BrokenReference& failure) {
+        EXPECT_NE(std::wstring(failure.what()).find(L"SubDescriptors of the MPEGVideoDescriptor"), std::wstring::npos)
+            << Platform::wstringToString(failure.what());
+    }
 }
 
 TEST(MxfMetadata, DescriptorVisitsRunFromTheRootDown)
