@@ -51,6 +51,8 @@ DataIO::PushPullAdapter_ptr LayerObjects::connectUpstreamProcessorToPpa(Processo
     const EssenceTrackInfo_const_ptr track = output->trackInfo(outputTrack);
     auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(*track),
                                                              static_cast<std::int32_t>(track->m_trackID));
+    adapter->setFollowsMemoryProfile(track->m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_SOUND &&
+                                     track->m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_DATA);
     connectUpstreamProcessorToPpa(upstreamProcessor, outputTrack, adapter);
     return adapter;
 }

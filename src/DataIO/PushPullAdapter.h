@@ -42,6 +42,12 @@ public:
     void setElementUnitLimit(std::uint64_t limit);
     std::uint64_t elementUnitLimit() const;
 
+    /// Whether a memory profile's unit limit applies (it does unless cleared). Sound and data keep their limit in
+    /// bytes: their units are small, and a picture branch beside them may hold more units in flight than the profile
+    /// counts, so that counting theirs would stop the source that feeds both. Set before the adapter is shared.
+    void setFollowsMemoryProfile(bool follows) { m_followsMemoryProfile = follows; }
+    bool followsMemoryProfile() const { return m_followsMemoryProfile; }
+
     /// Whether a write would block.
     bool isFull() const;
     /// Whether no bytes are queued; there may be units without any.
@@ -70,6 +76,7 @@ private:
     std::list<ElementUnit> m_spareNodes; ///< Of units that have been read, so that a running queue never allocates.
     std::uint64_t m_queuedBytes = 0;
     std::uint64_t m_elementUnitLimit = 0;
+    bool m_followsMemoryProfile = true;
     bool m_closed = false;
     bool m_aborted = false;
 };

@@ -100,8 +100,10 @@ std::vector<PushPullAdapterManipulator::FillLevelById> PushPullAdapterManipulato
 
 void PushPullAdapterManipulator::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
 {
-    for (const PushPullAdapter_ptr& adapter : adapters())
-        adapter->setElementUnitLimit(elementUnitLimitOf(mode));
+    for (const PushPullAdapter_ptr& adapter : adapters()) {
+        if (adapter->followsMemoryProfile())
+            adapter->setElementUnitLimit(elementUnitLimitOf(mode));
+    }
 }
 
 } // namespace Vantrel::DataIO

@@ -9,6 +9,7 @@
 #include <Vantrel/ProcessingState.h>
 
 #include <codecvt>
+#include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +29,19 @@ void setUpOp1a(FileBasedAsset& asset, const std::string& path)
 }
 
 } // namespace
+
+ChainProcessing::MemoryProfileMode memoryProfileOfTheRun()
+{
+    const char* name = std::getenv("VANTREL_TEST_MEMORY_PROFILE");
+    const std::string profile = name ? name : "default";
+    if (profile == "minimal")
+        return ChainProcessing::MEMORY_PROFILE_MINIMAL;
+    if (profile == "reduced")
+        return ChainProcessing::MEMORY_PROFILE_REDUCED;
+    if (profile == "default")
+        return ChainProcessing::MEMORY_PROFILE_DEFAULT;
+    throw std::invalid_argument("VANTREL_TEST_MEMORY_PROFILE is minimal, reduced or default, not " + profile);
+}
 
 std::wstring wide(const std::string& text)
 {
@@ -87,6 +101,7 @@ ChainProcessing::ChainManager& HostJob::manager()
     if (!m_manager) {
         m_manager = IOFactory::getInstance().createChainManager(session(), L"Test");
         m_manager->setEventNotifier(this, hangInterval, progressInterval);
+        m_manager->setMemoryProfileMode(memoryProfile);
     }
     return *m_manager;
 }

@@ -28,6 +28,9 @@ std::string presetsDocument(const std::string& children, const std::string& root
 /// The container constraints for a number of sound tracks, as a child of `TargetPresets`.
 std::string channelStructure(int tracks, int channelsPerTrack);
 
+/// The memory profile that every job of this run of the tests takes, so that the same tests run in each.
+Vantrel::ChainProcessing::MemoryProfileMode memoryProfileOfTheRun();
+
 /// A job and its notifier. Set it up through `job`, `input` and `target`, then run it once.
 class HostJob final : public Vantrel::IEventNotifier {
 public:
@@ -57,6 +60,8 @@ public:
     std::vector<std::string> writtenFiles();
 
     Vantrel::JobDefinition job;
+    /// The environment's VANTREL_TEST_MEMORY_PROFILE (minimal, reduced or default) unless set.
+    Vantrel::ChainProcessing::MemoryProfileMode memoryProfile = memoryProfileOfTheRun();
     Vantrel::Core::Int64 hangInterval = 60'000;
     Vantrel::Core::Int64 progressInterval = 10;
 
