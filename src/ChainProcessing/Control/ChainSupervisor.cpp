@@ -71,7 +71,7 @@ void ChainSupervisor::waitUntil(const std::function<bool()>& finished, milliseco
 
 bool ChainSupervisor::checkPreloadStageCompleted()
 {
-    if (m_chain.threads.isAborted())
+    if (m_chain.threads.isHalted())
         return true;
 
     // In this order, because a thread that fails also stops preloading.

@@ -59,6 +59,9 @@ public:
     // Stopping.
 
     bool isAborted() const { return m_abortLevel != ABORT_NONE; }
+    /// Aborted by more than declaring the sources complete. A chain whose sources were declared complete is still set
+    /// up and run, so that they deliver what there is and can say what their media lacked.
+    bool isHalted() const { return m_abortLevel > ABORT_SOURCE_COMPLETION_SIGNALLED; }
     /// Aborted, or cancelled while the chain was being set up, which lets the chain run on to the end of its target.
     bool wasStopped() const { return isAborted() || m_cancelledBeforeRun; }
 
@@ -91,7 +94,7 @@ private:
     ProcessorThreadHolder& threadHolderOf(const Processors::ProcessorControl& control) const;
 
     // These need the mutex.
-    bool isStopping() const { return isAborted() || m_finished; }
+    bool isStopping() const { return isHalted() || m_finished; }
     void raiseAbortLevel(AbortLevel level);
     void firstSoftAbort(std::optional<std::size_t> stalledLayer);
     void abortAdaptersOfStalledLayer(std::optional<std::size_t> stalledLayer);

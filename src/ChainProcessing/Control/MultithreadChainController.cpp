@@ -52,7 +52,7 @@ struct MultithreadChainController::Impl {
 
 void MultithreadChainController::Impl::buildLayers()
 {
-    while (!m_threads.isAborted()) {
+    while (!m_threads.isHalted()) {
         LayerObjects layer;
         if (!m_chainBuilder.buildNextLayer(layer)) {
             collectResultingAssets();
