@@ -26,8 +26,6 @@ using Utilities::Thread::ThreadHolder;
 
 namespace {
 
-constexpr std::uint64_t maxStalledNotifications = 3;
-
 class EssenceReaderThreadHolder final : public ThreadHolder {
 public:
     EssenceReaderThreadHolder(Utilities::Thread::IEventListener& listener, std::function<void()> extraction)
@@ -151,23 +149,22 @@ private:
         eventNotifier->onStateUpdate(m_processingState);
     }
 
+    /// Stalled means that the file has not grown for the whole wait, so it has stopped growing: waiting for more
+    /// stalls would only make the job wait as many times as long.
     void detectAndProcessStalledProcessingState(MXFGrowingSourceStatus* status)
     {
         const bool isStalled = m_processingState.getState() == ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION;
-        m_stalledNotifications = isStalled ? m_stalledNotifications + 1 : 0;
-        if (m_stalledNotifications < maxStalledNotifications)
+        if (!isStalled || !isGrowing(status))
             return;
-        if (status)
-            status->signalGrowingFinished();
-        VANTREL_LOG_WARN(L"Set stop growing in MXFAssetInfoExtractor::DetectAndProcessStalledProcessingState on max "
-                         L"stalled notifications got."
+        status->signalGrowingFinished();
+        VANTREL_LOG_WARN(L"Set stop growing in MXFAssetInfoExtractor::DetectAndProcessStalledProcessingState, as the "
+                         L"file has not grown for the wait."
                          << growthDetails(status));
     }
 
     Utilities::Thread::MultiThreadEventListener m_listener;
     std::exception_ptr m_threadError;
     ProcessingState m_processingState;
-    std::uint64_t m_stalledNotifications = 0;
 };
 
 MXFAssetInfoExtractor::MXFAssetInfoExtractor() : m_impl(std::make_unique<Impl>()) {}

@@ -204,7 +204,7 @@ TEST_F(UnfinishedFile, ExtractionWaitsForItsMetadataAndTheInPoint)
     EXPECT_TRUE(input.container().isSafeToReadAt(15));
 }
 
-TEST_F(UnfinishedFile, ExtractionGivesUpAfterThreeStallsWhateverTheNotifierDoes)
+TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
 {
     start(readFile(recording()), 100'000);
     const auto extractWith = [&](IEventNotifier* notifier) {
@@ -215,7 +215,7 @@ TEST_F(UnfinishedFile, ExtractionGivesUpAfterThreeStallsWhateverTheNotifierDoes)
 
     StateRecorder notifier;
     EXPECT_EQ(extractWith(&notifier)->m_tracks.size(), 2u);
-    EXPECT_GE(std::count(notifier.states.begin(), notifier.states.end(), stalled), 3);
+    EXPECT_EQ(std::count(notifier.states.begin(), notifier.states.end(), stalled), 1);
 
     EXPECT_THROW_MESSAGE(extractWith(nullptr), Exceptions::OperationNotAllowed, L"EventNotifier was not defined.");
     notifier.react = [](auto) { throw std::domain_error("host"); };
