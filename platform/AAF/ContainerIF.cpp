@@ -53,7 +53,9 @@ ContainerIF::ContainerIF(std::shared_ptr<PartitionMetadata> metadata, std::share
     : m_metadata(std::move(metadata)), m_atom(std::move(atom))
 {
     adoptNewMobs();
-    RefreshSizeInfo();
+    // The size that the file has when it is opened is no growth: a file cut short would otherwise count as growing
+    // for one more wait.
+    m_sizeInfo.availableSize = m_atom ? m_atom->file().size() : 0;
 }
 
 ContainerIF::~ContainerIF() = default;

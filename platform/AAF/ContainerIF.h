@@ -29,7 +29,7 @@ public:
         static std::uint64_t now();
 
         std::uint64_t availableSize = 0;
-        std::uint64_t lastResizeTime = 0; ///< When that size was first seen.
+        std::uint64_t lastResizeTime = 0; ///< When the file was last seen growing; 0 if not since it was opened.
 
         friend bool operator==(const SizeInfo&, const SizeInfo&) = default;
     };

@@ -505,6 +505,13 @@ Seconds MoravelOpAtomEssenceReader::availableDuration() const
     return Core::convertUnitsToSeconds(m_impl->m_mediaLength(), m_impl->editRate());
 }
 
+std::optional<std::int64_t> MoravelOpAtomEssenceReader::promisedLength() const
+{
+    if (!m_impl->m_partTime || m_impl->m_partTime->m_masterLength < 0)
+        return std::nullopt;
+    return m_impl->m_partTime->m_masterLength;
+}
+
 bool MoravelOpAtomEssenceReader::refreshContainerSizeInfoIfIncomplete()
 {
     if (isComplete())

@@ -83,6 +83,9 @@ public:
     std::uint64_t availableFileSize() const;
     /// The seconds of essence that are there now.
     Seconds availableDuration() const;
+    /// The edit units that the file's own metadata gives its master track; empty where it gives none or the file is
+    /// not open. For the thread that owns the reader.
+    std::optional<std::int64_t> promisedLength() const;
     /// True if the file has grown since it was last looked at; always false once it is complete.
     bool refreshContainerSizeInfoIfIncomplete();
     void signalCompletion();

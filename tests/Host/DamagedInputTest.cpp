@@ -7,7 +7,11 @@
 
 #include <gmock/gmock.h>
 
+#include <Vantrel/Features.h>
+
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -25,6 +29,21 @@ using testing::HasSubstr;
 constexpr int clipFrames = 50;
 
 /// The same clip as ffmpeg wrote it and as the library rewraps it.
+std::string rewrapped(const std::string& source, const TempDirectory& folder);
+
+/// Rewrapped by the library so that its sound tracks name their physical source tracks, which IMF sound track files
+/// need for their channel labels.
+std::string withPhysicalSource(const std::string& source, const TempDirectory& folder)
+{
+    HostJob job(source, folder.file("withSource.mxf"));
+    job.target().presetsAndOverrides(
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
+                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+            .c_str());
+    job.complete();
+    return folder.file("withSource.mxf");
+}
+
 std::string rewrapped(const std::string& source, const TempDirectory& folder)
 {
     HostJob job(source, folder.file("ours.mxf"));
@@ -161,6 +180,80 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
         }
         EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), kept) << hasIndex;
     }
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void cutShort(const std::string& file, std::size_t percent)
+{
+    const std::string bytes = readFile(file);
+    writeFile(file, bytes.substr(0, bytes.size() * percent / 100));
+}
+
+TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHolds)
+{
+    const ScopedFeature imf{Utilities::Features::ENABLE_IMF};
+    const ScopedFeature labels{Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
+
+    // A master clip whose picture atom lost its second half, footer and index with it.
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(ours, clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const auto pictureAtom = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                          [](const std::string& file) { return file.find("V01") != file.npos; });
+    ASSERT_NE(pictureAtom, atomFiles.end());
+    cutShort(*pictureAtom, 50);
+
+    HostJob fromAtoms("", folder.file("fromAtoms.mxf"));
+    FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
+    clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+    for (const std::string& file : atomFiles)
+        clipInput.pushBackMediaFilePath(wide(file).c_str());
+    fromAtoms.hangInterval = 1000;
+    EXPECT_THAT(lossReported(fromAtoms), HasSubstr(L"'" + wide(*pictureAtom) +
+                                                   L"' ends early: track 1 has 0 of the 50 edit units (2 s) that "
+                                                   L"the metadata promises."));
+
+    // A package whose picture track file lost its last picture and footer.
+    const std::string package = folder.file("package");
+    std::filesystem::create_directory(package);
+    HostJob packaging(withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                                   .frames = 5,
+                                                   .bits = 24,
+                                                   .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
+                                                              "-color_trc bt709 -colorspace bt709 -color_range tv "
+                                                              "-profile:v 3"}),
+                                         folder),
+                      package);
+    packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    packaging.complete();
+    const std::string pictureTrackFile = package + "/v000000.mxf";
+    cutShort(pictureTrackFile, 85);
+
+    const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
+    HostJob fromPackage("", folder.file("fromPackage.mxf"));
+    FileBasedAsset& packageInput = fromPackage.job.setupFileBasedInput();
+    packageInput.assetKind(AssetKind::IMF_MEDIA_ASSET);
+    packageInput.metaFilePath(written.metaFilePath());
+    packageInput.pushBackMediaFilePath(written.mediaFilePath(0));
+    fromPackage.hangInterval = 1000;
+    const std::wstring message = lossReported(fromPackage);
+    EXPECT_THAT(message, HasSubstr(L"'" + wide(pictureTrackFile) + L"' ends early: track "));
+    EXPECT_THAT(message,
+                HasSubstr(L" has 4 of the 5 edit units (0.2 s) that the metadata promises. The data ends at "));
 }
 
 } // namespace

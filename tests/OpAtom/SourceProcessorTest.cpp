@@ -345,7 +345,8 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
     ProcessorHarness harness(processor);
     harness.preload();
     EXPECT_FALSE(processor.isSourceComplete());
-    EXPECT_TRUE(processor.isWaiting(std::chrono::minutes(1)));
+    // The size that the files had when they were opened is no growth, or a file cut short would cost one more wait.
+    EXPECT_FALSE(processor.isWaiting(std::chrono::minutes(1)));
 
     std::optional<AtomClip> written;
     std::chrono::steady_clock::time_point closed;
@@ -359,11 +360,13 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
     });
     // The controller asks about growth from threads of its own.
     std::atomic<bool> reading = true;
+    std::atomic<bool> grew = false;
     std::thread watching([&] {
         while (reading) {
-            processor.isWaiting(std::chrono::milliseconds(500));
+            grew = processor.isWaiting(std::chrono::milliseconds(500)) || grew;
             EXPECT_GT(processor.availableSourceFileSize(), 0u);
-            EXPECT_LT(processor.timeSinceLastSeenGrowing(), std::chrono::minutes(1));
+            if (grew)
+                EXPECT_LT(processor.timeSinceLastSeenGrowing(), std::chrono::minutes(1));
             EXPECT_GT(*processor.availableDuration(), 0);
         }
     });
@@ -373,6 +376,7 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
     watching.join();
     writing.join();
 
+    EXPECT_TRUE(grew);
     EXPECT_GE(ended - closed, MoravelOpAtomEssenceReader::completionGracePeriod);
     EXPECT_TRUE(processor.isSourceComplete());
     EXPECT_EQ(processor.availableDuration(), Rational64(frames, 25));

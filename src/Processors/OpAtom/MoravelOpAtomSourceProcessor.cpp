@@ -14,6 +14,7 @@
 #include "PresetsAndOverrides/Parameters.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Media/MediaIF.h"
 #include "platform/AAF/Types/Exceptions.h"
@@ -53,6 +54,25 @@ std::uint64_t withRollout(std::uint64_t endFrameWithoutRollout, std::int64_t rol
     return endFrameWithoutRollout == noEnd ? noEnd : endFrameWithoutRollout + asFrame(rolloutFrames);
 }
 
+/// What is known of a track whose file ended early, for the host. Without a length, the file had none to give.
+std::wstring endsEarly(const EssenceTrackInfo& track, std::int64_t read, std::optional<std::int64_t> promised,
+                       const Rational64& promisedLength)
+{
+    std::wstring text = KIV_TEXT(L"The essence of '" << track.m_mediaFile << L"' ends early: track " << track.m_trackID
+                                                     << L" has " << read);
+    if (promised)
+        return text + KIV_TEXT(L" of the " << *promised << L" edit units (" << promisedLength.toDouble()
+                                           << L" s) that the metadata promises.");
+    return text + L" edit units, and the file gives no length of its own.";
+}
+
+/// A file that will not grow any more and cannot be read further fails the job, saying how far it could be read.
+[[noreturn]] void failAtEnd(const EssenceTrackInfo& track, std::int64_t read, std::optional<std::int64_t> promised,
+                            const Rational64& promisedLength, const MXF::SDK::Templates::WideTextException& reason)
+{
+    KIV_THROW(NotEnoughData, endsEarly(track, read, promised, promisedLength) << L" " << reason.what());
+}
+
 } // namespace
 
 class MoravelOpAtomSourceProcessor::Impl {
@@ -74,6 +94,8 @@ public:
 
     struct ReaderAndSink : MoravelTrackReader {
         DataIO::ElementUnitSink_ptr sink;
+        std::int64_t startFrame = 0;   ///< Where the reading of the range starts, its pre-charge included.
+        Rational64 promisedLength = 0; ///< Of the range, if it has an end.
     };
 
     Impl(const MediaSessionInternal& session, AssetInfo_const_ptr sourceAssetInfo)
@@ -98,6 +120,8 @@ public:
 
     bool nextIteration();
     void closeOutputSinks();
+    std::optional<std::wstring> essenceLoss() const;
+    std::atomic<bool> m_gaveUpOnGrowth = false;
     bool seek(const Rational64& position);
     void unsuppressIterating()
     {
@@ -139,10 +163,14 @@ private:
     void fillBoundedEditUnitSize();
     void checkCutSupported() const;
     bool attemptUntilSucceededOrAborted(const std::function<bool()>& attempt) const;
-    bool seekDuringInitialization(MoravelOpAtomEssenceReader& reader, const Rational64& position,
+    bool seekDuringInitialization(MoravelOpAtomEssenceReader& reader, const Core::TimeRange& range,
                                   Rational64& preCharge) const;
     Rational64 seekTrack(MoravelOpAtomEssenceReader& reader, const Rational64& position) const;
-    Slice read(MoravelTrackReader& track) const;
+    Slice read(ReaderAndSink& track) const;
+    void noteEndOfTrack(const ReaderAndSink& entry);
+
+    mutable std::mutex m_lossMutex;
+    std::optional<std::wstring> m_essenceLoss;
     void tryUpdatingRollout();
     void adoptRollout(const Rational64& rollout);
     Rational64 rolloutOf(const MoravelTrackReader& track) const;
@@ -196,12 +224,14 @@ bool MoravelOpAtomSourceProcessor::Impl::initialize()
         range.intersect(m_cutRange);
 
         Rational64 preCharge;
-        if (!attemptUntilSucceededOrAborted([&] { return seekDuringInitialization(reader, range.start(), preCharge); }))
+        if (!attemptUntilSucceededOrAborted([&] { return seekDuringInitialization(reader, range, preCharge); }))
             return false;
         outputTrack->m_framePreCharge = preCharge;
 
         ReaderAndSink& entry = m_tracks[index].emplace();
         entry.reader = &reader;
+        entry.startFrame = reader.currentFrameIndex();
+        entry.promisedLength = range.isUnbounded() ? Rational64(0) : range.length();
         if (range.isUnbounded()) {
             entry.endPosition = Core::s_timelineEnd;
             entry.endFrameWithoutRollout = noEnd;
@@ -270,18 +300,27 @@ void MoravelOpAtomSourceProcessor::Impl::checkCutSupported() const
 
 /// What has not been written yet to a file that grows reads as missing; such a file is looked at again.
 bool MoravelOpAtomSourceProcessor::Impl::seekDuringInitialization(MoravelOpAtomEssenceReader& reader,
-                                                                  const Rational64& position,
+                                                                  const Core::TimeRange& range,
                                                                   Rational64& preCharge) const
 {
+    const auto failIfComplete = [&](const MoravelExceptions::BaseException& reason) {
+        if (!reader.isComplete())
+            return;
+        std::optional<std::int64_t> promised = reader.promisedLength();
+        Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
+        if (!range.isUnbounded()) {
+            promised = Core::convertSecondsToUnits(range.length(), reader.editRate());
+            length = range.length();
+        }
+        failAtEnd(*reader.trackInfo(), 0, promised, length, reason);
+    };
     try {
-        reader.seek(position, preCharge);
+        reader.seek(range.start(), preCharge);
         return true;
-    } catch (const MoravelExceptions::IndexOutOfBounds&) {
-        if (reader.isComplete())
-            throw;
-    } catch (const MoravelExceptions::InvalidFile&) {
-        if (reader.isComplete())
-            throw;
+    } catch (const MoravelExceptions::IndexOutOfBounds& reason) {
+        failIfComplete(reason);
+    } catch (const MoravelExceptions::InvalidFile& reason) {
+        failIfComplete(reason);
     }
     reader.recreateContainer();
     return false;
@@ -301,21 +340,30 @@ bool MoravelOpAtomSourceProcessor::Impl::attemptUntilSucceededOrAborted(const st
 // Reading
 
 /// A null slice when the track has ended, or the waiting for it was aborted.
-Slice MoravelOpAtomSourceProcessor::Impl::read(MoravelTrackReader& track) const
+Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
 {
     MoravelOpAtomEssenceReader& reader = *track.reader;
+    const auto failIfComplete = [&](const MoravelExceptions::BaseException& reason) {
+        if (!reader.isComplete())
+            return;
+        std::optional<std::int64_t> promised = reader.promisedLength();
+        Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
+        if (track.endFrameWithoutRollout != noEnd) {
+            promised = static_cast<std::int64_t>(track.endFrameWithoutRollout) - track.startFrame;
+            length = track.promisedLength;
+        }
+        failAtEnd(*reader.trackInfo(), reader.currentFrameIndex() - track.startFrame, promised, length, reason);
+    };
     Slice frame;
     attemptUntilSucceededOrAborted([&] {
         if (asFrame(reader.currentFrameIndex()) >= track.endFrame)
             return true;
         try {
             frame = reader.nextFrame();
-        } catch (const MoravelExceptions::IndexOutOfBounds&) {
-            if (reader.isComplete())
-                throw;
-        } catch (const MoravelExceptions::InvalidFile&) {
-            if (reader.isComplete())
-                throw;
+        } catch (const MoravelExceptions::IndexOutOfBounds& reason) {
+            failIfComplete(reason);
+        } catch (const MoravelExceptions::InvalidFile& reason) {
+            failIfComplete(reason);
         }
         if (frame || reader.isComplete())
             return true;
@@ -362,6 +410,7 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
             entry->sink->write(DataIO::ElementUnit(std::move(frame)));
             pushed = true;
         } else if (!entry->sink->closed()) {
+            noteEndOfTrack(*entry);
             VANTREL_LOG_INFO(L"MoravelOpAtomSourceProcessor closing track index '"
                              << index << L"'. Processed edit units: " << m_processedEditUnits.load() << L".");
             entry->sink->close();
@@ -383,6 +432,33 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
             return true;
     }
     return false;
+}
+
+/// A track whose file ends before the range that the metadata promises fails the job, once what there was is written.
+void MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& entry)
+{
+    const std::int64_t read = entry.reader->currentFrameIndex() - entry.startFrame;
+    if (m_abortRequested || entry.endFrameWithoutRollout == noEnd ||
+        asFrame(entry.reader->currentFrameIndex()) >= entry.endFrameWithoutRollout)
+        return;
+
+    std::wstring loss =
+        endsEarly(*entry.reader->trackInfo(), read,
+                  static_cast<std::int64_t>(entry.endFrameWithoutRollout) - entry.startFrame, entry.promisedLength);
+    if (m_gaveUpOnGrowth)
+        loss += KIV_TEXT(L" It holds " << entry.reader->availableFileSize()
+                                       << L" bytes, and had not grown for the job's wait when the job stopped waiting "
+                                          L"for it.");
+    Utilities::WarningHelper::pushGenericWarning(loss);
+    VANTREL_LOG_WARN(loss);
+    const std::lock_guard lock(m_lossMutex);
+    m_essenceLoss = m_essenceLoss ? *m_essenceLoss + L' ' + loss : loss;
+}
+
+std::optional<std::wstring> MoravelOpAtomSourceProcessor::Impl::essenceLoss() const
+{
+    const std::lock_guard lock(m_lossMutex);
+    return m_essenceLoss;
 }
 
 void MoravelOpAtomSourceProcessor::Impl::closeOutputSinks()
@@ -592,9 +668,16 @@ bool MoravelOpAtomSourceProcessor::isSourceComplete() const
     return complete;
 }
 
+std::optional<std::wstring> MoravelOpAtomSourceProcessor::essenceLoss() const
+{
+    return m_impl->essenceLoss();
+}
+
 void MoravelOpAtomSourceProcessor::signalSourceCompletion()
 {
     m_impl->requirePartlyInitialized(L"signalSourceCompletion");
+    if (!isSourceComplete())
+        m_impl->m_gaveUpOnGrowth = true;
     m_impl->forEachReader([](MoravelOpAtomEssenceReader& reader) { reader.signalCompletion(); });
 }
 

@@ -43,6 +43,7 @@ public:
     bool isWaiting(std::chrono::milliseconds maximumWait) override;
     bool isSourceComplete() const override;
     void signalSourceCompletion() override;
+    std::optional<std::wstring> essenceLoss() const override;
     std::uint64_t availableSourceFileSize() const override;
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
     std::optional<MXF::SDK::Templates::Rational64> availableDuration() const override;
