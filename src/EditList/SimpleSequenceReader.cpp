@@ -93,7 +93,8 @@ std::set<MobID> compositionsPlayedByOthers(const Moravel::ContainerIF& container
         if (!mob)
             continue;
         for (const SlotID slot : essenceSlots(*mob)) {
-            for (const MediaSegment& segment : mob->GetSegments(slot)) {
+            // In the slot's own units, which need no conversion, and with what effects apply to.
+            for (const MediaSegment& segment : mob->MobIF::GetSegments(slot)) {
                 if (!segment.isFiller() && segment.sourceMobID != id && all.contains(segment.sourceMobID))
                     played.insert(segment.sourceMobID);
             }
