@@ -3,16 +3,20 @@
 
 #include "Jobs/MediaSessionGeneric.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/XML/XMLManager.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/QVPathUtils.h"
+#include "Utilities/SchemaHelper.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/AAF/Authoring/Composition.h"
 #include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
 #include "platform/Components/UzoPtr.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
 #include "platform/MXF/Types/Factories.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
@@ -169,6 +173,62 @@ TEST(AAFAssetInfoExtractor, DescribesAMasterClipWithItsSourceAndFiles)
     EXPECT_EQ(assetInfo->m_taggedValues[0], TaggedValue(L"Take", L"-5"));
     EXPECT_EQ(assetInfo->m_taggedValues[1], TaggedValue(L"Scene", L"12A"));
     EXPECT_EQ(assetInfo->m_taggedValues[2], TaggedValue(L"Empty", L""));
+}
+
+/// Earlier writers gave the file slots of PCM the clip's frame rate: the clip's AAF with its sound file mobs so.
+std::vector<std::uint8_t> withSoundFileSlotsAtFrameRate(const Moravel::Filelist& clip)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    Moravel::ContainerIF container;
+    clip.PutIntoFile(container);
+    int changed = 0;
+    for (SourcePackage* package : container.metadata().sets<SourcePackage>()) {
+        if (!dynamic_cast<WAVEAudioEssenceDescriptor*>(package->descriptor()))
+            continue;
+        for (TimelineTrack* track : getAllEssenceTracks(*package)) {
+            const Rational32 samples = *track->editRate();
+            const auto inFrames = [&](std::int64_t units) { return Moravel::convertUnits(units, samples, rate25); };
+            track->editRate(rate25);
+            track->origin(inFrames(track->origin().value_or(0)));
+            track->sequence()->duration(inFrames(*track->sequence()->duration()));
+            SourceClip& stored = *firstSourceClip(*track);
+            stored.duration(inFrames(*stored.duration()));
+            stored.startPosition(inFrames(stored.startPosition().value_or(0)));
+            ++changed;
+        }
+    }
+    EXPECT_GT(changed, 0);
+    return container.serialize();
+}
+
+std::string documentOf(const AssetInfo& asset)
+{
+    std::ostringstream xml;
+    Kiv::XML::XMLManager::serialize(asset, Utilities::SchemaHelper::assetInfoSchemaDescriptors(), L"AssetInfo", xml);
+    return xml.str();
+}
+
+TEST(AAFAssetInfoExtractor, SoundFileSlotsCountingFramesOrSamplesDescribeTheSameClip)
+{
+    // Without pictures the sound's file slot places the clip on its tape.
+    const Moravel::Filelist soundOnly = [] {
+        const Moravel::PhysicalMobDescription tape{.timecode = Moravel::TimeCode(25, false, tenHours),
+                                                   .tracks = {{TrackKind::Sound, 1, 1}, {TrackKind::Timecode, 2, 1}}};
+        Moravel::Filelist clip(Moravel::TimeCode(25, false, 50), L"Sound", rate25, tape);
+        MediaSegment sound{.length = 30, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+        sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 1);
+        clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25)).AddSegment(sound);
+        return clip;
+    }();
+    const Moravel::Filelist pictureAndSound = makeClip();
+    for (const Moravel::Filelist* clip : {&pictureAndSound, &soundOnly}) {
+        AAFAssetInfoExtractor extractor;
+        const AssetInfo_ptr inSamples = describeBytes(savedClip(*clip), extractor);
+        const AssetInfo_ptr inFrames = describeBytes(withSoundFileSlotsAtFrameRate(*clip), extractor);
+        EXPECT_EQ(documentOf(*inFrames), documentOf(*inSamples));
+        EXPECT_EQ(inSamples->m_startTimecode.toFrameCounter(), tenHours + 50);
+        EXPECT_EQ(inSamples->m_tracks.back()->m_editRate, rate25);
+    }
 }
 
 TEST(AAFAssetInfoExtractor, LeadingFillerMovesTheStartBack)
