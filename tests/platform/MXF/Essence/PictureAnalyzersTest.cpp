@@ -353,7 +353,7 @@ TEST(AVCAnalyzer, KeepsTwoFieldPicturesInOneUnit)
 
     AVCEssenceAnalyzer analyzer(sourceOf(frame + frame));
     analyzer.editRate(25);
-    EXPECT_EQ(summaryOf(analyzer), "32x16 32x16ib 1:1 25 8/2/2 02106001 01312001 15010501 0");
+    EXPECT_EQ(summaryOf(analyzer), "32x16 32x16i2 0/0 1:1 25 8/2/2 02106001 01312001 15010501 0");
     const std::vector<EditUnit> units = allUnits(analyzer);
     EXPECT_EQ(sizesOf(units), std::vector(2, std::to_string(frame.size())));
     EXPECT_EQ(units.at(1).flags, 0xC4);
@@ -419,7 +419,7 @@ TEST(QvxUncompressedAnalyzer, TakesAllFromTheFrameHeader)
     const DataIO::Slice frame = DataIO::Slice::zeroed(FrameHeader::size + 8 * 4 * 6);
     FrameHeader{std::uint32_t(frame.size()), 8, 4, FrameHeader::ColorModel::Rgb, 16}.write(frame.bytes().first<64>());
     QvxUncompressed::QvxUncompressedEssenceAnalyzer analyzer(sourceOf(textOf(frame) + textOf(frame)), 24);
-    EXPECT_EQ(summaryOf(analyzer), "8x4 8x4p? 2:1 24 rgb16 021e0100 03070100 15011801 256");
+    EXPECT_EQ(summaryOf(analyzer), "8x4 8x4p? 0/0 2:1 24 rgb16 021e0100 03070100 15011801 256");
     EXPECT_EQ(allUnits(analyzer).size(), 2u);
 }
 
