@@ -264,57 +264,115 @@ TEST(InFileEdit, PatchesTheSoundTracksThatTheSourceLacksWithSilenceWhereTheSetti
     }
 }
 
+std::string sha256Of(const std::string& path)
+{
+    return outputOf("sha256sum " + shellQuoted(path)).substr(0, 64);
+}
+
 TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
 {
-    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 50});
-    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 10, .timecode = "01:00:00:00"});
-    const std::string otherCoding = op1aClip({.coding = ClipCoding::ProRes, .frames = 10});
-    const struct {
+    const Clip vc3File{.coding = ClipCoding::VC3, .frames = 50};
+    const Clip vc3Insert{.coding = ClipCoding::VC3, .frames = 10, .timecode = "01:00:00:00"};
+    // 4:2:2 at 625 lines, which the file's description knows as an MPEG-2 profile.
+    const std::string intra = "-g 1 -bf 0 -s 720x576 -pix_fmt yuv422p ";
+    const std::string laterNoise = "-vf " + shellQuoted("noise=alls=100:allf=t:enable='gte(n,3)'");
+    const std::wstring unchanged = L"; the target file is unchanged.";
+    struct Refusal {
         const char* name;
-        std::function<void(InFileEdit&)> setUp;
-        std::string source;
-        std::wstring message;
-    } cases[] = {
-        {"between edit units",
-         [](InFileEdit& edit) {
-             edit.asset.setEditStartPosition({1, 50});
-         },
-         source, L"in-file edit start position 1/50 is not aligned to the master edit rate: 25/1."},
-        {"past the end",
-         [](InFileEdit& edit) {
-             edit.asset.setEditStartPosition({9, 5});
-         },
-         source, L"runs past the end of the file"},
-        {"of no kind", [](InFileEdit& edit) { edit.asset.assetKind(AssetKind::UNKNOWN_MEDIA_ASSET); }, source,
-         L"Asset kind Unknown is not supported for in-file editing."},
-        {"with two files", [](InFileEdit& edit) { edit.asset.pushBackMediaFilePath(L"/tmp/second.mxf"); }, source,
-         L"Expecting one and only one media file path"},
-        {"of another coding", [](InFileEdit&) {}, otherCoding, L"The essence is not valid VC-3"},
-        {"with a preset that the file cannot take",
-         [](InFileEdit& edit) {
-             edit.asset.setTargetPresets(
-                 presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Request CBE "
-                                 "Wrapping</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-                     .c_str());
-         },
-         source, L"The requested target preset is not supported by the in-file edit target asset."},
-        {"with a new duration",
-         [](InFileEdit& edit) {
-             edit.asset.setMetadataOverrides(
-                 presetsDocument("<ContainerParameters><Duration>20</Duration></ContainerParameters>",
-                                 "SourceOverrides")
-                     .c_str());
-         },
-         source, L"Overriding the duration via In-file edit target MetadataOverrides is not supported."},
+        std::function<void(InFileEdit&)> setUp = [](InFileEdit&) {};
+        Clip insert;
+        Clip file;
+        Core::Rational start{2, 5};
+        std::vector<std::wstring> message;
     };
-    for (const auto& [name, setUp, input, message] : cases) {
-        SCOPED_TRACE(name);
+    const Refusal cases[] = {
+        {.name = "between edit units",
+         .setUp =
+             [](InFileEdit& edit) {
+                 edit.asset.setEditStartPosition({1, 50});
+             },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"in-file edit start position 1/50 is not aligned to the master edit rate: 25/1."}},
+        {.name = "past the end",
+         .setUp =
+             [](InFileEdit& edit) {
+                 edit.asset.setEditStartPosition({9, 5});
+             },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"runs past the end of the file"}},
+        {.name = "of no kind",
+         .setUp = [](InFileEdit& edit) { edit.asset.assetKind(AssetKind::UNKNOWN_MEDIA_ASSET); },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"Asset kind Unknown is not supported for in-file editing."}},
+        {.name = "with two files",
+         .setUp = [](InFileEdit& edit) { edit.asset.pushBackMediaFilePath(L"/tmp/second.mxf"); },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"Expecting one and only one media file path"}},
+        {.name = "of another coding",
+         .insert = {.coding = ClipCoding::ProRes, .frames = 10},
+         .file = vc3File,
+         .message = {L"The essence is not valid VC-3", unchanged}},
+        {.name = "with a preset that the file cannot take",
+         .setUp =
+             [](InFileEdit& edit) {
+                 edit.asset.setTargetPresets(
+                     presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Request CBE "
+                                     "Wrapping</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+                         .c_str());
+             },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"The requested target preset is not supported by the in-file edit target asset."}},
+        {.name = "with a new duration",
+         .setUp =
+             [](InFileEdit& edit) {
+                 edit.asset.setMetadataOverrides(
+                     presetsDocument("<ContainerParameters><Duration>20</Duration></ContainerParameters>",
+                                     "SourceOverrides")
+                         .c_str());
+             },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"Overriding the duration via In-file edit target MetadataOverrides is not supported."}},
+        // These pass the checks of their first edit units and fail a later one.
+        {.name = "of a long-GOP insert",
+         .insert = {.coding = ClipCoding::MPEG2HD422, .frames = 12, .timecode = "01:00:00:00"},
+         .file = {.coding = ClipCoding::MPEG2HD422, .frames = 50},
+         .start = {1, 1},
+         .message = {L"Inter-frame coded edit units are not supported.",
+                     L"The edit stopped at edit unit 1 of the edit (edit unit 26 of the target file) on the track with "
+                     L"ID 2",
+                     unchanged}},
+        {.name = "of an intra insert whose later pictures are larger",
+         .insert = {.coding = ClipCoding::MPEG2OpenGOP,
+                    .frames = 8,
+                    .timecode = "01:00:00:00",
+                    .options = intra + laterNoise},
+         .file = {.coding = ClipCoding::MPEG2OpenGOP, .frames = 50, .options = intra},
+         .start = {1, 1},
+         .message = {L"Written edit unit size is too large. The new element of ",
+                     L"The edit stopped at edit unit 3 of the edit (edit unit 28 of the target file) on the track with "
+                     L"ID 2",
+                     unchanged}},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
         const TempDirectory folder;
-        const std::string target = copyOf(original, folder);
-        InFileEdit edit(input, target, {2, 5});
-        setUp(edit);
-        EXPECT_THAT(edit.run(), HasSubstr(message));
-        EXPECT_TRUE(sameBytes(target, original));
+        const std::string target = copyOf(op1aClip(refusal.file), folder);
+        const std::string before = sha256Of(target);
+        InFileEdit edit(op1aClip(refusal.insert), target, refusal.start);
+        refusal.setUp(edit);
+
+        const std::wstring failure = edit.run();
+        for (const std::wstring& part : refusal.message)
+            EXPECT_THAT(failure, HasSubstr(part));
+        EXPECT_EQ(sha256Of(target), before);
+        // Nothing of the edit is left beside the file either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     }
 }
 
@@ -424,51 +482,6 @@ TEST(InFileEdit, RefusesAnElementTooLargeForTheSpaceOfTheStoredOne)
 
     EXPECT_THAT(InFileEdit(source, target, {2, 5}).run(), HasSubstr(L"Written edit unit size is too large."));
     EXPECT_TRUE(sameBytes(target, original));
-}
-
-std::string sha256Of(const std::string& path)
-{
-    return outputOf("sha256sum " + shellQuoted(path)).substr(0, 64);
-}
-
-TEST(InFileEdit, ChecksTheWholeEditBeforeTheFirstByteOfTheFileChanges)
-{
-    // Each insert passes the checks of its first edit units and fails a later one.
-    // 4:2:2 at 625 lines, which the file's description knows as an MPEG-2 profile.
-    const std::string intra = "-g 1 -bf 0 -s 720x576 -pix_fmt yuv422p ";
-    const std::string laterNoise = "-vf " + shellQuoted("noise=alls=100:allf=t:enable='gte(n,3)'");
-    const struct {
-        const char* name;
-        Clip file;
-        Clip insert;
-        std::vector<std::wstring> message;
-    } cases[] = {
-        {"a long-GOP insert",
-         {.coding = ClipCoding::MPEG2HD422, .frames = 50},
-         {.coding = ClipCoding::MPEG2HD422, .frames = 12, .timecode = "01:00:00:00"},
-         {L"Inter-frame coded edit units are not supported.",
-          L"The edit stopped at edit unit 1 of the edit (edit unit 26 of the target file) on the track with ID 2"}},
-        {"an intra insert whose later pictures are larger",
-         {.coding = ClipCoding::MPEG2OpenGOP, .frames = 50, .options = intra},
-         {.coding = ClipCoding::MPEG2OpenGOP, .frames = 8, .timecode = "01:00:00:00", .options = intra + laterNoise},
-         {L"Written edit unit size is too large. The new element of ",
-          L"The edit stopped at edit unit 3 of the edit (edit unit 28 of the target file) on the track with ID 2"}},
-    };
-    for (const auto& [name, file, insert, message] : cases) {
-        SCOPED_TRACE(name);
-        const TempDirectory folder;
-        const std::string original = op1aClip(file);
-        const std::string target = copyOf(original, folder);
-        const std::string before = sha256Of(target);
-
-        const std::wstring failure = InFileEdit(op1aClip(insert), target, {1, 1}).run();
-        for (const std::wstring& part : message)
-            EXPECT_THAT(failure, HasSubstr(part));
-        EXPECT_THAT(failure, HasSubstr(L"the target file is unchanged."));
-        EXPECT_EQ(sha256Of(target), before);
-        // Nothing of the edit is left beside the file either.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-    }
 }
 
 TEST(InFileEdit, CutsTheNewSoundToTheStoredElements)
