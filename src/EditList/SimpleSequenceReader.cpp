@@ -69,6 +69,13 @@ MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t fra
                                   << slot << L"'.");
 }
 
+/// Its name, or its ID where it has none.
+std::wstring nameOf(const Moravel::MobIF& mob)
+{
+    const std::wstring name = mob.GetName();
+    return name.empty() ? mob.GetMobID().to_string() : name;
+}
+
 /// The essence slots of a mob, in their order.
 std::vector<SlotID> essenceSlots(const Moravel::MobIF& mob)
 {
@@ -116,8 +123,8 @@ void refuseNestedCompositions(const Moravel::ContainerIF& container, const Morav
                     : dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(segment.sourceMobID));
             if (!inner)
                 continue;
-            KIV_THROW(NotImplemented, L"CompositionMob '" << composition.GetName() << L"' plays the CompositionMob '"
-                                                          << inner->GetName() << L"' in slot with ID '" << slot
+            KIV_THROW(NotImplemented, L"CompositionMob '" << nameOf(composition) << L"' plays the CompositionMob '"
+                                                          << nameOf(*inner) << L"' in slot with ID '" << slot
                                                           << L"' at segment index '" << index
                                                           << L"': nested compositions are not supported.");
         }
@@ -143,7 +150,7 @@ void refuseClipBeyondItsMaster(const MediaSegment& clip, const Rational32& editR
     KIV_THROW(InvalidElement, L"CompositionMob slot with ID '"
                                   << compositionSlot << L"' plays at segment index '" << segmentIndex << L"' "
                                   << clip.length << L" edit units from edit unit " << clip.sourceStartTime
-                                  << L" of slot '" << slot << L"' of MasterMob '" << master.GetName()
+                                  << L" of slot '" << slot << L"' of MasterMob '" << nameOf(master)
                                   << L"', which holds only " << Core::convertSecondsToUnits(available, editRate)
                                   << L" edit units at " << editRate << L".");
 }
