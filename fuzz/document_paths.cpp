@@ -1,6 +1,7 @@
 #include "fuzz/Support/FuzzInput.h"
 
 #include "Kiv/DataIO/DocumentPaths.h"
+#include "Kiv/Utilities/StringHelper.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::wstring path = Fuzz::wideText(data, size);
     Fuzz::expectOnlyLibraryFailures([&] {
-        const fs::path resolved = Kiv::DataIO::resolveInFolder(package.wstring(), path, L"fuzz.xml");
+        // The result is wide text, which the file system library would take in the C locale's encoding.
+        const fs::path resolved = Kiv::Utilities::StringHelper::wcstringToUTF8(
+            Kiv::DataIO::resolveInFolder(package.wstring(), path, L"fuzz.xml").c_str());
         const fs::path relative = fs::weakly_canonical(resolved).lexically_relative(fs::canonical(package));
         if (relative.empty() || *relative.begin() == ".." || fs::is_fifo(resolved) || fs::is_directory(resolved)) {
             std::fprintf(stderr, "resolved outside the package or to no regular file: %s\n", resolved.c_str());
