@@ -243,6 +243,11 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
                                  refusal);
     }
 
+    // A URL is a file name like any other: nothing is fetched.
+    Package::writeAssetMap(assetMap, "ftp://127.0.0.1/v000000.mxf");
+    EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {assetMap}).run(), Exceptions::BaseException,
+                         wide(package.folder.file("ftp:/127.0.0.1/v000000.mxf")));
+
     for (const char* path : {"alias.mxf", "sub/../v000000.mxf", "./v000000.mxf"}) {
         SCOPED_TRACE(path);
         Package::writeAssetMap(assetMap, path);
