@@ -31,8 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The result is wide text, which the file system library would take in the C locale's encoding.
         const fs::path resolved = Kiv::Utilities::StringHelper::wcstringToUTF8(
             Kiv::DataIO::resolveInFolder(package.wstring(), path, L"fuzz.xml").c_str());
-        const fs::path relative = fs::weakly_canonical(resolved).lexically_relative(fs::canonical(package));
-        if (relative.empty() || *relative.begin() == ".." || fs::is_fifo(resolved) || fs::is_directory(resolved)) {
+        // A name too long for the file system resolves, and its opener reports it.
+        std::error_code error;
+        const fs::path real = fs::exists(resolved, error) ? fs::canonical(resolved, error) : resolved;
+        const fs::path relative = real.lexically_relative(fs::canonical(package));
+        if (relative.empty() || *relative.begin() == ".." || fs::is_fifo(resolved, error) ||
+            fs::is_directory(resolved, error)) {
             std::fprintf(stderr, "resolved outside the package or to no regular file: %s\n", resolved.c_str());
             std::abort();
         }
