@@ -15,7 +15,7 @@ namespace ConfinedXML {
 
 /// What one document may make a parser do, whatever it declares. docs/reliability.md gives the reasons.
 struct DocumentLimits {
-    /// Elements nested in one another. The deepest document of our schemas nests some twenty.
+    /// Elements nested in one another. Our schemas and the IMF ones nest at most nine deep.
     static constexpr std::size_t depth = 256;
     /// Characters of the replacement text of one internal entity, general or parameter.
     static constexpr std::size_t entityText = 1024;
