@@ -179,7 +179,8 @@ void PictureTrackInfoVisitor::deducePictureEssenceEncoding(
     } else if (media.isQvxHD()) {
         if (label)
             encoding = Mapping::getQvxHDCompressionID(*label);
-        if (encoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN) {
+        // A private label names no compression ID, and may come without a VCID: the bitstream then tells it.
+        if (encoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN && vcid != 0) {
             const std::optional<Encoding> vc3 = encodingOfVCID(vc3Encodings, vcid);
             KIV_ENFORCE(vc3.has_value(), InvalidValue, L"Unexpected VC-3 resolution ID: " << vcid << L".");
             encoding = *vc3;

@@ -150,4 +150,27 @@ TEST(RewrapOfSoundAlone, KeepsTheSamplesOfAPartialLastEditUnit)
     EXPECT_EQ(written[1].find_first_not_of('\0'), std::string::npos);
 }
 
+/// Some writers label VC-3 atoms privately: what they hold is VC-3 all the same, and the rewrap says so in standard
+/// labels.
+TEST(RewrapOfPrivatelyLabelledVC3, KeepsThePicturesAndWritesStandardLabels)
+{
+    const TempDirectory folder;
+    const std::string standard = opAtomPictureClip({.coding = ClipCoding::VC3, .frames = 3});
+    writeFile(folder.file("private.mxf"), withPrivateVC3Labels(readFile(standard)));
+    HostJob job("", folder.file("rewrapped.mxf"));
+    Vantrel::FileBasedAsset& input = job.job.setupFileBasedInput();
+    input.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    input.pushBackMediaFilePath(wide(folder.file("private.mxf")).c_str());
+    job.complete();
+
+    expectPlayableMxf(folder.file("rewrapped.mxf"));
+    EXPECT_TRUE(streamPackets(folder.file("rewrapped.mxf"), 0) == streamPackets(standard, 0));
+    const std::string written = readFile(folder.file("rewrapped.mxf"));
+    const std::string privateCoding("\x06\x0e\x2b\x34\x04\x01\x01\x01\x0e\x04\x02\x01\x02\x04", 14);
+    const std::string privateContainer("\x06\x0e\x2b\x34\x04\x01\x01\x01\x0e\x04\x03\x01\x02\x06", 14);
+    EXPECT_EQ(written.find(privateCoding), std::string::npos);
+    EXPECT_EQ(written.find(privateContainer), std::string::npos);
+    EXPECT_EQ(mediaInfo(folder.file("rewrapped.mxf"), "Video;%Format%"), mediaInfo(standard, "Video;%Format%"));
+}
+
 } // namespace

@@ -288,6 +288,23 @@ TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
     EXPECT_FALSE(*source.m_physicalSourceID == asset->m_tracks[0]->m_packageUID) << "derived from the file package's";
 }
 
+TEST_F(OpAtomDescription, VC3OfPrivateLabelsIsToldByItsBitstream)
+{
+    const std::string standard = opAtomPictureClip({.coding = ClipCoding::VC3, .frames = 2});
+    const TempDirectory folder;
+    writeFile(folder.file("private.mxf"), withPrivateVC3Labels(readFile(standard)));
+
+    const auto described = [](const std::string& path) {
+        const MoravelOpAtomMediaSession session(opAtomJob({path}));
+        const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+        return dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks.at(0));
+    };
+    const PictureTrackInfo track = described(folder.file("private.mxf"));
+    EXPECT_EQ(track.m_pictureEssenceEncoding, described(standard).m_pictureEssenceEncoding);
+    EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_VC3_1253)
+        << "36 Mb/s at 1080p";
+}
+
 /// A writer that records no VCID leaves the XDCAM variant to the samples and the bit rate of the MPEG descriptor.
 TEST_F(OpAtomDescription, LongGOPFileWithoutVCIDIsToldXDCAMByItsBitRate)
 {

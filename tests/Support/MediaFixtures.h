@@ -48,6 +48,11 @@ enum class GStreamerClip {
 /// 25 frames a second, by GStreamer's muxer.
 std::string gstreamerClip(GStreamerClip kind, int frames);
 
+/// The bytes of an atom file of VC-3 given the private labels that some writers use, in place of the standard ones:
+/// for its essence container, in the preface and in the descriptor, and for its picture coding, which then names
+/// no compression ID.
+std::string withPrivateVC3Labels(std::string atom);
+
 /// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
 std::string streamBytes(const std::string& path, int stream);
 std::vector<std::string> streamPackets(const std::string& path, int stream);

@@ -42,6 +42,7 @@ constexpr CodingRow codings[] = {
     {"060e2b34.04010100.04010202.03070000"_ul, 14, {QvxUncompressed}},
     {vc3Node, vc3NodeLength, {QvxHD}},
     {"060e2b34.04010100.0e040201.02010000"_ul, 14, {JFIF}},
+    {"060e2b34.04010100.0e040201.02040000"_ul, 14, {QvxHD}}, // private, naming no compression ID
     {"060e2b34.04010100.0e040201.02110000"_ul, 14, {ProRes}},
     {"060e2b34.04010100.0e064102.01000000"_ul, 13, {MPEG2, true}}, // over-cranked
 };

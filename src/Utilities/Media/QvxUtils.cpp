@@ -32,6 +32,15 @@ constexpr CompressionClass compressionClasses[] = {
 
 } // namespace
 
+std::optional<PictureTrackInfo::PictureEssenceEncoding> encodingOfCompressionID(std::uint32_t compressionID)
+{
+    for (const auto& [encoding, id] : compressionClasses) {
+        if (id == compressionID)
+            return encoding;
+    }
+    return std::nullopt;
+}
+
 std::uint64_t computeFrameSizeQVX(const PictureTrackInfo& track)
 {
     for (const auto& [encoding, compressionID] : compressionClasses) {

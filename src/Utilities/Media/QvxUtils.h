@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Model/Forward.h"
+#include "Model/PictureTrackInfo.h"
 
 #include <cstdint>
+#include <optional>
 
 // The rules of the Qvx family, which is VC-3 (ST 2019-1).
 
@@ -13,6 +14,9 @@ std::uint64_t computeFrameSizeQVX(const PictureTrackInfo& track);
 
 /// In bits per second, rounded up to whole kilobits. Throws `InvalidFormat` for a track that is not VC-3.
 std::uint64_t computeVideoBitrateQVX(const PictureTrackInfo& track);
+
+/// Of a compression ID of ST 2019-1; none for an ID that the library does not know.
+std::optional<PictureTrackInfo::PictureEssenceEncoding> encodingOfCompressionID(std::uint32_t compressionID);
 
 /// Files in circulation carry wrong subsampling values: these set what the compression id implies, with a warning.
 void updateQvxHDChromaSubSampling(PictureTrackInfo& track);

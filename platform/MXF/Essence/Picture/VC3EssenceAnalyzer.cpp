@@ -16,9 +16,9 @@ constexpr std::size_t compressionIDOffset = 0x28;
 
 /// ST 2019-1, 7.2.
 struct Header {
-    explicit Header(const DataIO::Slice& bytes)
+    explicit Header(std::span<const std::uint8_t> bytes)
     {
-        DataIO::ByteReader reader(bytes.bytes());
+        DataIO::ByteReader reader(bytes);
         const std::uint32_t headerSize = reader.u32();
         const std::uint8_t version = reader.u8();
         hasPrefix = headerSize >= minimumHeaderSize && headerSize <= 0xFFFF && version >= 1 && version <= 3;
@@ -66,6 +66,14 @@ PictureFormat formatOf(const Header& header, const Compression& compression)
 
 } // namespace
 
+std::optional<std::uint32_t> compressionIDOf(std::span<const std::uint8_t> frame)
+{
+    if (frame.size() < parsedHeaderSize)
+        return std::nullopt;
+    const Header header(frame);
+    return header.hasPrefix ? std::optional(header.compressionID) : std::nullopt;
+}
+
 VC3EssenceAnalyzer::VC3EssenceAnalyzer(DataIO::SliceSource_ptr source, const Templates::Rational32& rate)
     : FramedAnalyzer(std::move(source), "VC-3")
 {
@@ -80,7 +88,7 @@ Mapping VC3EssenceAnalyzer::mapping() const
 FramedAnalyzer::Frame VC3EssenceAnalyzer::parseFrame()
 {
     const DataIO::Slice bytes = look(0, parsedHeaderSize);
-    const Header header(bytes);
+    const Header header(bytes.bytes());
     if (!header.hasPrefix)
         reject("the header prefix is missing");
     const Compression* compression = findCompression(header.compressionID);
@@ -104,14 +112,14 @@ FramedAnalyzer::Frame VC3EssenceAnalyzer::parseFrame()
 std::uint64_t VC3EssenceAnalyzer::distanceToNextFrame(const DataIO::Slice& header)
 {
     const auto prefix = DataIO::ByteReader(header.bytes()).readLittleEndian<std::uint32_t>();
-    const Header current(header);
+    const Header current(header.bytes());
     std::uint64_t from = minimumHeaderSize;
     // A field-coded frame has a second header of its own.
     for (int headersToPass = current.fieldCoded ? 1 : 0;;) {
         const std::optional<std::uint64_t> hit = find(from, prefix, 0xFFFFFFFF);
         if (!hit || endsBefore(*hit + parsedHeaderSize))
             return m_reader.cachedSize();
-        const Header next(look(*hit, parsedHeaderSize));
+        const Header next(look(*hit, parsedHeaderSize).bytes());
         if (next.hasPrefix && next.compressionID == current.compressionID && headersToPass-- == 0)
             return *hit;
         from = *hit + 1;

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace MXF::SDK::GenericContainer::VC3 {
 
 /// VC-3 (ST 2019-1) as ST 2019-4 wraps it. The bitstream has no frame rate.
+/// The compression ID that the header at the start of a frame gives; none where the bytes begin no VC-3 frame.
+std::optional<std::uint32_t> compressionIDOf(std::span<const std::uint8_t> frame);
+
 class VC3EssenceAnalyzer : public FramedAnalyzer {
 public:
     VC3EssenceAnalyzer(DataIO::SliceSource_ptr source, const Templates::Rational32& editRate);
