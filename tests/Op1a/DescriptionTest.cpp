@@ -237,6 +237,37 @@ TEST_F(Op1aDescription, FindsAStartTimecodeAtTheEssenceRate)
     }
 }
 
+/// Clip-wrapped sound alone may have all its tracks, the timecode's too, at the sampling rate; its timecode still
+/// counts frames at its base.
+TEST_F(Op1aDescription, CountsTheTimecodeOfSoundAloneAtItsBase)
+{
+    const auto atSamplingRate = [](Op1aInput& input) {
+        for (auto* track : input.container().getMetadata().sets<TimelineTrack>())
+            track->editRate(Rational32(48000));
+        input.set<FileDescriptor>().sampleRate(Rational32(48000));
+        for (auto* timecode : input.container().getMetadata().sets<TimecodeComponent>()) {
+            timecode->roundedTimecodeBase(25);
+            timecode->startTimecode(900'005);
+        }
+    };
+    const std::pair<Change, TimeCode> cases[] = {
+        {atSamplingRate, {25, 900'005, false}},
+        {[&](Op1aInput& input) {
+             atSamplingRate(input);
+             removeTimecode<MaterialPackage>(input);
+             getTimecodeTrack(input.set<SourcePackage>())->origin(2 * 1920);
+         },
+         {25, 900'007, false}},
+    };
+    for (const auto& [change, expected] : cases) {
+        Op1aInput input(gstreamerClip(GStreamerClip::PCMOnly, 5));
+        change(input);
+        EXPECT_EQ(soundOf(input).m_editRate, 48000);
+        EXPECT_EQ(input.description().m_startTimecode, expected)
+            << input.description().m_startTimecode.toFrameCounter();
+    }
+}
+
 TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
 {
     const std::pair<Change, const wchar_t*> cases[] = {

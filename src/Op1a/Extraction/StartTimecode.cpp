@@ -47,6 +47,32 @@ bool dropFrameOf(const TimecodeComponent& component)
     return false;
 }
 
+/// Without pictures, the asset's rate is a default, and the timecode track's own rate stands for the essence's.
+Rational32 essenceRate(const AssetInfo& assetInfo, const TimelineTrack& timecodeTrack)
+{
+    bool isDefaultRate = false;
+    const Rational32 editRate = AssetInfoHandler::computeEditRate(assetInfo, &isDefaultRate);
+    return isDefaultRate ? timecodeTrack.editRate().value_or(editRate) : editRate;
+}
+
+/// Sound alone may have its timecode track run at the sampling rate, which no timecode counts in; the timecode still
+/// counts frames at its base, and the track's origin is taken in them.
+TimeCode timecodeAtItsBase(const TimecodeComponent& component, std::int64_t origin, const TimelineTrack& timecodeTrack,
+                           bool dropFrame)
+{
+    const auto base = static_cast<std::uint8_t>(std::min<std::int64_t>(*component.roundedTimecodeBase(), largestBase));
+    std::int64_t frames = 0;
+    if (const std::optional<Rational32> trackRate = timecodeTrack.editRate(); trackRate && origin != 0) {
+        KIV_ENFORCE(MXFIO::isUsableRate(*trackRate), InvalidFormat, L"The timecode track has zero Edit Rate.");
+        const std::int64_t originFrames =
+            MXFIO::unitsWithin(MXFIO::secondsOf(std::max(origin, -origin), *trackRate), Rational32(base, 1));
+        frames = origin < 0 ? -originFrames : originFrames;
+    }
+    const bool overflows = __builtin_add_overflow(*component.startTimecode(), frames, &frames);
+    KIV_ENFORCE(!overflows, InvalidElement, L"TimecodeComponent StartTimecode is out of range.");
+    return continuousTimecode(base, frames, dropFrame);
+}
+
 TimeCode timecodeAtAssetRate(const AssetInfo& assetInfo, const TimecodeComponent& component, std::int64_t origin,
                              const TimelineTrack& timecodeTrack)
 {
@@ -55,13 +81,11 @@ TimeCode timecodeAtAssetRate(const AssetInfo& assetInfo, const TimecodeComponent
     KIV_ENFORCE(component.startTimecode(), InvalidElement, L"TimecodeComponent StartTimecode not found.");
     const bool dropFrame = dropFrameOf(component);
 
-    bool isDefaultRate = false;
-    Rational32 editRate = AssetInfoHandler::computeEditRate(assetInfo, &isDefaultRate);
-    if (isDefaultRate)
-        editRate = timecodeTrack.editRate().value_or(editRate);
-
+    const Rational32 editRate = essenceRate(assetInfo, timecodeTrack);
     const std::int64_t base = *component.roundedTimecodeBase();
     const std::int64_t fps = roundedRate(editRate);
+    if (base != 0 && fps > largestBase)
+        return timecodeAtItsBase(component, origin, timecodeTrack, dropFrame);
     if (base == 0 || fps < base || fps > largestBase || fps % base != 0)
         KIV_THROW(InvalidElement, L"StartTimecode has the Rounded Timecode Base '"
                                       << base << L"' which is inconsistent with essence Edit Rate '" << editRate
@@ -74,11 +98,12 @@ TimeCode timecodeAtAssetRate(const AssetInfo& assetInfo, const TimecodeComponent
     return continuousTimecode(static_cast<std::uint8_t>(fps), frames, dropFrame);
 }
 
-void validateSourcePackageEssenceTracksEditRate(const AssetInfo& assetInfo, const SourcePackage& package)
+void validateSourcePackageEssenceTracksEditRate(const AssetInfo& assetInfo, const SourcePackage& package,
+                                                const TimelineTrack& timecodeTrack)
 {
     for (const TimelineTrack* track : getAllEssenceTracks(package)) {
         KIV_ENFORCE(track->editRate(), InvalidFormat, L"Essence track in SourcePackage has no edit rate defined.");
-        KIV_ENFORCE(AssetInfoHandler::computeEditRate(assetInfo) == track->editRate(), InvalidFormat,
+        KIV_ENFORCE(essenceRate(assetInfo, timecodeTrack) == track->editRate(), InvalidFormat,
                     L"Essence track edit rate does not match the asset edit rate.");
     }
 }
@@ -111,8 +136,8 @@ TimeCode getStartTimecode(const Context& context)
     const TimecodeComponent* component = MXFUtilities::findTimecodeComponent(package);
     if (!component)
         return generateDefaultTimecode(assetInfo);
-    validateSourcePackageEssenceTracksEditRate(assetInfo, package);
     const TimelineTrack& track = *getTimecodeTrack(package);
+    validateSourcePackageEssenceTracksEditRate(assetInfo, package, track);
     return timecodeAtAssetRate(assetInfo, *component, track.origin().value_or(0), track);
 }
 
