@@ -3,9 +3,11 @@
 #include "ChainProcessing/SampleSourceChainHandler.h"
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/Sources/MultiSoundElementUnitSource.h"
+#include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/EditListInfoIterator.h"
 #include "EditList/EditListMediaSession.h"
+#include "EditList/EditTrack.h"
 #include "EditList/TimelineSection.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
@@ -22,7 +24,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <span>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace Vantrel::Processors::EditList {
@@ -71,6 +75,55 @@ std::wstring describe(const Vantrel::EditList::TimelineSectionSource& source)
     return source.description(L", ");
 }
 
+__extension__ using Wide = __int128;
+
+/// Whether a time lies on an edit unit of the track: within a hundredth of one, as the conversion to units counts it,
+/// or, for sound, within less than one sample, as the sample nearest to a frame boundary at 30000/1001 does.
+bool liesOnEditUnit(const Position& seconds, const EssenceTrackInfo& track)
+{
+    // seconds * rate = a / b, with b > 0.
+    const Wide a = Wide{seconds.numerator()} * track.m_editRate.numerator();
+    const Wide b = Wide{seconds.denominator()} * track.m_editRate.denominator();
+    const Wide whole = a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b));
+    const Wide off = a >= whole * b ? a - whole * b : whole * b - a;
+    const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+    if (!sound || sound->m_audioSamplingRate.numerator() <= 0 || sound->m_audioSamplingRate.denominator() <= 0)
+        return 100 * off <= b;
+    // off / b units of sampling / edit rate samples each.
+    const MXF::SDK::Templates::Rational<int>& sampling = sound->m_audioSamplingRate;
+    return off * sampling.numerator() * track.m_editRate.denominator() <
+           b * sampling.denominator() * track.m_editRate.numerator();
+}
+
+/// The sections, their slices and the sound joins all count whole edit units of the mezzanine: a clip that starts,
+/// ends or enters its source inside one would be moved to a boundary without a word, so it is refused before the run.
+void refuseCutsInsideEditUnits(const Vantrel::EditList::EditListInfo& editList, const AssetInfo& mezzanine)
+{
+    for (std::size_t trackIndex = 0; trackIndex < editList.tracksCount() && trackIndex < mezzanine.m_tracks.size();
+         ++trackIndex) {
+        const Vantrel::EditList::EditTrack_const_ptr track = editList.track(trackIndex);
+        const EssenceTrackInfo& format = *mezzanine.m_tracks[trackIndex];
+        if (format.m_editRate.numerator() <= 0 || format.m_editRate.denominator() <= 0)
+            continue;
+        Position start{0, 1};
+        for (std::size_t clipIndex = 0; clipIndex < track->clipsCount(); ++clipIndex) {
+            const Vantrel::EditList::EditClip_const_ptr clip = track->clip(clipIndex);
+            const Position end = start + clip->length();
+            const std::pair<const wchar_t*, Position> cuts[] = {
+                {L"starts at ", start}, {L"ends at ", end}, {L"plays its source from ", clip->sourceStartTime()}};
+            for (const auto& [cut, at] : std::span(cuts, clip->isFiller() ? 2 : 3)) {
+                if (!liesOnEditUnit(at, format))
+                    KIV_THROW(OperationNotAllowed,
+                              L"The clip at index '"
+                                  << clipIndex << L"' of the edit track with ID '" << track->trackID() << L"' " << cut
+                                  << at << L" s, which lies inside an edit unit of the track's edit rate "
+                                  << format.m_editRate << L". A cut inside an edit unit cannot be played exactly.");
+            }
+            start = end;
+        }
+    }
+}
+
 } // namespace
 
 class EditListSourceProcessor::Impl {
@@ -108,6 +161,8 @@ public:
         m_outputAssetInfo = m_editListSession.getContainer().mezzanineFormat();
         KIV_ENFORCE(m_outputAssetInfo != nullptr, InvalidState,
                     L"EditListSourceProcessor requires mezzanine format to be set in the EditListMediaSession to run.");
+        if (const Vantrel::EditList::EditListInfo_ptr editList = m_editListSession.getContainer().editListInfo())
+            refuseCutsInsideEditUnits(*editList, *m_outputAssetInfo);
     }
 
     ~Impl()

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -307,6 +308,47 @@ TEST(EditListPlayback, FailsWhenASourceEndsBeforeItsClip)
     EXPECT_THROW_MESSAGE(playback.run(), Exceptions::NotEnoughData,
                          L"delivered 2 of the 5 edit units of its clip on composition track 0: its media holds less "
                          L"than the composition plays.");
+}
+
+TEST(EditListPlayback, RefusesCutsInsideAnEditUnitBeforeWritingAnything)
+{
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 12});
+    const Rational32 rate(25, 1);
+    constexpr long long frame = 1920;
+    const auto pictures = [&](const auto& source) { return trackOf(1, rate, {clipOf(source, 0, {2, 25}, {8, 25})}); };
+    const struct {
+        const char* name;
+        std::function<EditListInfo_ptr(const std::shared_ptr<FileEditSource>&)> editList;
+        std::wstring message;
+    } cases[] = {
+        {"sound after a filler of three frames and 700 samples",
+         [&](const auto& source) {
+             return editListOf({pictures(source), trackOf(2, rate,
+                                                          {fillerOf({3 * frame + 700, 48000}),
+                                                           clipOf(source, 1, {3, 25}, {5 * frame - 700, 48000})})});
+         },
+         L"The clip at index '0' of the edit track with ID '2' ends at 323/2400 s, which lies inside an edit unit of "
+         L"the track's edit rate 25/1."},
+        {"sound from sample 333 of a frame",
+         [&](const auto& source) {
+             return editListOf(
+                 {pictures(source), trackOf(2, rate, {clipOf(source, 1, {3 * frame + 333, 48000}, {8, 25})})});
+         },
+         L"The clip at index '0' of the edit track with ID '2' plays its source from 2031/16000 s"},
+        {"half a picture",
+         [&](const auto& source) {
+             return editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {1, 2})})});
+         },
+         L"The clip at index '0' of the edit track with ID '1' ends at 1/2 s"},
+    };
+    for (const auto& [name, editList, message] : cases) {
+        SCOPED_TRACE(name);
+        Playback playback;
+        const auto source = std::make_shared<FileEditSource>(file, L"0a");
+        playback.setEditList(editList(source), {source});
+        EXPECT_THROW_MESSAGE(playback.run(), Exceptions::OperationNotAllowed, message);
+        EXPECT_FALSE(std::filesystem::exists(playback.target));
+    }
 }
 
 /// The edit-list source processor alone, driven on the calling thread.
