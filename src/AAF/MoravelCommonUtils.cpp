@@ -56,11 +56,6 @@ const PhysicalMobIF& getPhysicalSourceMob(const ContainerIF& container)
     return asPhysicalMob(container.GetMob(physicalMobIds.front()));
 }
 
-const PhysicalMobIF& getPhysicalSourceMob(const ContainerIF& container, const MasterMobIF& masterMob)
-{
-    return asPhysicalMob(container.GetMob(masterMob.GetPhysicalSourceMobID()));
-}
-
 const PhysicalMobIF* findPhysicalSourceMob(const ContainerIF& container, const MasterMobIF& masterMob)
 {
     const MobID physicalMobID = masterMob.GetPhysicalSourceMobID();

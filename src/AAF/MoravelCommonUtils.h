@@ -24,11 +24,8 @@ const Moravel::MasterMobIF& getMasterMob(const Moravel::ContainerIF& container);
 /// The container's only physical mob. Throws `InvalidElement` unless there is exactly one.
 const Moravel::PhysicalMobIF& getPhysicalSourceMob(const Moravel::ContainerIF& container);
 
-/// The physical mob that the master mob leads to. Throws `InvalidValue` if the container lacks it.
-const Moravel::PhysicalMobIF& getPhysicalSourceMob(const Moravel::ContainerIF& container,
-                                                   const Moravel::MasterMobIF& masterMob);
-
-/// The same, or null where the file mobs lead to no physical mob, as in atoms that some writers make from files.
+/// The physical mob that the master mob leads to; null where its file mobs lead to none, as in atoms that some
+/// writers make from files.
 const Moravel::PhysicalMobIF* findPhysicalSourceMob(const Moravel::ContainerIF& container,
                                                     const Moravel::MasterMobIF& masterMob);
 
