@@ -209,6 +209,19 @@ TEST_F(XMLManagerTest, DocumentsWithinTheLimitsAreReadWhole)
     // Predefined entities and character references are no expansions.
     EXPECT_NE(parse(volume(repeated("&amp;&#x41;", 100'000)), volumeSchemas()), nullptr);
 
+    // Empty elements end where they start, for the validating parser as for the others.
+    const std::string recursive = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:r' "
+                                  "xmlns:r='urn:r' elementFormDefault='qualified'><xs:element name='a'><xs:complexType>"
+                                  "<xs:sequence><xs:element name='b' minOccurs='0'/><xs:element ref='r:a' "
+                                  "minOccurs='0'/></xs:sequence></xs:complexType></xs:element></xs:schema>";
+    const XMLSchemaDescriptors schemas{schemaOf(recursive, L"urn:r", L"R.xsd", L"r")};
+    const auto emptiesWithin = [](std::size_t depth) {
+        return "<a xmlns='urn:r'>" + repeated("<b/><a>", depth - 1) + repeated("</a>", depth);
+    };
+    EXPECT_NE(parse(emptiesWithin(256), schemas), nullptr);
+    EXPECT_EQ(parse(emptiesWithin(257), schemas), nullptr);
+    EXPECT_TRUE(m_log.contains(Level::Error, L"lies deeper than the limit of 256 nested elements"));
+
     // The text of an element is all the character data that it holds, however deep, in document order.
     const std::string mixed =
         "C<!--no--><?no no?><b>a<c><d>r</d></c></b><![CDATA[d]]>" + repeated("<e>", 250) + " 1" + repeated("</e>", 250);
