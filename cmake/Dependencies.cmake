@@ -14,3 +14,5 @@ pkg_check_modules(Log4cplus REQUIRED IMPORTED_TARGET log4cplus)
 pkg_check_modules(OpenJpeg REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(TurboJpeg REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(Zimg REQUIRED IMPORTED_TARGET zimg)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+

@@ -8,11 +8,7 @@
 #include "platform/MXF/Types/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
 
-extern "C" {
-#include <libavutil/base64.h>
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
+#include <openssl/evp.h>
 
 #include <fstream>
 #include <memory>
@@ -96,8 +92,8 @@ FileDigest digestFile(const std::wstring& path)
     if (!file)
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' cannot be read to compute its hash.");
 
-    const std::unique_ptr<AVSHA, void (*)(void*)> sha(av_sha_alloc(), av_free);
-    if (!sha || av_sha_init(sha.get(), 160) < 0)
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha1(), nullptr) != 1)
         throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
 
     FileDigest digest;
@@ -106,16 +102,20 @@ FileDigest digestFile(const std::wstring& path)
     while (file) {
         file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto count = static_cast<std::size_t>(file.gcount());
-        av_sha_update(sha.get(), reinterpret_cast<const std::uint8_t*>(buffer.data()), count);
+        if (EVP_DigestUpdate(sha.get(), buffer.data(), count) != 1)
+            throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
         digest.size += count;
     }
     if (file.bad())
         throw Exceptions::IMFSDKException(L"Reading the file '" + path + L"' to compute its hash failed.");
 
-    std::uint8_t sha1[20];
-    av_sha_final(sha.get(), sha1);
-    char text[AV_BASE64_SIZE(sizeof sha1)];
-    av_base64_encode(text, sizeof text, sha1, sizeof sha1);
+    unsigned char sha1[EVP_MAX_MD_SIZE];
+    unsigned int sha1Size = 0;
+    if (EVP_DigestFinal_ex(sha.get(), sha1, &sha1Size) != 1)
+        throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
+    // Four characters for each three bytes, and the terminating null.
+    char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text), sha1, static_cast<int>(sha1Size));
     digest.sha1Base64 = MXF::SDK::Platform::stringToWstring(text);
     return digest;
 }
