@@ -16,3 +16,15 @@ pkg_check_modules(TurboJpeg REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(Zimg REQUIRED IMPORTED_TARGET zimg)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
+# The soname of the library that pkg-config names for a module, such as libavcodec.so.59: what the library opens
+# at run time when it needs the module, so that it opens the same build that it was compiled against.
+function(vantrel_soname variable module)
+    find_library(path NAMES ${${module}_LIBRARIES} HINTS ${${module}_LIBRARY_DIRS} NO_CACHE REQUIRED)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${path} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT headers MATCHES "SONAME +([^\n]+)")
+        message(FATAL_ERROR "${path} has no soname")
+    endif()
+    set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+vantrel_soname(VANTREL_AVCODEC_SONAME Avcodec)
+vantrel_soname(VANTREL_AVUTIL_SONAME Avutil)

@@ -23,6 +23,7 @@ namespace {
 using namespace TestSupport;
 using testing::HasSubstr;
 using testing::MatchesRegex;
+using testing::Not;
 using testing::StartsWith;
 
 const std::string examples = VANTREL_EXAMPLES_FOLDER;
@@ -444,6 +445,27 @@ TEST(Pull, WritesTheDecodedPicturesOrThoseAsStored)
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_EQ(decoded.out, "12 pictures\n");
     EXPECT_EQ(std::filesystem::file_size(folder.file("decoded.yuv")), 12u * 720 * 576 * 2) << "UYVY 4:2:2";
+}
+
+/// Debian's libavcodec and libavutil map some ninety libraries more, which costs a job tens of milliseconds of CPU:
+/// a job that codes nothing leaves them out, and one that decodes opens them when it starts to.
+TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 12, .soundTracks = 2, .bits = 24});
+    // The dynamic loader names each library as it maps it.
+    const std::string mapped = "LD_DEBUG=files ";
+
+    const Outcome rewrap = runExample("convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), mapped);
+    ASSERT_EQ(rewrap.status, 0) << rewrap.err;
+    EXPECT_THAT(rewrap.err, HasSubstr("file=libvantrel.so")) << "the loader's report";
+    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libavcodec.so")));
+    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libavutil.so")));
+
+    const Outcome decode = runExample("pull", shellQuoted(clip) + " " + folder.file("decoded.yuv"), mapped);
+    ASSERT_EQ(decode.status, 0) << decode.err;
+    EXPECT_THAT(decode.err, HasSubstr("file=libavcodec.so"));
+    EXPECT_EQ(decode.out, "12 pictures\n");
 }
 
 } // namespace

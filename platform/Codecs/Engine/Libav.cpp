@@ -78,7 +78,7 @@ private:
 /// With frame threads, libavcodec 5 loses the error flags of reordered AVC pictures; only its log tells of them.
 bool reportsDamage(void* source, std::string_view format)
 {
-    return source && *static_cast<const AVClass**>(source) == avcodec_get_class() &&
+    return source && *static_cast<const AVClass**>(source) == libav().avcodec_get_class() &&
            (format.starts_with("concealing ") || format.starts_with("error while decoding MB"));
 }
 
@@ -91,7 +91,7 @@ void onLibavMessage(void* source, int level, const char* format, va_list argumen
 
     char text[512];
     int withPrefix = 1;
-    av_log_format_line2(source, level, format, arguments, text, sizeof text, &withPrefix);
+    libav().av_log_format_line2(source, level, format, arguments, text, sizeof text, &withPrefix);
     std::string_view line(text);
     if (line.ends_with('\n'))
         line.remove_suffix(1);
@@ -101,8 +101,8 @@ void onLibavMessage(void* source, int level, const char* format, va_list argumen
 
 /// Holds libav's one log callback from the first use of a codec until this library is unloaded.
 struct LogRedirection {
-    LogRedirection() { av_log_set_callback(onLibavMessage); }
-    ~LogRedirection() { av_log_set_callback(av_log_default_callback); }
+    LogRedirection() { libav().av_log_set_callback(onLibavMessage); }
+    ~LogRedirection() { libav().av_log_set_callback(libav().av_log_default_callback); }
 };
 
 const AVCodec* findCodec(LibavCodec codec, LibavSession::Role role)
@@ -110,8 +110,8 @@ const AVCodec* findCodec(LibavCodec codec, LibavSession::Role role)
     const CodecNames& names = *std::find_if(std::begin(codecNames), std::end(codecNames),
                                             [codec](const CodecNames& row) { return row.codec == codec; });
     const bool decoder = role == LibavSession::Role::Decoder;
-    if (const AVCodec* found =
-            decoder ? avcodec_find_decoder_by_name(names.decoder) : avcodec_find_encoder_by_name(names.encoder))
+    if (const AVCodec* found = decoder ? libav().avcodec_find_decoder_by_name(names.decoder)
+                                       : libav().avcodec_find_encoder_by_name(names.encoder))
         return found;
     throw CodecError(std::string("The installed libavcodec lacks ") + (decoder ? names.decoder : names.encoder) + '.');
 }
@@ -125,7 +125,7 @@ bool isWaitingOrDone(int result)
 
 LibavPtr<AVFrame> allocateFrame()
 {
-    return LibavPtr<AVFrame>(allocated(av_frame_alloc()));
+    return LibavPtr<AVFrame>(allocated(libav().av_frame_alloc()));
 }
 
 void checkLibav(int result, const char* action)
@@ -133,13 +133,13 @@ void checkLibav(int result, const char* action)
     if (result >= 0)
         return;
     char reason[AV_ERROR_MAX_STRING_SIZE] = "";
-    av_strerror(result, reason, sizeof reason);
+    libav().av_strerror(result, reason, sizeof reason);
     throw CodecError(std::string(action) + ": " + reason + '.');
 }
 
 LibavSession::LibavSession(LibavCodec codec, Role role)
-    : m_context(allocated(avcodec_alloc_context3(findCodec(codec, role)))), m_frame(allocateFrame()),
-      m_packet(allocated(av_packet_alloc()))
+    : m_context(allocated(libav().avcodec_alloc_context3(findCodec(codec, role)))), m_frame(allocateFrame()),
+      m_packet(allocated(libav().av_packet_alloc()))
 {
     static const LogRedirection redirection;
     m_context->opaque = &m_damageReported;
@@ -158,12 +158,12 @@ LibavSession::~LibavSession()
 void LibavSession::open(const std::string& options)
 {
     AVDictionary* dictionary = nullptr;
-    int result = av_dict_parse_string(&dictionary, options.c_str(), "=", ";", 0);
+    int result = libav().av_dict_parse_string(&dictionary, options.c_str(), "=", ";", 0);
     if (result >= 0)
-        result = avcodec_open2(m_context.get(), nullptr, &dictionary);
-    if (result >= 0 && av_dict_count(dictionary) != 0)
+        result = libav().avcodec_open2(m_context.get(), nullptr, &dictionary);
+    if (result >= 0 && libav().av_dict_count(dictionary) != 0)
         result = AVERROR_OPTION_NOT_FOUND;
-    av_dict_free(&dictionary);
+    libav().av_dict_free(&dictionary);
     checkLibav(result, "The codec cannot be opened");
 }
 
@@ -171,15 +171,15 @@ AVPacket& LibavSession::packetOf(Bytes bytes)
 {
     if (bytes.empty() || bytes.size() > INT_MAX / 2)
         throw CodecError("A coded frame cannot have " + std::to_string(bytes.size()) + " bytes.");
-    av_packet_unref(m_packet.get());
-    checkLibav(av_new_packet(m_packet.get(), static_cast<int>(bytes.size())), "No memory for a coded frame");
+    libav().av_packet_unref(m_packet.get());
+    checkLibav(libav().av_new_packet(m_packet.get(), static_cast<int>(bytes.size())), "No memory for a coded frame");
     std::copy(bytes.begin(), bytes.end(), m_packet->data);
     return *m_packet;
 }
 
 bool LibavSession::receiveFrame()
 {
-    const int result = avcodec_receive_frame(m_context.get(), m_frame.get());
+    const int result = libav().avcodec_receive_frame(m_context.get(), m_frame.get());
     if (!isWaitingOrDone(result))
         checkLibav(result, "Decoding failed");
     if (m_damageReported || (result == 0 && m_frame->decode_error_flags != 0))
@@ -189,7 +189,7 @@ bool LibavSession::receiveFrame()
 
 bool LibavSession::receivePacket()
 {
-    const int result = avcodec_receive_packet(m_context.get(), m_packet.get());
+    const int result = libav().avcodec_receive_packet(m_context.get(), m_packet.get());
     if (!isWaitingOrDone(result))
         checkLibav(result, "Encoding failed");
     return result == 0;

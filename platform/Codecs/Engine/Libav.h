@@ -1,10 +1,7 @@
 #pragma once
 
+#include "platform/Codecs/Engine/LibavLibrary.h"
 #include "platform/Codecs/Engine/Transform.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <atomic>
 #include <memory>
@@ -16,10 +13,10 @@ namespace codecs {
 enum class LibavCodec { Aac, Avc, Dv, Exr, Layer2, Layer3, Mpeg2, ProRes, Vc3 };
 
 struct LibavDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVCodecContext* context) const { libav().avcodec_free_context(&context); }
+    void operator()(AVCodecParserContext* parser) const { libav().av_parser_close(parser); }
+    void operator()(AVFrame* frame) const { libav().av_frame_free(&frame); }
+    void operator()(AVPacket* packet) const { libav().av_packet_free(&packet); }
 };
 
 template <class T>
@@ -40,7 +37,7 @@ public:
     ~LibavSession();
 
     AVCodecContext& context() const { return *m_context; }
-    bool isOpen() const { return avcodec_is_open(m_context.get()) != 0; }
+    bool isOpen() const { return libav().avcodec_is_open(m_context.get()) != 0; }
 
     /// `options` is a list such as "g=12;bf=2".
     void open(const std::string& options = {});
@@ -53,7 +50,7 @@ public:
     template <class Receiver>
     void decode(const AVPacket* packet, Receiver receive)
     {
-        checkLibav(avcodec_send_packet(m_context.get(), packet), "Decoding failed");
+        checkLibav(libav().avcodec_send_packet(m_context.get(), packet), "Decoding failed");
         while (receiveFrame())
             receive(*m_frame);
     }
@@ -62,7 +59,7 @@ public:
     template <class Receiver>
     void encode(const AVFrame* frame, Receiver receive)
     {
-        checkLibav(avcodec_send_frame(m_context.get(), frame), "Encoding failed");
+        checkLibav(libav().avcodec_send_frame(m_context.get(), frame), "Encoding failed");
         while (receivePacket())
             receive(Bytes(m_packet->data, static_cast<std::size_t>(m_packet->size)));
     }

@@ -109,7 +109,7 @@ Pixels::ImageView viewOf(const AVFrame& frame)
 {
     const auto row = std::find_if(std::begin(pixelFormats), std::end(pixelFormats),
                                   [&frame](const PixelFormatRow& known) { return known.format == frame.format; });
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const AVPixFmtDescriptor* descriptor = libav().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     if (row == std::end(pixelFormats))
         throw CodecError(std::string("Pictures in ") + (descriptor ? descriptor->name : "?") + " are not supported.");
 
@@ -149,7 +149,7 @@ LibavPictureEncoder::LibavPictureEncoder(LibavCodec codec, const CodedPictureFor
 
 void LibavPictureEncoder::setDisplayAspectRatio(AVRational ratio)
 {
-    context().sample_aspect_ratio = av_mul_q(ratio, {context().height, context().width});
+    context().sample_aspect_ratio = libav().av_mul_q(ratio, {context().height, context().width});
 }
 
 void LibavPictureEncoder::encode(const Pixels::Picture& picture, std::uint64_t index, UnitOutput& output)
@@ -176,7 +176,7 @@ void LibavPictureEncoder::send(const AVFrame* frame, UnitOutput& output)
 AVFrame& LibavPictureEncoder::unusedFrame()
 {
     for (const auto& frame : m_frames)
-        if (av_frame_is_writable(frame.get()))
+        if (libav().av_frame_is_writable(frame.get()))
             return *frame;
 
     const AVCodecContext& settings = context();
@@ -190,7 +190,7 @@ AVFrame& LibavPictureEncoder::unusedFrame()
     frame->color_primaries = settings.color_primaries;
     frame->color_trc = settings.color_trc;
     frame->colorspace = settings.colorspace;
-    checkLibav(av_frame_get_buffer(frame.get(), Pixels::AlignedMemory::alignment), "No memory for a picture");
+    checkLibav(libav().av_frame_get_buffer(frame.get(), Pixels::AlignedMemory::alignment), "No memory for a picture");
     return *m_frames.emplace_back(std::move(frame));
 }
 

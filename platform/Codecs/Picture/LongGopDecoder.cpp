@@ -141,7 +141,7 @@ private:
         if (!isIdr && !m_intraOnly) {
             // The first pictures name references that were cut away, which is no damage.
             context.err_recognition = 0;
-            m_parser.reset(av_parser_init(context.codec_id));
+            m_parser.reset(libav().av_parser_init(context.codec_id));
             if (!m_parser)
                 throw CodecError("The installed libavcodec lacks the AVC parser.");
             m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
@@ -156,8 +156,8 @@ private:
     {
         std::uint8_t* whole = nullptr;
         int size = 0;
-        av_parser_parse2(m_parser.get(), &m_parsing.context(), &whole, &size, packet.data, packet.size, AV_NOPTS_VALUE,
-                         AV_NOPTS_VALUE, 0);
+        libav().av_parser_parse2(m_parser.get(), &m_parsing.context(), &whole, &size, packet.data, packet.size,
+                                 AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         return m_parser->output_picture_number;
     }
 

@@ -125,7 +125,7 @@ public:
         settings.sample_fmt = format.codec == SoundCodec::Layer2 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
         settings.sample_rate = static_cast<int>(format.samplingRate);
         settings.bit_rate = format.bitRate;
-        av_channel_layout_default(&settings.ch_layout, static_cast<int>(format.channels));
+        libav().av_channel_layout_default(&settings.ch_layout, static_cast<int>(format.channels));
         if (format.codec == SoundCodec::Aac)
             settings.profile = format.aacMpegVersion == 2 ? FF_PROFILE_MPEG2_AAC_LOW : FF_PROFILE_AAC_LOW;
         // Without the bit reservoir a stream can be cut at any frame.
@@ -134,8 +134,8 @@ public:
         m_frame->format = settings.sample_fmt;
         m_frame->nb_samples = settings.frame_size;
         m_frame->pts = 0;
-        checkLibav(av_channel_layout_copy(&m_frame->ch_layout, &settings.ch_layout), "No memory for sound");
-        checkLibav(av_frame_get_buffer(m_frame.get(), 0), "No memory for sound");
+        checkLibav(libav().av_channel_layout_copy(&m_frame->ch_layout, &settings.ch_layout), "No memory for sound");
+        checkLibav(libav().av_frame_get_buffer(m_frame.get(), 0), "No memory for sound");
     }
 
     void process(Bytes unit, std::uint64_t, UnitOutput& output) override
@@ -163,7 +163,7 @@ private:
 
     void encodeFrame(const std::uint8_t* pcm, UnitOutput& output)
     {
-        checkLibav(av_frame_make_writable(m_frame.get()), "No memory for sound");
+        checkLibav(libav().av_frame_make_writable(m_frame.get()), "No memory for sound");
         if (m_frame->format == AV_SAMPLE_FMT_S16) {
             std::copy_n(pcm, frameBytes(), m_frame->data[0]);
         } else {
