@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace Kiv::XML;
@@ -253,6 +255,9 @@ TEST_F(XMLManagerTest, FailuresToReadOrWriteAreReported)
     EXPECT_THAT(m_log.lines(Level::Warn), ElementsAre(warning + L"/no/such.xml", warning));
     EXPECT_EQ(XMLManager::loadFromFile(L"/", {}), nullptr);
     EXPECT_EQ(XMLManager::loadFromFile((L"/" + std::wstring(5000, L'x')).c_str(), {}), nullptr);
+    // A pipe would keep the parser waiting for a writer.
+    ASSERT_EQ(::mkfifo(m_folder.file("pipe.xml").c_str(), 0600), 0);
+    EXPECT_EQ(XMLManager::loadFromFile(StringHelper::stringToWstring(m_folder.file("pipe.xml")).c_str(), {}), nullptr);
 
     EXPECT_THROW(XMLManager::saveToFile(*parse("<a/>"), L"/no/such.xml", true), IOError);
     EXPECT_THROW(XMLManager::saveToFile(*parse("<a/>"), L"/dev/full", true), IOError);
