@@ -62,7 +62,7 @@ void DocumentGuard::refuse(const std::u16string& reason) const
                      publicId ? publicId : u"", m_locator ? m_locator->getLineNumber() : 0,
                      m_locator ? m_locator->getColumnNumber() : 0);
     // The scanners end a document at a fatal error by throwing its code, and catch it where the parse began.
-    throw xercesc::XMLErrs::EntityExpansionLimitExceeded;
+    throw xercesc::XMLErrs::Codes{xercesc::XMLErrs::EntityExpansionLimitExceeded};
 }
 
 } // namespace ConfinedXML
