@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 // A path that a document gives for a file of its package: it resolves inside the package's folder or is refused.
-// The folder holds a file, a pipe, a folder, and links that lead in and out of it; beside it lies a file that no
-// path may reach.
+// The folder holds a file, a pipe, a folder, and links that lead in and out of it or nowhere; beside it lies a file
+// that no path may reach.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     namespace fs = std::filesystem;
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_symlink("v.mxf", package / "alias");
     fs::create_symlink(root / "outside.mxf", package / "out");
     fs::create_directory_symlink("..", package / "sub" / "up");
+    fs::create_symlink(root / "later", package / "dangling");
 
     const std::wstring path = Fuzz::wideText(data, size);
     Fuzz::expectOnlyLibraryFailures([&] {
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path real = fs::exists(resolved, error) ? fs::canonical(resolved, error) : resolved;
         const fs::path relative = real.lexically_relative(fs::canonical(package));
         if (relative.empty() || *relative.begin() == ".." || fs::is_fifo(resolved, error) ||
-            fs::is_directory(resolved, error)) {
+            fs::is_directory(resolved, error) || fs::is_symlink(resolved, error)) {
             std::fprintf(stderr, "resolved outside the package or to no regular file: %s\n", resolved.c_str());
             std::abort();
         }

@@ -217,6 +217,7 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         std::filesystem::relative(outside.file("v000000.mxf"), package.folder.path()).string();
     std::filesystem::create_symlink(outside.file("v000000.mxf"), package.folder.file("link.mxf"));
     std::filesystem::create_symlink("v000000.mxf", package.folder.file("alias.mxf"));
+    std::filesystem::create_symlink(outside.file("later"), package.folder.file("dangling"));
     std::filesystem::create_directory(package.folder.file("sub"));
     ASSERT_EQ(::mkfifo(package.folder.file("fifo.mxf").c_str(), 0600), 0);
 
@@ -232,6 +233,8 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         {"/proc/self/fd/0", L"which is absolute"},
         {package.folder.file("v000000.mxf"), L"which is absolute"},
         {"fifo.mxf", L"which is not a regular file"},
+        {"dangling", L"which leads through a link to nothing"},
+        {"dangling/v000000.mxf", L"which leads through a link to nothing"},
         {"sub", L"which is not a regular file"},
         {"", L"which is empty"},
     };

@@ -40,6 +40,23 @@ bool isSpecialFile(const fs::path& file)
     return !isRegular;
 }
 
+/// Resolving leaves only links that lead nowhere yet; one of them could be pointed outside the folder before the file
+/// is opened.
+bool holdsDanglingLink(const fs::path& resolved, const fs::path& root)
+{
+    fs::path walked = root;
+    for (const fs::path& part : resolved.lexically_relative(root)) {
+        walked /= part;
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(walked, error).type();
+        if (error || type == fs::file_type::not_found)
+            return false;
+        if (type == fs::file_type::symlink)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& path, const std::wstring& document)
@@ -62,6 +79,8 @@ std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& pat
     if (error || !liesIn(resolved, root))
         refuse(
             KIV_TEXT(L"which leads outside the folder '" << StringHelper::utf8ToWString(root.c_str()) << L"'").c_str());
+    if (holdsDanglingLink(resolved, root))
+        refuse(L"which leads through a link to nothing");
     if (isSpecialFile(resolved))
         refuse(L"which is not a regular file");
     return StringHelper::utf8ToWString(resolved.c_str());

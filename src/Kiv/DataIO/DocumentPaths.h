@@ -10,7 +10,8 @@ namespace Kiv::DataIO {
 /// reader. A file that does not exist is left to the one who opens it, who reports it as missing.
 ///
 /// Throws `OperationNotAllowed`, naming the document and the path, for an absolute path, a path that leaves the
-/// folder and a path to anything but a regular file.
+/// folder, a path through a link that leads nowhere yet (it could be pointed outside before the file is opened) and a
+/// path to anything but a regular file.
 std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& path, const std::wstring& document);
 
 } // namespace Kiv::DataIO
