@@ -134,6 +134,7 @@ protected:
     {
         PlayerChainManager_ptr player = IOFactory::getInstance().createPlayerChainManager(job.session(), L"Player");
         player->setEventNotifier(this, m_hangDetectionInterval, 10);
+        player->setMemoryProfileMode(job.memoryProfile);
         return player;
     }
 
