@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handlers/JobInput.h"
+#include "Jobs/CreatedFiles.h"
 
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/MediaSession.h>
@@ -24,6 +25,9 @@ public:
     void setScrubbing(bool scrubbing) { m_scrubbing = scrubbing; }
     bool isScrubbing() const { return m_scrubbing; }
 
+    /// What the job's target has made, for taking away again when the job fails.
+    CreatedFiles& createdFiles() const { return m_createdFiles; }
+
     /// Whether the input is rendered from an edit list.
     virtual bool isEditList() const { return false; }
 
@@ -34,6 +38,7 @@ public:
 private:
     JobDefinition m_job;
     bool m_scrubbing = false;
+    mutable CreatedFiles m_createdFiles;
 };
 
 using MediaSessionInternal_ptr = Core::SharedPtr<MediaSessionInternal>;

@@ -114,7 +114,7 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
 
     EXPECT_TRUE(std::filesystem::is_regular_file(opAtom.clipFolder + "/Clip01.aaf"));
     EXPECT_EQ(mediaInfo(opAtom.clipFolder + "/Clip01.aaf", "General;%Format%"), "AAF");
-    EXPECT_TRUE(std::filesystem::is_empty(opAtom.clipFolder + "/Creating"));
+    EXPECT_FALSE(std::filesystem::exists(opAtom.clipFolder + "/Creating")) << "the files were made in it";
 
     const std::vector<std::string> files = opAtom.atomFiles();
     const std::size_t channels = static_cast<std::size_t>(clip.soundTracks * clip.channels);
@@ -202,7 +202,7 @@ TEST(OpAtomTargetFolder, RefusesToWriteIntoAnExistingClipFolder)
 
     OpAtomJob second(source, folder);
     EXPECT_THROW_MESSAGE(second.job.run(), Vantrel::Exceptions::IOError,
-                         L"Failed to Setup chain manager because directory for output meta file exists.");
+                         L"because directory for output AAF file does already contain AAF file: ");
     EXPECT_EQ(readFile(aaf), before);
     EXPECT_EQ(second.atomFiles(), files);
 }

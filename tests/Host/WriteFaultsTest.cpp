@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <typeinfo>
@@ -114,6 +115,16 @@ void PrintTo(const Case& faultCase, std::ostream* stream)
     *stream << faultCase.name;
 }
 
+/// The files and folders below the folder, by their relative paths.
+std::vector<std::string> entriesIn(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 class WriteFault : public LibraryTest, public testing::WithParamInterface<Case> {
 protected:
     const ScopedFeature m_imf{Features::ENABLE_IMF};
@@ -164,6 +175,9 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
         job.reset();
     }
     EXPECT_TRUE(readFile(source) == sourceBytes) << "the source changed";
+    // What the failed job made is gone; a file edited in place is the master itself.
+    EXPECT_EQ(entriesIn(folders.out.path()),
+              faultCase.setUp == editInPlace ? std::vector<std::string>{"edited.mxf"} : std::vector<std::string>{});
 }
 
 #define VANTREL_FAULT_CASES(format, setUp)                                                                             \

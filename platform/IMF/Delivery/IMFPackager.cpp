@@ -86,6 +86,12 @@ IMFPackager::IMFPackager(const std::wstring& folder, const Types::UserText& crea
         throw Exceptions::IMFSDKException(L"The package folder '" + folder + L"' does not exist.");
 }
 
+bool IMFPackager::holdsPackage(const std::wstring& folder)
+{
+    std::error_code error;
+    return fs::exists(pathOf(folder) / pathOf(assetMapName), error);
+}
+
 IMFSDKPtr<TrackFileResource> IMFPackager::registerTrackFileResource(const std::wstring& path)
 {
     std::error_code error;
@@ -172,6 +178,7 @@ const std::wstring& IMFPackager::registeredFileName(const TrackFileResource& res
 std::wstring IMFPackager::write(const std::wstring& fileName, const std::string& document)
 {
     std::wstring path = widePath(pathOf(m_folder) / pathOf(fileName));
+    m_writtenFiles.push_back(path);
     XML::writeFile(path, document);
     return path;
 }

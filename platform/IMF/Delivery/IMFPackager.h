@@ -29,6 +29,12 @@ public:
     /// for a composition whose resource plays a track file that was not registered.
     IMFDeliveryReference packageDelivery();
 
+    /// The documents that `packageDelivery` has begun to write, complete or not, in the order it wrote them.
+    const std::vector<std::wstring>& writtenFiles() const { return m_writtenFiles; }
+
+    /// Whether the folder holds a package's asset map already, which a new package would replace.
+    static bool holdsPackage(const std::wstring& folder);
+
 private:
     class PackingListBuilder;
 
@@ -44,6 +50,7 @@ private:
     Core::IMFSDKPtr<Metadata::AM::AssetMap> m_assetMap;
     std::map<Types::UUID::Bytes, std::wstring> m_trackFiles; ///< The file name of each registered track file.
     std::vector<Core::IMFSDKPtr<InteroperableMasterPackage>> m_packages;
+    std::vector<std::wstring> m_writtenFiles;
 };
 
 } // namespace IMF::SDK::Delivery

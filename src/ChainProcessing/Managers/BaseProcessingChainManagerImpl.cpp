@@ -57,6 +57,9 @@ BaseProcessingChainManagerImpl::~BaseProcessingChainManagerImpl()
     m_chainController.reset();
     VANTREL_LOG_INFO(L"Attempting to release the chain builder.");
     m_chainBuilder.reset();
+    // The target's processor, released only now, may have closed a file of the failed job.
+    if (m_failed)
+        m_session.createdFiles().removeUnfinished();
     VANTREL_LOG_INFO(L"Returning from the BaseProcessingChainManagerImpl::~BaseProcessingChainManagerImpl.");
 }
 
@@ -104,7 +107,11 @@ void BaseProcessingChainManagerImpl::checkPreconditions() const
                 L"Trying to run the ChainManager without setting the EventNotifier first.");
 
     const FileBasedAsset* target = fileBasedTarget(m_session);
-    const bool metaFileExists = target && Kiv::DataIO::FileIO::exists(target->metaFilePath());
+    // A master clip's folder may be there already, as an IMF package's may: its target refuses it only if it holds a
+    // clip of that name.
+    const bool isClipFolder = target && target->assetKind() == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET &&
+                              Kiv::DataIO::FileIO::is_directory(target->metaFilePath());
+    const bool metaFileExists = target && !isClipFolder && Kiv::DataIO::FileIO::exists(target->metaFilePath());
     KIV_ENFORCE(!metaFileExists, IOError,
                 L"Failed to Setup chain manager because directory for output meta file exists.");
 }
@@ -167,6 +174,9 @@ void BaseProcessingChainManagerImpl::cleanUpAfterFailure()
     } catch (...) {
         Kiv::Exceptions::warnAboutCurrentException(L"Failed to clean up after the chain failed: ");
     }
+    // A failed job has no output, and what it began must not pass for one.
+    m_failed = true;
+    m_session.createdFiles().removeUnfinished();
 }
 
 Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 duration, const Rational32& editRate,

@@ -78,6 +78,7 @@ private:
     /// Held by `run` until there is a controller. Recursive, because the host is called back meanwhile.
     mutable std::recursive_mutex m_setUpMutex;
     std::unique_ptr<ChainBuilder> m_chainBuilder;
+    bool m_failed = false; ///< The run failed, so what the target made is taken away.
 
     /// Held only briefly, for what follows. The controller is set under both.
     mutable std::mutex m_stateMutex;

@@ -1,6 +1,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
+#include "Kiv/Basic/ScopeExit.h"
 #include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Processors/IMF/IMFTargetProcessorImpl.h"
@@ -64,13 +65,29 @@ IMFSDKPtr<CPL::CompositionTimecode> compositionTimecodeOf(const MXF::SDK::Utils:
 
 } // namespace
 
-void IMFTargetProcessor::Impl::packageIMFDeliverable()
+void IMFTargetProcessor::Impl::packageIMFDeliverable(CreatedFiles& created)
 {
     const TrackFileList trackFiles = trackFilesOf(m_essenceTrackData);
     const SDK::Types::UserText issuer(demoIssuer);
     const SDK::Types::UserText creator(m_userProductInfo->getImpl().getProductName());
 
+    // The track files are finished, but the package is not until its documents are.
+    std::vector<std::wstring> packageFiles;
+    for (const auto& [path, trackType] : trackFiles) {
+        packageFiles.push_back(QVPathUtils::decodeIfFileURL(path));
+        created.addFile(packageFiles.back());
+    }
+    bool isPackaged = false;
+
     SDK::Delivery::IMFPackager packager(m_outputPath, creator, issuer);
+    const Kiv::Basic::ScopeExit listWrittenFiles([&] {
+        packageFiles.insert(packageFiles.end(), packager.writtenFiles().begin(), packager.writtenFiles().end());
+        for (const std::wstring& path : packageFiles) {
+            created.addFile(path);
+            if (isPackaged)
+                created.finished(path);
+        }
+    });
     const SDK::Metadata::AM::AssetMap& assetMap = packager.assetMap();
     auto package = makeIMFSDKPtr<SDK::Delivery::InteroperableMasterPackage>(assetMap.issuer(), assetMap.creator());
 
@@ -101,6 +118,7 @@ void IMFTargetProcessor::Impl::packageIMFDeliverable()
 
     packager.appendInteroperableMasterPackage(package);
     const SDK::Delivery::IMFDeliveryReference delivery = packager.packageDelivery();
+    isPackaged = true;
 
     m_resultingAsset->metaFilePath(delivery.compositionPlaylistPath(0).c_str());
     m_resultingAsset->pushBackMediaFilePath(delivery.assetMapPath().c_str());

@@ -1,12 +1,15 @@
 #include "Processors/IMF/IMFTargetProcessor.h"
 
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
+#include "Kiv/DataIO/FileIO.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Processors/IMF/IMFTargetProcessorImpl.h"
 #include "Utilities/QVPathUtils.h"
+#include "platform/IMF/Delivery/IMFPackager.h"
 #include "platform/IMF/Exceptions.h"
 
 #include <cwchar>
@@ -88,6 +91,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
     KIV_ENFORCE(!m_outputPath.empty(), InvalidValue,
                 L"IMFTargetProcessor received empty target media path as the target definition.");
     m_outputPath = QVPathUtils::decodeIfFileURL(m_outputPath);
+    m_impl->setupPackageFolder(session);
 
     const AssetInfo_const_ptr& targetInfo = m_impl->m_assetInfo;
     KIV_ENFORCE(targetInfo.get() != nullptr, InvalidValue, L"IMFTargetProcessor received NULL target asset info.");
@@ -98,13 +102,18 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
     for (std::size_t index = 0; index < targetInfo->m_tracks.size(); ++index) {
         const EssenceTrackInfo_ptr& track = targetInfo->m_tracks[index];
         validateEssenceTrackIsSupported(*track);
+        const std::wstring trackFile = trackFilePath(m_outputPath, track->m_trackType, index);
+        // Its track file would take the place of another package's.
+        KIV_ENFORCE(!Kiv::DataIO::FileIO::exists(trackFile), IOError,
+                    L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
+                                               << L" already.");
 
         const AssetInfo_ptr trackInfo = templateInfo->clone();
         trackInfo->m_tracks.push_back(track);
         FileBasedAsset trackAsset(targetAsset);
         trackAsset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
         trackAsset.clearMediaFilePaths();
-        trackAsset.pushBackMediaFilePath(trackFilePath(m_outputPath, track->m_trackType, index).c_str());
+        trackAsset.pushBackMediaFilePath(trackFile.c_str());
 
         const auto trackFileTemplate = std::make_shared<ContainerConstraintTemplate>();
         trackFileTemplate->m_template = PresetsAndOverrides::ContainerTemplate::IMF_TRACK_FILE;
@@ -118,6 +127,13 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
 }
 
 IMFTargetProcessor::~IMFTargetProcessor() = default;
+
+void IMFTargetProcessor::Impl::setupPackageFolder(const MediaSessionInternal& session)
+{
+    session.createdFiles().makeFolders(m_outputPath);
+    KIV_ENFORCE(!::IMF::SDK::Delivery::IMFPackager::holdsPackage(m_outputPath), IOError,
+                L"The IMF package folder " << m_outputPath << L" holds a package already.");
+}
 
 bool IMFTargetProcessor::isPreloaded() const
 {
@@ -160,7 +176,7 @@ bool IMFTargetProcessor::nextIteration()
         return true;
 
     try {
-        m_impl->packageIMFDeliverable();
+        m_impl->packageIMFDeliverable(session().createdFiles());
     } catch (const ::IMF::SDK::Exceptions::IOError& exception) {
         KIV_THROW(IOError, exception.what());
     } catch (const ::IMF::SDK::Exceptions::IMFSDKException& exception) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Jobs/MediaSessionInternal.h"
 #include "Model/TrackInfo.h"
 #include "Processors/IMF/IMFTargetProcessor.h"
 
@@ -33,7 +34,10 @@ public:
     /// Preloads each inner target in turn, completely.
     void initialize();
     /// Writes the package of the finished track files.
-    void packageIMFDeliverable();
+    /// Makes the folder if it is missing and refuses one that holds a package.
+    void setupPackageFolder(const MediaSessionInternal& session);
+    /// The documents it writes are listed with what the job made.
+    void packageIMFDeliverable(CreatedFiles& created);
 
     IMediaAssetCallback* m_mediaAssetCallback = nullptr;
     AssetInfo_const_ptr m_assetInfo;

@@ -213,6 +213,7 @@ private:
     void closePartitions();
 
     std::unique_ptr<TargetSink> m_sink; ///< Released when the file is complete.
+    std::wstring m_createdFile;         ///< The local file that the sink made; empty for an upload.
     FileBasedAsset m_targetAsset;
     AssetInfo_const_ptr m_assetInfo; ///< The preload may replace it by an amended copy.
     BasicPreloadControl m_preloadControl;

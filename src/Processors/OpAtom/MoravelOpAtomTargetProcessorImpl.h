@@ -34,6 +34,11 @@ public:
 
     // Locators
     std::wstring createMediaFileLocator(const std::wstring& fileName, bool final) const;
+    /// Both where the file is made and where it goes when it is finished.
+    void registerMediaFile(const std::wstring& fileName) const;
+    /// After success: the files are kept, and the folder that they were made in goes when this target made it and
+    /// nothing else is left in it.
+    void keepFinishedFiles() const;
     Core::SharedPtr<FileBasedAsset> createMediaAsset(bool final) const;
     void notifyMediaAssetLocationChanged(bool final) const;
 
@@ -63,6 +68,7 @@ public:
     std::map<std::size_t, TrackWriter_ptr> m_trackWriters;
     TrackWriter_ptr m_masterTrackWriter;
     bool m_optimizeForReadWhileWrite = false;
+    bool m_madeCreatingFolder = false;
     std::atomic<bool> m_initialized = false;
     bool m_metadataInitialized = false;
     std::atomic<bool> m_closed = false;

@@ -2,6 +2,7 @@
 #include "AAF/MoravelCommonUtils.h"
 #include "Core/TimeUtils.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
@@ -196,6 +197,9 @@ void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
     VANTREL_LOG_INFO(L"MoravelOpAtomTargetProcessor::close () -> creating final AAF.");
     const std::vector<std::uint8_t> bytes = createAAFBinary();
     saveWithoutReplacing(m_aafFilePath, bytes);
+    m_owner.session().createdFiles().addFile(m_aafFilePath);
+    if (!onFailure)
+        keepFinishedFiles();
     if (m_aafWrittenEvent.hasObservers())
         m_aafWrittenEvent.fire(&m_owner, Kiv::DataIO::BufferHolder::copyOf(bytes.data(), bytes.size()));
     if (!m_optimizeForReadWhileWrite)

@@ -1,6 +1,7 @@
 // The target's folders, the AAF's name, and the locators that the host is told.
 #include "AAF/MoravelCommonUtils.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
@@ -117,14 +118,45 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     m_mediaFolder = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
     m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
 
-    Kiv::DataIO::FileIO::create_directories(MXF::SDK::Platform::widePath(aafFolder));
-    Kiv::DataIO::FileIO::create_directories(m_mediaFolder);
+    CreatedFiles& created = m_owner.session().createdFiles();
+    created.makeFolders(MXF::SDK::Platform::widePath(aafFolder));
+    created.makeFolders(m_mediaFolder);
+    // The media files are made in it, as they are opened, and moved out as each is finished.
+    const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);
+    if (!m_creatingFolder.empty() && !Kiv::DataIO::FileIO::exists(creating)) {
+        created.addFolder(creating);
+        m_madeCreatingFolder = true;
+    }
 }
 
 std::wstring MoravelOpAtomTargetProcessor::Impl::createMediaFileLocator(const std::wstring& fileName, bool final) const
 {
     const std::wstring folder = final ? m_mediaFolder : joined(m_mediaFolder, m_creatingFolder);
     return locator(joined(folder, fileName));
+}
+
+void MoravelOpAtomTargetProcessor::Impl::registerMediaFile(const std::wstring& fileName) const
+{
+    CreatedFiles& created = m_owner.session().createdFiles();
+    created.addFile(joined(joined(m_mediaFolder, m_creatingFolder), fileName));
+    if (!m_creatingFolder.empty())
+        created.addFile(joined(m_mediaFolder, fileName));
+}
+
+void MoravelOpAtomTargetProcessor::Impl::keepFinishedFiles() const
+{
+    CreatedFiles& created = m_owner.session().createdFiles();
+    for (const auto& [index, writer] : m_trackWriters) {
+        if (writer && !writer->m_mediaFileName.empty())
+            created.finished(joined(m_mediaFolder, writer->m_mediaFileName));
+    }
+    created.finished(m_aafFilePath);
+    if (!m_madeCreatingFolder)
+        return;
+    const std::filesystem::path folder = MXF::SDK::Platform::pathOf(joined(m_mediaFolder, m_creatingFolder));
+    std::error_code error;
+    if (std::filesystem::is_empty(folder, error))
+        std::filesystem::remove(folder, error);
 }
 
 Core::SharedPtr<FileBasedAsset> MoravelOpAtomTargetProcessor::Impl::createMediaAsset(bool final) const

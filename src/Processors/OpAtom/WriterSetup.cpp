@@ -106,6 +106,7 @@ void MoravelOpAtomTargetProcessor::Impl::openMediaFiles()
         try {
             writer->m_mediaWriter->attachToFilelist(*m_filelist);
             writer->m_mediaFileName = writer->m_mediaWriter->fileName();
+            registerMediaFile(writer->m_mediaFileName);
             writer->m_closed = false;
             const bool result = writer->m_mediaWriter->writeUserProductInfo(product);
             KIV_ENFORCE(result, InvalidFormat, L"Couldn't write user product info.");

@@ -2,6 +2,7 @@
 
 #include "Core/TimeUtils.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/Log.h"
@@ -173,7 +174,7 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
 {
     if (m_headFrameDone)
         return;
-    Kiv::DataIO::FileIO::create_directories(m_targetPath);
+    session().createdFiles().makeFolders(m_targetPath);
     const std::wstring path = imagePath();
     VANTREL_LOG_DEBUG(L"HeadFrameExtractor::processDecodedSlice - target filename path = \"" << path << L"\".");
 
@@ -183,6 +184,7 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
         KIV_THROW(OperationNotAllowed, L"Couldn't compress an image into a JPEG image: " << jpegErrorText());
 
     Kiv::DataIO::FileHandler file(path, Kiv::DataIO::FileIO::CreateAlways);
+    session().createdFiles().addFile(path);
     file.write(jpeg.m_buffer, jpeg.m_size);
     KIV_ENFORCE(file.close(), IOError, L"Couldn't finish writing the head frame \"" << path << L"\".");
 

@@ -4,7 +4,9 @@
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "DataIO/ElementUnitSliceSource.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileIO.h"
 #include "Model/AssetInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "PresetsAndOverrides/Parameters.h"
@@ -207,8 +209,19 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
     KIV_ENFORCE(writable, InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
 
     const std::wstring path = fileName(trackIndex);
-    m_sinks[trackIndex] = std::make_unique<TrackDataSink>(path, *sound, m_assetInfo->m_duration, m_sources[trackIndex]);
+    const auto sink = [&] {
+        try {
+            return std::make_unique<TrackDataSink>(path, *sound, m_assetInfo->m_duration, m_sources[trackIndex]);
+        } catch (...) {
+            // Made, or emptied, before its header failed.
+            if (Kiv::DataIO::FileIO::exists(path))
+                session().createdFiles().addFile(path);
+            throw;
+        }
+    };
+    m_sinks[trackIndex] = sink();
     m_resultingAsset->pushBackMediaFilePath(path.c_str());
+    session().createdFiles().addFile(m_resultingAsset->mediaFilePath(m_resultingAsset->mediaFilePathsCount() - 1));
 }
 
 bool WaveTargetProcessor::nextIteration()
@@ -217,7 +230,10 @@ bool WaveTargetProcessor::nextIteration()
         if (!writeNextUnit())
             return true;
         consumeAllRolloutData();
+        closeFiles();
         m_finished = true;
+        for (std::size_t index = 0; index < m_resultingAsset->mediaFilePathsCount(); ++index)
+            session().createdFiles().finished(m_resultingAsset->mediaFilePath(index));
     }
     closeFiles();
     return false;

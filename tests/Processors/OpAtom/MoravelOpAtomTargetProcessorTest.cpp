@@ -180,7 +180,7 @@ TEST_F(OpAtomRewrap, AbortedHalfWayFinishesItsFilesAndAnnouncesTheAAFOnce)
         expectDecodableMxf(file);
         EXPECT_EQ(mediaInfo(file, "General;%Format_Settings%"), "Closed / Complete");
     }
-    EXPECT_TRUE(std::filesystem::is_empty(clipFolder() + "/Creating"));
+    EXPECT_FALSE(std::filesystem::exists(clipFolder() + "/Creating")) << "the files were made in it";
 }
 
 TEST_F(OpAtomRewrap, ASourceThatBreaksReachesTheCallerAfterTheAAFIsWritten)

@@ -2,6 +2,7 @@
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
 #include "DataIO/Network/URLParsing.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/PathUtils.h"
@@ -64,6 +65,11 @@ MXFTargetProcessor::MXFTargetProcessor(const MediaSessionInternal& session, cons
                 L"MXFTargetProcessor can only be used to create Op1a media assets.");
 
     m_sink = std::make_unique<TargetSink>(m_targetAsset, *m_assetInfo);
+    if (const std::wstring path = QVPathUtils::decodeIfFileURL(m_targetAsset.mediaFilePath(0));
+        !QVPathUtils::isFTPURL(path.c_str())) {
+        m_createdFile = path;
+        session.createdFiles().addFile(path);
+    }
 
     const wchar_t* path = m_targetAsset.mediaFilePath(0);
     if (Utilities::isFeatureActive(Utilities::Features::UNIFORM_MEDIA_LOCATORS) &&

@@ -1,6 +1,7 @@
 // The target processor at work: a unit at a time, and the end of the file.
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Processors/Op1a/Target/HDFIndexTableGenerator.h"
@@ -98,6 +99,8 @@ bool MXFTargetProcessor::writeNextUnit()
     if (m_sink)
         m_sink->complete();
     m_sink.reset();
+    if (!m_createdFile.empty())
+        session().createdFiles().finished(m_createdFile);
     return false;
 }
 

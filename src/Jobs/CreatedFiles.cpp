@@ -1,0 +1,81 @@
+#include "Jobs/CreatedFiles.h"
+
+#include "Kiv/DataIO/FileIO.h"
+#include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ranges>
+
+namespace Vantrel {
+
+namespace {
+
+std::filesystem::path native(const std::wstring& path)
+{
+    return Kiv::Utilities::StringHelper::wcstringToUTF8(path.c_str());
+}
+
+} // namespace
+
+void CreatedFiles::addFile(const std::wstring& path)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = std::ranges::find(m_entries, path, &Entry::path);
+    if (found != m_entries.end())
+        found->isFinished = false;
+    else
+        m_entries.push_back({path, false, false});
+}
+
+void CreatedFiles::addFolder(const std::wstring& path)
+{
+    const std::lock_guard lock(m_mutex);
+    m_entries.push_back({path, true, false});
+}
+
+void CreatedFiles::finished(const std::wstring& path)
+{
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = std::ranges::find(m_entries, path, &Entry::path); found != m_entries.end())
+        found->isFinished = true;
+}
+
+void CreatedFiles::makeFolders(const std::wstring& path)
+{
+    std::vector<std::wstring> missing;
+    for (std::filesystem::path folder = native(path); !folder.empty() && !std::filesystem::exists(folder);
+         folder = folder.parent_path()) {
+        missing.push_back(Kiv::Utilities::StringHelper::fromUTF8Lossy(folder.string()));
+        if (folder == folder.parent_path())
+            break;
+    }
+    Kiv::DataIO::FileIO::create_directories(path);
+    const std::lock_guard lock(m_mutex);
+    for (const std::wstring& folder : std::views::reverse(missing))
+        m_entries.push_back({folder, true, false});
+}
+
+void CreatedFiles::removeUnfinished() noexcept
+{
+    std::vector<Entry> entries;
+    {
+        const std::lock_guard lock(m_mutex);
+        entries.swap(m_entries);
+    }
+    for (const Entry& entry : std::views::reverse(entries)) {
+        std::error_code error;
+        const std::filesystem::path path = native(entry.path);
+        if (entry.isFinished || (entry.isFolder && !std::filesystem::is_empty(path, error)))
+            continue;
+        if (std::filesystem::remove(path, error))
+            VANTREL_LOG_INFO(L"Removed " << entry.path << L", which the failed job had made.");
+        else if (error)
+            VANTREL_LOG_WARN(L"Failed to remove " << entry.path << L", which the failed job had made: "
+                                                  << Kiv::Utilities::StringHelper::fromUTF8Lossy(error.message())
+                                                  << L".");
+    }
+}
+
+} // namespace Vantrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Vantrel {
+
+/// The files and folders that a job has made, so that a job that fails leaves none that it did not finish behind: such
+/// a file is no output, and one of no bytes looks like one to a host that finds it. A file that was finished stays,
+/// as does the output of a job that lost essence on the way, which its target completed. Any thread may call.
+class CreatedFiles {
+public:
+    /// A file that the job has made, or emptied to write it anew, and has not finished yet; also one that was finished
+    /// and belongs to a whole that is not.
+    void addFile(const std::wstring& path);
+    /// A file that is complete, which stays.
+    void finished(const std::wstring& path);
+    /// Makes the folder and those above it that are missing, and lists each that it made, to be removed only if
+    /// nothing is left in it. Throws `IOError`.
+    void makeFolders(const std::wstring& path);
+    /// A folder that is missing and that the job is about to make in another way.
+    void addFolder(const std::wstring& path);
+
+    /// Removes the files that were not finished and then the folders that are left empty, the latest first, so that a
+    /// folder goes after what the job made in it. Never throws: what cannot be removed is logged.
+    void removeUnfinished() noexcept;
+
+private:
+    struct Entry {
+        std::wstring path;
+        bool isFolder;
+        bool isFinished;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace Vantrel

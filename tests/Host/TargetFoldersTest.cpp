@@ -1,0 +1,124 @@
+#include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Features.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+// What a job leaves in the folders of its target: nothing when it fails, and for a package a folder of its own.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+namespace fs = std::filesystem;
+namespace Features = Utilities::Features;
+
+/// Each file below the folder, by its relative path, with its bytes; a folder with an empty text.
+std::map<std::string, std::string> contentsOf(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    if (!fs::exists(folder))
+        return contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(entry.path(), folder).string()] = entry.is_directory() ? "" : readFile(entry.path());
+    return contents;
+}
+
+class TargetFolders : public LibraryTest {
+protected:
+    const ScopedFeature m_imf{Features::ENABLE_IMF};
+    const ScopedFeature m_labels{Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
+};
+
+/// A job that writes a package of the kind into the folder.
+struct PackageJob {
+    PackageJob(const std::string& source, const std::string& folder, AssetKind kind) : job(source, folder)
+    {
+        job.target().assetKind(kind);
+        if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            job.target().metaFilePath(wide(folder).c_str());
+    }
+    HostJob job;
+};
+
+/// IMF sound track files take their channel labels from the physical source tracks that the library names.
+std::string packageSource(const TempDirectory& scratch)
+{
+    const std::string source = scratch.file("source.mxf");
+    HostJob named(op1aClip({.coding = ClipCoding::ProRes,
+                            .frames = 3,
+                            .bits = 24,
+                            .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                       "-color_range tv -colorspace bt709 "}),
+                  source);
+    named.target().presetsAndOverrides(
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
+                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+            .c_str());
+    named.complete();
+    return source;
+}
+
+TEST_F(TargetFolders, OfARefusedJobAreLeftAsTheyWere)
+{
+    const std::string dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2});
+    const struct {
+        const char* name;
+        AssetKind kind;
+        const char* target; ///< Below the folder.
+        const wchar_t* audioTemplate;
+    } cases[] = {
+        // The OP1a writer takes no float PCM, which it finds out only once it has made its file.
+        {"float PCM into OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", L"PCM Float LE"},
+        // IMF pictures must say how they are coded, which a DV file does not: the track files are made first.
+        {"an IMF package of DV", AssetKind::IMF_MEDIA_ASSET, "", nullptr},
+        {"an IMF package of DV into a new folder", AssetKind::IMF_MEDIA_ASSET, "new/package", nullptr},
+        {"float PCM into OP-Atom", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", L"PCM Float LE"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        const TempDirectory folder;
+        PackageJob job(dv, fs::path(folder.path()) / refused.target, refused.kind);
+        if (refused.audioTemplate)
+            job.job.target().audioTemplate(refused.audioTemplate);
+        EXPECT_THROW(job.job.run(), Exceptions::BaseException);
+        EXPECT_THAT(contentsOf(folder.path()), testing::IsEmpty());
+    }
+}
+
+TEST_F(TargetFolders, OfPackagesAreMadeWhenMissingAndRefusedWhenTheyHoldAPackage)
+{
+    const TempDirectory scratch;
+    const std::string imfSource = packageSource(scratch);
+    for (const AssetKind kind : {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, AssetKind::IMF_MEDIA_ASSET}) {
+        SCOPED_TRACE(kind == AssetKind::IMF_MEDIA_ASSET ? "IMF" : "OP-Atom");
+        const std::string source = kind == AssetKind::IMF_MEDIA_ASSET
+                                       ? imfSource
+                                       : op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2});
+        const TempDirectory folder;
+        const std::string package = folder.file("new/Clip01");
+        PackageJob(source, package, kind).job.complete();
+        const std::map<std::string, std::string> written = contentsOf(package);
+        EXPECT_FALSE(written.empty());
+        EXPECT_FALSE(written.contains("Creating")) << "the folder that the files were made in is left empty";
+
+        PackageJob again(source, package, kind);
+        EXPECT_THROW(again.job.run(), Exceptions::IOError);
+        EXPECT_TRUE(contentsOf(package) == written) << "the package that was there changed";
+
+        // A folder that is there already, and holds no package, is as good as a new one.
+        const std::string empty = folder.file("Clip02");
+        fs::create_directory(empty);
+        PackageJob(source, empty, kind).job.complete();
+        EXPECT_EQ(contentsOf(empty).size(), written.size());
+    }
+}
+
+} // namespace
