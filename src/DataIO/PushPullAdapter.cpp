@@ -24,7 +24,7 @@ bool PushPullAdapter::writerMustWait() const
 bool PushPullAdapter::readerMustWait() const
 {
     // A queue that is full of units without bytes would otherwise hold up both sides for ever.
-    return !m_closed && m_queuedBytes == 0 && !atUnitLimit();
+    return m_held || (!m_closed && m_queuedBytes == 0 && !atUnitLimit());
 }
 
 void PushPullAdapter::write(ElementUnit&& elementUnit)
@@ -39,6 +39,8 @@ void PushPullAdapter::write(ElementUnit&& elementUnit)
     m_queue.splice(m_queue.end(), m_spareNodes, m_spareNodes.begin());
     m_queuedBytes += elementUnit.size();
     m_queue.back() = std::move(elementUnit);
+    if (m_endAfter && m_unitsRead + m_queue.size() >= *m_endAfter)
+        m_closed = true;
 
     // Unlocked first, so that the woken thread does not run straight into the mutex.
     lock.unlock();
@@ -55,6 +57,7 @@ std::optional<ElementUnit> PushPullAdapter::read()
     std::optional<ElementUnit> unit = std::move(m_queue.front());
     m_queuedBytes -= unit->size();
     m_spareNodes.splice(m_spareNodes.begin(), m_queue, m_queue.begin());
+    ++m_unitsRead;
 
     lock.unlock();
     m_notFull.notify_all();
@@ -84,6 +87,7 @@ void PushPullAdapter::abort() noexcept
 {
     const std::lock_guard lock(m_mutex);
     m_aborted = m_closed = true;
+    m_held = false;
     m_notEmpty.notify_all();
     m_notFull.notify_all();
 }
@@ -91,7 +95,8 @@ void PushPullAdapter::abort() noexcept
 void PushPullAdapter::reopen()
 {
     const std::lock_guard lock(m_mutex);
-    m_aborted = m_closed = false;
+    m_aborted = m_closed = m_held = false;
+    m_endAfter.reset();
 }
 
 void PushPullAdapter::clear()
@@ -103,6 +108,37 @@ void PushPullAdapter::clear()
     discarded.swap(m_queue);
     m_queuedBytes = 0;
     m_notFull.notify_all();
+}
+
+void PushPullAdapter::hold()
+{
+    const std::lock_guard lock(m_mutex);
+    m_held = !m_aborted;
+}
+
+void PushPullAdapter::endAfter(std::uint64_t units)
+{
+    // Outlives the lock: releasing a host's buffer runs the host's code.
+    std::list<ElementUnit> discarded;
+
+    const std::lock_guard lock(m_mutex);
+    const std::uint64_t wanted = units > m_unitsRead ? units - m_unitsRead : 0;
+    while (m_queue.size() > wanted) {
+        m_queuedBytes -= m_queue.back().size();
+        discarded.splice(discarded.begin(), m_queue, std::prev(m_queue.end()));
+    }
+    m_endAfter = units;
+    if (m_queue.size() == wanted)
+        m_closed = true;
+    m_held = false;
+    m_notEmpty.notify_all();
+    m_notFull.notify_all();
+}
+
+std::uint64_t PushPullAdapter::unitsRead() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_unitsRead;
 }
 
 void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)

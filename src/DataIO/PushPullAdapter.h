@@ -8,12 +8,15 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Vantrel::DataIO {
 
 /// Bounded queue of element units between a writing and a reading thread; any thread may call anything.
 ///
 ///     open --close--> closed: writes are dropped, what is queued can still be read
+///     open --hold---> held: reads wait, so that the count of units read stands still
+///     any  --endAfter-> ends once that many units in all have been read; what would pass them is dropped
 ///     any  --abort--> closed, and no call blocks any more
 ///     any  --reopen-> open, with the queue as it was
 ///
@@ -37,6 +40,13 @@ public:
     void reopen();
     /// Discards the queued units.
     void clear();
+
+    /// Makes reads wait until `endAfter` or `abort`.
+    void hold();
+    /// The stream ends once `units` have been read in all: queued units beyond them are dropped, and so is any that
+    /// is written after the last of them. Releases a hold.
+    void endAfter(std::uint64_t units);
+    std::uint64_t unitsRead() const;
 
     /// A limit other than 0 takes the place of the limit in bytes.
     void setElementUnitLimit(std::uint64_t limit);
@@ -79,6 +89,9 @@ private:
     bool m_followsMemoryProfile = true;
     bool m_closed = false;
     bool m_aborted = false;
+    bool m_held = false;
+    std::uint64_t m_unitsRead = 0;
+    std::optional<std::uint64_t> m_endAfter;
 };
 
 using PushPullAdapter_ptr = std::shared_ptr<PushPullAdapter>;

@@ -116,6 +116,43 @@ TEST(PushPullAdapter, AClosedQueueIsDrainedAndTakesUnitsAgainOnceReopened)
     }
 }
 
+TEST(PushPullAdapter, EndsAfterACountOfUnitsReadInAll)
+{
+    const struct {
+        int written; ///< Before the end is set, of which the first is read.
+        std::uint64_t endAfter;
+        Units later; ///< What the reader gets after the end is set, while the writer goes on.
+    } cases[] = {
+        {4, 3, {{1}, {2}}}, // Queued beyond the end: dropped.
+        {1, 3, {{1}, {2}}}, // Still to come: waited for, and what would pass the end is dropped.
+        {2, 1, {}},         // Read already: the stream ends at once.
+    };
+    for (const auto& test : cases) {
+        PushPullAdapter adapter(100, 1);
+        std::uint8_t next = 0;
+        for (int index = 0; index < test.written; ++index)
+            adapter.write(unitOf({next++}));
+        adapter.read();
+        EXPECT_EQ(adapter.unitsRead(), 1u);
+
+        adapter.hold();
+        auto heldReader = std::async(std::launch::async, [&] { return adapter.read(); });
+        EXPECT_TRUE(isBlocked(heldReader)) << "a held queue keeps its count of units read";
+        adapter.endAfter(test.endAfter);
+        for (int index = 0; index < 4; ++index)
+            adapter.write(unitOf({next++}));
+        Units got;
+        if (ElementUnit unit = heldReader.get().value(); !unit.empty())
+            got.push_back(bytesOf(unit));
+        while (!adapter.endOfStream()) {
+            if (ElementUnit unit = adapter.read().value(); !unit.empty())
+                got.push_back(bytesOf(unit));
+        }
+        EXPECT_EQ(got, test.later) << "end after " << test.endAfter;
+        EXPECT_EQ(adapter.unitsRead(), std::max<std::uint64_t>(test.endAfter, 1));
+    }
+}
+
 TEST(PushPullAdapter, UnitsPassInTheirOwnMemoryAndARunningQueueAllocatesNothing)
 {
     PushPullAdapter adapter(1 << 20, 1);

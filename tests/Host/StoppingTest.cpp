@@ -1,14 +1,23 @@
+#include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
 
-#include <gtest/gtest.h>
+#include <Vantrel/Features.h>
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 // The short form of the stopping campaign (scripts/stopping): every kind of job, stopped by abort or cancel at a
@@ -18,6 +27,7 @@ namespace {
 
 using namespace TestSupport;
 using namespace Vantrel;
+namespace Features = Utilities::Features;
 
 enum class Kind { Rewrap, Transcode, Cut };
 enum class Stop { Abort, Cancel };
@@ -159,5 +169,184 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
         EXPECT_EQ(probe(output, "stream=duration_ts", "-select_streams v:0"), frames);
     }
 }
+
+/// Cancels the run from another thread once the target has written a number of edit units, and tells how many it had
+/// written when the cancel was made.
+class CancelAfter {
+public:
+    CancelAfter(HostJob& job, std::uint64_t units) : m_units(units)
+    {
+        job.afterProgress = [this, &job] {
+            const std::lock_guard lock(m_mutex);
+            m_written = job.progress.back();
+            m_changed.notify_all();
+        };
+        m_thread = std::thread([this, &manager = job.manager()] {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_ended || m_written >= m_units; });
+            if (m_ended)
+                return;
+            m_writtenAtCancel = m_written;
+            lock.unlock();
+            manager.cancel();
+        });
+    }
+
+    /// How many had been written when the cancel was made; none if the run ended first.
+    std::optional<std::uint64_t> runEnded()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        return m_writtenAtCancel;
+    }
+
+private:
+    const std::uint64_t m_units;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_written = 0;
+    bool m_ended = false;
+    std::optional<std::uint64_t> m_writtenAtCancel;
+    std::thread m_thread;
+};
+
+/// The duration of each stream of each file, in seconds as ffprobe gives it.
+std::vector<std::string> streamDurations(const std::vector<std::string>& files)
+{
+    std::vector<std::string> durations;
+    for (const std::string& file : files) {
+        std::istringstream values(probe(file, "stream=duration"));
+        for (std::string value; values >> value;)
+            durations.push_back(value);
+    }
+    return durations;
+}
+
+/// The files of the folder with the extension, in order.
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// The value of an XPath over local names.
+std::string xpath(const std::string& file, const std::string& expression)
+{
+    return outputOf("xmllint --nonet --xpath " + shellQuoted("string(" + expression + ")") + " " + shellQuoted(file));
+}
+
+/// Twelve seconds of HD ProRes whose sound tracks name the physical source tracks, which IMF sound track files need
+/// for their channel labels.
+std::string namedProResClip(const TempDirectory& folder)
+{
+    const std::string named = folder.file("source.mxf");
+    HostJob job(op1aClip({.coding = ClipCoding::ProRes,
+                          .frames = 300,
+                          .bits = 24,
+                          .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                     "-color_range tv -colorspace bt709 "}),
+                named);
+    job.target().presetsAndOverrides(
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
+                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+            .c_str());
+    job.complete();
+    return named;
+}
+
+struct CancelCase {
+    const char* name;
+    AssetKind kind;
+    const char* output;
+    bool transcodes; ///< To IMX 50 and PCM; an IMF package takes the ProRes pictures as they are.
+};
+
+/// A transcode from PAL DV is bound by its IMX encoder, so its queues are full of what has been read and not coded yet.
+/// A cancel ends it within a few frames of the cancel, where it once coded and wrote all that: some 360 frames more.
+/// An IMF package of HD ProRes is bound by its writer likewise.
+class CancelledJob : public LibraryTest, public testing::WithParamInterface<CancelCase> {
+protected:
+    const ScopedFeature m_imf{Features::ENABLE_IMF};
+    const ScopedFeature m_labels{Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
+};
+
+TEST_P(CancelledJob, StopsWithinAFewFramesOfTheCancelWithTracksThatAgree)
+{
+    const CancelCase& cancelCase = GetParam();
+    const bool isIMF = cancelCase.kind == AssetKind::IMF_MEDIA_ASSET;
+    const TempDirectory folder;
+    const std::string source =
+        isIMF ? namedProResClip(folder) : op1aClip({.coding = ClipCoding::DV25, .frames = 750, .channels = 2});
+    const std::string output = folder.file(cancelCase.output);
+    HostJob job(source, output);
+    job.target().assetKind(cancelCase.kind);
+    if (cancelCase.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+        job.target().metaFilePath(wide(output).c_str());
+    if (cancelCase.transcodes) {
+        if (cancelCase.kind != AssetKind::WAVE_MEDIA_ASSET)
+            job.target().videoTemplate(L"IMX 50 - 576i/25");
+        job.target().audioTemplate(L"PCM");
+    }
+    CancelAfter cancel(job, 25);
+    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+    const std::optional<std::uint64_t> atCancel = cancel.runEnded();
+    ASSERT_TRUE(atCancel.has_value()) << "the job ended before the cancel";
+
+    std::vector<std::string> files{output};
+    if (cancelCase.kind == AssetKind::WAVE_MEDIA_ASSET)
+        files = {folder.file("out_0.wav"), folder.file("out_1.wav")};
+    else if (cancelCase.kind != AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET)
+        files = filesIn(output, ".mxf");
+    const std::vector<std::string> durations = streamDurations(files);
+    ASSERT_GE(durations.size(), 2u);
+    EXPECT_THAT(durations, testing::Each(durations.front())) << "the tracks differ";
+    const double frames = std::round(std::stod(durations.front()) * 25);
+    EXPECT_GE(frames, *atCancel) << "what was written before the cancel is lost";
+    // Sound alone is written so fast that the frames counted past the cancel tell only how soon this thread ran.
+    if (cancelCase.kind != AssetKind::WAVE_MEDIA_ASSET)
+        EXPECT_LE(frames, *atCancel + 50.0) << "the cancel came after " << *atCancel << " frames";
+    else
+        EXPECT_LT(frames, 750.0) << "the cancel came after " << *atCancel << " frames";
+
+    if (isIMF) {
+        // The composition plays each track file whole, and each for as long.
+        const std::vector<std::string> cpls = filesIn(output, ".xml");
+        const auto cpl = std::find_if(cpls.begin(), cpls.end(), [](const std::string& path) {
+            return std::filesystem::path(path).filename().string().starts_with("CPL_");
+        });
+        ASSERT_NE(cpl, cpls.end());
+        EXPECT_EQ(outputOf("xmllint --nonet --noout " + shellQuoted(*cpl) + " 2>&1"), "");
+        const std::string resources = "//*[local-name()='Resource']";
+        EXPECT_EQ(xpath(*cpl, "count(" + resources + ")"), std::to_string(files.size()) + "\n");
+        for (std::size_t index = 1; index <= files.size(); ++index) {
+            // In units of the resource's own rate: samples for sound.
+            const std::string resource = "(" + resources + ")[" + std::to_string(index) + "]";
+            std::istringstream rate(xpath(*cpl, resource + "/*[local-name()='EditRate']"));
+            double numerator = 0;
+            double denominator = 0;
+            rate >> numerator >> denominator;
+            const double units = std::stod(xpath(*cpl, resource + "/*[local-name()='IntrinsicDuration']"));
+            EXPECT_DOUBLE_EQ(units * denominator / numerator * 25, frames) << resource;
+        }
+    }
+    if (cancelCase.kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET)
+        expectDecodableMxf(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CancelledJob,
+                         testing::Values(CancelCase{"OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", true},
+                                         CancelCase{"OpAtom", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", true},
+                                         CancelCase{"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", true},
+                                         CancelCase{"IMF", AssetKind::IMF_MEDIA_ASSET, "package", false}),
+                         [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 } // namespace

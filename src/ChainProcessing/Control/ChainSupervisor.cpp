@@ -156,7 +156,8 @@ bool ChainSupervisor::isChainProcessingFinished()
 
 void ChainSupervisor::abortBecauseOfDesertedLayer(std::size_t layer)
 {
-    if (!m_chain.threads.isAborted()) {
+    // After a cancel the target ends first, and then the layers before it are stopped as they should be.
+    if (!m_chain.threads.wasStopped()) {
         const std::wstring text = KIV_TEXT(
             L"Layer #" << layer
                        << L" has finished executing but previous active layer has not yet. So they are aborted.");

@@ -250,14 +250,43 @@ void ChainThreads::cancel()
                                      L"run begins, and the other layers finish what it read.");
         m_cancelledBeforeRun = true;
     } else if (!m_layers.empty() && m_layers.front().isActive()) {
-        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer...");
+        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer, and ending the target's inputs...");
         softAbort(0);
+        endTargetInputsTogether();
     } else {
-        // Everything has been read, and a cancel keeps what was read: stopping the other layers now would leave
-        // the target unfinished, an OP1a file without its footer.
-        VANTREL_LOG_WARN(received << L", but the source layer has already finished. The other layers finish what it "
-                                     L"read.");
+        // Everything has been read, but what waits in the queues may take long to code. Stopping the other layers
+        // now would leave the target unfinished, an OP1a file without its footer, so the target ends as above.
+        VANTREL_LOG_WARN(received << L", but the source layer has already finished. Ending the target's inputs...");
+        endTargetInputsTogether();
     }
+}
+
+void ChainThreads::endTargetInputsTogether()
+{
+    // What is queued for the codecs and the target could take seconds to code and write, and a cancel keeps only
+    // what has been read so far. So each of the target's inputs ends at the count of units of the one that it has
+    // read most of, and the tracks of the target agree. A lagging input gets its last units from the queues and
+    // codecs before it as usual; once the target has written them, the layers before it are stopped as deserted.
+    PullTargetProcessor* target = m_layers.back().targetProcessor();
+    if (!target)
+        return;
+    PullInput& input = target->pullInput();
+    std::vector<DataIO::PushPullAdapter_ptr> inputs;
+    for (std::size_t track = 0; track < input.trackCount(); ++track) {
+        auto adapter = std::dynamic_pointer_cast<DataIO::PushPullAdapter>(input.inputTrackSource(track));
+        if (!adapter)
+            return;
+        inputs.push_back(std::move(adapter));
+    }
+    std::uint64_t units = 0;
+    for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
+        adapter->hold();
+        units = std::max(units, adapter->unitsRead());
+    }
+    VANTREL_LOG_INFO(L"Ending the target's inputs after " << units << L" units each.");
+    for (const DataIO::PushPullAdapter_ptr& adapter : inputs)
+        adapter->endAfter(units);
+    m_targetInputsEnded = true;
 }
 
 void ChainThreads::askSourceLayerToStop()

@@ -62,13 +62,15 @@ public:
     /// Aborted by more than declaring the sources complete. A chain whose sources were declared complete is still set
     /// up and run, so that they deliver what there is and can say what their media lacked.
     bool isHalted() const { return m_abortLevel > ABORT_SOURCE_COMPLETION_SIGNALLED; }
-    /// Aborted, or cancelled while the chain was being set up, which lets the chain run on to the end of its target.
-    bool wasStopped() const { return isAborted() || m_cancelledBeforeRun; }
+    /// Aborted, cancelled while the chain was being set up, which lets the chain run on to the end of its target, or
+    /// cancelled later, which ends the target's inputs where it stands.
+    bool wasStopped() const { return isAborted() || m_cancelledBeforeRun || m_targetInputsEnded; }
 
     /// Stops all processors, and leaves none waiting on an adapter.
     void abort();
-    /// Stops the source, so that the rest drains; does nothing more when the source has ended. During the set-up the
-    /// chain is still built, and its source is stopped by `startRun`.
+    /// Stops the source, and ends each input of the target once it has as many units as the one that the target has
+    /// read most of; once the target has written them and finished, the rest is stopped. During the set-up the chain
+    /// is still built, and its source is stopped by `startRun`, so that the other layers finish what it read.
     void cancel();
     /// The mildest abort: the sources have been told to end with what they have.
     void noteSourceCompletionSignalled();
@@ -102,6 +104,7 @@ private:
     void abortAllPushPullAdapters();
     void releaseAllProcessors();
     void askSourceLayerToStop();
+    void endTargetInputsTogether();
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;
@@ -120,6 +123,7 @@ private:
     bool m_finished = false;
     bool m_running = false; ///< The chain is set up and its run has begun.
     std::atomic<bool> m_cancelledBeforeRun = false;
+    std::atomic<bool> m_targetInputsEnded = false;
     std::exception_ptr m_failureBeforeAbort; ///< Set before `m_abortRequested`, and never after it.
     std::atomic<bool> m_abortRequested = false;
 };

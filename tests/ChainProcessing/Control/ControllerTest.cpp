@@ -272,10 +272,14 @@ TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
     start(Source::BREAKS, 3);
     EXPECT_EQ(runAndStop(&MultithreadChainController::abort), ChainManager::CONVERSION_ABORTED);
 
-    // A cancel only stops the source: what it has pushed still reaches the target, which ends properly.
+    // A cancel stops the source and ends the target's input where the target stands: what it has taken is kept, in
+    // order, what still waits in the queue is dropped, and the target ends properly.
     start(Source::BLOCKS, 3);
     EXPECT_EQ(runAndStop(&MultithreadChainController::cancel), ChainManager::CONVERSION_ABORTED);
-    EXPECT_EQ(received(), numberedUnits(3));
+    const Units pushed = numberedUnits(3);
+    const Units got = received();
+    ASSERT_LE(got.size(), pushed.size());
+    EXPECT_EQ(got, Units(pushed.begin(), pushed.begin() + static_cast<std::ptrdiff_t>(got.size())));
     EXPECT_TRUE(builder->target->received().closed());
 }
 
