@@ -240,7 +240,7 @@ void ChainThreads::cancel()
     constexpr const wchar_t* received = L"Vantrel received instruction to Cancel from interface method";
 
     const std::lock_guard lock(m_abortMutex);
-    if (isAborted() || m_cancelledBeforeRun) {
+    if (isAborted() || m_cancelledBeforeRun || m_targetInputsEnded) {
         VANTREL_LOG_WARN(received << L" while already executing abort. Leaving without action...");
     } else if (!m_running) {
         // Stopping a chain that is still being set up would leave its target unwritten, an OP1a file of no bytes, and
