@@ -148,6 +148,10 @@ bool ChainSupervisor::isChainProcessingFinished()
         return false;
     if (!m_chain.threads.isActive())
         return true;
+    if (m_chain.threads.hasCancelEndedTheTarget()) {
+        m_chain.threads.stopTheRestAfterCancel();
+        return false;
+    }
 
     if (const std::optional<std::size_t> layer = findDesertedLayer(m_chain.threads.layers()))
         abortBecauseOfDesertedLayer(*layer);

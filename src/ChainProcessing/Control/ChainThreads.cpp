@@ -289,6 +289,24 @@ void ChainThreads::endTargetInputsTogether()
     m_targetInputsEnded = true;
 }
 
+bool ChainThreads::hasCancelEndedTheTarget() const
+{
+    return m_targetInputsEnded && !m_layers.empty() && m_layers.back().targetProcessor() && !m_layers.back().isActive();
+}
+
+void ChainThreads::stopTheRestAfterCancel()
+{
+    const std::lock_guard lock(m_abortMutex);
+    if (m_abortLevel == ABORT_HARD)
+        return;
+    VANTREL_LOG_INFO(L"The target has finished after the cancel. Stopping the layers before it.");
+    if (!m_abortRequested) {
+        m_failureBeforeAbort = firstFailure();
+        m_abortRequested = true;
+    }
+    hardAbort();
+}
+
 void ChainThreads::askSourceLayerToStop()
 {
     for (LayerThread& thread : m_layers.front().threads)

@@ -72,6 +72,10 @@ public:
     /// read most of; once the target has written them and finished, the rest is stopped. During the set-up the chain
     /// is still built, and its source is stopped by `startRun`, so that the other layers finish what it read.
     void cancel();
+    /// Whether a cancel has ended the target's inputs and the target has finished, while layers before it still run.
+    bool hasCancelEndedTheTarget() const;
+    /// Stops those layers at once: what they still code has nowhere to go. Only failures from before count.
+    void stopTheRestAfterCancel();
     /// The mildest abort: the sources have been told to end with what they have.
     void noteSourceCompletionSignalled();
     /// The next step of: the stalled layer's threads, its adapters, all threads, all adapters, `hardAbort`.
