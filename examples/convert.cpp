@@ -182,9 +182,11 @@ std::string describe(const CommandLine& commandLine)
     ConsoleNotifier notifier;
     Vantrel::MetadataExtractor extractor;
     extractor.setEventNotifier(&notifier, commandLine.hangInterval());
+    // The document lives as long as the description that holds it.
+    const auto essenceInfo = extractor.extract(*session, /*checkOnly=*/false);
     const unsigned char* xml = nullptr;
     std::size_t size = 0;
-    extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
+    essenceInfo->essenceInfoXML(xml, size);
     return {reinterpret_cast<const char*>(xml), size};
 }
 
