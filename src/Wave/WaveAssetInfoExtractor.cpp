@@ -61,6 +61,18 @@ SoundTrackInfo_ptr describeTrack(const WaveReader& reader, std::uint32_t trackID
     return track;
 }
 
+/// The duration is counted in blocks, so a block that the channels and sample size do not give would describe
+/// another length of sound than the file holds. The byte rate is left unchecked, as nothing is counted by it.
+void requireConsistentFormat(const WaveReader& reader, const std::wstring& path)
+{
+    const std::uint64_t block = std::uint64_t{reader.numberOfChannels()} * ((reader.bitsPerSample() + 7u) / 8u);
+    if (reader.numberBlockAlign() != block)
+        KIV_THROW(InvalidFormat, L"The block alignment " << reader.numberBlockAlign() << L" of '" << path
+                                                         << L"' is not that of " << reader.numberOfChannels()
+                                                         << L" channels of " << reader.bitsPerSample()
+                                                         << L"-bit samples.");
+}
+
 void addFile(AssetInfo& assetInfo, const std::wstring& path)
 {
     const auto file = std::make_shared<InternalFileSliceSource>(path);
@@ -70,6 +82,7 @@ void addFile(AssetInfo& assetInfo, const std::wstring& path)
         reader.preload() && reader.numberBlockAlign() > 0 && static_cast<std::int32_t>(reader.samplesPerSecond()) > 0;
     if (!isPCM)
         KIV_THROW(InvalidFormat, L"Unable to preload PCMWaveReader while parsing file: " << path);
+    requireConsistentFormat(reader, path);
     if (reader.nextChunk() != WaveReader::ChunkKind::Data)
         KIV_THROW(InvalidFormat, L"Unable to read data chunk while parsing file: " << path);
 

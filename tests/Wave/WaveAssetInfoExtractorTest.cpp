@@ -139,6 +139,14 @@ TEST_F(WaveDescription, RefusesFilesThatAreNotPCMWaveOrLieAboutTheirSize)
     const std::wstring noData = addBytes(wave.substr(0, wave.find("data")));
     EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidFormat,
                          L"Unable to read data chunk while parsing file: " + noData);
+
+    // A block alignment that is not the channels' would count the sound as longer or shorter than it is.
+    constexpr std::size_t blockAlign = 32;
+    input.clearMediaFilePaths();
+    const std::wstring wrongBlock = addBytes(std::string(wave).replace(blockAlign, 2, littleEndian(6, 2)));
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidFormat,
+                         L"The block alignment 6 of '" + wrongBlock +
+                             L"' is not that of 2 channels of 16-bit samples.");
 }
 
 } // namespace
