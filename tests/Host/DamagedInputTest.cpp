@@ -170,7 +170,7 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
             EXPECT_THAT(message, HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; damage "
                                            L"cost edit unit 5."));
             ASSERT_GE(job.warnings.size(), 2u);
-            EXPECT_THAT(job.warnings.end()[-2], HasSubstr(L"edit unit 5 of the container are lost, in part or whole, "
+            EXPECT_THAT(job.warnings.end()[-2], HasSubstr(L"edit unit 5 of the container is lost, in part or whole, "
                                                           L"and reading goes on at edit unit 6"));
             kept.erase(kept.begin() + 5);
         } else {

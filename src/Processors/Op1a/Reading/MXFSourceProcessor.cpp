@@ -303,9 +303,10 @@ void MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCur
     m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
     const std::wstring text =
         KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset << L": "
-                      << editUnits(damage.firstUnit, damage.resumeUnit - 1)
-                      << L" of the container are lost, in part or whole, and reading goes on at edit unit "
-                      << damage.resumeUnit << L", where the index places it.");
+                      << editUnits(damage.firstUnit, damage.resumeUnit - 1) << L" of the container "
+                      << (damage.resumeUnit - 1 > damage.firstUnit ? L"are" : L"is")
+                      << L" lost, in part or whole, and reading goes on at edit unit " << damage.resumeUnit
+                      << L", where the index places it.");
     Utilities::WarningHelper::pushGenericWarning(text);
     VANTREL_LOG_WARN(text);
 }
