@@ -119,6 +119,28 @@ TEST(RewrapWithPresets, InterleavesTheChannelsAndStartsTheTimecodeWhereTheyAsk)
     EXPECT_EQ(probe(written, "format_tags=timecode"), "10:00:00:00");
 }
 
+TEST(RewrapWithPresets, FillsOneTrackWithSilentChannelsBesideTheSourcesOwn)
+{
+    // The channels that the source lacks have no channel status of their own, and are written as channels without.
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .channels = 2});
+    HostJob job(source, folder.file("quad.mxf"));
+    job.target().presetsAndOverrides(presetsDocument(channelStructure(1, 4)).c_str());
+    job.complete();
+
+    const std::string written = folder.file("quad.mxf");
+    expectPlayableMxf(written);
+    EXPECT_EQ(probe(written, "stream=channels", "-select_streams a"), "4");
+    const std::vector<std::string> channels = soundChannels(written);
+    ASSERT_EQ(channels.size(), 4u);
+    const std::vector<std::string> sourceChannels = soundChannels(source);
+    EXPECT_TRUE(channels[0] == sourceChannels.at(0) && channels[1] == sourceChannels.at(1)) << "the source's first";
+    for (const std::size_t silent : {2u, 3u}) {
+        EXPECT_EQ(channels[silent].size(), channels[0].size());
+        EXPECT_EQ(channels[silent].find_first_not_of('\0'), std::string::npos);
+    }
+}
+
 TEST(RewrapOfGStreamerFile, KeepsItsSoundInMonoTracks)
 {
     const TempDirectory folder;

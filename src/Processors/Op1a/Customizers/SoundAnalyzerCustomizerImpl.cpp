@@ -4,9 +4,11 @@
 #include "Kiv/Log.h"
 #include "Op1a/MXFUtilities/MultiChannelAudio.h"
 #include "Processors/Op1a/Customizers/ChannelStatusNormalization.h"
+#include "Utilities/Media/AES3Utils.h"
 #include "Utilities/Media/Labels.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Vantrel::Processors::Op1a {
 
@@ -18,6 +20,15 @@ namespace {
 
 /// "The channels are described by multichannel-audio labels" (ST 2067-2).
 constexpr MXF::SDK::Types::UniversalLabel imfChannelAssignment = "060e2b34.0401010d.04020210.04010000"_ul;
+
+/// FixedChannelStatusData is an array of blocks of one size. A channel without channel status (such as a silent one
+/// beside channels that have it) has no block, and takes a zeroed one, which its mode says not to use.
+const MXF::SDK::Types::DataStream& storedBlock(const MXF::SDK::Types::DataStream& block)
+{
+    static const std::array<std::uint8_t, Utilities::Media::AES3_CHANNEL_STATUS_DATA_SIZE> zeroes{};
+    static const MXF::SDK::Types::DataStream none(zeroes);
+    return block.size() == 0 ? none : block;
+}
 
 } // namespace
 
@@ -124,7 +135,7 @@ void SoundAnalyzerCustomizerImpl::updateAES3EssenceDescriptor(AES3AudioEssenceDe
         for (const std::uint8_t mode : data.m_channelStatusModeVector)
             descriptor.channelStatusMode.append(mode);
         for (const MXF::SDK::Types::DataStream& block : data.m_fixedChannelStatusDataVector)
-            descriptor.fixedChannelStatusData.append(block);
+            descriptor.fixedChannelStatusData.append(storedBlock(block));
     }
 }
 
