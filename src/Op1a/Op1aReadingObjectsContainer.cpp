@@ -295,7 +295,15 @@ private:
                     status->pauseWhileGrowing(shortPause);
             }
         }
-        return MXFUtilities::getMetadata(reader());
+        try {
+            return MXFUtilities::getMetadata(reader());
+        } catch (const MXF::SDK::Exceptions::NotEnoughData& cut) {
+            // A file cut inside its footer may still hold all of its essence, and the header's metadata to read it by.
+            VANTREL_LOG_WARN(L"The footer's metadata of '" << DataIO::URLParsing::withoutCredentials(m_path)
+                                                           << L"' is cut short (" << cut.what()
+                                                           << L"); the header's is read instead.");
+            return MXFUtilities::getMetadata(reader(), false);
+        }
     }
 
     MXFIO::ContentStorageProfile_ptr contentStorageProfile()

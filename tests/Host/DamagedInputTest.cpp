@@ -102,6 +102,18 @@ TEST_F(DamagedInput, AFileCutShortFailsAfterOneWaitNamingWhatItHolds)
     }
 }
 
+TEST_F(DamagedInput, AFileOfOursCutInsideItsFooterIsReadWholeByItsHeadersMetadata)
+{
+    // The footer repeats the header metadata, and the cut leaves it incomplete; all of the essence is there.
+    const std::string bytes = readFile(ours);
+    const std::string cut = folder.file("cut.mxf");
+    writeFile(cut, bytes.substr(0, bytes.size() - 3000));
+    HostJob job(cut, folder.file("back.mxf"));
+    job.hangInterval = 1000;
+    EXPECT_EQ(lossReported(job), L"");
+    EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ours));
+}
+
 /// Copies a file into place at some 10 MB/s, with one pause halfway. The first part is there when it returns.
 std::thread startSlowCopy(const std::string& from, const std::string& to, std::chrono::milliseconds pause)
 {

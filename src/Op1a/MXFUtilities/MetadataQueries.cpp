@@ -103,10 +103,10 @@ bool describes(const FileDescriptor* descriptor, TrackInfo::TrackType trackType)
 
 } // namespace
 
-std::shared_ptr<PartitionMetadata> getMetadata(MXFIO::Reader2& reader)
+std::shared_ptr<PartitionMetadata> getMetadata(MXFIO::Reader2& reader, bool trustsFooter)
 {
     VANTREL_LOG_INFO(L"MXFUtilities::getMetadata searching for final header metadata...");
-    const Partition* partition = findFooter(reader);
+    const Partition* partition = trustsFooter ? findFooter(reader) : nullptr;
     if (partition && partition->partitionPack().headerByteCount != 0) {
         VANTREL_LOG_INFO(L"Footer partition has metadata, using its contents.");
     } else {

@@ -18,8 +18,9 @@ namespace Vantrel::Op1a::MXFUtilities {
 /// How far from the end of a file without a random index pack its footer is looked for.
 inline constexpr std::uint64_t footerSearchWindow = 32 << 20;
 
-/// A new copy of the footer partition's metadata or, if there is none, of the header partition's.
-std::shared_ptr<PartitionMetadata> getMetadata(MXFIO::Reader2& reader);
+/// A new copy of the footer partition's metadata or, if there is none or it is not to be trusted, of the header
+/// partition's.
+std::shared_ptr<PartitionMetadata> getMetadata(MXFIO::Reader2& reader, bool trustsFooter = true);
 
 /// Throws `InvalidFormat` if there is none.
 Structural::Preface& getPreface(const PartitionMetadata& metadata);
