@@ -135,6 +135,12 @@ void PushPullAdapter::endAfter(std::uint64_t units)
     m_notFull.notify_all();
 }
 
+bool PushPullAdapter::isCut() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_endAfter.has_value();
+}
+
 std::uint64_t PushPullAdapter::unitsRead() const
 {
     const std::lock_guard lock(m_mutex);

@@ -46,6 +46,8 @@ public:
     /// The stream ends once `units` have been read in all: queued units beyond them are dropped, and so is any that
     /// is written after the last of them. Releases a hold.
     void endAfter(std::uint64_t units);
+    /// Whether `endAfter` ends the stream, as a cancel does, rather than its writer.
+    bool isCut() const;
     std::uint64_t unitsRead() const;
 
     /// A limit other than 0 takes the place of the limit in bytes.

@@ -2,11 +2,13 @@
 
 #include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSliceSource.h"
+#include "DataIO/PushPullAdapter.h"
 #include "DataIO/Sources/MultiElementUnitSource.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
+#include "Kiv/Log.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Model/AssetInfo.h"
 #include "Model/CompoundTrackInfo.h"
@@ -25,6 +27,7 @@
 #include "platform/MXF/Reading/ElementReader.h"
 #include "platform/MXF/Reading/Reader2.h"
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <map>
@@ -146,6 +149,7 @@ private:
     void checkEditRange(const AssetInfo& chainOutput);
     void initialize();
     bool stageEditUnit();
+    bool inputWasCut() const;
     [[noreturn]] void refuse() const;
     void commit();
     void buildValidation(TrackElementReaderHolder& holder, const DataIO::ElementUnitSource_ptr& input);
@@ -176,6 +180,8 @@ private:
     std::unique_ptr<MultiTrackPullInput> m_input;
     bool m_initialized = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
+    /// Of the edit units that put an element of some track aside.
+    std::uint64_t m_stagedEditUnits = 0;
 };
 
 MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const_ptr chainOutput,
@@ -312,6 +318,18 @@ bool MXFInFileEditProcessor::Impl::nextIteration()
             initialize();
         if (stageEditUnit())
             return true;
+        if (m_editUnitsCount > 0 && m_stagedEditUnits < static_cast<std::uint64_t>(m_editUnitsCount)) {
+            // A cancel ends the input where it stands; a part of the edit is not put in place either.
+            if (inputWasCut()) {
+                VANTREL_LOG_WARN(L"The in-file edit was cancelled after "
+                                 << m_stagedEditUnits << L" of its " << m_editUnitsCount
+                                 << L" edit units; the target file is unchanged.");
+                m_staged.reset();
+                return false;
+            }
+            KIV_THROW(NotEnoughData, L"The input of the edit ended after " << m_stagedEditUnits << L" of its "
+                                                                           << m_editUnitsCount << L" edit units.");
+        }
     } catch (...) {
         refuse();
     }
@@ -320,10 +338,20 @@ bool MXFInFileEditProcessor::Impl::nextIteration()
     return false;
 }
 
+bool MXFInFileEditProcessor::Impl::inputWasCut() const
+{
+    return std::ranges::any_of(m_trackReaders, [this](const TrackElementReaderHolder& holder) {
+        const auto queue =
+            std::dynamic_pointer_cast<DataIO::PushPullAdapter>(m_input->inputTrackSource(holder.inputIndex));
+        return queue && queue->isCut();
+    });
+}
+
 /// True while the edit goes on.
 bool MXFInFileEditProcessor::Impl::stageEditUnit()
 {
     bool allDone = true;
+    bool staged = false;
     for (TrackElementReaderHolder& holder : m_trackReaders) {
         if (holder.m_ended)
             continue;
@@ -333,11 +361,14 @@ bool MXFInFileEditProcessor::Impl::stageEditUnit()
                 isSound ? planSoundEssenceElement(holder) : planEssenceElement(holder)) {
             stage(*element);
             m_stagedTracks.insert(holder.inputIndex);
+            staged = true;
         }
         if (!holder.m_ended)
             allDone = false;
     }
     m_currentTrack = nullptr;
+    if (staged)
+        ++m_stagedEditUnits;
     const bool finished = ++m_processedEditUnits == static_cast<std::uint64_t>(m_editUnitsCount);
     return !allDone && !finished;
 }
