@@ -2,6 +2,7 @@
 
 #include "AAF/BaseMoravelAssetInfoExtractorImpl.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "AAF/VC3CompressionDeduction.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -14,12 +15,9 @@
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/Media/AVCIntraUtils.h"
-#include "Utilities/Media/QvxUtils.h"
 #include "platform/AAF/ContainerIF.h"
-#include "platform/AAF/Descriptors/MediaInfo.h"
 #include "platform/AAF/Media/MediaIF.h"
 #include "platform/AAF/Mobs/SourceMobs.h"
-#include "platform/MXF/Essence/Picture/VC3EssenceAnalyzer.h"
 
 #include <Vantrel/Features.h>
 
@@ -119,25 +117,6 @@ void adjustTrackMetadata(EssenceTrackInfo& track, MoravelReadingObjectsContainer
     picture->m_cdciData->m_colorRange = fullRangeWhite;
 }
 
-/// Some writers label VC-3 privately, which names no compression ID; the header of the first frame gives it.
-void deduceVC3Compression(PictureTrackInfo& picture, const Moravel::Descriptors::FileDescriptor& descriptor,
-                          MoravelReadingObjectsContainer& container, const std::wstring& path)
-{
-    if (picture.m_pictureEssenceEncoding != PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN ||
-        !Moravel::Descriptors::MediaInfoComputeVisitor(descriptor).isQvxHD())
-        return;
-    Moravel::MediaIF& media = *container.getMediaIF(path, false);
-    const MXF::SDK::DataIO::Slice frame = media.GetSampleCount() > 0 ? media.ReadSample(0) : MXF::SDK::DataIO::Slice();
-    const std::optional<std::uint32_t> compressionID = MXF::SDK::GenericContainer::VC3::compressionIDOf(frame.bytes());
-    const auto encoding = compressionID ? Utilities::encodingOfCompressionID(*compressionID) : std::nullopt;
-    if (!encoding)
-        KIV_THROW(InvalidFormat, L"The VC-3 of '" << path
-                                                  << L"' names no compression ID, and its first frame gives none that "
-                                                     L"is known.");
-    picture.m_pictureEssenceEncoding = *encoding;
-    Utilities::updateQvxHDChromaSubSampling(picture);
-}
-
 EssenceTrackInfo_ptr extractOpAtomTrackInfo(const LinkingContext& context, const EssenceTrackInfo& structure)
 {
     EssenceTrackInfo_ptr track = newTrackOfType(structure.m_trackType);
@@ -160,7 +139,9 @@ EssenceTrackInfo_ptr extractOpAtomTrackInfo(const LinkingContext& context, const
     track->m_preFillerLength = structure.m_preFillerLength;
     track->m_postFillerLength = structure.m_postFillerLength;
     if (auto* picture = dynamic_cast<PictureTrackInfo*>(track.get()))
-        deduceVC3Compression(*picture, context.fileMob.GetDescriptor(), context.container, context.path);
+        AAF::deduceVC3Compression(
+            *picture, context.fileMob.GetDescriptor(),
+            [&]() -> Moravel::MediaIF& { return *context.container.getMediaIF(context.path, false); }, context.path);
     adjustTrackMetadata(*track, context.container, context.path);
     return track;
 }
