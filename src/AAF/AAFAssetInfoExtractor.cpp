@@ -110,4 +110,9 @@ void AAFAssetInfoExtractor::setMasterMobID(const Moravel::MobID& masterMobID)
     m_impl->m_masterMobID = masterMobID;
 }
 
+void AAFAssetInfoExtractor::setMediaFilesToRead(std::map<MXF::SDK::Types::UMID32, std::wstring> mediaFiles)
+{
+    m_impl->m_mediaFilesToRead = std::move(mediaFiles);
+}
+
 } // namespace Vantrel::AAF

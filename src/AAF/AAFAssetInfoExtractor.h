@@ -2,7 +2,11 @@
 
 #include "Jobs/IAssetInfoExtractor.h"
 
+#include "platform/MXF/Types/UMID32.h"
+
+#include <map>
 #include <memory>
+#include <string>
 
 class IUnknown;
 
@@ -39,6 +43,12 @@ public:
 
     /// From now on, describes that master mob rather than the container's only one.
     void setMasterMobID(const Moravel14::Zuvo::Generic::Types::MobID& masterMobID);
+
+    /// From now on, a picture whose descriptor leaves its compression to the bitstream, as privately labelled VC-3
+    /// does, is told by the first frame of its media file: the one that `mediaFiles` gives for its file mob, or else
+    /// the one that the file mob's locator names. A track of neither stays undescribed. The extraction throws
+    /// `IOError` where that file cannot be opened.
+    void setMediaFilesToRead(std::map<MXF::SDK::Types::UMID32, std::wstring> mediaFiles);
 
     class Impl;
 

@@ -2,13 +2,16 @@
 
 #include "AAF/AAFAssetInfoExtractor.h"
 #include "AAF/BaseMoravelAssetInfoExtractorImpl.h"
+#include "Model/PictureTrackInfo.h"
 #include "Model/SourceInfo.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
 #include "platform/AAF/Mobs/SourceMobs.h"
 #include "platform/MXF/Types/TimeCode.h"
 
+#include <map>
 #include <optional>
+#include <string>
 
 namespace Vantrel::AAF {
 
@@ -70,6 +73,10 @@ public:
                                          const Moravel::Descriptors::FileDescriptor& descriptor,
                                          const Moravel::Rational32& fileMobEditRate, AssetInfo& assetInfo) const;
 
+    /// Where the extraction reads media files, the encoding that the first frame of a picture's file tells.
+    void deduceEncodingFromMedia(PictureTrackInfo& picture, const Moravel::Descriptors::FileDescriptor& descriptor,
+                                 const Moravel::FileMobIF& fileMob) const;
+
     /// The physical source slots from which a file slot's essence came.
     void addSourceSlotIDs(const Moravel::FileMobIF& fileMob, Moravel::SlotID fileSlotID, EssenceTrackInfo& track) const;
 
@@ -81,6 +88,8 @@ public:
     std::unique_ptr<Moravel::ContainerIF> m_container;
     IEventNotifier* m_notifier = nullptr;
     std::optional<Moravel::MobID> m_masterMobID;
+    /// Present where the extraction reads media files.
+    std::optional<std::map<MXF::SDK::Types::UMID32, std::wstring>> m_mediaFilesToRead;
 };
 
 } // namespace Vantrel::AAF

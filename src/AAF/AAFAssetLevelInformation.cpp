@@ -1,10 +1,15 @@
 #include "AAF/AAFAssetInfoExtractorImpl.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "AAF/VC3CompressionDeduction.h"
 #include "Core/TimeUtils.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/QVPathUtils.h"
+#include "platform/AAF/Helper.h"
+#include "platform/AAF/Media/MediaIF.h"
 
 #include <algorithm>
 #include <map>
@@ -164,6 +169,8 @@ void completeTrack(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo
     const EssenceTrackInfo_ptr info = impl.createTrackInfo(track, descriptor, fileMob.GetEditRate(), assetInfo);
     if (mediaFile)
         info->m_mediaFile = *mediaFile;
+    if (auto* picture = dynamic_cast<PictureTrackInfo*>(info.get()))
+        impl.deduceEncodingFromMedia(*picture, descriptor, fileMob);
 
     const MobIDSlotID key{fileMob.GetMobID(), fileSlotID};
     const auto masterSlot = scan.fileToMasterSlots.find(key);
@@ -249,6 +256,33 @@ void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetIn
 }
 
 } // namespace
+
+void AAFAssetInfoExtractor::Impl::deduceEncodingFromMedia(PictureTrackInfo& picture,
+                                                          const Descriptors::FileDescriptor& descriptor,
+                                                          const FileMobIF& fileMob) const
+{
+    if (!m_mediaFilesToRead)
+        return;
+    const auto named = m_mediaFilesToRead->find(fileMob.GetMobID().umid());
+    const std::wstring path = Utilities::QVPathUtils::decodeIfFileURL(
+        named != m_mediaFilesToRead->end() ? named->second : picture.m_mediaFile);
+    // Where the file is not known, nothing can be played from it: whoever plays the track refuses it.
+    if (path.empty())
+        return;
+    std::unique_ptr<ContainerIF> container;
+    std::unique_ptr<MediaIF> media;
+    const auto open = [&]() -> MediaIF& {
+        const std::optional<Helper> helper = CreateHelper(path);
+        container = helper ? helper->OpenContainer(path) : nullptr;
+        if (!container)
+            KIV_THROW(IOError, L"Error opening container for file: " << path);
+        media = container->CreateMedia();
+        if (!media)
+            KIV_THROW(IOError, L"Unable to obtain MediaIF from container with path " << path);
+        return *media;
+    };
+    deduceVC3Compression(picture, descriptor, open, path);
+}
 
 void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const ContainerIF& container) const
 {

@@ -3,6 +3,7 @@
 #include "EditList/EditListAssetInfoExtractor.h"
 #include "EditList/Forward.h"
 #include "EditList/IEditSource.h"
+#include "EditList/NetworkLocatorMapParser.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Mobs/CompositionMobIF.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
@@ -39,6 +40,8 @@ public:
     bool m_ignoreTargetAsset = false;
     std::map<Moravel::MobID, IEditSource_ptr> m_editSources;
     std::map<Moravel::MobID, AssetInfo_ptr> m_assetInfos;
+    /// The session's, by which the media of the master clips is read where their AAF leaves a picture undescribed.
+    NetworkLocatorMap m_locatorMap;
 
 private:
     const Moravel::CompositionMobIF& getCompositionMob() const;

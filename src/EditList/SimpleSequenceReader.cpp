@@ -191,6 +191,7 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
     const std::wstring path = QVPathUtils::decodeIfFileURL(asset->metaFilePath() ? asset->metaFilePath() : L"");
     KIV_ENFORCE(!path.empty(), IOError, L"Input MetaFilePath is empty.");
 
+    m_locatorMap = session.locatorMap();
     m_containerIF = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(path);
     if (!m_containerIF)
         KIV_THROW(IOError, L"Error opening container for file: " << path << L".");
@@ -348,6 +349,7 @@ void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaS
         try {
             AAF::AAFAssetInfoExtractor extractor;
             extractor.setMasterMobID(masterMobID);
+            extractor.setMediaFilesToRead(m_locatorMap);
             assetInfo = extractor.extract(*m_containerIF, false);
         } catch (const Exceptions::BaseException& failure) {
             KIV_THROW(ParseError, L"Failed to extract proxy asset info for CompositionMob slot with ID '"

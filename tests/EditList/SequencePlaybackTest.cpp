@@ -7,6 +7,7 @@
 #include "tests/Support/TempDirectory.h"
 
 #include "EditList/EditSourceID.h"
+#include "EditList/NetworkLocatorMapParser.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Helper.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 // A simple-sequence composition of two OP-Atom clips, rendered into an OP1a file.
@@ -30,13 +32,16 @@ namespace Structural = MXF::SDK::Metadata::Structural;
 
 constexpr std::int64_t samplesPerFrame = 1920;
 
-/// A job that renders the composition into an OP1a file of DV-based pictures and PCM sound.
-void setUpSequenceJob(HostJob& job, const std::string& aaf)
+/// A job that renders the composition into an OP1a file of PCM sound and, unless told otherwise, DV-based pictures.
+void setUpSequenceJob(HostJob& job, const std::string& aaf, const wchar_t* video = L"DV-based 50 - 576i/25",
+                      const std::string& locatorMap = "")
 {
     FileBasedAsset& input = job.job.setupFileBasedInput();
     input.assetKind(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
     input.metaFilePath(wide(aaf).c_str());
-    job.target().videoTemplate(L"DV-based 50 - 576i/25");
+    if (!locatorMap.empty())
+        input.pushBackMediaFilePath(wide(locatorMap).c_str());
+    job.target().videoTemplate(video);
     job.target().audioTemplate(L"PCM");
 }
 
@@ -99,6 +104,79 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     ASSERT_EQ(playedSound.size(), 10 * samplesPerFrame * 2 + sound.size());
     EXPECT_EQ(playedSound.find_first_not_of('\0'), std::size_t(10 * samplesPerFrame * 2)) << "silence during the fill";
     EXPECT_TRUE(playedSound.ends_with(sound));
+}
+
+/// Some writers label VC-3 privately, in the atom and in the AAF alike, and give no VCID: the first frame of the atom
+/// that the file mob's locator, or else the locator map, names tells the compression.
+TEST(SequencePlayback, PlaysCutsOfPrivatelyLabelledVC3AsItsBitstreamTellsIt)
+{
+    const TempDirectory folder;
+    const AtomClip clip = writeAtomClip(folder, 25, 1, AtomPicture::PrivatelyLabelledVC3);
+    const struct {
+        std::int64_t start, length;
+    } cuts[] = {{3, 8}, {15, 6}};
+    Moravel::Composition edit{.name = L"Cuts"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, {}});
+    std::vector<std::string> pictures;
+    std::string sound;
+    for (const auto& [start, length] : cuts) {
+        edit.tracks[0].segments.push_back(playedClip(clip.masterMob, 1, start, length));
+        edit.tracks[1].segments.push_back(
+            playedClip(clip.masterMob, 2, start * samplesPerFrame, length * samplesPerFrame));
+        for (std::int64_t unit = start; unit < start + length; ++unit) {
+            pictures.push_back(clip.tracks[0].units[unit]);
+            sound += clip.tracks[1].units[unit];
+        }
+    }
+    const std::string privateCoding = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                       0x0e, 0x04, 0x02, 0x01, 0x02, 0x04, 0x01, 0x00};
+    ASSERT_NE(readFile(clip.tracks[0].path).find(privateCoding), std::string::npos);
+
+    const std::string aaf = folder.file("edit.aaf");
+    const std::string locatorMap = folder.file("map.xml");
+    // The map names the picture's atom, whose file mob then has no locator, or a file that is not there.
+    const auto saveEdit = [&](const std::optional<std::string>& mappedPicture) {
+        saveCompositionAAF(aaf, {clip.filelist.get()}, edit);
+        if (!mappedPicture)
+            return std::string();
+        const MXF::SDK::Types::UMID32 pictureMob = clip.filelist->tracks()[0].ownerMobID().umid();
+        dropLocators(aaf, pictureMob);
+        const Kiv::DataIO::BufferHolder document = EditList::serializeToXML({{pictureMob, wide(*mappedPicture)}});
+        writeFile(locatorMap, std::string(reinterpret_cast<const char*>(document.ptr()), document.size()));
+        return locatorMap;
+    };
+
+    for (const bool byLocator : {true, false}) {
+        SCOPED_TRACE(byLocator ? "by the locator" : "by the locator map");
+        const std::string map = saveEdit(byLocator ? std::nullopt : std::optional(clip.tracks[0].path));
+        const std::string played = folder.file(byLocator ? "located.mxf" : "mapped.mxf");
+        HostJob job("", played);
+        setUpSequenceJob(job, aaf, L"QvxHD LB - 1080p/25", map);
+        job.complete();
+
+        expectPlayableMxf(played);
+        EXPECT_EQ(mediaInfo(played, "Video;%Format%|%Width%x%Height%"), "VC-3|1920x1080");
+        EXPECT_TRUE(streamPackets(played, 0) == pictures) << "the frames of the cuts, as the atom holds them";
+        EXPECT_EQ(streamBytes(played, 1), sound);
+        EXPECT_EQ(readFile(played).find(privateCoding), std::string::npos) << "standard labels only";
+    }
+
+    const std::string missing = folder.file("missing.mxf");
+    const std::string played = folder.file("refused.mxf");
+    HostJob job("", played);
+    setUpSequenceJob(job, aaf, L"QvxHD LB - 1080p/25", saveEdit(missing));
+    try {
+        job.run();
+        ADD_FAILURE() << "played";
+    } catch (const Exceptions::BaseException& refused) {
+        const std::wstring message = refused.message();
+        EXPECT_NE(message.find(L"CompositionMob slot with ID '1', segment index '0'"), std::wstring::npos)
+            << narrow(message);
+        EXPECT_NE(message.find(L"Error opening container for file: " + wide(missing)), std::wstring::npos)
+            << narrow(message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(played));
 }
 
 TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)

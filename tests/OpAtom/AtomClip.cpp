@@ -8,6 +8,7 @@
 #include "Model/SoundTrackInfo.h"
 #include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Media/MediaWriterIF.h"
 #include "tests/Support/MediaFixtures.h"
@@ -20,6 +21,7 @@ namespace TestSupport {
 namespace Moravel = Moravel14::Zuvo::Generic;
 namespace Providers = Moravel::Descriptors::Providers;
 using namespace Vantrel;
+using namespace MXF::SDK::Types::Literals;
 
 namespace {
 
@@ -56,7 +58,7 @@ std::shared_ptr<Track> describedTrack(TrackInfo::TrackType type, std::uint32_t t
     return track;
 }
 
-AssetInfo_ptr describe(const std::vector<AtomClip::Track>& tracks, int frames)
+AssetInfo_ptr describe(const std::vector<AtomClip::Track>& tracks, int frames, AtomPicture coding)
 {
     auto asset = std::make_shared<AssetInfo>();
     asset->m_containerKind = AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
@@ -68,7 +70,9 @@ AssetInfo_ptr describe(const std::vector<AtomClip::Track>& tracks, int frames)
     asset->m_sourceInfo.m_physicalSourceTimecodeTrack = timecode;
 
     auto picture = describedTrack<PictureTrackInfo>(TrackInfo::ASSETINFO_TRACKTYPE_PICTURE, 1, tracks[0].path);
-    picture->m_pictureEssenceEncoding = PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50;
+    picture->m_pictureEssenceEncoding = coding == AtomPicture::DV50
+                                            ? PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50
+                                            : PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_VC3_1253;
     asset->m_tracks.push_back(picture);
     for (std::size_t index = 1; index < tracks.size(); ++index) {
         auto sound = describedTrack<SoundTrackInfo>(TrackInfo::ASSETINFO_TRACKTYPE_SOUND,
@@ -82,12 +86,26 @@ AssetInfo_ptr describe(const std::vector<AtomClip::Track>& tracks, int frames)
     return asset;
 }
 
+/// The written atom, and the descriptor of its file mob in the AAF, under the private labels of VC-3, as a writer
+/// that copies the atom's descriptor into its AAF has them.
+void relabelPrivately(Moravel::MediaTrack& picture, const std::string& atom)
+{
+    writeFile(atom, withPrivateVC3Labels(readFile(atom)));
+    auto& descriptor =
+        dynamic_cast<Moravel::Descriptors::GenericPictureEssenceDescriptor&>(*picture.sourceClip().mediaDescriptor);
+    descriptor.pictureEssenceCoding("060e2b34.04010101.0e040201.02040100"_ul);
+    descriptor.essenceContainer("060e2b34.010101ff.4b464141.000d4d4f"_ul);
+    descriptor.zuvoVCID(std::nullopt);
+}
+
 } // namespace
 
 struct AtomClipWriter::Tracks {
-    Tracks(const TempDirectory& folder, int frames, int soundTracks, bool growing)
+    Tracks(const TempDirectory& folder, int frames, int soundTracks, bool growing, AtomPicture picture)
     {
-        const std::string source = op1aClip({.coding = ClipCoding::DV50, .frames = frames, .soundTracks = 0});
+        const bool isDV = picture == AtomPicture::DV50;
+        const std::string source =
+            op1aClip({.coding = isDV ? ClipCoding::DV50 : ClipCoding::VC3, .frames = frames, .soundTracks = 0});
         units.push_back(streamPackets(source, 0));
         for (int track = 0; track < soundTracks; ++track) {
             units.emplace_back();
@@ -109,8 +127,10 @@ struct AtomClipWriter::Tracks {
             const bool isPicture = index == 0;
             Moravel::MediaSegment segment{.sourceMobID = tape.mobID,
                                           .sourceMobSlotID = static_cast<Moravel::SlotID>(index + 1)};
-            if (isPicture)
+            if (isPicture && isDV)
                 segment.mediaDescriptor = Providers::DVDescriptorProvider(rate, Providers::DVClass::DVBased50);
+            else if (isPicture)
+                segment.mediaDescriptor = Providers::VC3DescriptorProvider(rate, false);
             else
                 segment.mediaDescriptor = Providers::PCMDescriptorProvider(48000, 16, 1);
             Moravel::MediaTrack& track = clip->insertTrack(
@@ -130,8 +150,10 @@ struct AtomClipWriter::Tracks {
     std::vector<std::unique_ptr<Moravel::MediaWriterIF>> writers;
 };
 
-AtomClipWriter::AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing)
-    : m_folder(folder.path()), m_tracks(std::make_unique<Tracks>(folder, frames, soundTracks, growing))
+AtomClipWriter::AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing,
+                               AtomPicture picture)
+    : m_folder(folder.path()), m_picture(picture),
+      m_tracks(std::make_unique<Tracks>(folder, frames, soundTracks, growing, picture))
 {
 }
 
@@ -163,12 +185,15 @@ AtomClip AtomClipWriter::finish()
         writer->updateFilelist();
     }
 
+    const std::vector<std::string> files = paths();
+    if (m_picture == AtomPicture::PrivatelyLabelledVC3)
+        relabelPrivately(m_tracks->clip->tracks().front(), files.front());
+
     AtomClip written;
     written.masterMob = m_tracks->clip->GetID();
-    const std::vector<std::string> files = paths();
     for (std::size_t index = 0; index < files.size(); ++index)
         written.tracks.push_back({files[index], m_tracks->units[index]});
-    written.description = describe(written.tracks, static_cast<int>(m_tracks->units.front().size()));
+    written.description = describe(written.tracks, static_cast<int>(m_tracks->units.front().size()), m_picture);
 
     written.filelist = std::make_shared<const Moravel::Filelist>(*m_tracks->clip);
     Moravel::ContainerIF aaf;
@@ -178,9 +203,9 @@ AtomClip AtomClipWriter::finish()
     return written;
 }
 
-AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks)
+AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks, AtomPicture picture)
 {
-    AtomClipWriter writer(folder, frames, soundTracks, false);
+    AtomClipWriter writer(folder, frames, soundTracks, false, picture);
     for (int unit = 0; unit < frames; ++unit)
         writer.writeEditUnit(unit);
     return writer.finish();

@@ -15,8 +15,17 @@ namespace TestSupport {
 
 class TempDirectory;
 
-/// A master clip of one DV50 picture track and mono PCM sound tracks, each in an atom file of our own writer, with
-/// the description that its AAF would give. The tape starts at 10:00:00:00 at 25 frames a second.
+/// The coding of the picture track of an `AtomClip`.
+enum class AtomPicture {
+    DV50,
+    /// 1080p at 36 Mb/s under the private labels that some writers give VC-3, in its atom and in its AAF alike, which
+    /// then name no compression ID and give no VCID.
+    PrivatelyLabelledVC3,
+};
+
+/// A master clip of one picture track, DV50 unless asked otherwise, and mono PCM sound tracks, each in an atom file
+/// of our own writer, with the description that its AAF would give. The tape starts at 10:00:00:00 at 25 frames a
+/// second.
 struct AtomClip {
     struct Track {
         std::string path;
@@ -35,7 +44,8 @@ struct AtomClip {
 /// at once to readers. Sound edit units are numbered per track, so that each differs.
 class AtomClipWriter {
 public:
-    AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing);
+    AtomClipWriter(const TempDirectory& folder, int frames, int soundTracks, bool growing,
+                   AtomPicture picture = AtomPicture::DV50);
     ~AtomClipWriter();
 
     /// The same edit unit of every track.
@@ -48,10 +58,12 @@ public:
 private:
     struct Tracks;
     std::string m_folder;
+    AtomPicture m_picture;
     std::unique_ptr<Tracks> m_tracks;
 };
 
-AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks);
+AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks,
+                       AtomPicture picture = AtomPicture::DV50);
 
 /// A job that reads the clip's files, and its AAF if one is given.
 Vantrel::JobDefinition opAtomJob(const std::vector<std::string>& paths,
