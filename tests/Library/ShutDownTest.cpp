@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' runtimes give their heap's figure; the compiler ships no header that declares it.
+#include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime gives its heap's figure; the compiler ships no header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -19,14 +20,16 @@ namespace {
 using MXF::SDK::DataIO::BlockHolder;
 using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
 
-/// A sanitizer's allocator keeps the heap itself, out of the C library's sight.
+/// The pool cuts large blocks from mappings of its own, which only the process's mapped size counts; with the
+/// address sanitizer every block comes from its allocator, which keeps the heap out of the C library's sight.
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef __SANITIZE_ADDRESS__
     return __sanitizer_get_current_allocated_bytes();
 #else
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 #endif
 }
 
@@ -58,15 +61,22 @@ TEST(ShutDown, GivesBackTheBlocksThatJobsLeftForTheNext)
 
 TEST(ShutDown, LeavesTheBlocksThatAHostStillHoldsAsTheyWere)
 {
-    // A host may keep the samples of a job past the library's end; their memory stays its own until it lets go.
-    TestSupport::startLibrary();
-    BlockHolder held = MemoryBlockFactory::instance().create(4096);
-    std::fill_n(held->buffer(), held->size(), std::uint8_t{0x5a});
-    TestSupport::stopLibrary();
+    // A host may keep the samples of a job past the library's end; their memory stays its own until it lets go,
+    // while the blocks cut beside it from the same memory go back to the system.
+    for (const std::size_t size : {std::size_t{4096}, std::size_t{1} << 20}) {
+        TestSupport::startLibrary();
+        std::vector<BlockHolder> neighbours;
+        for (int block = 0; block < 3; ++block)
+            neighbours.push_back(MemoryBlockFactory::instance().create(size));
+        BlockHolder held = std::move(neighbours[1]);
+        std::fill_n(held->buffer(), held->size(), std::uint8_t{0x5a});
+        neighbours.clear();
+        TestSupport::stopLibrary();
 
-    EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), 4096);
-    std::fill_n(held->buffer(), held->size(), std::uint8_t{0xa5});
-    held = {}; // Back into the pool, which outlives the library.
+        EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), size);
+        std::fill_n(held->buffer(), held->size(), std::uint8_t{0xa5});
+        held = {}; // Back into the pool, which outlives the library.
+    }
 }
 
 } // namespace
