@@ -133,7 +133,7 @@ TEST(StoppedJobs, ReturnAsAbortedOrCompletedAndACancelledOP1aFileIsValid)
 TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
 {
     // Asked again at once until the manager takes it, the cancel lands while the chain is still being set up. The
-    // file holds what the set-up had read, which may be all of so short a clip, and says so.
+    // file holds what the target took while it was set up, at least a frame, and says so.
     const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 100, .channels = 2});
     for (const Kind kind : {Kind::Rewrap, Kind::Transcode}) {
         SCOPED_TRACE(kind == Kind::Rewrap ? "rewrap" : "transcode");
@@ -167,6 +167,7 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
         expectDecodableMxf(output);
         const std::string frames = probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0");
         EXPECT_EQ(probe(output, "stream=duration_ts", "-select_streams v:0"), frames);
+        EXPECT_GE(std::stoi(frames), 1);
     }
 }
 

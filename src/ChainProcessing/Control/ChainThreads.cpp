@@ -170,8 +170,12 @@ bool ChainThreads::startRun()
 {
     const std::lock_guard lock(m_abortMutex);
     m_running = true;
-    if (m_cancelledBeforeRun && !isAborted() && !m_layers.empty())
+    if (m_cancelledBeforeRun && !isAborted() && !m_layers.empty()) {
         askSourceLayerToStop();
+        // What the set-up read may be much more than its preloads needed. A target that took nothing yet still gets
+        // its first unit, so that its file holds some essence.
+        endTargetInputsTogether(1);
+    }
     return runProcessorThreads(false);
 }
 
@@ -261,7 +265,7 @@ void ChainThreads::cancel()
     }
 }
 
-void ChainThreads::endTargetInputsTogether()
+void ChainThreads::endTargetInputsTogether(std::uint64_t fewest)
 {
     // What is queued for the codecs and the target could take seconds to code and write, and a cancel keeps only
     // what has been read so far. So each of the target's inputs ends at the count of units of the one that it has
@@ -278,7 +282,7 @@ void ChainThreads::endTargetInputsTogether()
             return;
         inputs.push_back(std::move(adapter));
     }
-    std::uint64_t units = 0;
+    std::uint64_t units = fewest;
     for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
         adapter->hold();
         units = std::max(units, adapter->unitsRead());

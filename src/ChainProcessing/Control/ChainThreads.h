@@ -70,7 +70,7 @@ public:
     void abort();
     /// Stops the source, and ends each input of the target once it has as many units as the one that the target has
     /// read most of; once the target has written them and finished, the rest is stopped. During the set-up the chain
-    /// is still built, and its source is stopped by `startRun`, so that the other layers finish what it read.
+    /// is still built, and `startRun` does the same before any thread runs on.
     void cancel();
     /// Whether a cancel has ended the target's inputs and the target has finished, while layers before it still run.
     bool hasCancelEndedTheTarget() const;
@@ -108,7 +108,8 @@ private:
     void abortAllPushPullAdapters();
     void releaseAllProcessors();
     void askSourceLayerToStop();
-    void endTargetInputsTogether();
+    /// Each after as many units as the target has read of the input it has read most of, and no fewer than `fewest`.
+    void endTargetInputsTogether(std::uint64_t fewest = 0);
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;
