@@ -19,9 +19,6 @@ using MXF::SDK::Types::UniversalLabel;
 
 namespace {
 
-/// Channels are identified one by one, so a damaged count must not pass.
-constexpr std::uint32_t maximumChannelCount = UINT16_MAX;
-
 bool matches(const std::optional<UniversalLabel>& label, const UniversalLabel& reference, const UniversalLabel& mask)
 {
     return label && compareMasked(*label, reference, mask);
@@ -98,7 +95,8 @@ Label& appendLabel(std::vector<std::shared_ptr<Label>>& labels, const Descriptor
 /// Channels whose label names no channel of the track, such as a channel id of 0, keep their generated identity.
 void identifyChannels(SoundTrackInfo& track, const TrackMCAData& mcaData)
 {
-    KIV_ENFORCE(track.m_channelsCount <= maximumChannelCount, InvalidFormat,
+    // Channels are identified one by one, so a damaged count must not pass.
+    KIV_ENFORCE(track.m_channelsCount <= SoundTrackInfoHandler::largestChannelCount, InvalidFormat,
                 L"A sound track cannot have " << track.m_channelsCount << L" channels.");
     track.m_channelData.resize(track.m_channelsCount);
     for (const std::shared_ptr<MCAAudioChannel>& channel : mcaData.audioChannels) {

@@ -29,6 +29,10 @@ public:
     static bool isCompressed(const SoundTrackInfo& track);
     static bool isAES3_331(const SoundTrackInfo& track);
 
+    /// The most channels that a track of any file or target has: what a Wave header can state. Memory is allocated
+    /// for each channel, so a count from a file or a preset is held to it before it sizes anything.
+    static constexpr std::uint32_t largestChannelCount = UINT16_MAX;
+
     static WaveData constructWaveData(const MXF::SDK::Templates::Rational32& audioSamplingRate,
                                       std::uint32_t channelsCount, std::uint32_t quantizationBits);
     /// The bytes of one PCM sample of all channels, or of one MPEG-1 frame; 0 when they cannot be given.

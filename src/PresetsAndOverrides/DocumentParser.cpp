@@ -1,5 +1,6 @@
 #include "PresetsAndOverrides/DocumentParser.h"
 
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Model/XMLFields.h"
@@ -94,15 +95,13 @@ TrackParameters readTrackParameters(const FieldReader& root)
     return parameters;
 }
 
-/// What a sound track of any target can carry, as a Wave header or a sound descriptor states it.
-constexpr std::uint64_t largestChannelCount = UINT16_MAX;
-
 /// Refused as it is read: the chain builder would otherwise drop every sound track for tracks without channels, or
 /// make a silent track for each of the channels asked for before a target could say that it has too many.
 void requirePossibleStructure(const TargetAudioChannelStructure& structure)
 {
     const std::uint64_t tracks = structure.m_numberOfAudioTracks;
     const std::uint64_t channels = structure.m_channelsPerAudioTrack;
+    constexpr std::uint64_t largestChannelCount = SoundTrackInfoHandler::largestChannelCount;
     KIV_ENFORCE(tracks == 0 || channels != 0, InvalidValue,
                 L"A TargetAudioChannelStructure of " << tracks
                                                      << L" sound tracks has a ChannelsPerAudioTrack of 0: each sound "

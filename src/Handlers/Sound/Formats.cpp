@@ -122,8 +122,6 @@ constexpr std::int64_t lowestSamplingRate = 4000;
 constexpr std::int64_t highestSamplingRate = 384000;
 /// Of a sample of a 64-bit floating-point channel.
 constexpr std::uint32_t largestQuantizationBits = 64;
-/// What a Wave header can state. Memory is allocated for each channel.
-constexpr std::uint32_t largestChannelCount = UINT16_MAX;
 
 } // namespace
 
