@@ -57,6 +57,17 @@ void CreatedFiles::makeFolders(const std::wstring& path)
         m_entries.push_back({folder, true, false});
 }
 
+void CreatedFiles::finishedWithin(const std::wstring& folder)
+{
+    const std::filesystem::path root = native(folder).lexically_normal();
+    const std::lock_guard lock(m_mutex);
+    for (Entry& entry : m_entries) {
+        const std::filesystem::path relative = native(entry.path).lexically_normal().lexically_relative(root);
+        if (!entry.isFolder && !relative.empty() && *relative.begin() != "..")
+            entry.isFinished = true;
+    }
+}
+
 void CreatedFiles::removeUnfinished() noexcept
 {
     std::vector<Entry> entries;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -85,6 +86,27 @@ TEST(KilledWriter, LeavesAnOP1aFileWhoseWholeFramesTheLibraryReads)
     std::vector<std::string> expected = pictureChecksums(source);
     expected.resize(whole);
     EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), expected);
+}
+
+TEST(KilledWriter, LeavesAFileFromWhichAMasterClipIsMadeAndKeptThoughTheJobFails)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 500, .channels = 2});
+    const TempDirectory folder;
+    const std::string killed = folder.file("killed.mxf");
+    killRewrapAfter(source, killed, 10'000'000);
+
+    // The target finishes its clip with what could be read, so the failure of the job leaves it, and its head frame.
+    const std::string clip = folder.file("Clip01");
+    HostJob job(killed, clip);
+    job.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job.target().metaFilePath(wide(clip).c_str());
+    job.hangInterval = 100;
+    EXPECT_THROW(job.run(), Vantrel::Exceptions::NotEnoughData);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(clip))
+        names.push_back(entry.path().extension().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".aaf", ".jpg", ".mxf", ".mxf", ".mxf"}));
 }
 
 } // namespace

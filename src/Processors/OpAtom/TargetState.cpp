@@ -151,6 +151,8 @@ void MoravelOpAtomTargetProcessor::Impl::keepFinishedFiles() const
             created.finished(joined(m_mediaFolder, writer->m_mediaFileName));
     }
     created.finished(m_aafFilePath);
+    // With the clip's head frame beside its AAF.
+    created.finishedWithin(MXF::SDK::Platform::widePath(MXF::SDK::Platform::pathOf(m_aafFilePath).parent_path()));
     if (!m_madeCreatingFolder)
         return;
     const std::filesystem::path folder = MXF::SDK::Platform::pathOf(joined(m_mediaFolder, m_creatingFolder));
