@@ -3,6 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Text.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <filesystem>
 
@@ -15,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Utilities::StringHelper;
-
-fs::path native(const std::wstring& path)
-{
-    return StringHelper::wcstringToUTF8(path.c_str());
-}
 
 bool liesIn(const fs::path& file, const fs::path& folder)
 {
@@ -65,14 +61,14 @@ std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& pat
         KIV_THROW(OperationNotAllowed,
                   L"The document '" << document << L"' names the path '" << path << L"', " << reason << L".");
     };
-    const fs::path written = native(path);
+    const fs::path written = MXF::SDK::Platform::pathOf(path);
     if (written.empty())
         refuse(L"which is empty");
     if (written.has_root_directory() || written.has_root_name())
         refuse(L"which is absolute: a document may only name files in its own folder");
 
     std::error_code error;
-    const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : native(folder), error);
+    const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : MXF::SDK::Platform::pathOf(folder), error);
     if (error)
         refuse(L"and its folder cannot be resolved");
     const fs::path resolved = fs::weakly_canonical(root / written, error);
