@@ -38,7 +38,7 @@ public:
                       const bool isEmpty, const bool isRoot) override
     {
         // The tree builder ends an empty element through `endElement` too.
-        m_guard.enterElement(element, /*isEmpty*/ false);
+        m_guard.enterElement(element, /*isEmpty*/ false, attributes, attributeCount);
         XercesDOMParser::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
     }
 
@@ -53,6 +53,13 @@ public:
     {
         m_guard.declareEntity(entity, isParameter);
         XercesDOMParser::entityDecl(entity, isParameter, isIgnored);
+    }
+
+    void attDef(const xercesc::DTDElementDecl& element, const xercesc::DTDAttDef& attribute,
+                const bool ignoring) override
+    {
+        m_guard.declareAttribute(element);
+        XercesDOMParser::attDef(element, attribute, ignoring);
     }
 
     void resetDocument() override
@@ -94,6 +101,13 @@ public:
     {
         m_guard.declareEntity(entity, isParameter);
         SAX2XMLReaderImpl::entityDecl(entity, isParameter, isIgnored);
+    }
+
+    void attDef(const xercesc::DTDElementDecl& element, const xercesc::DTDAttDef& attribute,
+                const bool ignoring) override
+    {
+        m_guard.declareAttribute(element);
+        SAX2XMLReaderImpl::attDef(element, attribute, ignoring);
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "platform/XML/DocumentLimits.h"
 
+#include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
@@ -24,8 +26,30 @@ std::u16string quoted(const XMLCh* name)
 
 } // namespace
 
-void DocumentGuard::enterElement(const xercesc::XMLElementDecl& element, bool isEmpty)
+void DocumentGuard::enterElement(const xercesc::XMLElementDecl& element, bool isEmpty,
+                                 const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attributeCount)
 {
+    // The tree adds each attribute to those that it holds after looking for one of its name among them.
+    if (attributeCount > DocumentLimits::attributes) {
+        refuse(u"the element " + quoted(element.getFullName()) + u" has " + number(attributeCount) +
+               u" attributes, more than the limit of " + number(DocumentLimits::attributes));
+    }
+    for (XMLSize_t index = 0; index < attributeCount; ++index) {
+        const xercesc::XMLAttr& attribute = *attributes.elementAt(index);
+        if (attribute.getSpecified())
+            continue;
+        m_defaultedText +=
+            xercesc::XMLString::stringLen(attribute.getQName()) + xercesc::XMLString::stringLen(attribute.getValue());
+        if (++m_defaultedAttributes > DocumentLimits::defaultedAttributes) {
+            refuse(u"at the element " + quoted(element.getFullName()) + u", more than the limit of " +
+                   number(DocumentLimits::defaultedAttributes) + u" attributes have been added by default");
+        }
+        if (m_defaultedText > DocumentLimits::defaultedText) {
+            refuse(u"at the element " + quoted(element.getFullName()) +
+                   u", defaulted attributes add more than the limit of " + number(DocumentLimits::defaultedText) +
+                   u" characters");
+        }
+    }
     // Trees deeper than this cost the square of their depth to read, and recursion over them overflows the stack.
     if (m_depth + 1 > DocumentLimits::depth) {
         refuse(u"the element " + quoted(element.getFullName()) + u" lies deeper than the limit of " +
@@ -50,6 +74,15 @@ void DocumentGuard::declareEntity(const xercesc::DTDEntityDecl& entity, bool isP
     refuse(std::u16string(isParameter ? u"the parameter entity " : u"the entity ") + quoted(entity.getName()) +
            u" has a replacement text of " + number(entity.getValueLen()) + u" characters, more than the limit of " +
            number(DocumentLimits::entityText));
+}
+
+void DocumentGuard::declareAttribute(const xercesc::XMLElementDecl& element)
+{
+    // The scanner fills in an element's defaults in time that grows with the square of their number.
+    if (++m_declaredAttributes[&element] > DocumentLimits::attributes) {
+        refuse(u"the DTD declares more attributes of the element " + quoted(element.getFullName()) +
+               u" than the limit of " + number(DocumentLimits::attributes));
+    }
 }
 
 void DocumentGuard::refuse(const std::u16string& reason) const

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DTDEntityDecl;
@@ -24,6 +25,13 @@ struct DocumentLimits {
     static constexpr std::size_t expansions = 4096;
     /// What all expansions together can deliver: each one pushes the replacement text of one entity.
     static constexpr std::size_t expandedText = entityText * expansions;
+    /// Attributes of one element, the defaulted ones included. Our schemas give an element a handful.
+    static constexpr std::size_t attributes = 256;
+    /// Attributes that a DTD's defaults add to the elements that lack them, in all, and the characters of their
+    /// names and values. One declaration is copied to every such element, so the copies are bounded like expansions
+    /// and their text.
+    static constexpr std::size_t defaultedAttributes = expansions;
+    static constexpr std::size_t defaultedText = expandedText;
 };
 
 /// Watches a parse and stops it, as a fatal error of the document, at the first element or entity declaration that
@@ -40,23 +48,25 @@ public:
     void setLocator(const xercesc::Locator* locator) { m_locator = locator; }
 
     /// `isEmpty` is the element's own form (`<a/>`); a parser that reports the end of such an element as well
-    /// counts it as not empty.
-    void enterElement(const xercesc::XMLElementDecl& element, bool isEmpty);
+    /// counts it as not empty. The attributes are those that the element has, the defaulted ones included.
+    void enterElement(const xercesc::XMLElementDecl& element, bool isEmpty,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attributeCount);
     void leaveElement();
     void declareEntity(const xercesc::DTDEntityDecl& entity, bool isParameter);
+    void declareAttribute(const xercesc::XMLElementDecl& element);
 
     void startElement(const xercesc::XMLElementDecl& element, const unsigned int, const XMLCh* const,
-                      const xercesc::RefVectorOf<xercesc::XMLAttr>&, const XMLSize_t, const bool isEmpty,
-                      const bool) override
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attributeCount,
+                      const bool isEmpty, const bool) override
     {
-        enterElement(element, isEmpty);
+        enterElement(element, isEmpty, attributes, attributeCount);
     }
     void endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
     {
         leaveElement();
     }
-    void resetDocument() override { m_depth = 0; }
-    void startDocument() override { m_depth = 0; }
+    void resetDocument() override { reset(); }
+    void startDocument() override { reset(); }
 
     void docCharacters(const XMLCh* const, const XMLSize_t, const bool) override {}
     void docComment(const XMLCh* const) override {}
@@ -68,11 +78,21 @@ public:
     void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
 
 private:
+    void reset()
+    {
+        m_depth = 0;
+        m_defaultedAttributes = 0;
+        m_defaultedText = 0;
+        m_declaredAttributes.clear();
+    }
     [[noreturn]] void refuse(const std::u16string& reason) const;
 
     xercesc::XMLErrorReporter& m_reporter;
     const xercesc::Locator* m_locator = nullptr;
     std::size_t m_depth = 0;
+    std::size_t m_defaultedAttributes = 0;
+    std::size_t m_defaultedText = 0;
+    std::unordered_map<const xercesc::XMLElementDecl*, std::size_t> m_declaredAttributes;
 };
 
 } // namespace ConfinedXML

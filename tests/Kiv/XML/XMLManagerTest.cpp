@@ -158,6 +158,22 @@ std::string nested(std::size_t depth)
     return repeated("<a>", depth) + repeated("</a>", depth);
 }
 
+std::string attributes(std::size_t count)
+{
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i)
+        result += " a" + std::to_string(i) + "=''";
+    return result;
+}
+
+std::string declared(std::size_t count, std::size_t first = 0)
+{
+    std::string result;
+    for (std::size_t i = first; i < first + count; ++i)
+        result += " a" + std::to_string(i) + " CDATA ''";
+    return result;
+}
+
 std::string withEntity(std::size_t textLength, const std::string& body)
 {
     return "<!DOCTYPE VolumeInfo [<!ENTITY e '" + std::string(textLength, 'x') + "'>]>" + body;
@@ -183,6 +199,16 @@ TEST_F(XMLManagerTest, DocumentsThatWouldExhaustTheMachineAreRefusedAtOnce)
         {"one level too deep", nested(257), "lies deeper than the limit", 2},
         {"empty element one level too deep", repeated("<a>", 256) + "<a/>" + repeated("</a>", 256),
          "lies deeper than the limit", 2},
+        // A DTD's default adds its text to every element that lacks the attribute: 2,000 characters 3,000 times.
+        {"defaulted attributes",
+         "<!DOCTYPE a [<!ATTLIST b v CDATA '" + std::string(2000, 'x') + "'>]><a>" + repeated("<b/>", 3000) + "</a>",
+         "defaulted attributes add more than the limit of 4194304 characters", 2},
+        {"many short defaults", "<!DOCTYPE a [<!ATTLIST b v CDATA ''>]><a>" + repeated("<b/>", 4097) + "</a>",
+         "more than the limit of 4096 attributes have been added by default", 2},
+        {"many attributes", "<a " + attributes(257) + "/>", "the element 'a' has 257 attributes", 2},
+        {"many declared attributes",
+         "<!DOCTYPE a [<!ATTLIST a" + declared(200) + "><!ATTLIST a" + declared(57, 200) + ">]><a/>",
+         "the DTD declares more attributes of the element 'a' than the limit of 256"},
     };
     for (const Case& c : cases) {
         m_log.clear();
@@ -205,9 +231,14 @@ TEST_F(XMLManagerTest, DocumentsWithinTheLimitsAreReadWhole)
     EXPECT_EQ(bodyOf(transform(nested(256), echoText)), "<out/>");
 
     const std::string entity(1024, 'x');
+    EXPECT_NE(parse("<a" + attributes(256) + "/>"), nullptr);
     const DOMDocument_ptr expanded = parse(withEntity(1024, volume(repeated("&e;", 4) + "&amp;")), volumeSchemas());
     ASSERT_NE(expanded, nullptr);
     EXPECT_EQ(nameOf(expanded), StringHelper::stringToWstring(repeated(entity, 4) + "&"));
+    const DOMDocument_ptr defaulted = parse("<!DOCTYPE a [<!ATTLIST a v CDATA '" + entity + "'>]><a><VolumeName/></a>");
+    ASSERT_NE(defaulted, nullptr);
+    EXPECT_EQ(XMLUtils::readAttribute(*XMLUtils::documentElement(*defaulted), L"v"),
+              StringHelper::stringToWstring(entity));
     // Predefined entities and character references are no expansions.
     EXPECT_NE(parse(volume(repeated("&amp;&#x41;", 100'000)), volumeSchemas()), nullptr);
 
