@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -221,6 +222,10 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
     std::filesystem::create_directory(package.folder.file("sub"));
     ASSERT_EQ(::mkfifo(package.folder.file("fifo.mxf").c_str(), 0600), 0);
 
+    const auto backslashed = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    };
     const struct {
         std::string path;
         const wchar_t* refusal;
@@ -228,6 +233,9 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         {"../../../../../../etc/passwd", L"which leads outside the folder '"},
         {outsideFromPackage, L"which leads outside the folder '"},
         {"link.mxf", L"which leads outside the folder '"},
+        {"..\\..\\..\\..\\..\\..\\etc\\passwd", L"which leads outside the folder '"},
+        {"sub\\..\\" + backslashed(outsideFromPackage), L"which leads outside the folder '"},
+        {"\\etc\\passwd", L"which is absolute"},
         {"/etc/passwd", L"which is absolute"},
         {"/dev/zero", L"which is absolute"},
         {"/proc/self/fd/0", L"which is absolute"},
@@ -251,7 +259,7 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {assetMap}).run(), Exceptions::BaseException,
                          wide(package.folder.file("ftp:/127.0.0.1/v000000.mxf")));
 
-    for (const char* path : {"alias.mxf", "sub/../v000000.mxf", "./v000000.mxf"}) {
+    for (const char* path : {"alias.mxf", "sub/../v000000.mxf", "./v000000.mxf", "sub\\..\\v000000.mxf"}) {
         SCOPED_TRACE(path);
         Package::writeAssetMap(assetMap, path);
         EXPECT_EQ(Extraction(package.cpl(), {assetMap}).run()->m_tracks.size(), 1u);

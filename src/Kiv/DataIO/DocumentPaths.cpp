@@ -5,6 +5,7 @@
 #include "Kiv/Utilities/StringHelper.h"
 #include "platform/MXF/Types/Platform.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -61,7 +62,11 @@ std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& pat
         KIV_THROW(OperationNotAllowed,
                   L"The document '" << document << L"' names the path '" << path << L"', " << reason << L".");
     };
-    const fs::path written = MXF::SDK::Platform::pathOf(path);
+    // The library takes a backslash for a separator wherever it meets a file's path, so it is one here too: a name
+    // checked as a single file would otherwise be opened as folders that climb out.
+    std::wstring separated = path;
+    std::replace(separated.begin(), separated.end(), L'\\', L'/');
+    const fs::path written = MXF::SDK::Platform::pathOf(separated);
     if (written.empty())
         refuse(L"which is empty");
     if (written.has_root_directory() || written.has_root_name())
