@@ -3,6 +3,7 @@
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,14 +11,7 @@
 
 namespace Vantrel {
 
-namespace {
-
-std::filesystem::path native(const std::wstring& path)
-{
-    return Kiv::Utilities::StringHelper::wcstringToUTF8(path.c_str());
-}
-
-} // namespace
+using MXF::SDK::Platform::pathOf;
 
 void CreatedFiles::addFile(const std::wstring& path)
 {
@@ -45,7 +39,7 @@ void CreatedFiles::finished(const std::wstring& path)
 void CreatedFiles::makeFolders(const std::wstring& path)
 {
     std::vector<std::wstring> missing;
-    for (std::filesystem::path folder = native(path); !folder.empty() && !std::filesystem::exists(folder);
+    for (std::filesystem::path folder = pathOf(path); !folder.empty() && !std::filesystem::exists(folder);
          folder = folder.parent_path()) {
         missing.push_back(Kiv::Utilities::StringHelper::fromUTF8Lossy(folder.string()));
         if (folder == folder.parent_path())
@@ -59,10 +53,10 @@ void CreatedFiles::makeFolders(const std::wstring& path)
 
 void CreatedFiles::finishedWithin(const std::wstring& folder)
 {
-    const std::filesystem::path root = native(folder).lexically_normal();
+    const std::filesystem::path root = pathOf(folder).lexically_normal();
     const std::lock_guard lock(m_mutex);
     for (Entry& entry : m_entries) {
-        const std::filesystem::path relative = native(entry.path).lexically_normal().lexically_relative(root);
+        const std::filesystem::path relative = pathOf(entry.path).lexically_normal().lexically_relative(root);
         if (!entry.isFolder && !relative.empty() && *relative.begin() != "..")
             entry.isFinished = true;
     }
@@ -77,7 +71,7 @@ void CreatedFiles::removeUnfinished() noexcept
     }
     for (const Entry& entry : std::views::reverse(entries)) {
         std::error_code error;
-        const std::filesystem::path path = native(entry.path);
+        const std::filesystem::path path = pathOf(entry.path);
         if (entry.isFinished || (entry.isFolder && !std::filesystem::is_empty(path, error)))
             continue;
         if (std::filesystem::remove(path, error))

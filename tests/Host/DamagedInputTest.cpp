@@ -31,19 +31,6 @@ constexpr int clipFrames = 50;
 /// The same clip as ffmpeg wrote it and as the library rewraps it.
 std::string rewrapped(const std::string& source, const TempDirectory& folder);
 
-/// Rewrapped by the library so that its sound tracks name their physical source tracks, which IMF sound track files
-/// need for their channel labels.
-std::string withPhysicalSource(const std::string& source, const TempDirectory& folder)
-{
-    HostJob job(source, folder.file("withSource.mxf"));
-    job.target().presetsAndOverrides(
-        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-            .c_str());
-    job.complete();
-    return folder.file("withSource.mxf");
-}
-
 std::string rewrapped(const std::string& source, const TempDirectory& folder)
 {
     HostJob job(source, folder.file("ours.mxf"));
@@ -248,7 +235,7 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
                                                    .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
                                                               "-color_trc bt709 -colorspace bt709 -color_range tv "
                                                               "-profile:v 3"}),
-                                         folder),
+                                         folder.file("withSource.mxf")),
                       package);
     packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
     packaging.complete();

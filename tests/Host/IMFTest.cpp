@@ -22,19 +22,6 @@ namespace Features = Utilities::Features;
 const std::string hdPictures = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 -color_range tv ";
 const std::string hdProRes = hdPictures + "-colorspace bt709 ";
 
-/// An OP1a file by ffmpeg, rewrapped by the library so that its sound tracks name their physical source tracks,
-/// which IMF sound track files need for their channel labels.
-std::string withPhysicalSource(const std::string& source, const TempDirectory& folder)
-{
-    HostJob job(source, folder.file("source.mxf"));
-    job.target().presetsAndOverrides(
-        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-            .c_str());
-    job.complete();
-    return folder.file("source.mxf");
-}
-
 /// The string value of an XPath over local names.
 std::string xpath(const std::string& file, const std::string& expression)
 {
@@ -78,7 +65,7 @@ TEST_F(IMFPackage, HoldsATrackFilePerTrackAndDocumentsWhoseListsHoldTrue)
                                                             .soundTracks = 2,
                                                             .bits = 24,
                                                             .options = hdProRes + "-profile:v 3"}),
-                                                  sources);
+                                                  sources.file("source.mxf"));
     const TempDirectory folder;
     HostJob job(source, folder.path());
     job.target().assetKind(AssetKind::IMF_MEDIA_ASSET);

@@ -249,19 +249,12 @@ std::string xpath(const std::string& file, const std::string& expression)
 /// for their channel labels.
 std::string namedProResClip(const TempDirectory& folder)
 {
-    const std::string named = folder.file("source.mxf");
-    HostJob job(op1aClip({.coding = ClipCoding::ProRes,
-                          .frames = 300,
-                          .bits = 24,
-                          .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
-                                     "-color_range tv -colorspace bt709 "}),
-                named);
-    job.target().presetsAndOverrides(
-        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-            .c_str());
-    job.complete();
-    return named;
+    return withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                        .frames = 300,
+                                        .bits = 24,
+                                        .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                   "-color_range tv -colorspace bt709 "}),
+                              folder.file("source.mxf"));
 }
 
 struct CancelCase {

@@ -51,19 +51,12 @@ struct PackageJob {
 /// IMF sound track files take their channel labels from the physical source tracks that the library names.
 std::string packageSource(const TempDirectory& scratch)
 {
-    const std::string source = scratch.file("source.mxf");
-    HostJob named(op1aClip({.coding = ClipCoding::ProRes,
-                            .frames = 3,
-                            .bits = 24,
-                            .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
-                                       "-color_range tv -colorspace bt709 "}),
-                  source);
-    named.target().presetsAndOverrides(
-        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-            .c_str());
-    named.complete();
-    return source;
+    return withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                        .frames = 3,
+                                        .bits = 24,
+                                        .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                   "-color_range tv -colorspace bt709 "}),
+                              scratch.file("source.mxf"));
 }
 
 TEST_F(TargetFolders, OfARefusedJobAreLeftAsTheyWere)

@@ -61,20 +61,13 @@ std::string toWave(std::optional<HostJob>& job, const Folders& folders)
 std::string toIMF(std::optional<HostJob>& job, const Folders& folders)
 {
     // IMF sound track files take their channel labels from the physical source tracks that the library names.
-    const std::string source = folders.scratch.file("source.mxf");
-    {
-        HostJob named(op1aClip({.coding = ClipCoding::ProRes,
-                                .frames = 3,
-                                .bits = 24,
-                                .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
-                                           "-color_range tv -colorspace bt709 "}),
-                      source);
-        named.target().presetsAndOverrides(
-            presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
-                            "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
-                .c_str());
-        named.complete();
-    }
+    const std::string source =
+        withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                     .frames = 3,
+                                     .bits = 24,
+                                     .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                "-color_range tv -colorspace bt709 "}),
+                           folders.scratch.file("source.mxf"));
     job.emplace(source, folders.out.path());
     job->target().assetKind(AssetKind::IMF_MEDIA_ASSET);
     return source;

@@ -163,4 +163,15 @@ std::string elementText(const std::string& xml, const std::string& name)
     return text;
 }
 
+std::string withPhysicalSource(const std::string& source, const std::string& output)
+{
+    HostJob job(source, output);
+    job.target().presetsAndOverrides(
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical "
+                        "Source</TemplateName></ContainerConstraintTemplate></ContainerConstraints>")
+            .c_str());
+    job.complete();
+    return output;
+}
+
 } // namespace TestSupport

@@ -84,6 +84,10 @@ private:
     Vantrel::ChainManager_ptr m_manager;
 };
 
+/// Rewraps `source` into `output` so that its sound tracks name their physical source tracks, from which IMF sound
+/// track files take their channel labels; gives `output`.
+std::string withPhysicalSource(const std::string& source, const std::string& output);
+
 /// The text of the first element of that local name.
 std::string elementText(const std::string& xml, const std::string& name);
 
