@@ -24,9 +24,13 @@ DOMDocument_ptr parseDocument(const void* document, std::size_t size)
                                       SchemaHelper::kivConfigurationSchemaDescriptors());
 }
 
+/// The reason why a file cannot be loaded, a limit that its document passes for instance, is in the log.
 DOMDocument_ptr parseFile(const std::wstring& path)
 {
-    return XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors());
+    DOMDocument_ptr document =
+        XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors());
+    KIV_ENFORCE(document != nullptr, ParseError, L"Failed to load initialization XML from '" << path << L"'.");
+    return document;
 }
 
 } // namespace

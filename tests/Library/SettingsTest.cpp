@@ -152,7 +152,8 @@ TEST_F(Settings, AnInvalidDocumentLeavesTheDefaults)
         EXPECT_FALSE(isFeatureActive(Features::ENABLE_IMF));
         EXPECT_TRUE(isFeatureActive(Features::KX_DV));
     }
-    EXPECT_THROW(m_loader.applyClientFile(L"/no/such/file.xml"), ParseError);
+    EXPECT_THROW_MESSAGE(m_loader.applyClientFile(L"/no/such/file.xml"), ParseError,
+                         L"Failed to load initialization XML from '/no/such/file.xml'.");
 }
 
 TEST_F(Settings, DynamicFrameworkTogglesFollowTheDocumentsAndStaticOnesStay)
