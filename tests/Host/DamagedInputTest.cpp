@@ -209,22 +209,46 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
     atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
     atoms.target().metaFilePath(wide(clip).c_str());
     atoms.complete();
-    std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
-    const auto pictureAtom = std::find_if(atomFiles.begin(), atomFiles.end(),
-                                          [](const std::string& file) { return file.find("V01") != file.npos; });
-    ASSERT_NE(pictureAtom, atomFiles.end());
-    cutShort(*pictureAtom, 50);
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const auto atomOf = [&](const char* track) {
+        const auto found = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                        [&](const std::string& file) { return file.find(track) != file.npos; });
+        return found == atomFiles.end() ? std::string() : *found;
+    };
+    const std::string pictureAtom = atomOf("V01");
+    const std::string soundAtom = atomOf("A01");
+    ASSERT_FALSE(pictureAtom.empty());
+    ASSERT_FALSE(soundAtom.empty());
+    const auto readAtoms = [&](const std::string& name, bool withAAF) {
+        HostJob fromAtoms("", folder.file(name));
+        FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
+        clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        if (withAAF)
+            clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+        for (const std::string& file : atomFiles)
+            clipInput.pushBackMediaFilePath(wide(file).c_str());
+        fromAtoms.hangInterval = 1000;
+        return lossReported(fromAtoms);
+    };
 
-    HostJob fromAtoms("", folder.file("fromAtoms.mxf"));
-    FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
-    clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
-    for (const std::string& file : atomFiles)
-        clipInput.pushBackMediaFilePath(wide(file).c_str());
-    fromAtoms.hangInterval = 1000;
-    EXPECT_THAT(lossReported(fromAtoms), HasSubstr(L"'" + wide(*pictureAtom) +
-                                                   L"' ends early: track 1 has 0 of the 50 edit units (2 s) that "
-                                                   L"the metadata promises."));
+    // A sound atom, whose constant-size units need no index, is read to its cut; the clip ends there.
+    const std::string soundCopy = folder.file("sound.mxf");
+    std::filesystem::copy_file(soundAtom, soundCopy);
+    cutShort(soundAtom, 50);
+    for (const bool withAAF : {true, false}) {
+        SCOPED_TRACE(withAAF ? "with the AAF" : "from the atom files");
+        const std::wstring message = readAtoms(withAAF ? "soundCutWithAAF.mxf" : "soundCut.mxf", withAAF);
+        EXPECT_THAT(message, HasSubstr(L"'" + wide(soundAtom) + L"' ends early: track "));
+        EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
+        EXPECT_GT(unitsRead(message), 0);
+        EXPECT_LT(unitsRead(message), 50);
+    }
+    std::filesystem::copy_file(soundCopy, soundAtom, std::filesystem::copy_options::overwrite_existing);
+
+    cutShort(pictureAtom, 50);
+    EXPECT_THAT(readAtoms("fromAtoms.mxf", true), HasSubstr(L"'" + wide(pictureAtom) +
+                                                            L"' ends early: track 1 has 0 of the 50 edit units (2 s) "
+                                                            L"that the metadata promises."));
 
     // A package whose picture track file lost its last picture and footer.
     const std::string package = folder.file("package");

@@ -437,16 +437,24 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
 /// A track whose file ends before the range that the metadata promises fails the job, once what there was is written.
 void MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& entry)
 {
-    const std::int64_t read = entry.reader->currentFrameIndex() - entry.startFrame;
-    if (m_abortRequested || entry.endFrameWithoutRollout == noEnd ||
-        asFrame(entry.reader->currentFrameIndex()) >= entry.endFrameWithoutRollout)
+    const MoravelOpAtomEssenceReader& reader = *entry.reader;
+    const std::int64_t read = reader.currentFrameIndex() - entry.startFrame;
+    // A range without an end, as that of an atom whose footer never came, still ends where the atom's own
+    // metadata says.
+    std::optional<std::int64_t> promised = reader.promisedLength();
+    Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
+    if (entry.endFrameWithoutRollout != noEnd) {
+        promised = static_cast<std::int64_t>(entry.endFrameWithoutRollout) - entry.startFrame;
+        length = entry.promisedLength;
+    } else if (promised) {
+        promised = *promised - entry.startFrame;
+    }
+    if (m_abortRequested || !promised || read >= *promised)
         return;
 
-    std::wstring loss =
-        endsEarly(*entry.reader->trackInfo(), read,
-                  static_cast<std::int64_t>(entry.endFrameWithoutRollout) - entry.startFrame, entry.promisedLength);
+    std::wstring loss = endsEarly(*reader.trackInfo(), read, promised, length);
     if (m_gaveUpOnGrowth)
-        loss += KIV_TEXT(L" It holds " << entry.reader->availableFileSize()
+        loss += KIV_TEXT(L" It holds " << reader.availableFileSize()
                                        << L" bytes, and had not grown for the job's wait when the job stopped waiting "
                                           L"for it.");
     Utilities::WarningHelper::pushGenericWarning(loss);
