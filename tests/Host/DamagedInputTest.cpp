@@ -219,8 +219,10 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
     const std::string soundAtom = atomOf("A01");
     ASSERT_FALSE(pictureAtom.empty());
     ASSERT_FALSE(soundAtom.empty());
-    const auto readAtoms = [&](const std::string& name, bool withAAF) {
+    const auto readAtoms = [&](const std::string& name, bool withAAF, bool fromTheTenthUnit = false) {
         HostJob fromAtoms("", folder.file(name));
+        if (fromTheTenthUnit)
+            fromAtoms.cut({2, 5}, {-1, 1});
         FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
         clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
         if (withAAF)
@@ -243,12 +245,18 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
         EXPECT_GT(unitsRead(message), 0);
         EXPECT_LT(unitsRead(message), 50);
     }
+    // From the tenth unit to the end, what is promised and what is read are counted from there.
+    const std::wstring fromTheTenth = readAtoms("soundCutFromTheTenth.mxf", true, true);
+    EXPECT_THAT(fromTheTenth, HasSubstr(L" of the 40 edit units (1.6 s) that the metadata promises."));
+    EXPECT_EQ(unitsRead(fromTheTenth), unitsRead(readAtoms("soundCutAgain.mxf", true)) - 10);
     std::filesystem::copy_file(soundCopy, soundAtom, std::filesystem::copy_options::overwrite_existing);
 
     cutShort(pictureAtom, 50);
     EXPECT_THAT(readAtoms("fromAtoms.mxf", true), HasSubstr(L"'" + wide(pictureAtom) +
                                                             L"' ends early: track 1 has 0 of the 50 edit units (2 s) "
                                                             L"that the metadata promises."));
+    EXPECT_THAT(readAtoms("fromAtomsFromTheTenth.mxf", true, true),
+                HasSubstr(L"' ends early: track 1 has 0 of the 40 edit units (1.6 s) that the metadata promises."));
 
     // A package whose picture track file lost its last picture and footer.
     const std::string package = folder.file("package");

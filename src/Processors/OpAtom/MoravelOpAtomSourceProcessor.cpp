@@ -22,6 +22,7 @@
 #include <Vantrel/Features.h>
 #include <Vantrel/InputMediaCut.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -169,6 +170,13 @@ private:
     Slice read(ReaderAndSink& track) const;
     void noteEndOfTrack(const ReaderAndSink& entry);
 
+    /// What the metadata promises of a track's range from where its reading started, in edit units and seconds.
+    struct Promise {
+        std::optional<std::int64_t> units;
+        Rational64 length = 0;
+    };
+    static Promise promiseOf(const ReaderAndSink& track);
+
     mutable std::mutex m_lossMutex;
     std::optional<std::wstring> m_essenceLoss;
     void tryUpdatingRollout();
@@ -306,7 +314,11 @@ bool MoravelOpAtomSourceProcessor::Impl::seekDuringInitialization(MoravelOpAtomE
     const auto failIfComplete = [&](const MoravelExceptions::BaseException& reason) {
         if (!reader.isComplete())
             return;
+        // The range that has no end runs to the end of what the atom's own metadata promises.
         std::optional<std::int64_t> promised = reader.promisedLength();
+        if (promised)
+            promised =
+                std::max<std::int64_t>(*promised - Core::convertSecondsToUnits(range.start(), reader.editRate()), 0);
         Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
         if (!range.isUnbounded()) {
             promised = Core::convertSecondsToUnits(range.length(), reader.editRate());
@@ -339,6 +351,18 @@ bool MoravelOpAtomSourceProcessor::Impl::attemptUntilSucceededOrAborted(const st
 
 // Reading
 
+/// A range without an end, as that of an atom whose footer never came, still ends where the atom's own metadata says.
+MoravelOpAtomSourceProcessor::Impl::Promise MoravelOpAtomSourceProcessor::Impl::promiseOf(const ReaderAndSink& track)
+{
+    if (track.endFrameWithoutRollout != noEnd)
+        return {static_cast<std::int64_t>(track.endFrameWithoutRollout) - track.startFrame, track.promisedLength};
+    const std::optional<std::int64_t> length = track.reader->promisedLength();
+    if (!length)
+        return {};
+    const std::int64_t units = std::max<std::int64_t>(*length - track.startFrame, 0);
+    return {units, Core::convertUnitsToSeconds(units, track.reader->editRate())};
+}
+
 /// A null slice when the track has ended, or the waiting for it was aborted.
 Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
 {
@@ -346,13 +370,9 @@ Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
     const auto failIfComplete = [&](const MoravelExceptions::BaseException& reason) {
         if (!reader.isComplete())
             return;
-        std::optional<std::int64_t> promised = reader.promisedLength();
-        Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
-        if (track.endFrameWithoutRollout != noEnd) {
-            promised = static_cast<std::int64_t>(track.endFrameWithoutRollout) - track.startFrame;
-            length = track.promisedLength;
-        }
-        failAtEnd(*reader.trackInfo(), reader.currentFrameIndex() - track.startFrame, promised, length, reason);
+        const Promise promise = promiseOf(track);
+        failAtEnd(*reader.trackInfo(), reader.currentFrameIndex() - track.startFrame, promise.units, promise.length,
+                  reason);
     };
     Slice frame;
     attemptUntilSucceededOrAborted([&] {
@@ -439,20 +459,11 @@ void MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& ent
 {
     const MoravelOpAtomEssenceReader& reader = *entry.reader;
     const std::int64_t read = reader.currentFrameIndex() - entry.startFrame;
-    // A range without an end, as that of an atom whose footer never came, still ends where the atom's own
-    // metadata says.
-    std::optional<std::int64_t> promised = reader.promisedLength();
-    Rational64 length = promised ? Core::convertUnitsToSeconds(*promised, reader.editRate()) : Rational64(0);
-    if (entry.endFrameWithoutRollout != noEnd) {
-        promised = static_cast<std::int64_t>(entry.endFrameWithoutRollout) - entry.startFrame;
-        length = entry.promisedLength;
-    } else if (promised) {
-        promised = *promised - entry.startFrame;
-    }
-    if (m_abortRequested || !promised || read >= *promised)
+    const Promise promise = promiseOf(entry);
+    if (m_abortRequested || !promise.units || read >= *promise.units)
         return;
 
-    std::wstring loss = endsEarly(*reader.trackInfo(), read, promised, length);
+    std::wstring loss = endsEarly(*reader.trackInfo(), read, promise.units, promise.length);
     if (m_gaveUpOnGrowth)
         loss += KIV_TEXT(L" It holds " << reader.availableFileSize()
                                        << L" bytes, and had not grown for the job's wait when the job stopped waiting "
