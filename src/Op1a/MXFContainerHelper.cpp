@@ -106,8 +106,7 @@ std::optional<MXFContainerHelper::FirstElement> MXFContainerHelper::firstElement
                          L"Bounded Edit Unit Size skipped.");
         return std::nullopt;
     }
-    return FirstElement{unit.data->keyAbsoluteOffset(), unit.containerEditUnit, reader->duration(),
-                        unit.data->length()};
+    return FirstElement{unit.data->keyAbsoluteOffset(), unit.containerEditUnit, reader->duration()};
 }
 
 bool MXFContainerHelper::deltaEntryIndex(std::uint32_t trackID, std::uint32_t& index) const
