@@ -130,6 +130,26 @@ TEST(MxfReading, SeekingGivesWhatReadingThroughGives)
     }
 }
 
+/// The file, every key `from` in it replaced by `to`, gives the same sets, duration and essence, and seeks.
+void expectReadLikeTheOriginalWithKeysReplaced(const std::string& path, const std::string& from, const std::string& to)
+{
+    FileInMemory original(readFile(path));
+    std::string bytes = original.source.bytes;
+    int replaced = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+        bytes.replace(at, to.size(), to);
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 2);
+
+    FileInMemory file(bytes);
+    EXPECT_EQ(file.metadata->sets().size(), original.metadata->sets().size());
+    EXPECT_EQ(file.essence().indexableDuration(), original.essence().indexableDuration());
+    EXPECT_TRUE(file.readAll() == original.readAll());
+    ASSERT_TRUE(file.essence().seek({2, 25}));
+    EXPECT_TRUE(file.essence().nextElementEditUnit().editUnit.data);
+}
+
 TEST(MxfReading, FillOfEitherRegistryVersionIsSkipped)
 {
     // ffmpeg writes the fill key of the second version; early writers wrote the first.
@@ -139,21 +159,7 @@ TEST(MxfReading, FillOfEitherRegistryVersionIsSkipped)
     for (const std::string& path :
          {op1aClip(severalPartitions), op1aClip({.coding = ClipCoding::D10, .frames = 5, .channels = 2})}) {
         SCOPED_TRACE(path);
-        FileInMemory original(readFile(path));
-        std::string bytes = original.source.bytes;
-        int replaced = 0;
-        for (std::size_t at = bytes.find(secondVersion); at != std::string::npos; at = bytes.find(secondVersion, at)) {
-            bytes.replace(at, firstVersion.size(), firstVersion);
-            ++replaced;
-        }
-        ASSERT_GT(replaced, 2);
-
-        FileInMemory file(bytes);
-        EXPECT_EQ(file.metadata->sets().size(), original.metadata->sets().size());
-        EXPECT_EQ(file.essence().indexableDuration(), original.essence().indexableDuration());
-        EXPECT_TRUE(file.readAll() == original.readAll());
-        ASSERT_TRUE(file.essence().seek({2, 25}));
-        EXPECT_TRUE(file.essence().nextElementEditUnit().editUnit.data);
+        expectReadLikeTheOriginalWithKeysReplaced(path, secondVersion, firstVersion);
     }
 }
 
@@ -168,21 +174,7 @@ TEST(MxfReading, KLVsOfUnknownKeysAreSkippedWhereverTheyStand)
          {op1aClip(severalPartitions), op1aClip({.coding = ClipCoding::D10, .frames = 5, .channels = 2}),
           opAtomPictureClip({.coding = ClipCoding::VC3, .frames = 3}), opAtomSoundClip({})}) {
         SCOPED_TRACE(path);
-        FileInMemory original(readFile(path));
-        std::string bytes = original.source.bytes;
-        int replaced = 0;
-        for (std::size_t at = bytes.find(fill); at != std::string::npos; at = bytes.find(fill, at)) {
-            bytes.replace(at, dark.size(), dark);
-            ++replaced;
-        }
-        ASSERT_GT(replaced, 2);
-
-        FileInMemory file(bytes);
-        EXPECT_EQ(file.metadata->sets().size(), original.metadata->sets().size());
-        EXPECT_EQ(file.essence().indexableDuration(), original.essence().indexableDuration());
-        EXPECT_TRUE(file.readAll() == original.readAll());
-        ASSERT_TRUE(file.essence().seek({2, 25}));
-        EXPECT_TRUE(file.essence().nextElementEditUnit().editUnit.data);
+        expectReadLikeTheOriginalWithKeysReplaced(path, fill, dark);
     }
 }
 
