@@ -6,6 +6,7 @@
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax2/DeclHandler.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
 // Documents come from hosts, files and web services, so every parse uses one of these two parsers. They open no
@@ -97,6 +98,18 @@ public:
         SAX2XMLReaderImpl::setDeclarationHandler(handler ? handler : &m_declarations);
     }
 
+    void startDocument() override
+    {
+        // The reader hands the scanner's locator to a content handler alone, as the document starts, and the guard
+        // needs it to say where a refusal lies.
+        xercesc::ContentHandler* const handler = getContentHandler();
+        LocatorWitness witness(handler);
+        SAX2XMLReaderImpl::setContentHandler(&witness);
+        SAX2XMLReaderImpl::startDocument();
+        SAX2XMLReaderImpl::setContentHandler(handler);
+        m_guard.setLocator(witness.locator());
+    }
+
     void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter, const bool isIgnored) override
     {
         m_guard.declareEntity(entity, isParameter);
@@ -111,6 +124,30 @@ public:
     }
 
 private:
+    /// Keeps the locator that the document's start hands over, and passes the start on to the host's handler.
+    class LocatorWitness final : public xercesc::DefaultHandler {
+    public:
+        explicit LocatorWitness(xercesc::ContentHandler* handler) : m_handler(handler) {}
+
+        void setDocumentLocator(const xercesc::Locator* const locator) override
+        {
+            m_locator = locator;
+            if (m_handler)
+                m_handler->setDocumentLocator(locator);
+        }
+        void startDocument() override
+        {
+            if (m_handler)
+                m_handler->startDocument();
+        }
+
+        const xercesc::Locator* locator() const { return m_locator; }
+
+    private:
+        xercesc::ContentHandler* m_handler;
+        const xercesc::Locator* m_locator = nullptr;
+    };
+
     /// Takes the declarations that no one else wants.
     class IgnoredDeclarations final : public xercesc::DeclHandler {
     public:

@@ -38,6 +38,17 @@ const XMLSchemaDescriptors& volumeSchemas()
     return Vantrel::Utilities::SchemaHelper::volumeInfoSchemaDescriptors();
 }
 
+/// Elements 'a' that may hold an empty 'b' and another 'a', as deep as a document likes.
+const XMLSchemaDescriptors& recursiveSchemas()
+{
+    static const std::string recursive =
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:r' xmlns:r='urn:r' "
+        "elementFormDefault='qualified'><xs:element name='a'><xs:complexType><xs:sequence><xs:element name='b' "
+        "minOccurs='0'/><xs:element ref='r:a' minOccurs='0'/></xs:sequence></xs:complexType></xs:element></xs:schema>";
+    static const XMLSchemaDescriptors schemas{schemaOf(recursive, L"urn:r", L"R.xsd", L"r")};
+    return schemas;
+}
+
 std::string volume(const std::string& name, const std::string& clips = "<Clips/>")
 {
     return "<VolumeInfo xmlns='urn:ZUVO:Vantrel:VolumeInfo'><VolumeName>" + name + "</VolumeName>\n" + clips +
@@ -224,6 +235,24 @@ TEST_F(XMLManagerTest, DocumentsThatWouldExhaustTheMachineAreRefusedAtOnce)
     }
 }
 
+TEST_F(XMLManagerTest, RefusalsAtALimitGiveTheirPlaceInTheDocument)
+{
+    // The tree builder, the validating stream parser and the transform's parser each refuse the element on line 3.
+    const std::string tooDeep = "<a xmlns='urn:r'>\n" + repeated("<a>", 100) + "\n  " + repeated("<a>", 155) + "<b/>" +
+                                repeated("</a>", 255) + "\n</a>";
+    EXPECT_EQ(parse(tooDeep), nullptr);
+    EXPECT_EQ(parse(tooDeep, recursiveSchemas()), nullptr);
+    EXPECT_THROW(transform(tooDeep, echoText), IOError);
+    const std::wstring refusal = L"the element 'b' lies deeper than the limit of 256 nested elements";
+    std::vector<std::wstring> refusals;
+    for (const std::wstring& line : m_log.lines(Level::Error)) {
+        if (line.find(refusal) != std::wstring::npos)
+            refusals.push_back(line);
+    }
+    EXPECT_THAT(refusals, testing::Each(HasSubstr(L"(line:3, col:472).")));
+    EXPECT_EQ(refusals.size(), 3u) << testing::PrintToString(m_log.lines(Level::Error));
+}
+
 TEST_F(XMLManagerTest, DocumentsWithinTheLimitsAreReadWhole)
 {
     const std::string deepest = repeated("<a>", 255) + "<a/>" + repeated("</a>", 255);
@@ -243,11 +272,7 @@ TEST_F(XMLManagerTest, DocumentsWithinTheLimitsAreReadWhole)
     EXPECT_NE(parse(volume(repeated("&amp;&#x41;", 100'000)), volumeSchemas()), nullptr);
 
     // Empty elements end where they start, for the validating parser as for the others.
-    const std::string recursive = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:r' "
-                                  "xmlns:r='urn:r' elementFormDefault='qualified'><xs:element name='a'><xs:complexType>"
-                                  "<xs:sequence><xs:element name='b' minOccurs='0'/><xs:element ref='r:a' "
-                                  "minOccurs='0'/></xs:sequence></xs:complexType></xs:element></xs:schema>";
-    const XMLSchemaDescriptors schemas{schemaOf(recursive, L"urn:r", L"R.xsd", L"r")};
+    const XMLSchemaDescriptors& schemas = recursiveSchemas();
     const auto emptiesWithin = [](std::size_t depth) {
         return "<a xmlns='urn:r'>" + repeated("<b/><a>", depth - 1) + repeated("</a>", depth);
     };
