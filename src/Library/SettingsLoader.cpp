@@ -20,16 +20,21 @@ using Kiv::XML::XMLManager;
 
 DOMDocument_ptr parseDocument(const void* document, std::size_t size)
 {
-    return XMLManager::loadFromMemory(static_cast<const unsigned char*>(document), size,
-                                      SchemaHelper::kivConfigurationSchemaDescriptors());
+    std::wstring failure;
+    DOMDocument_ptr parsed = XMLManager::loadFromMemory(static_cast<const unsigned char*>(document), size,
+                                                        SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
+    if (!parsed)
+        KIV_THROW(ParseError, L"Failed to load initialization XML. " << failure);
+    return parsed;
 }
 
-/// The reason why a file cannot be loaded, a limit that its document passes for instance, is in the log.
 DOMDocument_ptr parseFile(const std::wstring& path)
 {
+    std::wstring failure;
     DOMDocument_ptr document =
-        XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors());
-    KIV_ENFORCE(document != nullptr, ParseError, L"Failed to load initialization XML from '" << path << L"'.");
+        XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
+    KIV_ENFORCE(document != nullptr, ParseError,
+                L"Failed to load initialization XML from '" << path << L"'. " << failure);
     return document;
 }
 

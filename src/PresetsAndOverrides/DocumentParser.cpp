@@ -24,11 +24,14 @@ using xercesc::DOMElement;
 /// Loading validates, so what follows need not expect anything that the schema forbids.
 DOMDocument_ptr loadDocument(const char* text)
 {
-    DOMDocument_ptr document =
-        Kiv::XML::XMLManager::loadFromMemory(reinterpret_cast<const unsigned char*>(text), std::strlen(text),
-                                             Vantrel::Utilities::SchemaHelper::presetsAndOverridesSchemaDescriptors());
-    if (!document)
-        KIV_THROW(InvalidFormat, L"Unable to load the given XML instance of a PresetsAndOverrides.xsd document.");
+    std::wstring failure;
+    DOMDocument_ptr document = Kiv::XML::XMLManager::loadFromMemory(
+        reinterpret_cast<const unsigned char*>(text), std::strlen(text),
+        Vantrel::Utilities::SchemaHelper::presetsAndOverridesSchemaDescriptors(), &failure);
+    if (!document) {
+        KIV_THROW(InvalidFormat,
+                  L"Unable to load the given XML instance of a PresetsAndOverrides.xsd document. " << failure);
+    }
     return document;
 }
 

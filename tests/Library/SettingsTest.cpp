@@ -156,6 +156,17 @@ TEST_F(Settings, AnInvalidDocumentLeavesTheDefaults)
                          L"Failed to load initialization XML from '/no/such/file.xml'.");
 }
 
+TEST_F(Settings, ARefusedDocumentTellsTheHostWhereAndWhy)
+{
+    const std::string unknown = settingsDocument("\n" + enableImf + "\n<Unknown/>");
+    EXPECT_THROW_MESSAGE(applyClient(unknown), ParseError, L"Failed to load initialization XML. ");
+    EXPECT_THROW_MESSAGE(applyClient(unknown), ParseError, L"Unknown");
+    EXPECT_THROW_MESSAGE(applyClient(unknown), ParseError, L" (line:3, col:11).");
+    writeFile(m_folder.file("settings.xml"), unknown);
+    EXPECT_THROW_MESSAGE(m_loader.applyClientFile(StringHelper::stringToWstring(m_folder.file("settings.xml"))),
+                         ParseError, L"settings.xml'. no declaration found for element 'Unknown' (line:3, col:11).");
+}
+
 TEST_F(Settings, DynamicFrameworkTogglesFollowTheDocumentsAndStaticOnesStay)
 {
     applyClient(settingsDocument(frameworkToggles(toggle("TolqDynamicToggle", "/Test/Dynamic", "true") +

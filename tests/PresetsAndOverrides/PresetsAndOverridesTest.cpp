@@ -1,4 +1,5 @@
 #include "Handlers/AssetInfoHandler.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Model/DataTrackInfo.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Utilities.h"
@@ -316,6 +317,23 @@ TEST_F(Presets, WrongDocumentsAreRefused)
         EXPECT_THROW_MESSAGE(presetsOf(content), InvalidFormat, L"Unable to load the given XML instance");
     EXPECT_THROW(overridesOf(element("ContainerConstraints", "")), InvalidFormat);
     EXPECT_THROW(DocumentParser::loadPresetsFromBuffer("<TargetPresets/>"), InvalidFormat);
+}
+
+TEST_F(Presets, ARefusedDocumentTellsTheHostWhereAndWhy)
+{
+    const std::string siting = "\n" + pictureParameters(element("ColorSiting", "256"));
+    EXPECT_THAT(violationsOf(document("TargetPresets", siting)), testing::ContainsRegex(":2: .*ColorSiting.*256"));
+    try {
+        presetsOf(siting);
+        ADD_FAILURE() << "The document was taken.";
+    } catch (const InvalidFormat& refusal) {
+        EXPECT_THAT(Kiv::Utilities::StringHelper::wstringToString(refusal.message()),
+                    testing::MatchesRegex("Unable to load the given XML instance of a PresetsAndOverrides.xsd "
+                                          "document. .*'256'.* \\(line:2, col:[0-9]+\\)\\."));
+    }
+    // A document that is not even well formed says where its text breaks off.
+    EXPECT_THROW_MESSAGE(DocumentParser::loadOverridesFromBuffer("<SourceOverrides\n"), InvalidFormat,
+                         L" (line:2, col:1).");
 }
 
 TEST_F(Presets, AreTakenFromTheAssetsOfAJob)

@@ -23,14 +23,22 @@ void ParserErrorHandler::warning(const xercesc::SAXParseException& report)
 
 void ParserErrorHandler::error(const xercesc::SAXParseException& report)
 {
-    ++m_errorsCount;
-    VANTREL_LOG_ERROR(L"Error happened while parsing xml: " << describe(report));
+    const std::wstring description = describe(report);
+    VANTREL_LOG_ERROR(L"Error happened while parsing xml: " << description);
+    count(description);
 }
 
 void ParserErrorHandler::fatalError(const xercesc::SAXParseException& report)
 {
-    ++m_errorsCount;
-    VANTREL_LOG_ERROR(L"FatalError happened while parsing xml: " << describe(report));
+    const std::wstring description = describe(report);
+    VANTREL_LOG_ERROR(L"FatalError happened while parsing xml: " << description);
+    count(description);
+}
+
+void ParserErrorHandler::count(const std::wstring& description)
+{
+    if (m_errorsCount++ == 0)
+        m_firstError = description;
 }
 
 } // namespace Kiv::XML

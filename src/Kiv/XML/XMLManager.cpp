@@ -55,9 +55,20 @@ void logSerializationFailure(const XMLCh* message)
     VANTREL_LOG_ERROR(L"XMLException happened while serializing xml: " << XMLUtils::fromXMLString(message));
 }
 
-void logParseFailure(const XMLCh* message)
+/// Logs the parser's message and returns it as the reason for the failure.
+std::wstring logParseFailure(const XMLCh* message)
 {
-    VANTREL_LOG_ERROR(L"The XML document cannot be parsed: " << XMLUtils::fromXMLString(message));
+    std::wstring reason = L"The XML document cannot be parsed: " + XMLUtils::fromXMLString(message);
+    VANTREL_LOG_ERROR(reason);
+    return reason;
+}
+
+/// Null, with the reason for it where the caller wants one.
+DOMDocument_ptr fail(std::wstring* failure, std::wstring reason)
+{
+    if (failure)
+        *failure = std::move(reason);
+    return nullptr;
 }
 
 bool storeAndSave(const ISerializable& object, XercesXMLSerializer&& serializer, std::ostream& stream)
@@ -74,14 +85,15 @@ DOMDocument_ptr XMLManager::createDocument()
     return own(xercesc::DOMImplementation::getImplementation()->createDocument(), runtime);
 }
 
-DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate)
+DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate,
+                                 std::wstring* failure)
 {
     const XMLRuntime runtime;
     ParserErrorHandler handler;
     if (validate && !schemas.empty()) {
         runtime.validator().validate(source, schemas, handler);
         if (handler.errorsCount() > 0)
-            return nullptr;
+            return fail(failure, handler.firstError());
     }
 
     ConfinedDOMParser parser;
@@ -89,33 +101,35 @@ DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSc
     try {
         parser.parse(source);
     } catch (const xercesc::XMLException& exception) {
-        logParseFailure(exception.getMessage());
-        return nullptr;
+        return fail(failure, logParseFailure(exception.getMessage()));
     } catch (const xercesc::DOMException& exception) {
         // Building the tree throws this, for instance for an XML declaration whose version is neither 1.0 nor 1.1.
-        logParseFailure(exception.getMessage());
-        return nullptr;
+        return fail(failure, logParseFailure(exception.getMessage()));
     }
-    return handler.errorsCount() == 0 ? own(parser.adoptDocument(), runtime) : nullptr;
+    if (handler.errorsCount() > 0)
+        return fail(failure, handler.firstError());
+    return own(parser.adoptDocument(), runtime);
 }
 
 DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_t size,
-                                           const XMLSchemaDescriptors& schemas)
+                                           const XMLSchemaDescriptors& schemas, std::wstring* failure)
 {
     const XMLRuntime runtime;
     xercesc::MemBufInputSource source(data, size, "XMLManager::loadFromMemory::buffer");
     source.setCopyBufToStream(false);
-    return load(source, schemas, /*validate*/ true);
+    return load(source, schemas, /*validate*/ true, failure);
 }
 
-DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas)
+DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,
+                                         std::wstring* failure)
 {
     if (!isFound(path)) {
         VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: " << path);
-        return nullptr;
+        return fail(failure, L"The file does not exist, is no regular file or its path is too long.");
     }
     const XMLRuntime runtime;
-    return load(xercesc::LocalFileInputSource(XMLUtils::requireXMLString(path).get()), schemas, /*validate*/ true);
+    return load(xercesc::LocalFileInputSource(XMLUtils::requireXMLString(path).get()), schemas, /*validate*/ true,
+                failure);
 }
 
 void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas,

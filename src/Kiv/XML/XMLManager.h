@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
 
 namespace Kiv {
 class ISerializable;
@@ -25,11 +26,15 @@ public:
     static DOMDocument_ptr createDocument();
 
     /// Null if the source is malformed or invalid; an empty list of schemas validates nothing. The document is
-    /// the text as written: no schema default is filled in and no white space trimmed.
-    static DOMDocument_ptr load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate);
+    /// the text as written: no schema default is filled in and no white space trimmed. A `failure`, if given, is
+    /// set to the reason for a null result, which starts with the first error that the parser reports and ends with
+    /// its line and column.
+    static DOMDocument_ptr load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate,
+                                std::wstring* failure = nullptr);
     static DOMDocument_ptr loadFromMemory(const unsigned char* data, std::size_t size,
-                                          const XMLSchemaDescriptors& schemas);
-    static DOMDocument_ptr loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas);
+                                          const XMLSchemaDescriptors& schemas, std::wstring* failure = nullptr);
+    static DOMDocument_ptr loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,
+                                        std::wstring* failure = nullptr);
 
     /// Reports violations to the handler; without one, throws `ParseError`.
     static void validate(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas,
