@@ -136,7 +136,7 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
 
         if (const InputMediaCut_ptr cut = session.jobDefinition().cutInfo()) {
             Core::TimeRange range(*cut, true);
-            range.align(toRational32(cpl.editRate()));
+            range.align(toRational32(cpl.editRate(), compositionPlaylist));
             editList->trim(range.start(), range.length());
         }
         container.setEditListInfo(editList);

@@ -99,13 +99,19 @@ Rational64 clipLength(std::int64_t intrinsicDuration, const Rational32& rate)
 
 } // namespace
 
-Rational32 toRational32(const SDK::Types::Rational& rate)
+Rational32 toRational32(const SDK::Types::Rational& rate, const std::wstring& owner)
 {
     // Parts beyond the largest signed value would change sign as 32-bit values, so they are refused with the rest.
     constexpr std::int64_t largest = INT32_MAX;
-    const auto fits = [](std::int64_t part) { return part >= 0 && part <= largest; };
-    if (!fits(rate.numerator()) || !fits(rate.denominator()))
-        throw Exceptions::InvalidCast("Type size exceeded when converting signed to unsigned value.");
+    const auto check = [&](std::int64_t part, const wchar_t* name) {
+        if (part < 0 || part > largest) {
+            KIV_THROW(InvalidCast, L"Type size exceeded when converting signed to unsigned value: the "
+                                       << name << L" " << part << L" of the EditRate of " << owner
+                                       << L" lies outside 0 to " << largest << L".");
+        }
+    };
+    check(rate.numerator(), L"numerator");
+    check(rate.denominator(), L"denominator");
     return Rational32(static_cast<std::int32_t>(rate.numerator()), static_cast<std::int32_t>(rate.denominator()));
 }
 
@@ -132,7 +138,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             KIV_THROW(InvalidElement, L"IMFAssetInfoExtractor only supports Sequences of MAIN_IMAGE, MAIN_AUDIO or "
                                       L"ANCILLARY_DATA type.");
         const auto track = std::make_shared<EditList::EditTrack>();
-        track->setEditRate(toRational32(cpl.editRate()));
+        track->setEditRate(toRational32(cpl.editRate(), compositionPlaylist));
 
         for (std::size_t r = 0; r < sequence->resourceCount(); ++r) {
             const auto clip = std::make_shared<EditList::EditClip>();
@@ -143,7 +149,9 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             KIV_ENFORCE(trackFileResource->repeatCount() == nullptr || *trackFileResource->repeatCount() == 1,
                         NotImplemented, L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
             const Rational32 resourceEditRate =
-                trackFileResource->editRate() ? toRational32(*trackFileResource->editRate()) : track->editRate();
+                trackFileResource->editRate() ? toRational32(*trackFileResource->editRate(),
+                                                             L"the Resource '" + trackFileResource->id().urn() + L"'")
+                                              : track->editRate();
             KIV_ENFORCE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
             clip->setLength(clipLength(trackFileResource->intrinsicDuration(), resourceEditRate));

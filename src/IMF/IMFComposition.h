@@ -27,8 +27,11 @@ struct PackageAssetMap {
 using AssetMaps = std::vector<PackageAssetMap>;
 
 /// A rate of a document as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with the
-/// sign on the numerator; `InvalidCast` otherwise.
-MXF::SDK::Templates::Rational32 toRational32(const ::IMF::SDK::Types::Rational& rate);
+/// sign on the numerator; `InvalidCast` otherwise, naming the part, its value and the owner of the EditRate, such as
+/// `compositionPlaylist`.
+MXF::SDK::Templates::Rational32 toRational32(const ::IMF::SDK::Types::Rational& rate, const std::wstring& owner);
+
+inline constexpr const wchar_t* compositionPlaylist = L"the CompositionPlaylist";
 
 class IMFAssetInfoExtractor::Impl {
 public:

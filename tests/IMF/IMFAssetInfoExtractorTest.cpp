@@ -289,7 +289,13 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
               L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
     throwsFor(Package(Package::resource("<EditRate>0 1</EditRate><IntrinsicDuration>4</IntrinsicDuration>")),
               L"TrackFileResource's EditRate shall be greater than 0.");
-    throwsFor(Package(good, "", "4294967296 1"), L"Type size exceeded when converting signed to unsigned value.");
+    const std::wstring exceeded = L"Type size exceeded when converting signed to unsigned value: the ";
+    throwsFor(Package(good, "", "4294967296 1"),
+              exceeded + L"numerator 4294967296 of the EditRate of the CompositionPlaylist lies outside 0 to "
+                         L"2147483647.");
+    throwsFor(Package(Package::resource("<EditRate>24 2147483648</EditRate><IntrinsicDuration>4</IntrinsicDuration>")),
+              exceeded + L"denominator 2147483648 of the EditRate of the Resource "
+                         L"'urn:uuid:00000000-0000-4000-8000-0000000000c1' lies outside 0 to 2147483647.");
     throwsFor(Package(good + good), L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having "
                                     L"more than 1 resource.");
     throwsFor(Package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>",
