@@ -12,14 +12,17 @@ namespace Vantrel::Op1a {
 
 using namespace Structural;
 
-MXFContainerHelper::MXFContainerHelper(MXFIO::Reader2& reader) : m_reader(reader) {}
+MXFContainerHelper::MXFContainerHelper(MXFIO::Reader2& reader, bool trustsFooter)
+    : m_reader(reader), m_trustsFooter(trustsFooter)
+{
+}
 
 MXFContainerHelper::~MXFContainerHelper() = default;
 
 std::shared_ptr<PartitionMetadata> MXFContainerHelper::metadata() const
 {
     if (!m_metadata)
-        m_metadata = MXFUtilities::getMetadata(m_reader);
+        m_metadata = MXFUtilities::getMetadata(m_reader, m_trustsFooter);
     return m_metadata;
 }
 

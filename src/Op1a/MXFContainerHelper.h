@@ -16,12 +16,13 @@ namespace Vantrel::Op1a {
 /// `InvalidElement`. For one thread at a time.
 class MXFContainerHelper {
 public:
-    /// Reads nothing. The reader must outlive the helper.
-    explicit MXFContainerHelper(MXFIO::Reader2& reader);
+    /// Reads nothing. The reader must outlive the helper. Without `trustsFooter`, the helper reads by the header
+    /// partition's metadata, as a file whose footer is cut short is read.
+    explicit MXFContainerHelper(MXFIO::Reader2& reader, bool trustsFooter = true);
     ~MXFContainerHelper();
 
     MXFIO::Reader2& containerReader() const { return m_reader; }
-    /// The helper's own copy of the file's final header metadata.
+    /// The helper's own copy of the file's final header metadata, or of the header partition's.
     std::shared_ptr<PartitionMetadata> metadata() const;
     /// Null if there is none.
     Structural::MaterialPackage* materialPackage() const;
@@ -59,6 +60,7 @@ private:
     const MaterialTrackData& materialTrackData(std::uint32_t trackID) const;
 
     MXFIO::Reader2& m_reader;
+    const bool m_trustsFooter;
     mutable std::shared_ptr<PartitionMetadata> m_metadata;
     mutable Structural::MaterialPackage* m_materialPackage = nullptr;
     mutable std::map<MXF::SDK::Types::UMID32, std::unique_ptr<EssenceContainerIndexer>> m_indexers;

@@ -243,7 +243,9 @@ public:
         if (!m_containerHelper) {
             if (isGrowing(growingStatus()))
                 KIV_THROW(Assertion, L"Cannot create MXF container helper on growing file.");
-            m_containerHelper.emplace(reader());
+            // Its metadata must be the one that the file is read by.
+            metadata();
+            m_containerHelper.emplace(reader(), m_trustsFooter);
         }
         return *m_containerHelper;
     }
@@ -302,6 +304,7 @@ private:
             VANTREL_LOG_WARN(L"The footer's metadata of '" << DataIO::URLParsing::withoutCredentials(m_path)
                                                            << L"' is cut short (" << cut.what()
                                                            << L"); the header's is read instead.");
+            m_trustsFooter = false;
             return MXFUtilities::getMetadata(reader(), false);
         }
     }
@@ -328,6 +331,7 @@ private:
 
     std::recursive_mutex m_objectsMutex;
     std::shared_ptr<PartitionMetadata> m_metadata;
+    bool m_trustsFooter = true; ///< False once the footer's metadata was found cut short.
     MXFIO::ContentStorageProfile_ptr m_profile;
     std::optional<MXFIO::EssenceReader> m_essenceReader;
 
