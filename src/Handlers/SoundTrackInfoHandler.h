@@ -46,6 +46,12 @@ public:
     /// and no sound can have: such a value would size the buffers and the output of a job. 0 stands for a value that
     /// a writer left to be filled in later, and passes.
     static void requirePossibleStatedValues(const SoundTrackInfo& track);
+    /// For a PCM track read from a file: where its BlockAlign, ChannelCount and QuantizationBits contradict each other,
+    /// keeps the sample size that its elements hold and mends the other value; with no element to tell, or one that
+    /// confirms neither, throws `InvalidFormat` naming them. `elementBytes` is the size of an element that holds one
+    /// edit unit beside pictures, 0 when unknown: then it must also hold the samples that the sampling rate gives an
+    /// edit unit. A BlockAlign of 0 was left unset and is left to `fixWaveData`.
+    static void reconcileWithElement(SoundTrackInfo& track, std::uint64_t elementBytes);
     /// One line for logs and messages.
     static std::wstring formatDescription(const SoundTrackInfo& track, const wchar_t* separator = L", ");
 

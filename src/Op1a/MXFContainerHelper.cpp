@@ -109,7 +109,8 @@ std::optional<MXFContainerHelper::FirstElement> MXFContainerHelper::firstElement
                          L"Bounded Edit Unit Size skipped.");
         return std::nullopt;
     }
-    return FirstElement{unit.data->keyAbsoluteOffset(), unit.containerEditUnit, reader->duration()};
+    return FirstElement{unit.data->keyAbsoluteOffset(), unit.containerEditUnit, reader->duration(),
+                        unit.data->length()};
 }
 
 bool MXFContainerHelper::deltaEntryIndex(std::uint32_t trackID, std::uint32_t& index) const

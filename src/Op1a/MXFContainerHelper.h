@@ -43,6 +43,7 @@ public:
         std::uint64_t fileOffset; ///< Of its key.
         std::int64_t containerEditUnit;
         std::int64_t containerDuration;
+        std::uint64_t valueLength;
     };
     /// Nothing, with a warning, unless there is such an element and it holds one edit unit.
     std::optional<FirstElement> firstElement(std::uint32_t trackID) const;

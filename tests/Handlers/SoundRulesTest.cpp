@@ -109,6 +109,39 @@ TEST(SoundFix, WaveDataMustMatchTheSamplesUnlessTheyArePadded)
     }
 }
 
+/// Stereo at 48 kHz in frames of 29.97 Hz: each element holds 1601 or 1602 samples.
+TEST(SoundFix, TheElementsDecideBetweenContradictingSampleSizes)
+{
+    const struct {
+        std::uint32_t bits;
+        std::uint16_t blockAlign;
+        std::uint64_t elementBytes; ///< 0 where no element tells.
+        std::uint32_t keptBits;     ///< 0 where the track is refused.
+        std::uint16_t keptBlockAlign;
+    } cases[] = {
+        {16, 4, 1601 * 4, 16, 4}, {16, 4, 1602 * 4, 16, 4}, {16, 4, 0, 16, 4},        {24, 8, 1602 * 8, 24, 8},
+        {24, 4, 1602 * 4, 16, 4}, {16, 6, 1601 * 4, 16, 4}, {16, 6, 1601 * 6, 24, 6}, {16, 4, 1600 * 4, 0, 0},
+        {16, 4, 1603 * 4, 0, 0},  {24, 4, 0, 0, 0},         {24, 5, 1602 * 5, 0, 0},  {24, 5, 1602 * 3, 0, 0},
+        {24, 0, 1602 * 4, 24, 0},
+    };
+    for (const auto& [bits, blockAlign, elementBytes, keptBits, keptBlockAlign] : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << bits << " bits in " << blockAlign << " bytes, element of " << elementBytes);
+        SoundTrackInfo track = wave();
+        track.m_editRate = {30000, 1001};
+        track.m_audioSamplingRate = {48000, 1};
+        track.m_quantizationBits = bits;
+        track.m_waveData = WaveData{blockAlign, 0};
+        if (keptBits == 0) {
+            EXPECT_THROW(Handler::reconcileWithElement(track, elementBytes), InvalidFormat);
+            continue;
+        }
+        Handler::reconcileWithElement(track, elementBytes);
+        EXPECT_EQ(track.m_quantizationBits, keptBits);
+        EXPECT_EQ(track.m_waveData->m_blockAlign, keptBlockAlign);
+    }
+}
+
 TEST(SoundFix, OneChannelStatusEntryServesAllChannels)
 {
     SoundTrackInfo track = sound(L"Uncompressed", L"AES-3 ST 331", 8);

@@ -391,6 +391,54 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
     }
 }
 
+/// Beside pictures, each sound element holds one frame of samples, which shows which of a contradicting BlockAlign and
+/// QuantizationBits the writer meant, and whether the sampling rate is the elements'.
+TEST_F(Op1aDescription, TakesTheSampleSizeThatTheSoundElementsHold)
+{
+    const std::string bits16 = std::string("\x3d\x01\x00\x04\x00\x00\x00\x10", 8);
+    const std::string align4 = std::string("\x3d\x0a\x00\x02\x00\x04", 6);
+    const std::string rate48k = std::string("\x3d\x03\x00\x08\x00\x00\xbb\x80", 8);
+    const std::string dv = readFile(op1aClip({.coding = DV25, .frames = 3, .channels = 2}));
+    const auto patched = [&](const std::string& item, std::size_t at, const std::string& value) {
+        std::string bytes = dv;
+        const std::size_t offset = bytes.find(item);
+        EXPECT_NE(offset, std::string::npos);
+        return bytes.replace(offset + at, value.size(), value);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring refusal; ///< Empty where the track is described with 16 bits in samples of 4 bytes.
+    } cases[] = {
+        {"the stated file", dv, L""},
+        {"24 bits in samples of 4 bytes", patched(bits16, 4, std::string("\x00\x00\x00\x18", 4)), L""},
+        {"64 bits in samples of 4 bytes", patched(bits16, 4, std::string("\x00\x00\x00\x40", 4)), L""},
+        {"16 bits in samples of 6 bytes", patched(align4, 4, std::string("\x00\x06", 2)), L""},
+        {"24 bits in samples of 5 bytes",
+         patched(align4, 4, std::string("\x00\x05", 2)).replace(dv.find(bits16) + 4, 4, std::string("\0\0\0\x18", 4)),
+         L"A sound descriptor states a BlockAlign of 5 bytes, ChannelCount of 2 and QuantizationBits of 24, which "
+         L"contradict each other, and its elements of 7680 bytes confirm neither."},
+        {"a sampling rate of 32 kHz", patched(rate48k, 4, std::string("\x00\x00\x7d\x00", 4)),
+         L"A sound element of 7680 bytes does not hold the samples of one edit unit at 25/1 that an "
+         L"AudioSamplingRate of 32000/1 Hz"},
+    };
+    for (const auto& [name, bytes, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const TempDirectory folder;
+        const std::string path = folder.file("patched.mxf");
+        writeFile(path, bytes);
+        Op1aInput input(path);
+        if (!refusal.empty()) {
+            EXPECT_THROW_MESSAGE(input.description(), Exceptions::InvalidFormat, refusal);
+            continue;
+        }
+        const SoundTrackInfo& sound = soundOf(input);
+        EXPECT_EQ(sound.m_quantizationBits, 16u);
+        EXPECT_EQ(sound.m_waveData->m_blockAlign, 4u);
+        EXPECT_EQ(sound.m_waveData->m_avgBytesPerSecond, 192'000u);
+    }
+}
+
 TEST(RGBADescriptor, GivesTheColourModelOfItsLayout)
 {
     const auto describe = [](std::vector<std::pair<int, int>> components, bool generatedFile = false) {

@@ -1,9 +1,12 @@
 #include "Handlers/SoundTrackInfoHandler.h"
 
+#include "Core/Rates.h"
 #include "Handlers/TrackInfoHandlerFixer.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Utilities/WarningQueue.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Vantrel {
@@ -23,6 +26,26 @@ bool hasPaddedSamples(const SoundTrackInfo& track)
     };
     return (track.m_quantizationBits == 24 && containersOf(4)) ||
            (track.m_quantizationBits == 20 && (containersOf(3) || containersOf(4)));
+}
+
+/// Whether an element of one edit unit holds whole samples of `blockAlign` bytes, as many as the sampling rate gives
+/// an edit unit; at rates such as 29.97 the count alternates between the two whole numbers around it.
+bool elementHolds(const SoundTrackInfo& track, std::uint64_t elementBytes, std::uint64_t blockAlign)
+{
+    if (blockAlign == 0 || elementBytes % blockAlign != 0)
+        return false;
+    const Rational64 perUnit = Rational64(track.m_audioSamplingRate) / Rational64(track.m_editRate);
+    const std::int64_t fewest = perUnit.numerator() / perUnit.denominator();
+    const std::int64_t most = fewest + (perUnit.numerator() % perUnit.denominator() != 0 ? 1 : 0);
+    const auto samples = static_cast<std::int64_t>(elementBytes / blockAlign);
+    return samples == fewest || samples == most;
+}
+
+/// A value mended from the essence is worth the host's notice.
+void warn(const std::wstring& text)
+{
+    Utilities::WarningHelper::pushGenericWarning(text);
+    VANTREL_LOG_WARN(text);
 }
 
 /// Some writers give one entry for all channels.
@@ -74,6 +97,58 @@ void SoundTrackInfoHandler::fixWaveData(SoundTrackInfo& track, bool checkOnly)
     requireValue(track.m_waveData->m_blockAlign, expected.m_blockAlign, "WaveData::BlockAlign", checkOnly);
     requireValue(track.m_waveData->m_avgBytesPerSecond, expected.m_avgBytesPerSecond, "WaveData::AvgBytesPerSecond",
                  checkOnly);
+}
+
+void SoundTrackInfoHandler::reconcileWithElement(SoundTrackInfo& track, std::uint64_t elementBytes)
+{
+    if (!isPCMAudio(track) || isAES3_331(track) || !track.m_waveData || track.m_waveData->m_blockAlign == 0)
+        return;
+    const bool ratesAreKnown = track.m_audioSamplingRate.numerator() > 0 &&
+                               track.m_audioSamplingRate.denominator() > 0 && track.m_editRate.numerator() > 0 &&
+                               track.m_editRate.denominator() > 0;
+    const bool told = elementBytes != 0 && ratesAreKnown;
+    const std::uint64_t stated = track.m_waveData->m_blockAlign;
+    const std::uint64_t derived = std::uint64_t{track.m_channelsCount} * track.m_quantizationBits / 8;
+    const auto values = [&] {
+        return KIV_TEXT(L"BlockAlign of " << stated << L" bytes, ChannelCount of " << track.m_channelsCount
+                                          << L" and QuantizationBits of " << track.m_quantizationBits);
+    };
+
+    if (stated == derived || hasPaddedSamples(track)) {
+        if (told && !elementHolds(track, elementBytes, stated)) {
+            KIV_THROW(InvalidFormat, L"A sound element of "
+                                         << elementBytes << L" bytes does not hold the samples of one edit unit at "
+                                         << track.m_editRate << L" that an AudioSamplingRate of "
+                                         << track.m_audioSamplingRate << L" Hz and a " << values()
+                                         << L" give: the descriptor states a wrong rate or sample size.");
+        }
+        return;
+    }
+
+    const bool statedHolds = told && elementHolds(track, elementBytes, stated);
+    const bool derivedHolds = told && elementHolds(track, elementBytes, derived);
+    // Each channel's sample takes whole bytes.
+    const bool wholeBytes = track.m_channelsCount != 0 && stated % track.m_channelsCount == 0;
+    const std::uint64_t confirmedBits = wholeBytes ? stated / track.m_channelsCount * 8 : 0;
+    if (statedHolds && !derivedHolds && wholeBytes) {
+        warn(KIV_TEXT(L"A sound descriptor states a " << values() << L"; its elements of " << elementBytes
+                                                      << L" bytes hold samples of the BlockAlign, so the "
+                                                         L"QuantizationBits become "
+                                                      << confirmedBits << L"."));
+        track.m_quantizationBits = static_cast<std::uint32_t>(confirmedBits);
+        return;
+    }
+    if (derivedHolds && !statedHolds && derived <= UINT16_MAX) {
+        warn(KIV_TEXT(L"A sound descriptor states a " << values() << L"; its elements of " << elementBytes
+                                                      << L" bytes hold samples of " << derived
+                                                      << L" bytes, so the BlockAlign becomes " << derived << L"."));
+        track.m_waveData->m_blockAlign = static_cast<std::uint16_t>(derived);
+        return;
+    }
+    KIV_THROW(InvalidFormat, L"A sound descriptor states a "
+                                 << values() << L", which contradict each other, and "
+                                 << (told ? KIV_TEXT(L"its elements of " << elementBytes << L" bytes confirm neither.")
+                                          : std::wstring(L"its essence cannot tell which holds.")));
 }
 
 void SoundTrackInfoHandler::fixAES3ChannelStatusModeVector(SoundTrackInfo& track, bool checkOnly)

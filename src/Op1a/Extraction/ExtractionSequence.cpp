@@ -2,11 +2,13 @@
 
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
 #include "Op1a/Extraction/EssenceTrack.h"
 #include "Op1a/Extraction/PhysicalSource.h"
 #include "Op1a/Extraction/StartTimecode.h"
+#include "Op1a/MXFContainerHelper.h"
 #include "Op1a/MXFGrowingSourceStatus.h"
 #include "Op1a/MXFUtilities/MetadataQueries.h"
 #include "Op1a/Op1aReadingObjectsContainer.h"
@@ -110,6 +112,30 @@ void describeTracks(Context& context, const std::wstring& mediaFile)
     }
 }
 
+/// Beside pictures, an element of a sound track at their edit rate holds the samples of one of their frames, so the
+/// first one shows which sample size and rate the descriptor states rightly. A growing file has no element to read yet.
+void reconcileSoundWithElements(Context& context)
+{
+    std::optional<Rational32> pictureRate;
+    for (const EssenceTrackInfo_ptr& track : context.assetInfo.m_tracks) {
+        if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_PICTURE ||
+            track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_COMPOUND)
+            pictureRate = track->m_editRate;
+    }
+    const bool readable = !isGrowing(context.container.getMXFGrowingSourceStatus());
+    for (const EssenceTrackInfo_ptr& track : context.assetInfo.m_tracks) {
+        auto* sound = dynamic_cast<SoundTrackInfo*>(track.get());
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound))
+            continue;
+        std::uint64_t elementBytes = 0;
+        if (readable && pictureRate == sound->m_editRate) {
+            if (const auto element = context.container.containerHelper().firstElement(sound->m_trackID))
+                elementBytes = element->valueLength;
+        }
+        SoundTrackInfoHandler::reconcileWithElement(*sound, elementBytes);
+    }
+}
+
 Rational64 getDuration(const MaterialPackage& package)
 {
     const std::vector<TimelineTrack*> pictureTracks = MXFUtilities::getPackagePictureTracks(package);
@@ -167,6 +193,7 @@ void describeAsset(AssetInfo& assetInfo, Op1aReadingObjectsContainer& container,
 
     Context context{container, check, preface, *materialPackage, assetInfo};
     describeTracks(context, mediaFile);
+    reconcileSoundWithElements(context);
 
     VANTREL_LOG_INFO(L"Getting TopLevelSourcePackages in MXFAssetInfoExtractor::ExtractSync.");
     context.topLevelSourcePackages = MXFUtilities::getTopLevelSourcePackages(metadata, preface);
