@@ -111,6 +111,7 @@ void PictureTrackInfoVisitor::visit(const Descriptors::GenericPictureEssenceDesc
     copyIfPresent(track.m_activeHeight, d.activeHeight());
     copyIfPresent(track.m_activeXOffset, d.activeXOffset());
     copyIfPresent(track.m_activeYOffset, d.activeYOffset());
+    PictureTrackInfoHandler::requirePossibleStatedValues(track);
     track.m_vcid = Descriptors::FileDescriptorUtils::computeVCID(d);
     track.m_frameLayout = d.frameLayout().value_or(PictureTrackInfo::UNSET_FRAME_LAYOUT);
     track.m_videoLineMap = {d.videoLineMap(0).value_or(0), d.videoLineMap(1).value_or(0)};

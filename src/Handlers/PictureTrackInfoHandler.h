@@ -97,6 +97,12 @@ public:
     /// result is false and only the layout has changed.
     static bool setFrameLayout(PictureTrackInfo& track, std::uint8_t layout);
     static void setAspectRatio(PictureTrackInfo& track, std::int32_t numerator, std::int32_t denominator);
+    /// The longest side of any picture, four times that of the largest rasters in use (8192 by 4320): more leaves
+    /// room for panoramas, while a larger value from a file is damage, and would size buffers and every target.
+    static constexpr std::uint32_t largestRasterSide = 32768;
+    /// Throws `InvalidFormat`, naming the value, for a width, height or offset that a file states and that no picture
+    /// has: one beyond `largestRasterSide`.
+    static void requirePossibleStatedValues(const PictureTrackInfo& track);
     /// That of the valid box, if the track has one.
     static MXF::SDK::Templates::Rational32 displayAspectRatio(const PictureTrackInfo& track);
 

@@ -369,6 +369,9 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
     };
     const std::string rate48k = std::string("\x3d\x03\x00\x08\x00\x00\xbb\x80\x00\x00\x00\x01", 12);
     const std::string sequence = std::string("\x48\x03\x00\x10", 4);
+    const std::string storedWidth = std::string("\x32\x03\x00\x04", 4);
+    const std::string displayHeight = std::string("\x32\x08\x00\x04", 4);
+    const std::string sampledYOffset = std::string("\x32\x07\x00\x04", 4);
     const std::string dv = readFile(op1aClip({.coding = DV25, .frames = 3}));
     const struct {
         const char* name;
@@ -379,6 +382,12 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
          L"A sound descriptor states an AudioSamplingRate of 2147483647/1 Hz"},
         {"a negative sampling rate", patched(dv, rate48k, 8, "\xff\xff\xff\xff"),
          L"A sound descriptor states an AudioSamplingRate of -48000/1 Hz"},
+        {"a stored width", patched(dv, storedWidth, 4, "\x7f\xff\xff\xff"),
+         L"A picture descriptor states a StoredWidth of 2147483647, where pictures are 32768 pixels wide at most."},
+        {"a display height", patched(dv, displayHeight, 4, std::string("\x00\x01\x00\x00", 4)),
+         L"A picture descriptor states a DisplayHeight of 65536, where pictures are 32768 lines high at most."},
+        {"an offset", patched(dv, sampledYOffset, 4, std::string("\x80\x00\x00\x00", 4)),
+         L"A picture descriptor states a SampledYOffset of -2147483648, where offsets lie within 32768 lines."},
         {"a track's sequence", patched(dv, sequence, 4, "\xff"),
          L"The strong reference TrackSegment of the TimelineTrack"},
     };

@@ -5,6 +5,8 @@
 #include "Kiv/Assert.h"
 
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 namespace Vantrel {
@@ -219,6 +221,46 @@ void PictureTrackInfoHandler::fillAbsentGeometryBoxes(PictureTrackInfo& track)
     // Without a stored size, all that is known of the image is its essence.
     if (!track.m_sourceBox)
         track.m_sourceBox = from_MoravelBoundsBox(computeSourceBox(rectangles, *essenceBox).value_or(*essenceBox));
+}
+
+void PictureTrackInfoHandler::requirePossibleStatedValues(const PictureTrackInfo& track)
+{
+    struct Stated {
+        const wchar_t* name;
+        std::int64_t value;
+        bool isVertical;
+        bool isOffset;
+    };
+    const auto given = [](const std::optional<std::uint32_t>& value) { return std::int64_t{value.value_or(0)}; };
+    const Stated stated[] = {
+        {L"StoredWidth", track.m_storedWidth, false, false},
+        {L"StoredHeight", track.m_storedHeight, true, false},
+        {L"SampledWidth", track.m_sampledWidth, false, false},
+        {L"SampledHeight", track.m_sampledHeight, true, false},
+        {L"SampledXOffset", track.m_sampledXOffset, false, true},
+        {L"SampledYOffset", track.m_sampledYOffset, true, true},
+        {L"DisplayWidth", track.m_displayWidth, false, false},
+        {L"DisplayHeight", track.m_displayHeight, true, false},
+        {L"DisplayXOffset", track.m_displayXOffset, false, true},
+        {L"DisplayYOffset", track.m_displayYOffset, true, true},
+        {L"ActiveWidth", given(track.m_activeWidth), false, false},
+        {L"ActiveHeight", given(track.m_activeHeight), true, false},
+        {L"ActiveXOffset", given(track.m_activeXOffset), false, true},
+        {L"ActiveYOffset", given(track.m_activeYOffset), true, true},
+    };
+    for (const auto& [name, value, isVertical, isOffset] : stated) {
+        if (std::abs(value) <= largestRasterSide)
+            continue;
+        const wchar_t* unit = isVertical ? L"lines" : L"pixels";
+        if (isOffset) {
+            KIV_THROW(InvalidFormat, L"A picture descriptor states a " << name << L" of " << value
+                                                                       << L", where offsets lie within "
+                                                                       << largestRasterSide << L" " << unit << L".");
+        }
+        KIV_THROW(InvalidFormat, L"A picture descriptor states a "
+                                     << name << L" of " << value << L", where pictures are " << largestRasterSide
+                                     << L" " << unit << (isVertical ? L" high" : L" wide") << L" at most.");
+    }
 }
 
 void PictureTrackInfoHandler::transformVideoLineMap(const PictureTrackInfo& source, PictureTrackInfo& target)

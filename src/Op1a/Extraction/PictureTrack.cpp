@@ -60,6 +60,7 @@ void fillInRectangles(const PictureDescriptor& descriptor, PictureTrackInfo& tra
     track.m_activeHeight = descriptor.activeHeight();
     track.m_activeXOffset = descriptor.activeXOffset();
     track.m_activeYOffset = descriptor.activeYOffset();
+    PictureTrackInfoHandler::requirePossibleStatedValues(track);
 }
 
 void fillInInfoFromGenericPictureDescriptor(const Context& context, const PictureDescriptor& descriptor,
