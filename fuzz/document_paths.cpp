@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring path = Fuzz::wideText(data, size);
     Fuzz::expectOnlyLibraryFailures([&] {
         // The result is wide text, which the file system library would take in the C locale's encoding.
-        const fs::path resolved = Kiv::Utilities::StringHelper::wcstringToUTF8(
-            Kiv::DataIO::resolveInFolder(package.wstring(), path, L"fuzz.xml").c_str());
+        const auto confined = Kiv::DataIO::resolveInFolder(package.wstring(), path, L"fuzz.xml");
+        const fs::path resolved = Kiv::Utilities::StringHelper::wcstringToUTF8(confined->path().c_str());
         // A name too long for the file system resolves, and its opener reports it.
         std::error_code error;
         const fs::path real = fs::exists(resolved, error) ? fs::canonical(resolved, error) : resolved;

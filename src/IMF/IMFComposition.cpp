@@ -36,6 +36,8 @@ public:
 
     EditList::EditSourceID m_id;
     AssetInfo_ptr m_assetInfo;
+    /// Held for as long as the composition may play the file.
+    std::shared_ptr<const Kiv::DataIO::ConfinedFile> m_trackFile;
 };
 
 bool isAcceptedSequence(CPL::SequenceType type)
@@ -156,11 +158,11 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
             clip->setLength(clipLength(trackFileResource->intrinsicDuration(), resourceEditRate));
 
-            const std::wstring path = locateResourceFilepath(assetMaps, trackFileResource->trackFileId());
             const auto source = std::make_shared<IMFTrackFileResourceSource>(trackFileResource->trackFileId());
+            source->m_trackFile = locateResourceFilepath(assetMaps, trackFileResource->trackFileId());
             FileBasedAsset trackFile;
             trackFile.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
-            trackFile.pushBackMediaFilePath(path.c_str());
+            trackFile.pushBackMediaFilePath(source->m_trackFile->path().c_str());
             sessions.registerSource(source->id(), trackFile);
             {
                 const SessionLoan loan(sessions, source->id());
@@ -182,8 +184,8 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
     return editList;
 }
 
-std::wstring IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps,
-                                                                 const SDK::Types::UUID& id) const
+std::shared_ptr<const Kiv::DataIO::ConfinedFile>
+IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps, const SDK::Types::UUID& id) const
 {
     for (const auto& [assetMapPath, assetMap] : assetMaps) {
         for (std::size_t index = 0; index < assetMap->assetCount(); ++index) {

@@ -8,8 +8,13 @@
 #include "platform/MXF/Types/Rational.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Kiv::DataIO {
+class ConfinedFile;
+}
 
 namespace Vantrel::EditList {
 class EditListReadingObjectsContainer;
@@ -44,8 +49,9 @@ public:
 
     /// Where the first asset map that lists the track file puts it. The package is the folder of the composition,
     /// whichever asset map names the file: an absolute path, a path that leaves the folder and a path to anything but
-    /// a regular file are refused.
-    std::wstring locateResourceFilepath(const AssetMaps& assetMaps, const ::IMF::SDK::Types::UUID& id) const;
+    /// a regular file are refused. While the result lives, the file is read only as it was found there.
+    std::shared_ptr<const Kiv::DataIO::ConfinedFile> locateResourceFilepath(const AssetMaps& assetMaps,
+                                                                            const ::IMF::SDK::Types::UUID& id) const;
 
     IEventNotifier* m_eventNotifier = nullptr;
     std::int64_t m_notificationPeriod = 0;

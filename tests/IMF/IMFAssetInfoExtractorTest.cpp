@@ -3,9 +3,12 @@
 #include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/EditListMediaSession.h"
+#include "EditList/EditListSessionManager.h"
 #include "EditList/EditTrack.h"
+#include "EditList/IEditSource.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
+#include "Op1a/MXFAssetInfoExtractor.h"
 #include "Utilities/FeatureRegistry.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -218,6 +222,8 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         std::filesystem::relative(outside.file("v000000.mxf"), package.folder.path()).string();
     std::filesystem::create_symlink(outside.file("v000000.mxf"), package.folder.file("link.mxf"));
     std::filesystem::create_symlink("v000000.mxf", package.folder.file("alias.mxf"));
+    // An absolute link is followed through names outside the package even where it leads back in.
+    std::filesystem::create_symlink(package.folder.file("v000000.mxf"), package.folder.file("absolute.mxf"));
     std::filesystem::create_symlink(outside.file("later"), package.folder.file("dangling"));
     std::filesystem::create_directory(package.folder.file("sub"));
     ASSERT_EQ(::mkfifo(package.folder.file("fifo.mxf").c_str(), 0600), 0);
@@ -241,6 +247,7 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         {"/proc/self/fd/0", L"which is absolute"},
         {package.folder.file("v000000.mxf"), L"which is absolute"},
         {"fifo.mxf", L"which is not a regular file"},
+        {"absolute.mxf", L"which leads outside the folder '"},
         {"dangling", L"which leads through a link to nothing"},
         {"dangling/v000000.mxf", L"which leads through a link to nothing"},
         {"sub", L"which is not a regular file"},
@@ -264,6 +271,67 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
         Package::writeAssetMap(assetMap, path);
         EXPECT_EQ(Extraction(package.cpl(), {assetMap}).run()->m_tracks.size(), 1u);
     }
+}
+
+TEST_F(IMFReading, PlaysOnlyTheTrackFileThatWasCheckedInsideThePackage)
+{
+    // Whoever may write the package could put something else in the place of a track file once it has been checked:
+    // the composition opens its track files again for every session that plays them.
+    namespace fs = std::filesystem;
+    const TempDirectory outside;
+    const std::string elsewhere = outside.file("v000000.mxf");
+    const auto replaceBy = [](const std::string& track, const std::function<void(const std::string&)>& make) {
+        make(track + ".new");
+        fs::rename(track + ".new", track);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& track)> swap;
+    } swaps[] = {
+        {"a link out",
+         [&](const std::string& track) {
+             replaceBy(track, [&](const std::string& made) { fs::create_symlink(elsewhere, made); });
+         }},
+        {"another file",
+         [&](const std::string& track) {
+             replaceBy(track, [&](const std::string& made) { fs::copy_file(elsewhere, made); });
+         }},
+        {"a pipe",
+         [&](const std::string& track) {
+             replaceBy(track, [&](const std::string& made) { ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0); });
+         }},
+    };
+    for (const auto& [name, swap] : swaps) {
+        SCOPED_TRACE(name);
+        const Package package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>"));
+        if (!fs::exists(elsewhere))
+            fs::copy_file(package.folder.file("v000000.mxf"), elsewhere);
+        Extraction extraction(package.cpl(), {package.folder.file("ASSETMAP.xml")});
+        extraction.run();
+        swap(package.folder.file("v000000.mxf"));
+
+        const EditList::EditSourceID& id = extraction.container().editListInfo()->track(0)->clip(0)->source()->id();
+        EditList::EditListSessionManager& sessions = extraction.container().sourceSessionManager();
+        // The first is the session that read the file as it was checked; the second opens it anew.
+        const MediaSessionInternal_ptr checked = sessions.querySourceSession(id);
+        const MediaSessionInternal_ptr anew = sessions.querySourceSession(id);
+        EXPECT_THROW_MESSAGE(Op1a::MXFAssetInfoExtractor().extract(*anew, false), Exceptions::OperationNotAllowed,
+                             L"is no longer the one checked inside the folder '");
+        sessions.returnSourceSession(anew.get());
+        sessions.returnSourceSession(checked.get());
+    }
+
+    // A package left as it was checked plays its track file in any session.
+    const Package package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>"));
+    Extraction extraction(package.cpl(), {package.folder.file("ASSETMAP.xml")});
+    extraction.run();
+    const EditList::EditSourceID& id = extraction.container().editListInfo()->track(0)->clip(0)->source()->id();
+    EditList::EditListSessionManager& sessions = extraction.container().sourceSessionManager();
+    const MediaSessionInternal_ptr checked = sessions.querySourceSession(id);
+    const MediaSessionInternal_ptr anew = sessions.querySourceSession(id);
+    EXPECT_EQ(Op1a::MXFAssetInfoExtractor().extract(*anew, false)->m_tracks.size(), 1u);
+    sessions.returnSourceSession(anew.get());
+    sessions.returnSourceSession(checked.get());
 }
 
 TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)

@@ -6,6 +6,7 @@
 #include "platform/MXF/Types/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -22,19 +23,6 @@ bool liesIn(const fs::path& file, const fs::path& folder)
 {
     const fs::path relative = file.lexically_relative(folder);
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
-
-/// Whether a file of that name exists and is not a regular one. It is opened without waiting, as a pipe would make
-/// `open` wait for a writer, and looked at as opened.
-bool isSpecialFile(const fs::path& file)
-{
-    struct stat status;
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0) // Missing, or not to be read: the one who opens it says so.
-        return ::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-    const bool isRegular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(descriptor);
-    return !isRegular;
 }
 
 /// Resolving leaves only links that lead nowhere yet; one of them could be pointed outside the folder before the file
@@ -56,7 +44,8 @@ bool holdsDanglingLink(const fs::path& resolved, const fs::path& root)
 
 } // namespace
 
-std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& path, const std::wstring& document)
+std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, const std::wstring& path,
+                                                    const std::wstring& document)
 {
     const auto refuse = [&](const wchar_t* reason) {
         KIV_THROW(OperationNotAllowed,
@@ -74,17 +63,35 @@ std::wstring resolveInFolder(const std::wstring& folder, const std::wstring& pat
 
     std::error_code error;
     const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : MXF::SDK::Platform::pathOf(folder), error);
-    if (error)
+    const UniqueDescriptor rootFolder(error ? -1 : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<FileIdentity> rootIdentity = FileIdentity::of(rootFolder.get());
+    if (!rootIdentity)
         refuse(L"and its folder cannot be resolved");
+    const std::wstring outside =
+        KIV_TEXT(L"which leads outside the folder '" << StringHelper::utf8ToWString(root.c_str()) << L"'");
     const fs::path resolved = fs::weakly_canonical(root / written, error);
     if (error || !liesIn(resolved, root))
-        refuse(
-            KIV_TEXT(L"which leads outside the folder '" << StringHelper::utf8ToWString(root.c_str()) << L"'").c_str());
+        refuse(outside.c_str());
     if (holdsDanglingLink(resolved, root))
         refuse(L"which leads through a link to nothing");
-    if (isSpecialFile(resolved))
-        refuse(L"which is not a regular file");
-    return StringHelper::utf8ToWString(resolved.c_str());
+
+    // The file is opened as every later reading opens it, so that what is checked is what is read.
+    const UniqueDescriptor file(openBeneath(rootFolder.get(), written.native()));
+    std::optional<FileIdentity> identity;
+    if (file.get() >= 0) {
+        struct stat status;
+        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            refuse(L"which is not a regular file");
+        identity = FileIdentity{status.st_dev, status.st_ino};
+    } else if (errno == EXDEV) {
+        // An absolute link, for one, leads back inside only through names outside.
+        refuse(outside.c_str());
+    } else if (errno == ELOOP) {
+        // Where the kernel cannot resolve beneath a folder, no link is followed at all.
+        refuse(KIV_TEXT(outside << L", or through a link that is not followed").c_str());
+    }
+    return std::make_shared<const ConfinedFile>(StringHelper::utf8ToWString(resolved.c_str()), root.native(),
+                                                *rootIdentity, written.native(), identity);
 }
 
 } // namespace Kiv::DataIO

@@ -2,11 +2,13 @@
 
 #include "Kiv/DataIO/FileIO.h"
 
+#include "Kiv/DataIO/ConfinedFile.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -120,8 +122,11 @@ bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAc
     // Opening a pipe for reading would wait for its writer, beyond the reach of any time-out, and a device would be
     // read without end: what is read is a regular file, which the opening without waiting leaves unchanged.
     const bool reads = mode == OpenForRead;
-    file->descriptor = TEMP_FAILURE_RETRY(
-        ::open(name.c_str(), openFlags(mode) | O_CLOEXEC | (reads ? O_NONBLOCK : 0), newFilePermissions));
+    const std::optional<int> confined = reads ? ConfinedFile::openIfConfined(path) : std::nullopt;
+    file->descriptor =
+        confined ? *confined
+                 : TEMP_FAILURE_RETRY(::open(name.c_str(), openFlags(mode) | O_CLOEXEC | (reads ? O_NONBLOCK : 0),
+                                             newFilePermissions));
     if (file->descriptor < 0)
         return false;
     if (reads && !isRegularFile(*file)) {

@@ -84,6 +84,8 @@ std::uint64_t file_size(const std::wstring& path);
 /// An open file of the layer beneath `FileHandler`, whose functions report a failure by their result and `errno`.
 struct fhandle;
 
+/// A file is opened for reading only if it is a regular one, and without waiting for a pipe's writer. A path of a
+/// living `ConfinedFile` is opened beneath its folder, and throws `OperationNotAllowed` if it leads out of it.
 bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags);
 /// Frees the handle whatever the result.
 bool fclose(fhandle& handle);
