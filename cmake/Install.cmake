@@ -10,6 +10,9 @@ set(VANTREL_PACKAGE_FOLDER ${CMAKE_INSTALL_LIBDIR}/cmake/Vantrel)
 install(TARGETS vantrel EXPORT VantrelTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The modules that the library opens on first use lie beside it.
+get_property(VANTREL_MODULES GLOBAL PROPERTY VANTREL_MODULES)
+install(TARGETS ${VANTREL_MODULES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY include/Vantrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 # A host validates what the library gives it (EssenceInfo and the rest) and what it gives the library (settings,

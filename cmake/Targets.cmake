@@ -55,13 +55,16 @@ function(vantrel_shared_library name)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:${layer}>)
     endforeach()
     # The loader resolves a symbol by walking the loaded libraries in the order of their NEEDED entries, and
-    # Xerces and Xalan bind some eleven thousand of their own symbols each that way at every start: named first,
-    # they are found early. Each library before them costs each of those walks a look at its hash table.
-    target_link_libraries(${name} PRIVATE XercesC::XercesC XalanC::XalanC ${layers})
+    # Xerces binds some eleven thousand of its own symbols that way at every start: named first, it is found
+    # early. Each library before it costs each of those walks a look at its hash table.
+    target_link_libraries(${name} PRIVATE XercesC::XercesC ${layers})
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
     target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
     vantrel_export_map(${name})
+    # The modules that the library opens on first use.
+    get_property(modules GLOBAL PROPERTY VANTREL_MODULES)
+    add_dependencies(${name} ${modules})
     set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
                                              EXPORT_NAME Vantrel)
 endfunction()
@@ -69,6 +72,10 @@ endfunction()
 # What every executable of the tree takes in a sanitizer build: the thread sanitizer's view of the codec libraries.
 # The examples run as child processes of the host tests, so they need it as much as the tests do.
 function(vantrel_executable_hooks target)
+    # An executable that links the layers themselves finds the library's modules along its search path.
+    get_property(modules GLOBAL PROPERTY VANTREL_MODULES)
+    add_dependencies(${target} ${modules})
+    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${PROJECT_BINARY_DIR})
     if(VANTREL_SANITIZERS MATCHES thread)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.cpp)
     endif()

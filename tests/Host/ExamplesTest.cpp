@@ -468,4 +468,25 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
     EXPECT_EQ(decode.out, "12 pictures\n");
 }
 
+/// Xalan and the libraries behind it cost every process some milliseconds of loading, so the library keeps its
+/// stylesheet engine in a module of its own: a rewrap never opens it, a description does.
+TEST(Examples, OpenTheStylesheetEngineOnlyForAJobThatAppliesAStylesheet)
+{
+    const TempDirectory folder;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
+    const std::string mapped = "LD_DEBUG=files ";
+
+    const Outcome rewrap = runExample("convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), mapped);
+    ASSERT_EQ(rewrap.status, 0) << rewrap.err;
+    EXPECT_THAT(rewrap.err, HasSubstr("file=libxerces-c")) << "the loader's report";
+    EXPECT_THAT(rewrap.err, Not(HasSubstr("libvantrel-xslt.so")));
+    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libxalan-c.so")));
+
+    const Outcome described = runExample("describe", shellQuoted(clip), mapped);
+    ASSERT_EQ(described.status, 0) << described.err;
+    EXPECT_THAT(described.err, HasSubstr("libvantrel-xslt.so"));
+    EXPECT_THAT(described.err, HasSubstr("file=libxalan-c.so"));
+    EXPECT_THAT(described.out, HasSubstr("<qvei:ContainerKind>MXF OP 1a</qvei:ContainerKind>"));
+}
+
 } // namespace

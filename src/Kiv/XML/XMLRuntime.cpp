@@ -3,7 +3,6 @@
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XSLTProcessor.h"
 
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <mutex>
@@ -17,15 +16,9 @@ struct XercesLibrary {
     ~XercesLibrary() { xercesc::XMLPlatformUtils::Terminate(); }
 };
 
-struct XalanLibrary {
-    XalanLibrary() { xalanc::XalanTransformer::initialize(); }
-    ~XalanLibrary() { xalanc::XalanTransformer::terminate(); }
-};
-
-/// Each member needs those above it.
+/// Each member needs those above it. The XSLT processor starts its engine on the first transform.
 struct Services {
     XercesLibrary xerces;
-    XalanLibrary xalan;
     SchemaValidator validator;
     XSLTProcessor xsltProcessor;
 };

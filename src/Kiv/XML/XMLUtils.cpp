@@ -5,8 +5,6 @@
 #include "Kiv/Utilities/StringHelperExtension.h"
 #include "platform/XML/TextContent.h"
 
-#include <xalanc/XalanDOM/XalanDOMString.hpp>
-#include <xalanc/XalanDOM/XalanDocument.hpp>
 #include <xercesc/dom/DOM.hpp>
 
 #include <string>
@@ -122,22 +120,13 @@ std::wstring localName(const DOMElement& element)
     return fromXMLString(element.getLocalName());
 }
 
-template <class NodeT>
-std::wstring nodePathString(const NodeT& node)
+std::wstring nodePathString(const DOMNode& node)
 {
     std::wstring path = fromXMLString(node.getNodeName());
-    const NodeT* document = node.getOwnerDocument();
-    for (const NodeT* parent = node.getParentNode(); parent && parent != document; parent = parent->getParentNode())
+    const DOMNode* document = node.getOwnerDocument();
+    for (const DOMNode* parent = node.getParentNode(); parent && parent != document; parent = parent->getParentNode())
         path.insert(0, fromXMLString(parent->getNodeName()) + L"::");
     return path;
-}
-
-template std::wstring nodePathString(const DOMNode&);
-template std::wstring nodePathString(const xalanc::XalanNode&);
-
-std::wstring nodePathString(const DOMElement& element)
-{
-    return nodePathString<DOMNode>(element);
 }
 
 std::optional<std::wstring> readAttribute(const DOMElement& element, const wchar_t* name)

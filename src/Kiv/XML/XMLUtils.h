@@ -49,10 +49,8 @@ std::vector<const xercesc::DOMElement*> childElements(const xercesc::DOMElement&
 
 std::wstring localName(const xercesc::DOMElement& element);
 
-/// The names from the root down to the node, joined by "::". `NodeT` is `xercesc::DOMNode` or `xalanc::XalanNode`.
-template <class NodeT>
-std::wstring nodePathString(const NodeT& node);
-std::wstring nodePathString(const xercesc::DOMElement& element);
+/// The names from the root down to the node, joined by "::".
+std::wstring nodePathString(const xercesc::DOMNode& node);
 
 // Reading
 

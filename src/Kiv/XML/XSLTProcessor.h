@@ -8,9 +8,15 @@
 #include <string>
 #include <string_view>
 
+namespace XSLT {
+class Engine;
+class Stylesheet;
+} // namespace XSLT
+
 namespace Kiv::XML {
 
-/// Applies stylesheets, on any thread, and keeps each one that it has compiled for that.
+/// Applies stylesheets, on any thread, and keeps each one that it has compiled for that. The engine starts with the
+/// first transform.
 class XSLTProcessor {
 public:
     XSLTProcessor();
@@ -20,12 +26,13 @@ public:
     void transform(std::string_view xml, std::string_view xslt, xercesc::DOMDocument& result);
 
 private:
-    class Stylesheet;
-
-    const Stylesheet& stylesheet(std::string_view xslt);
+    /// Under `m_mutex`.
+    const XSLT::Engine& engine();
+    const XSLT::Stylesheet& stylesheet(std::string_view xslt);
 
     std::mutex m_mutex;
-    std::map<std::string, std::unique_ptr<Stylesheet>, std::less<>> m_stylesheets; ///< By their text.
+    std::unique_ptr<XSLT::Engine> m_engine;
+    std::map<std::string, std::unique_ptr<XSLT::Stylesheet>, std::less<>> m_stylesheets; ///< By their text.
 };
 
 } // namespace Kiv::XML
