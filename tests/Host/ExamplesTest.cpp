@@ -468,25 +468,35 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
     EXPECT_EQ(decode.out, "12 pictures\n");
 }
 
-/// Xalan and the libraries behind it cost every process some milliseconds of loading, so the library keeps its
-/// stylesheet engine in a module of its own: a rewrap never opens it, a description does.
-TEST(Examples, OpenTheStylesheetEngineOnlyForAJobThatAppliesAStylesheet)
+/// Xalan and libgsf, with the libraries behind them, cost every process some milliseconds of loading, so the library
+/// opens each when a job first needs it: a rewrap needs neither, a description applies a stylesheet, and an OP-Atom
+/// clip gets its AAF, a compound file.
+TEST(Examples, OpenTheStylesheetAndCompoundFileLibrariesOnlyForTheJobsThatUseThem)
 {
     const TempDirectory folder;
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
-    const std::string mapped = "LD_DEBUG=files ";
-
-    const Outcome rewrap = runExample("convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), mapped);
-    ASSERT_EQ(rewrap.status, 0) << rewrap.err;
-    EXPECT_THAT(rewrap.err, HasSubstr("file=libxerces-c")) << "the loader's report";
-    EXPECT_THAT(rewrap.err, Not(HasSubstr("libvantrel-xslt.so")));
-    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libxalan-c.so")));
-
-    const Outcome described = runExample("describe", shellQuoted(clip), mapped);
-    ASSERT_EQ(described.status, 0) << described.err;
-    EXPECT_THAT(described.err, HasSubstr("libvantrel-xslt.so"));
-    EXPECT_THAT(described.err, HasSubstr("file=libxalan-c.so"));
-    EXPECT_THAT(described.out, HasSubstr("<qvei:ContainerKind>MXF OP 1a</qvei:ContainerKind>"));
+    const struct {
+        const char* example;
+        std::string arguments;
+        bool appliesAStylesheet;
+        bool writesACompoundFile;
+    } jobs[] = {
+        {"convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), false, false},
+        {"describe", shellQuoted(clip), true, false},
+        {"convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"), false, true},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(std::string(job.example) + " " + job.arguments);
+        // The dynamic loader names each library as it maps it.
+        const Outcome outcome = runExample(job.example, job.arguments, "LD_DEBUG=files ");
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("file=libxerces-c")) << "the loader's report";
+        for (const char* library : {"libvantrel-xslt.so", "file=libxalan-c.so"})
+            EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.appliesAStylesheet) << library;
+        for (const char* library : {"file=libgsf-1.so", "file=libgio-2.0.so"})
+            EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.writesACompoundFile) << library;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("Take1/Take1.aaf")));
 }
 
 } // namespace

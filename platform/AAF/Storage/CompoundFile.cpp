@@ -1,10 +1,8 @@
 #include "platform/AAF/Storage/CompoundFile.h"
 
-#include "platform/AAF/Runtime.h"
+#include "platform/AAF/Storage/CompoundFileLibrary.h"
 #include "platform/AAF/Types/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
-
-#include <gsf/gsf.h>
 
 #include <algorithm>
 
@@ -19,7 +17,7 @@ constexpr std::int64_t directoryEntrySize = 128;
 
 std::shared_ptr<void> owning(void* object)
 {
-    return object ? std::shared_ptr<void>(object, g_object_unref) : nullptr;
+    return object ? std::shared_ptr<void>(object, gsf().g_object_unref) : nullptr;
 }
 
 void require(bool succeeded)
@@ -30,18 +28,18 @@ void require(bool succeeded)
 
 void writeStorage(const StorageTree& tree, GsfOutfile* storage)
 {
-    require(gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), tree.classID.data()));
+    require(gsf().gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), tree.classID.data()));
     for (const StorageTree::Stream& stream : tree.streams) {
-        const auto child = owning(gsf_outfile_new_child(storage, stream.name.c_str(), false));
-        require(child && gsf_output_write(GSF_OUTPUT(child.get()), stream.bytes.size(), stream.bytes.data()) &&
-                gsf_output_close(GSF_OUTPUT(child.get())));
+        const auto child = owning(gsf().gsf_outfile_new_child(storage, stream.name.c_str(), false));
+        require(child && gsf().gsf_output_write(GSF_OUTPUT(child.get()), stream.bytes.size(), stream.bytes.data()) &&
+                gsf().gsf_output_close(GSF_OUTPUT(child.get())));
     }
     for (const StorageTree& inner : tree.storages) {
-        const auto child = owning(gsf_outfile_new_child(storage, inner.name.c_str(), true));
+        const auto child = owning(gsf().gsf_outfile_new_child(storage, inner.name.c_str(), true));
         require(child != nullptr);
         writeStorage(inner, GSF_OUTFILE(child.get()));
     }
-    require(gsf_output_close(GSF_OUTPUT(storage)));
+    require(gsf().gsf_output_close(GSF_OUTPUT(storage)));
 }
 
 [[noreturn]] void throwDamaged(const std::string& reason)
@@ -59,14 +57,13 @@ bool hasCompoundFileSignature(std::span<const std::uint8_t> start)
 
 std::vector<std::uint8_t> writeCompoundFile(const StorageTree& root, const ClassID& signature)
 {
-    InitAAFTK();
-    const auto memory = owning(gsf_output_memory_new());
-    const auto file = owning(gsf_outfile_msole_new_full(GSF_OUTPUT(memory.get()), sectorSize, miniSectorSize));
+    const auto memory = owning(gsf().gsf_output_memory_new());
+    const auto file = owning(gsf().gsf_outfile_msole_new_full(GSF_OUTPUT(memory.get()), sectorSize, miniSectorSize));
     require(file != nullptr);
     writeStorage(root, GSF_OUTFILE(file.get()));
 
-    const std::uint8_t* start = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    std::vector<std::uint8_t> bytes(start, start + gsf_output_size(GSF_OUTPUT(memory.get())));
+    const std::uint8_t* start = gsf().gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
+    std::vector<std::uint8_t> bytes(start, start + gsf().gsf_output_size(GSF_OUTPUT(memory.get())));
     // The library leaves that field zero.
     std::copy(signature.begin(), signature.end(), bytes.begin() + sizeof fileSignature);
     return bytes;
@@ -79,14 +76,12 @@ StorageReader::StorageReader(Handle storage, std::shared_ptr<std::int64_t> budge
 
 StorageReader StorageReader::open(std::span<const std::uint8_t> bytes)
 {
-    InitAAFTK();
-    return root(owning(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), false)));
+    return root(owning(gsf().gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), false)));
 }
 
 StorageReader StorageReader::open(const std::wstring& path)
 {
-    InitAAFTK();
-    const Handle input = owning(gsf_input_stdio_new(MXF::SDK::Platform::wstringToString(path).c_str(), nullptr));
+    const Handle input = owning(gsf().gsf_input_stdio_new(MXF::SDK::Platform::wstringToString(path).c_str(), nullptr));
     if (!input)
         throw Exceptions::IOError(L"The file '" + path + L"' cannot be opened.");
     return root(input);
@@ -94,23 +89,23 @@ StorageReader StorageReader::open(const std::wstring& path)
 
 StorageReader StorageReader::root(const Handle& input)
 {
-    Handle file = owning(gsf_infile_msole_new(GSF_INPUT(input.get()), nullptr));
+    Handle file = owning(gsf().gsf_infile_msole_new(GSF_INPUT(input.get()), nullptr));
     if (!file)
         throwDamaged("its header, its allocation table or its directory cannot be read");
-    return {std::move(file), std::make_shared<std::int64_t>(gsf_input_size(GSF_INPUT(input.get())))};
+    return {std::move(file), std::make_shared<std::int64_t>(gsf().gsf_input_size(GSF_INPUT(input.get())))};
 }
 
 ClassID StorageReader::classID() const
 {
     ClassID id(classIDSize);
-    gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(m_storage.get()), id.data());
+    gsf().gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(m_storage.get()), id.data());
     return id;
 }
 
 StorageReader StorageReader::storage(const std::string& name) const
 {
     Handle storage = child(name);
-    if (gsf_infile_num_children(GSF_INFILE(storage.get())) < 0)
+    if (gsf().gsf_infile_num_children(GSF_INFILE(storage.get())) < 0)
         throwDamaged("'" + name + "' is no storage");
     return {std::move(storage), m_budget};
 }
@@ -119,9 +114,9 @@ std::vector<std::uint8_t> StorageReader::stream(const std::string& name) const
 {
     const Handle handle = child(name);
     GsfInput* stream = GSF_INPUT(handle.get());
-    spend(gsf_input_size(stream));
-    std::vector<std::uint8_t> bytes(gsf_input_size(stream));
-    if (!bytes.empty() && !gsf_input_read(stream, bytes.size(), bytes.data()))
+    spend(gsf().gsf_input_size(stream));
+    std::vector<std::uint8_t> bytes(gsf().gsf_input_size(stream));
+    if (!bytes.empty() && !gsf().gsf_input_read(stream, bytes.size(), bytes.data()))
         throwDamaged("the stream '" + name + "' cannot be read");
     return bytes;
 }
@@ -129,7 +124,7 @@ std::vector<std::uint8_t> StorageReader::stream(const std::string& name) const
 StorageReader::Handle StorageReader::child(const std::string& name) const
 {
     spend(directoryEntrySize);
-    Handle found = owning(gsf_infile_child_by_name(GSF_INFILE(m_storage.get()), name.c_str()));
+    Handle found = owning(gsf().gsf_infile_child_by_name(GSF_INFILE(m_storage.get()), name.c_str()));
     if (!found)
         throwDamaged("the entry '" + name + "' is missing");
     return found;

@@ -1,0 +1,64 @@
+#include "platform/AAF/Storage/CompoundFileLibrary.h"
+
+#include "platform/AAF/Runtime.h"
+#include "platform/AAF/Types/Exceptions.h"
+
+#include <log4cplus/logger.h>
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace Moravel14::Zuvo::Generic::Storage {
+namespace {
+
+[[noreturn]] void fail(const std::string& reason)
+{
+    throw Exceptions::IOError("The compound-file library " VANTREL_GSF_SONAME " cannot be used: " + reason + '.');
+}
+
+/// The compound-file library would otherwise tell the host's standard error about every damaged file.
+void logLibraryMessage(const char*, GLogLevelFlags, const char* message, void*) noexcept
+try {
+    log4cplus::Logger::getInstance(loggerName).log(log4cplus::WARN_LOG_LEVEL, message);
+} catch (...) {
+    // Nothing may unwind through the library, and the failure is reported by an exception anyway.
+}
+
+/// Opened for good: the objects that the library registers with GObject live until the process ends.
+CompoundFileFunctions load()
+{
+    void* handle = dlopen(VANTREL_GSF_SONAME, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        fail(reason ? reason : "no reason given");
+    }
+
+    CompoundFileFunctions functions;
+    // Looked up in the library and in those that it needs, where the GLib functions lie.
+#define VANTREL_GSF_RESOLVE(name)                                                                                      \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));                                 \
+    if (!functions.name)                                                                                               \
+        fail("it lacks " #name);
+    VANTREL_GSF_FUNCTIONS(VANTREL_GSF_RESOLVE)
+#undef VANTREL_GSF_RESOLVE
+
+    functions.gsf_init();
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+        functions.g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                                    logLibraryMessage, nullptr);
+    if (functions.gsf_infile_msole_get_type() == G_TYPE_INVALID ||
+        functions.gsf_outfile_msole_get_type() == G_TYPE_INVALID)
+        fail("its compound-file classes cannot be registered");
+    return functions;
+}
+
+} // namespace
+
+const CompoundFileFunctions& gsf()
+{
+    static const CompoundFileFunctions functions = load();
+    return functions;
+}
+
+} // namespace Moravel14::Zuvo::Generic::Storage
