@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -22,17 +23,47 @@ const Templates::Rational32& checked(const Templates::Rational32& editRate)
     return editRate;
 }
 
-void storeWord(std::uint8_t* words, std::size_t sample, unsigned channel, std::uint32_t sound)
+/// Every word of one sample with its channel number and no sound; the multiplexer writes the sound over it.
+constexpr std::array<std::uint32_t, Header::channels> silentSample = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(sizeof silentSample == Header::bytesPerSample);
+
+void fillWithSilence(std::uint8_t* words, std::size_t samples)
 {
-    const std::uint32_t word = sound << Header::soundShift | channel;
-    std::memcpy(words + sample * Header::bytesPerSample + channel * Header::wordSize, &word, sizeof word);
+    for (std::size_t sample = 0; sample < samples; ++sample)
+        std::memcpy(words + sample * Header::bytesPerSample, silentSample.data(), Header::bytesPerSample);
 }
 
-/// The upper 24 bits of a sample.
-std::uint32_t loadSound(const std::uint8_t* sample, unsigned sampleSize)
+/// The upper 24 bits of a little-endian sample of `sampleSize` bytes.
+template <unsigned sampleSize>
+std::uint32_t loadSound(const std::uint8_t* sample)
 {
-    const std::uint8_t* end = sample + sampleSize;
-    return end[-1] << 16 | end[-2] << 8 | (sampleSize > 2 ? end[-3] : 0);
+    if constexpr (sampleSize == 2) {
+        std::uint16_t sound;
+        std::memcpy(&sound, sample, sizeof sound);
+        return std::uint32_t{sound} << 8;
+    } else if constexpr (sampleSize == 3) {
+        std::uint16_t low;
+        std::memcpy(&low, sample, sizeof low);
+        return std::uint32_t{sample[2]} << 16 | low;
+    } else {
+        std::uint32_t sound;
+        std::memcpy(&sound, sample, sizeof sound);
+        return sound >> 8;
+    }
+}
+
+/// Stores the interleaved samples of `channels` channels into their words, the first channel at `firstChannel`.
+template <unsigned sampleSize>
+void storeSamples(std::uint8_t* words, const std::uint8_t* pcm, std::size_t samples, unsigned firstChannel,
+                  unsigned channels)
+{
+    words += firstChannel * Header::wordSize;
+    for (std::size_t sample = 0; sample < samples; ++sample, words += Header::bytesPerSample) {
+        for (unsigned channel = 0; channel < channels; ++channel, pcm += sampleSize) {
+            const std::uint32_t word = loadSound<sampleSize>(pcm) << Header::soundShift | (firstChannel + channel);
+            std::memcpy(words + channel * Header::wordSize, &word, sizeof word);
+        }
+    }
 }
 
 } // namespace
@@ -47,10 +78,7 @@ DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t pos
 
     DataIO::Slice element = DataIO::Slice::allocate(header.elementSize());
     header.store(element.bytes());
-    for (std::size_t sample = 0; sample < header.sampleCount; ++sample) {
-        for (unsigned channel = 0; channel < Header::channels; ++channel)
-            storeWord(element.data() + Header::size, sample, channel, 0);
-    }
+    fillWithSilence(element.data() + Header::size, header.sampleCount);
     return element;
 }
 
@@ -107,15 +135,37 @@ DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
     DataIO::Slice element = silentS331MElement(m_cadence, m_elementCount++, validChannels);
     std::uint8_t* const words = element.data() + Header::size;
 
+    struct Samples {
+        const Stream& stream;
+        DataIO::Slice pcm;
+        std::size_t count;
+    };
+    std::vector<Samples> streams;
+    streams.reserve(m_streams.size());
     for (Stream& stream : m_streams) {
         const std::uint64_t blockAlign = std::uint64_t{stream.channels} * stream.sampleSize;
-        const DataIO::Slice pcm =
-            stream.reader.readAligned(std::min(sampleCount * blockAlign, stream.reader.cachedSize()));
+        DataIO::Slice pcm = stream.reader.readAligned(std::min(sampleCount * blockAlign, stream.reader.cachedSize()));
         MXF_ENFORCE(pcm.size() % blockAlign == 0, Exceptions::InvalidFormat, "The PCM stream ends inside a sample.");
-        const std::uint8_t* next = pcm.data();
-        for (std::size_t sample = 0; sample < pcm.size() / blockAlign; ++sample) {
-            for (unsigned channel = 0; channel < stream.channels; ++channel, next += stream.sampleSize)
-                storeWord(words, sample, stream.firstChannel + channel, loadSound(next, stream.sampleSize));
+        const std::size_t count = pcm.size() / blockAlign;
+        streams.push_back({stream, std::move(pcm), count});
+    }
+
+    // A few samples at a time for all streams, so that the words stay in the first-level cache while the channels
+    // are stored into them one stream after the other.
+    constexpr std::size_t run = 128;
+    for (std::size_t first = 0; first < sampleCount; first += run) {
+        for (const Samples& samples : streams) {
+            if (first >= samples.count)
+                continue;
+            const Stream& stream = samples.stream;
+            const std::size_t count = std::min(run, samples.count - first);
+            std::uint8_t* const target = words + first * Header::bytesPerSample;
+            const std::uint8_t* const pcm = samples.pcm.data() + first * stream.channels * stream.sampleSize;
+            switch (stream.sampleSize) {
+            case 2: storeSamples<2>(target, pcm, count, stream.firstChannel, stream.channels); break;
+            case 3: storeSamples<3>(target, pcm, count, stream.firstChannel, stream.channels); break;
+            default: storeSamples<4>(target, pcm, count, stream.firstChannel, stream.channels); break;
+            }
         }
     }
     return element;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -168,6 +169,64 @@ TEST(AES3Elements, ShortStreamsArePaddedAndBadElementsRefused)
     EXPECT_EQ(demultiplexer.channels.size(), 8u);
     EXPECT_TRUE(demultiplexer.channels[0] == "\2\3" + std::string(1919 * 2, '\0'));
     EXPECT_THROW(demultiplexer.handleData(element.bytes().first(100)), Exceptions::InvalidLength);
+}
+
+TEST(AES3Elements, CarryEveryStoredWidthAndLayoutWordForWord)
+{
+    struct Stream {
+        std::uint16_t bits;
+        std::uint16_t channels;
+        std::size_t samples; ///< Fewer than the three elements hold end early.
+    };
+    // Seven channels of eight, one stream ending inside the second element and one inside the first.
+    const Stream streams[] = {{24, 2, 4805}, {32, 1, 4805}, {16, 3, 2500}, {16, 1, 1000}};
+    constexpr std::uint16_t elementSamples[] = {1602, 1601, 1602};
+
+    std::mt19937 random(35);
+    std::vector<std::string> pcm;
+    auto multiplexer = std::make_shared<S331MMux>(rate525);
+    for (const Stream& stream : streams) {
+        std::string bytes(stream.samples * stream.channels * stream.bits / 8, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random());
+        multiplexer->addPCMStream(sourceOf(bytes, 777), stream.bits, std::min<std::uint16_t>(stream.bits, 24),
+                                  stream.channels, 48000, stream.channels * stream.bits / 8);
+        pcm.push_back(std::move(bytes));
+    }
+
+    std::size_t firstSample = 0;
+    for (std::size_t index = 0; index < std::size(elementSamples); ++index) {
+        const std::string element = textOf(multiplexer->read(1 << 20));
+        const std::size_t samples = elementSamples[index];
+        ASSERT_EQ(element.size(), 4 + samples * 32) << "element " << index;
+        const std::string header{static_cast<char>(index + 1), static_cast<char>(samples & 0xFF),
+                                 static_cast<char>(samples >> 8), 0x7F};
+        EXPECT_EQ(element.substr(0, 4), header);
+        for (std::size_t sample = 0; sample < samples; ++sample) {
+            unsigned channel = 0;
+            for (std::size_t s = 0; s < std::size(streams); ++s) {
+                const std::size_t size = streams[s].bits / 8;
+                for (unsigned c = 0; c < streams[s].channels; ++c, ++channel) {
+                    std::uint32_t sound = 0;
+                    if (firstSample + sample < streams[s].samples) {
+                        const auto* bytes = reinterpret_cast<const std::uint8_t*>(pcm[s].data()) +
+                                            ((firstSample + sample) * streams[s].channels + c + 1) * size;
+                        sound = bytes[-1] << 16 | bytes[-2] << 8 | (size > 2 ? bytes[-3] : 0);
+                    }
+                    const std::uint32_t expected = sound << 4 | channel;
+                    std::uint32_t word;
+                    std::memcpy(&word, element.data() + 4 + sample * 32 + channel * 4, sizeof word);
+                    ASSERT_EQ(word, expected)
+                        << "element " << index << ", sample " << sample << ", channel " << channel;
+                }
+            }
+            std::uint32_t unused;
+            std::memcpy(&unused, element.data() + 4 + sample * 32 + 7 * 4, sizeof unused);
+            ASSERT_EQ(unused, 7u);
+        }
+        firstSample += samples;
+    }
+    EXPECT_TRUE(multiplexer->endOfStream());
 }
 
 TEST(AES3Elements, PaddingOfTheShorterElementsStaysWithThem)
