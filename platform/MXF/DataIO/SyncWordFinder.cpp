@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace MXF::SDK::DataIO {
 namespace {
 
@@ -75,6 +79,67 @@ std::size_t skipMismatches(std::span<const std::uint8_t> bytes, std::uint32_t wo
     return position;
 }
 
+#if defined(__x86_64__)
+
+bool hasWideVectors()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+
+#define VANTREL_WIDE_VECTORS __attribute__((target("avx2")))
+
+VANTREL_WIDE_VECTORS inline __m256i loadWide(const std::uint8_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+/// Where a vector's bytes are 0 and the bytes two further on are 1.
+VANTREL_WIDE_VECTORS inline __m256i outerBytesOfPrefix(const std::uint8_t* at)
+{
+    return _mm256_and_si256(_mm256_cmpeq_epi8(loadWide(at), _mm256_setzero_si256()),
+                            _mm256_cmpeq_epi8(loadWide(at + 2), _mm256_set1_epi8(1)));
+}
+
+/// A bit for each of the vector's places where a whole prefix starts, given its outer bytes.
+VANTREL_WIDE_VECTORS inline std::uint64_t wholePrefixes(__m256i outer, const std::uint8_t* at)
+{
+    const __m256i middle = _mm256_cmpeq_epi8(loadWide(at + 1), _mm256_setzero_si256());
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(outer, middle)));
+}
+
+/// Where the first 00 00 01 that lies wholly inside `bytes` starts, or their size: 64 places a round, in vectors
+/// of 32 bytes. The first and third bytes rule out nearly every round, as above; a round that passes gives the place
+/// of its first whole prefix, if any, once the second byte is tested too.
+VANTREL_WIDE_VECTORS std::size_t findPrefixInWideVectors(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t vectorSize = sizeof(__m256i);
+    constexpr std::size_t roundSize = 2 * vectorSize;
+    const std::uint8_t* const data = bytes.data();
+
+    std::size_t position = 0;
+    for (; position + roundSize + 2 <= bytes.size(); position += roundSize) {
+        const __m256i first = outerBytesOfPrefix(data + position);
+        const __m256i second = outerBytesOfPrefix(data + position + vectorSize);
+        const __m256i either = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(either, either))
+            continue;
+        const std::uint64_t found =
+            wholePrefixes(first, data + position) | wholePrefixes(second, data + position + vectorSize) << vectorSize;
+        if (found != 0)
+            return position + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    for (; position + 3 <= bytes.size(); ++position) {
+        if (data[position] == 0 && data[position + 1] == 0 && data[position + 2] == 1)
+            return position;
+    }
+    return bytes.size();
+}
+
+#undef VANTREL_WIDE_VECTORS
+
+#endif
+
 } // namespace
 
 SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uint32_t mask)
@@ -84,6 +149,10 @@ SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uin
 
 std::size_t SyncWordFinder::search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
 {
+#if defined(__x86_64__)
+    if (word == startCodePrefix && mask == prefixMask && hasWideVectors())
+        return findPrefixInWideVectors(bytes);
+#endif
     constexpr std::size_t candidatesPerRound = 16;
     const std::size_t length = significantBytes(mask);
     for (std::size_t position = 0; position + length <= bytes.size();) {

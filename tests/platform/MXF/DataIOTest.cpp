@@ -228,6 +228,43 @@ TEST(SyncWordFinder, SearchFindsTheFirstWordWhereverItLiesInLongStretchesWithout
     }
 }
 
+TEST(SyncWordFinder, SearchFindsThePrefixAsByteByByteAtEveryAlignmentAndEnd)
+{
+    const auto naive = [](std::span<const std::uint8_t> bytes) {
+        for (std::size_t at = 0; at + 3 <= bytes.size(); ++at)
+            if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1)
+                return at;
+        return bytes.size();
+    };
+    const std::string endings[] = {"", "\0"s, "\0\0"s, "\0\1"s, "\0\0\1"s};
+
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> buffer(256 + 64);
+    for (const std::size_t size : {0, 1, 2, 3, 4, 31, 63, 64, 65, 66, 67, 68, 127, 128, 129, 130, 131, 200}) {
+        for (std::size_t offset = 0; offset < 64; offset += 1 + offset / 8) {
+            for (const std::string& ending : endings) {
+                if (ending.size() > size)
+                    continue;
+                // No code and only an ending, then one code planted at every place, over sparse and dense zeros.
+                for (std::size_t place = 0; place <= size; ++place) {
+                    const bool dense = place % 2 == 1;
+                    const std::span<std::uint8_t> bytes = std::span(buffer).subspan(offset, size);
+                    for (std::uint8_t& byte : bytes)
+                        byte = random() % (dense ? 3 : 50) == 0 ? 0 : static_cast<std::uint8_t>(2 + random() % 254);
+                    if (place + 3 <= size)
+                        std::memcpy(bytes.data() + place, "\0\0\1", 3);
+                    std::memcpy(bytes.data() + size - ending.size(), ending.data(), ending.size());
+                    ASSERT_EQ(
+                        SyncWordFinder::search(bytes, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask),
+                        naive(bytes))
+                        << "size " << size << ", offset " << offset << ", code at " << place << ", ending "
+                        << ending.size();
+                }
+            }
+        }
+    }
+}
+
 TEST(SyncWordFinder, HoldsBackWhatMayStartAWordWhileTheSourceIsOpen)
 {
     auto source = std::make_shared<BufferSliceSource>();
