@@ -6,9 +6,13 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -38,11 +42,14 @@ constexpr std::size_t regionSize = 32 << 20;
     throw Exceptions::BadAlloc("Failed to allocate a block of " + std::to_string(size) + " bytes.");
 }
 
-/// Mappings that the system may back with huge pages, from which the large blocks are cut one after the other.
+/// Mappings that the system may back with huge pages, from which the large blocks are cut.
 ///
 /// The queues of a job fill with fresh blocks before the first ones come back, and the reader's first touch of each
 /// page of them was a page fault, some 25,000 of them for a minute of HD pictures; a huge page takes 512 pages in one.
-/// A region is given back when its last block is; a block deleted before then gives back its pages at once.
+/// A block is cut from the first hole that takes it, in the order in which the regions were mapped, so that the later
+/// regions empty first; a deleted block gives back its pages at once and leaves a hole for the next blocks, and a
+/// region goes back to the system with its last block. Without the reuse of holes, a long-lived host that ran jobs
+/// of changing sizes kept mapping new regions beside old ones that one idle block each still held.
 class Regions {
 public:
     struct Place {
@@ -59,37 +66,76 @@ public:
     Place take(std::uint64_t capacity)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_current || m_current->used + capacity > m_current->size) {
-            Region* full = std::exchange(m_current, nullptr);
-            if (full && full->blocks == 0)
-                unmap(full);
-            m_current = map(std::max<std::uint64_t>(regionSize, roundUp(capacity, hugePageSize)));
+        for (Region* region : m_regions) {
+            if (const std::optional<std::uint64_t> offset = region->cut(capacity))
+                return {region->base + *offset, region};
         }
-        const Place place{m_current->base + m_current->used, m_current};
-        m_current->used += capacity;
-        ++m_current->blocks;
-        return place;
+        Region* region = map(std::max<std::uint64_t>(regionSize, roundUp(capacity, hugePageSize)));
+        m_regions.push_back(region);
+        return {region->base + *region->cut(capacity), region};
     }
 
     void give(const Place& place, std::uint64_t capacity) noexcept
     {
         const std::lock_guard lock(m_mutex);
         auto* region = static_cast<Region*>(place.region);
-        if (--region->blocks == 0) {
-            if (region == m_current)
-                m_current = nullptr;
+        if (region->blocks == 1) {
+            std::erase(m_regions, region);
             unmap(region);
-        } else {
-            madvise(place.memory, capacity, MADV_DONTNEED);
+            return;
         }
+        madvise(place.memory, capacity, MADV_DONTNEED);
+        region->release(static_cast<std::uint64_t>(place.memory - region->base), capacity);
     }
 
 private:
     struct Region {
         std::uint8_t* base;
         std::uint64_t size;
-        std::uint64_t used = 0;
         std::uint64_t blocks = 0;
+        std::map<std::uint64_t, std::uint64_t> holes; ///< Their sizes by their offsets; none are adjacent.
+
+        /// The offset of a new block at the start of the first hole that takes it.
+        std::optional<std::uint64_t> cut(std::uint64_t capacity)
+        {
+            const auto hole = std::find_if(holes.begin(), holes.end(),
+                                           [capacity](const auto& entry) { return entry.second >= capacity; });
+            if (hole == holes.end())
+                return std::nullopt;
+            const std::uint64_t offset = hole->first;
+            if (hole->second == capacity) {
+                holes.erase(hole);
+            } else {
+                // The rest of the hole keeps its node, so that cutting a block never allocates.
+                auto node = holes.extract(hole);
+                node.key() += capacity;
+                node.mapped() -= capacity;
+                holes.insert(std::move(node));
+            }
+            ++blocks;
+            return offset;
+        }
+
+        /// Without the memory for a new hole, the block's place stays unused until the region goes.
+        void release(std::uint64_t offset, std::uint64_t capacity) noexcept
+        {
+            --blocks;
+            auto next = holes.lower_bound(offset);
+            if (next != holes.end() && next->first == offset + capacity) {
+                capacity += next->second;
+                next = holes.erase(next);
+            }
+            if (next != holes.begin()) {
+                if (const auto before = std::prev(next); before->first + before->second == offset) {
+                    before->second += capacity;
+                    return;
+                }
+            }
+            try {
+                holes.emplace_hint(next, offset, capacity);
+            } catch (...) {
+            }
+        }
     };
 
     static std::uint64_t roundUp(std::uint64_t size, std::uint64_t step) { return (size + step - 1) / step * step; }
@@ -107,7 +153,9 @@ private:
         if (const std::size_t tail = hugePageSize - static_cast<std::size_t>(base - start))
             munmap(base + size, tail);
         madvise(base, size, MADV_HUGEPAGE); // Only advice: without huge pages the region works as well.
-        return new Region{base, size};
+        auto* region = new Region{base, size};
+        region->holes.emplace(0, size);
+        return region;
     }
 
     static void unmap(Region* region) noexcept
@@ -117,7 +165,7 @@ private:
     }
 
     std::mutex m_mutex;
-    Region* m_current = nullptr;
+    std::vector<Region*> m_regions; ///< In the order in which they were mapped.
 };
 
 /// Capacities come in four steps to each power of two, so frames of varying size share few classes.

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,6 +73,48 @@ TEST(MemoryBlocks, AreAlignedPaddedAndNeverSharedWhileInUse)
     const std::jthread other(work, 1);
     work(2);
     EXPECT_THROW(Slice::allocate(UINT64_MAX), Exceptions::BadAlloc);
+}
+
+/// The bytes that the process has mapped and that are resident.
+std::pair<std::uint64_t, std::uint64_t> footprint()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t mapped = 0, resident = 0;
+    statm >> mapped >> resident;
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return {mapped * page, resident * page};
+}
+
+TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
+{
+    // Each job runs pictures of its own sizes and sound of another through a queue that a reader keeps full ahead of
+    // its writer, and leaves its blocks idle in the pool for the next.
+    std::mt19937 random(3);
+    const auto job = [&](int index) {
+        const std::uint64_t picture = (64 << 10) << index % 6;
+        const std::uint64_t sound = (64 << 10) + (index % 7) * 9000;
+        std::deque<Slice> queue;
+        std::uint64_t queued = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            for (const std::uint64_t size : {picture + random() % picture, sound}) {
+                queue.push_back(Slice::allocate(size));
+                std::memset(queue.back().data(), 1, size);
+                queued += size;
+            }
+            for (; queued > (48 << 20); queue.pop_front())
+                queued -= queue.front().size();
+        }
+    };
+
+    for (int index = 0; index < 12; ++index)
+        job(index);
+    const auto [mapped, resident] = footprint();
+    for (int index = 12; index < 42; ++index) {
+        job(index);
+        const auto [nowMapped, nowResident] = footprint();
+        ASSERT_LE(nowMapped, mapped + (64 << 20)) << "after job " << index;
+        ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
+    }
 }
 
 TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
