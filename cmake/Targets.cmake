@@ -72,10 +72,15 @@ endfunction()
 # What every executable of the tree takes in a sanitizer build: the thread sanitizer's view of the codec libraries.
 # The examples run as child processes of the host tests, so they need it as much as the tests do.
 function(vantrel_executable_hooks target)
-    # An executable that links the layers themselves finds the library's modules along its search path.
+    # The library opens its modules from beside the object that holds its code, which for an executable that links
+    # the layers themselves is the executable.
     get_property(modules GLOBAL PROPERTY VANTREL_MODULES)
-    add_dependencies(${target} ${modules})
-    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${PROJECT_BINARY_DIR})
+    foreach(module IN LISTS modules)
+        add_dependencies(${target} ${module})
+        add_custom_command(TARGET ${target} POST_BUILD
+                           COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}>
+                                   $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:${module}>)
+    endforeach()
     if(VANTREL_SANITIZERS MATCHES thread)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.cpp)
     endif()

@@ -61,9 +61,9 @@ public:
 using StartEngine = Engine* (*)();
 inline constexpr char startEngineName[] = "vantrelStartXSLTEngine";
 
-/// Opens the module on the first call, from beside the object that holds this code, or else by its name along the
-/// program's search path; keeps it open for good, and starts a new engine on each call. Throws `std::runtime_error`
-/// with the loader's reason when the module cannot be opened or the engine cannot start; a later call tries again.
+/// Opens the module on the first call, from beside the object that holds this code, and keeps it open for good;
+/// starts a new engine on each call. Throws `std::runtime_error` with the loader's reason when the module cannot be
+/// opened or the engine cannot start; a later call tries again.
 std::unique_ptr<Engine> startEngine();
 
 } // namespace XSLT

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -9,14 +10,20 @@
 namespace XSLT {
 namespace {
 
-std::string besideThisCode(const char* name)
+/// The folder of the object that holds this code: the library, or a program that links the library's code itself.
+std::string folderOfThisCode()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<const void*>(&startEngine), &info) || !info.dli_fname)
         return {};
-    const std::string object = info.dli_fname;
+    std::string object = info.dli_fname;
+    // The loader names a program as it was started, which may be relative to a folder that it has left since.
+    if (object.empty() || object.front() != '/') {
+        std::error_code failure;
+        object = std::filesystem::read_symlink("/proc/self/exe", failure).string();
+    }
     const std::string::size_type slash = object.rfind('/');
-    return slash == std::string::npos ? std::string() : object.substr(0, slash + 1) + name;
+    return slash == std::string::npos ? std::string() : object.substr(0, slash + 1);
 }
 
 std::string reason()
@@ -25,8 +32,8 @@ std::string reason()
     return text ? text : "no reason given";
 }
 
-/// Where the library is installed, the module lies beside it. Programs that link the library's code themselves,
-/// as the tests do, find the module along their search path.
+/// The module lies beside the library, in the build folder as where it is installed; the build links it into the
+/// folder of every program that links the library's code itself.
 StartEngine openModule()
 {
     static std::mutex mutex;
@@ -35,13 +42,10 @@ StartEngine openModule()
     if (start)
         return start;
 
-    void* handle = nullptr;
-    if (const std::string beside = besideThisCode(VANTREL_XSLT_MODULE); !beside.empty())
-        handle = dlopen(beside.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    const std::string path = folderOfThisCode() + VANTREL_XSLT_MODULE;
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
-        handle = dlopen(VANTREL_XSLT_MODULE, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle)
-        throw std::runtime_error("The stylesheet engine " VANTREL_XSLT_MODULE " cannot be opened: " + reason() + '.');
+        throw std::runtime_error("The stylesheet engine " + path + " cannot be opened: " + reason() + '.');
     start = reinterpret_cast<StartEngine>(dlsym(handle, startEngineName));
     if (!start)
         throw std::runtime_error(VANTREL_XSLT_MODULE " lacks " + std::string(startEngineName) + '.');
