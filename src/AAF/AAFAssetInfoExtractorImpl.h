@@ -77,6 +77,10 @@ public:
     void deduceEncodingFromMedia(PictureTrackInfo& picture, const Moravel::Descriptors::FileDescriptor& descriptor,
                                  const Moravel::FileMobIF& fileMob) const;
 
+    /// Where the extraction reads media files, which sample size and sampling rate the first element of a PCM
+    /// track's file holds.
+    void reconcileSoundWithMedia(SoundTrackInfo& sound, const Moravel::FileMobIF& fileMob) const;
+
     /// The physical source slots from which a file slot's essence came.
     void addSourceSlotIDs(const Moravel::FileMobIF& fileMob, Moravel::SlotID fileSlotID, EssenceTrackInfo& track) const;
 

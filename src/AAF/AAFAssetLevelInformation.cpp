@@ -1,11 +1,14 @@
 #include "AAF/AAFAssetInfoExtractorImpl.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "AAF/SoundSampleSizeDeduction.h"
 #include "AAF/VC3CompressionDeduction.h"
 #include "Core/TimeUtils.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/QVPathUtils.h"
 #include "platform/AAF/Helper.h"
@@ -171,6 +174,8 @@ void completeTrack(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo
         info->m_mediaFile = *mediaFile;
     if (auto* picture = dynamic_cast<PictureTrackInfo*>(info.get()))
         impl.deduceEncodingFromMedia(*picture, descriptor, fileMob);
+    if (auto* sound = dynamic_cast<SoundTrackInfo*>(info.get()))
+        impl.reconcileSoundWithMedia(*sound, fileMob);
 
     const MobIDSlotID key{fileMob.GetMobID(), fileSlotID};
     const auto masterSlot = scan.fileToMasterSlots.find(key);
@@ -257,31 +262,72 @@ void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetIn
 
 } // namespace
 
+namespace {
+
+/// The media of a file that the extraction reads, opened on the first call.
+class MediaOpener {
+public:
+    explicit MediaOpener(std::wstring path) : m_path(std::move(path)) {}
+
+    MediaIF& operator()()
+    {
+        if (m_media)
+            return *m_media;
+        const std::optional<Helper> helper = CreateHelper(m_path);
+        m_container = helper ? helper->OpenContainer(m_path) : nullptr;
+        if (!m_container)
+            KIV_THROW(IOError, L"Error opening container for file: " << m_path);
+        m_media = m_container->CreateMedia();
+        if (!m_media)
+            KIV_THROW(IOError, L"Unable to obtain MediaIF from container with path " << m_path);
+        return *m_media;
+    }
+
+private:
+    const std::wstring m_path;
+    std::unique_ptr<ContainerIF> m_container;
+    std::unique_ptr<MediaIF> m_media;
+};
+
+/// Empty where the file is not known: nothing can be played from it, and whoever plays the track refuses it.
+std::wstring mediaPathOf(const std::map<MXF::SDK::Types::UMID32, std::wstring>& mediaFiles, const FileMobIF& fileMob,
+                         const EssenceTrackInfo& track)
+{
+    const auto named = mediaFiles.find(fileMob.GetMobID().umid());
+    return Utilities::QVPathUtils::decodeIfFileURL(named != mediaFiles.end() ? named->second : track.m_mediaFile);
+}
+
+} // namespace
+
 void AAFAssetInfoExtractor::Impl::deduceEncodingFromMedia(PictureTrackInfo& picture,
                                                           const Descriptors::FileDescriptor& descriptor,
                                                           const FileMobIF& fileMob) const
 {
     if (!m_mediaFilesToRead)
         return;
-    const auto named = m_mediaFilesToRead->find(fileMob.GetMobID().umid());
-    const std::wstring path = Utilities::QVPathUtils::decodeIfFileURL(
-        named != m_mediaFilesToRead->end() ? named->second : picture.m_mediaFile);
-    // Where the file is not known, nothing can be played from it: whoever plays the track refuses it.
+    const std::wstring path = mediaPathOf(*m_mediaFilesToRead, fileMob, picture);
     if (path.empty())
         return;
-    std::unique_ptr<ContainerIF> container;
-    std::unique_ptr<MediaIF> media;
-    const auto open = [&]() -> MediaIF& {
-        const std::optional<Helper> helper = CreateHelper(path);
-        container = helper ? helper->OpenContainer(path) : nullptr;
-        if (!container)
-            KIV_THROW(IOError, L"Error opening container for file: " << path);
-        media = container->CreateMedia();
-        if (!media)
-            KIV_THROW(IOError, L"Unable to obtain MediaIF from container with path " << path);
-        return *media;
-    };
-    deduceVC3Compression(picture, descriptor, open, path);
+    MediaOpener open(path);
+    deduceVC3Compression(picture, descriptor, std::ref(open), path);
+}
+
+void AAFAssetInfoExtractor::Impl::reconcileSoundWithMedia(SoundTrackInfo& sound, const FileMobIF& fileMob) const
+{
+    // Media that may be moved or still to come is opened only where the descriptor leaves the samples in doubt;
+    // whoever reads the track checks its sampling rate against it.
+    if (!m_mediaFilesToRead || !SoundTrackInfoHandler::statesContradictingSampleSize(sound))
+        return;
+    const std::wstring path = mediaPathOf(*m_mediaFilesToRead, fileMob, sound);
+    MediaOpener open(path);
+    AAF::reconcileSoundWithMedia(sound, [&]() -> const MediaIF* {
+        try {
+            return path.empty() ? nullptr : &open();
+        } catch (const Exceptions::IOError&) {
+            // Then nothing tells which size holds, and the track is refused for that.
+            return nullptr;
+        }
+    });
 }
 
 void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const ContainerIF& container) const

@@ -3,6 +3,7 @@
 #include "Model/SoundTrackInfo.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Vantrel {
@@ -46,12 +47,22 @@ public:
     /// and no sound can have: such a value would size the buffers and the output of a job. 0 stands for a value that
     /// a writer left to be filled in later, and passes.
     static void requirePossibleStatedValues(const SoundTrackInfo& track);
+    /// An element of a PCM track as it is stored, and the edit units of it that the metadata has it hold: one where
+    /// each element holds an edit unit, all of the track's for a clip.
+    struct SoundElement {
+        std::uint64_t bytes = 0;
+        std::int64_t editUnits = 0;
+        MXF::SDK::Templates::Rational32 editRate;
+    };
+    /// Whether a PCM track's BlockAlign disagrees with its ChannelCount and QuantizationBits, unless the samples are
+    /// padded or the BlockAlign was left unset.
+    static bool statesContradictingSampleSize(const SoundTrackInfo& track);
     /// For a PCM track read from a file: where its BlockAlign, ChannelCount and QuantizationBits contradict each other,
-    /// keeps the sample size that its elements hold and mends the other value; with no element to tell, or one that
-    /// confirms neither, throws `InvalidFormat` naming them. `elementBytes` is the size of an element that holds one
-    /// edit unit beside pictures, 0 when unknown: then it must also hold the samples that the sampling rate gives an
-    /// edit unit. A BlockAlign of 0 was left unset and is left to `fixWaveData`.
-    static void reconcileWithElement(SoundTrackInfo& track, std::uint64_t elementBytes);
+    /// keeps the sample size that the element holds and mends the other value, warning the host; with no element to
+    /// tell, or one that confirms neither, throws `InvalidFormat` naming them. Where they agree, the element must also
+    /// hold the samples that the sampling rate gives its edit units, or the descriptor states a wrong rate or size.
+    /// A BlockAlign of 0 was left unset and is left to `fixWaveData`.
+    static void reconcileWithElement(SoundTrackInfo& track, const std::optional<SoundElement>& element);
     /// One line for logs and messages.
     static std::wstring formatDescription(const SoundTrackInfo& track, const wchar_t* separator = L", ");
 

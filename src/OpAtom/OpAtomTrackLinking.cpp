@@ -2,6 +2,7 @@
 
 #include "AAF/BaseMoravelAssetInfoExtractorImpl.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "AAF/SoundSampleSizeDeduction.h"
 #include "AAF/VC3CompressionDeduction.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
@@ -124,6 +125,8 @@ EssenceTrackInfo_ptr extractOpAtomTrackInfo(const LinkingContext& context, const
 
     TrackMCAData labels;
     AAF::BaseMoravelAssetInfoExtractorImpl::fillTrackInfo(*track, labels, context.fileMob.GetDescriptor());
+    if (auto* sound = dynamic_cast<SoundTrackInfo*>(track.get()))
+        AAF::reconcileSoundWithMedia(*sound, [&] { return context.container.getMediaIF(context.path, false); });
     if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(track.get()); sound && !labels.empty()) {
         auto& multiChannelAudio = context.assetInfo.m_multiChannelAudioInfo;
         if (!multiChannelAudio)

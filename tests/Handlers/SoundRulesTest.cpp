@@ -109,34 +109,43 @@ TEST(SoundFix, WaveDataMustMatchTheSamplesUnlessTheyArePadded)
     }
 }
 
-/// Stereo at 48 kHz in frames of 29.97 Hz: each element holds 1601 or 1602 samples.
+/// Stereo at 48 kHz in frames of 29.97 Hz, each of which holds 1601 or 1602 samples, or in one clip of 1000 frames,
+/// which holds 1,601,600 samples.
 TEST(SoundFix, TheElementsDecideBetweenContradictingSampleSizes)
 {
+    constexpr std::int64_t frame = 1;
+    constexpr std::int64_t clip = 1000;
     const struct {
         std::uint32_t bits;
         std::uint16_t blockAlign;
         std::uint64_t elementBytes; ///< 0 where no element tells.
+        std::int64_t editUnits;     ///< That the element holds.
         std::uint32_t keptBits;     ///< 0 where the track is refused.
         std::uint16_t keptBlockAlign;
     } cases[] = {
-        {16, 4, 1601 * 4, 16, 4}, {16, 4, 1602 * 4, 16, 4}, {16, 4, 0, 16, 4},        {24, 8, 1602 * 8, 24, 8},
-        {24, 4, 1602 * 4, 16, 4}, {16, 6, 1601 * 4, 16, 4}, {16, 6, 1601 * 6, 24, 6}, {16, 4, 1600 * 4, 0, 0},
-        {16, 4, 1603 * 4, 0, 0},  {24, 4, 0, 0, 0},         {24, 5, 1602 * 5, 0, 0},  {24, 5, 1602 * 3, 0, 0},
-        {24, 0, 1602 * 4, 24, 0},
+        {16, 4, 1601 * 4, frame, 16, 4},   {16, 4, 1602 * 4, frame, 16, 4},   {16, 4, 0, frame, 16, 4},
+        {24, 8, 1602 * 8, frame, 24, 8},   {24, 4, 1602 * 4, frame, 16, 4},   {16, 6, 1601 * 4, frame, 16, 4},
+        {16, 6, 1601 * 6, frame, 24, 6},   {16, 4, 1600 * 4, frame, 0, 0},    {16, 4, 1603 * 4, frame, 0, 0},
+        {24, 4, 0, frame, 0, 0},           {24, 5, 1602 * 5, frame, 0, 0},    {24, 5, 1602 * 3, frame, 0, 0},
+        {24, 0, 1602 * 4, frame, 24, 0},   {16, 4, 1601600 * 4, clip, 16, 4}, {24, 4, 1601600 * 4, clip, 16, 4},
+        {16, 6, 1601600 * 4, clip, 16, 4}, {16, 4, 1601602 * 4, clip, 0, 0},  {16, 4, 1602 * 4, clip, 0, 0},
     };
-    for (const auto& [bits, blockAlign, elementBytes, keptBits, keptBlockAlign] : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << bits << " bits in " << blockAlign << " bytes, element of " << elementBytes);
+    for (const auto& [bits, blockAlign, elementBytes, editUnits, keptBits, keptBlockAlign] : cases) {
+        SCOPED_TRACE(::testing::Message() << bits << " bits in " << blockAlign << " bytes, element of " << elementBytes
+                                          << " bytes and " << editUnits << " edit units");
         SoundTrackInfo track = wave();
         track.m_editRate = {30000, 1001};
         track.m_audioSamplingRate = {48000, 1};
         track.m_quantizationBits = bits;
         track.m_waveData = WaveData{blockAlign, 0};
+        std::optional<Handler::SoundElement> element;
+        if (elementBytes != 0)
+            element = Handler::SoundElement{elementBytes, editUnits, track.m_editRate};
         if (keptBits == 0) {
-            EXPECT_THROW(Handler::reconcileWithElement(track, elementBytes), InvalidFormat);
+            EXPECT_THROW(Handler::reconcileWithElement(track, element), InvalidFormat);
             continue;
         }
-        Handler::reconcileWithElement(track, elementBytes);
+        Handler::reconcileWithElement(track, element);
         EXPECT_EQ(track.m_quantizationBits, keptBits);
         EXPECT_EQ(track.m_waveData->m_blockAlign, keptBlockAlign);
     }

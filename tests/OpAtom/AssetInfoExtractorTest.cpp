@@ -319,4 +319,56 @@ TEST_F(OpAtomDescription, LongGOPFileWithoutVCIDIsToldXDCAMByItsBitRate)
     EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50);
 }
 
+/// The clip of an atom holds all of its samples, which shows which of a contradicting BlockAlign and QuantizationBits
+/// the writer meant, and whether the sampling rate is that of the clip.
+TEST_F(OpAtomDescription, TakesTheSampleSizeThatTheSoundClipHolds)
+{
+    const std::string atom = readFile(opAtomSoundClip({.frames = 3}));
+    // Every copy of the descriptor, in the header and the footer alike.
+    const auto patched = [&](std::string bytes, const std::string& item, const std::string& value) {
+        std::size_t count = 0;
+        for (std::size_t at = bytes.find(item); at != std::string::npos; at = bytes.find(item, at + 1), ++count)
+            bytes.replace(at + item.size(), value.size(), value);
+        EXPECT_GT(count, 0u);
+        return bytes;
+    };
+    const std::string bits = "\x3d\x01\x00\x04"s;
+    const std::string blockAlign = "\x3d\x0a\x00\x02"s;
+    const std::string samplingRate = "\x3d\x03\x00\x08"s;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring refusal; ///< Empty where the track is described with 16 bits in samples of 2 bytes.
+    } cases[] = {
+        {"the stated file", atom, L""},
+        {"24 bits in samples of 2 bytes", patched(atom, bits, "\0\0\0\x18"s), L""},
+        {"16 bits in samples of 3 bytes", patched(atom, blockAlign, "\0\x03"s), L""},
+        {"24 bits in samples of 5 bytes", patched(patched(atom, bits, "\0\0\0\x18"s), blockAlign, "\0\x05"s),
+         L"A sound descriptor states a BlockAlign of 5 bytes, ChannelCount of 1 and QuantizationBits of 24, which "
+         L"contradict each other, and its elements of 11520 bytes confirm neither."},
+        {"a sampling rate of 32 kHz", patched(atom, samplingRate, "\0\0\x7d\0"s),
+         L"A sound element of 11520 bytes does not hold the samples of 5760 edit units at 48000/1 that an "
+         L"AudioSamplingRate of 32000/1 Hz"},
+    };
+    for (const auto& [name, bytes, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const TempDirectory folder;
+        const std::string path = folder.file("patched.mxf");
+        writeFile(path, bytes);
+        const MoravelOpAtomMediaSession session(opAtomJob({path}));
+        if (!refusal.empty()) {
+            EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, false), Exceptions::InvalidFormat,
+                                 refusal);
+            continue;
+        }
+        const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+        ASSERT_EQ(asset->m_tracks.size(), 1u);
+        const auto& sound = dynamic_cast<const SoundTrackInfo&>(*asset->m_tracks[0]);
+        EXPECT_EQ(sound.m_quantizationBits, 16u);
+        ASSERT_TRUE(sound.m_waveData);
+        EXPECT_EQ(sound.m_waveData->m_blockAlign, 2u);
+        EXPECT_EQ(sound.m_waveData->m_avgBytesPerSecond, 96'000u);
+    }
+}
+
 } // namespace

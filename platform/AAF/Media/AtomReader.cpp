@@ -1,6 +1,7 @@
 #include "platform/AAF/Media/AtomReader.h"
 
 #include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Reading/ElementWalker.h"
 #include "platform/MXF/Types/Exceptions.h"
 
 namespace Moravel14::Zuvo::Generic {
@@ -78,6 +79,27 @@ std::int64_t AtomReader::count()
     for (std::int64_t step = 1; step > 0;)
         step = find(m_found + step - 1) ? 2 * step : step / 2;
     return m_found;
+}
+
+std::optional<MediaIF::FirstElement> AtomReader::firstElement()
+{
+    if (!m_file->isComplete() || m_track.duration < 0)
+        return std::nullopt;
+    try {
+        ElementWalker walker(m_storage);
+        std::optional<MXF::SDK::KLV::Packet> element;
+        while ((element = walker.peek()) && m_storage.trackOfElement(element->key()) != &m_track)
+            walker.advance(*element);
+        if (!element || !m_reader.holds(element->endAbsoluteOffset()))
+            return std::nullopt;
+        if (m_storage.isClipWrapped(m_track))
+            return MediaIF::FirstElement{element->length(), nearestUnits(m_track.duration, m_track.editRate),
+                                         m_track.editRate};
+        return MediaIF::FirstElement{element->length(), 1, m_sampleRate};
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        // A complete file that is cut before its first element: reading it says so.
+        return std::nullopt;
+    }
 }
 
 bool AtomReader::hasConstantSampleSize()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AAF/Media/AtomFile.h"
+#include "platform/AAF/Media/MediaIF.h"
 #include "platform/MXF/Reading/ContentStorageReader.h"
 
 #include <mutex>
@@ -21,6 +22,9 @@ public:
 
     /// How many samples are known to be there.
     std::int64_t available();
+
+    /// See `MediaIF::GetFirstElement`.
+    std::optional<MediaIF::FirstElement> firstElement();
 
     bool hasIndex() { return m_storage.hasIndexingInformation(); }
     bool hasConstantSampleSize();

@@ -54,6 +54,17 @@ public:
     /// Throws `IndexOutOfBounds` for a sample that is not there.
     std::uint32_t GetSampleSize(std::int64_t index) const;
 
+    /// The first element of the essence of a complete file, and the edit units that its metadata has it hold: all of
+    /// the file track's, at that track's rate, for a clip; one sample for an element of each. What the size of a PCM
+    /// sample is stated to be does not enter.
+    struct FirstElement {
+        std::uint64_t length = 0;
+        std::int64_t editUnits = 0;
+        Rational32 editRate;
+    };
+    /// Nothing while the file is not complete, and where it has no element or its duration is unknown.
+    std::optional<FirstElement> GetFirstElement() const;
+
     /// A null slice if the sample is not there, or not yet. Compressed sound may have samples of no bytes.
     MXF::SDK::DataIO::Slice ReadSample(std::int64_t index);
 

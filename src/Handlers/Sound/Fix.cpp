@@ -28,16 +28,21 @@ bool hasPaddedSamples(const SoundTrackInfo& track)
            (track.m_quantizationBits == 20 && (containersOf(3) || containersOf(4)));
 }
 
-/// Whether an element of one edit unit holds whole samples of `blockAlign` bytes, as many as the sampling rate gives
-/// an edit unit; at rates such as 29.97 the count alternates between the two whole numbers around it.
-bool elementHolds(const SoundTrackInfo& track, std::uint64_t elementBytes, std::uint64_t blockAlign)
+/// Whether an element holds whole samples of `blockAlign` bytes, as many as the sampling rate gives its edit units; at
+/// rates such as 29.97 the count of an edit unit alternates between the two whole numbers around it.
+bool elementHolds(const SoundTrackInfo& track, const SoundTrackInfoHandler::SoundElement& element,
+                  std::uint64_t blockAlign)
 {
-    if (blockAlign == 0 || elementBytes % blockAlign != 0)
+    if (blockAlign == 0 || element.bytes % blockAlign != 0)
         return false;
-    const Rational64 perUnit = Rational64(track.m_audioSamplingRate) / Rational64(track.m_editRate);
-    const std::int64_t fewest = perUnit.numerator() / perUnit.denominator();
-    const std::int64_t most = fewest + (perUnit.numerator() % perUnit.denominator() != 0 ? 1 : 0);
-    const auto samples = static_cast<std::int64_t>(elementBytes / blockAlign);
+    // Within 2^125: the rates are 32-bit and the count of edit units 63-bit.
+    using Wide = __int128;
+    const Wide numerator =
+        Wide{track.m_audioSamplingRate.numerator()} * element.editRate.denominator() * element.editUnits;
+    const Wide denominator = Wide{track.m_audioSamplingRate.denominator()} * element.editRate.numerator();
+    const Wide fewest = numerator / denominator;
+    const Wide most = fewest + (numerator % denominator != 0 ? 1 : 0);
+    const Wide samples = element.bytes / blockAlign;
     return samples == fewest || samples == most;
 }
 
@@ -99,14 +104,22 @@ void SoundTrackInfoHandler::fixWaveData(SoundTrackInfo& track, bool checkOnly)
                  checkOnly);
 }
 
-void SoundTrackInfoHandler::reconcileWithElement(SoundTrackInfo& track, std::uint64_t elementBytes)
+bool SoundTrackInfoHandler::statesContradictingSampleSize(const SoundTrackInfo& track)
+{
+    if (!isPCMAudio(track) || isAES3_331(track) || !track.m_waveData || track.m_waveData->m_blockAlign == 0)
+        return false;
+    const std::uint64_t derived = std::uint64_t{track.m_channelsCount} * track.m_quantizationBits / 8;
+    return track.m_waveData->m_blockAlign != derived && !hasPaddedSamples(track);
+}
+
+void SoundTrackInfoHandler::reconcileWithElement(SoundTrackInfo& track, const std::optional<SoundElement>& element)
 {
     if (!isPCMAudio(track) || isAES3_331(track) || !track.m_waveData || track.m_waveData->m_blockAlign == 0)
         return;
-    const bool ratesAreKnown = track.m_audioSamplingRate.numerator() > 0 &&
-                               track.m_audioSamplingRate.denominator() > 0 && track.m_editRate.numerator() > 0 &&
-                               track.m_editRate.denominator() > 0;
-    const bool told = elementBytes != 0 && ratesAreKnown;
+    const bool told = element && element->bytes != 0 && element->editUnits > 0 &&
+                      track.m_audioSamplingRate.numerator() > 0 && track.m_audioSamplingRate.denominator() > 0 &&
+                      element->editRate.numerator() > 0 && element->editRate.denominator() > 0;
+    const std::uint64_t elementBytes = told ? element->bytes : 0;
     const std::uint64_t stated = track.m_waveData->m_blockAlign;
     const std::uint64_t derived = std::uint64_t{track.m_channelsCount} * track.m_quantizationBits / 8;
     const auto values = [&] {
@@ -115,18 +128,20 @@ void SoundTrackInfoHandler::reconcileWithElement(SoundTrackInfo& track, std::uin
     };
 
     if (stated == derived || hasPaddedSamples(track)) {
-        if (told && !elementHolds(track, elementBytes, stated)) {
+        if (told && !elementHolds(track, *element, stated)) {
+            const std::wstring units =
+                element->editUnits == 1 ? L"one edit unit" : KIV_TEXT(element->editUnits << L" edit units");
             KIV_THROW(InvalidFormat, L"A sound element of "
-                                         << elementBytes << L" bytes does not hold the samples of one edit unit at "
-                                         << track.m_editRate << L" that an AudioSamplingRate of "
+                                         << elementBytes << L" bytes does not hold the samples of " << units << L" at "
+                                         << element->editRate << L" that an AudioSamplingRate of "
                                          << track.m_audioSamplingRate << L" Hz and a " << values()
                                          << L" give: the descriptor states a wrong rate or sample size.");
         }
         return;
     }
 
-    const bool statedHolds = told && elementHolds(track, elementBytes, stated);
-    const bool derivedHolds = told && elementHolds(track, elementBytes, derived);
+    const bool statedHolds = told && elementHolds(track, *element, stated);
+    const bool derivedHolds = told && elementHolds(track, *element, derived);
     // Each channel's sample takes whole bytes.
     const bool wholeBytes = track.m_channelsCount != 0 && stated % track.m_channelsCount == 0;
     const std::uint64_t confirmedBits = wholeBytes ? stated / track.m_channelsCount * 8 : 0;

@@ -127,12 +127,12 @@ void reconcileSoundWithElements(Context& context)
         auto* sound = dynamic_cast<SoundTrackInfo*>(track.get());
         if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound))
             continue;
-        std::uint64_t elementBytes = 0;
+        std::optional<SoundTrackInfoHandler::SoundElement> evidence;
         if (readable && pictureRate == sound->m_editRate) {
             if (const auto element = context.container.containerHelper().firstElement(sound->m_trackID))
-                elementBytes = element->valueLength;
+                evidence = {element->valueLength, 1, sound->m_editRate};
         }
-        SoundTrackInfoHandler::reconcileWithElement(*sound, elementBytes);
+        SoundTrackInfoHandler::reconcileWithElement(*sound, evidence);
     }
 }
 

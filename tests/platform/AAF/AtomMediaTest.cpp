@@ -331,6 +331,34 @@ TEST(AtomMediaTest, SoundAtomWhoseFileTrackCountsFramesStillReads)
     EXPECT_TRUE(allSamples(*container) == atom.samples);
 }
 
+/// A clip holds all the edit units of its track, whatever the descriptor states for the size of a PCM sample.
+TEST(AtomMediaTest, FirstElementOfAClipHoldsAllEditUnitsOfItsTrack)
+{
+    TestSupport::TempDirectory folder;
+    const WrittenSoundAtom atom = writeSoundAtom(folder);
+    const std::string earlier = folder.file("earlier.mxf");
+    TestSupport::writeFile(earlier, atFrameRate(TestSupport::readFile(atom.path)));
+    const std::string clip = TestSupport::opAtomPictureClip({.coding = ClipCoding::DV50, .frames = 3});
+    const struct {
+        std::string path;
+        MediaIF::FirstElement expected;
+    } cases[] = {
+        {atom.path, {cadenceSamples * 2, cadenceSamples, {48000, 1}}},
+        {earlier, {cadenceSamples * 2, 7, {30000, 1001}}},
+        {clip, {3 * 288'000, 3, {25, 1}}},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        const std::unique_ptr<ContainerIF> container = openAtom(path);
+        ASSERT_NE(container, nullptr);
+        const std::optional<MediaIF::FirstElement> element = container->CreateMedia()->GetFirstElement();
+        ASSERT_TRUE(element.has_value());
+        EXPECT_EQ(element->length, expected.length);
+        EXPECT_EQ(element->editUnits, expected.editUnits);
+        EXPECT_EQ(element->editRate, expected.editRate);
+    }
+}
+
 TEST(AtomMediaTest, DVDescriptorStatesTheFieldOrderThatTheDecoderShows)
 {
     const struct {
