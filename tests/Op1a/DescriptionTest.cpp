@@ -12,6 +12,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aInput.h"
+#include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -25,6 +26,7 @@ namespace {
 
 using namespace MXF::SDK::Metadata::Structural;
 using namespace MXF::SDK::Types::Literals;
+using namespace std::string_literals;
 using namespace TestSupport;
 using namespace Vantrel;
 using Kiv::Basic::enumToWString;
@@ -400,51 +402,64 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
     }
 }
 
-/// Beside pictures, each sound element holds one frame of samples, which shows which of a contradicting BlockAlign and
-/// QuantizationBits the writer meant, and whether the sampling rate is the elements'.
+/// Each sound element holds the samples of one frame, beside pictures or alone at a frame rate, which shows which of a
+/// contradicting BlockAlign and QuantizationBits the writer meant, and whether the sampling rate is the elements'.
 TEST_F(Op1aDescription, TakesTheSampleSizeThatTheSoundElementsHold)
 {
-    const std::string bits16 = std::string("\x3d\x01\x00\x04\x00\x00\x00\x10", 8);
-    const std::string align4 = std::string("\x3d\x0a\x00\x02\x00\x04", 6);
-    const std::string rate48k = std::string("\x3d\x03\x00\x08\x00\x00\xbb\x80", 8);
-    const std::string dv = readFile(op1aClip({.coding = DV25, .frames = 3, .channels = 2}));
-    const auto patched = [&](const std::string& item, std::size_t at, const std::string& value) {
-        std::string bytes = dv;
-        const std::size_t offset = bytes.find(item);
-        EXPECT_NE(offset, std::string::npos);
-        return bytes.replace(offset + at, value.size(), value);
+    const std::string bits = "\x3d\x01\x00\x04"s;
+    const std::string blockAlign = "\x3d\x0a\x00\x02"s;
+    const std::string samplingRate = "\x3d\x03\x00\x08"s;
+    // Every copy of the descriptor, in the header and the footer alike.
+    const auto patched = [](std::string bytes, const std::string& item, const std::string& value) {
+        std::size_t count = 0;
+        for (std::size_t at = bytes.find(item); at != std::string::npos; at = bytes.find(item, at + 1), ++count)
+            bytes.replace(at + item.size(), value.size(), value);
+        EXPECT_GT(count, 0u);
+        return bytes;
     };
     const struct {
-        const char* name;
-        std::string bytes;
-        std::wstring refusal; ///< Empty where the track is described with 16 bits in samples of 4 bytes.
-    } cases[] = {
-        {"the stated file", dv, L""},
-        {"24 bits in samples of 4 bytes", patched(bits16, 4, std::string("\x00\x00\x00\x18", 4)), L""},
-        {"64 bits in samples of 4 bytes", patched(bits16, 4, std::string("\x00\x00\x00\x40", 4)), L""},
-        {"16 bits in samples of 6 bytes", patched(align4, 4, std::string("\x00\x06", 2)), L""},
-        {"24 bits in samples of 5 bytes",
-         patched(align4, 4, std::string("\x00\x05", 2)).replace(dv.find(bits16) + 4, 4, std::string("\0\0\0\x18", 4)),
-         L"A sound descriptor states a BlockAlign of 5 bytes, ChannelCount of 2 and QuantizationBits of 24, which "
-         L"contradict each other, and its elements of 7680 bytes confirm neither."},
-        {"a sampling rate of 32 kHz", patched(rate48k, 4, std::string("\x00\x00\x7d\x00", 4)),
-         L"A sound element of 7680 bytes does not hold the samples of one edit unit at 25/1 that an "
-         L"AudioSamplingRate of 32000/1 Hz"},
+        std::string path;
+        std::wstring element; ///< Its bytes, and what the elements hold.
+    } sources[] = {
+        {op1aClip({.coding = DV25, .frames = 3, .channels = 2}), L"7680 bytes"},
+        {soundOnlyClip(48'000, 2), L"19200 bytes"},
     };
-    for (const auto& [name, bytes, refusal] : cases) {
-        SCOPED_TRACE(name);
-        const TempDirectory folder;
-        const std::string path = folder.file("patched.mxf");
-        writeFile(path, bytes);
-        Op1aInput input(path);
-        if (!refusal.empty()) {
-            EXPECT_THROW_MESSAGE(input.description(), Exceptions::InvalidFormat, refusal);
-            continue;
+    for (const auto& [source, element] : sources) {
+        SCOPED_TRACE(source);
+        const std::string stated = readFile(source);
+        const std::string unit = source == sources[0].path ? "25/1" : "10/1";
+        const struct {
+            const char* name;
+            std::string bytes;
+            std::wstring refusal; ///< Empty where the track is described with 16 bits in samples of 4 bytes.
+        } cases[] = {
+            {"the stated file", stated, L""},
+            {"24 bits in samples of 4 bytes", patched(stated, bits, "\0\0\0\x18"s), L""},
+            {"64 bits in samples of 4 bytes", patched(stated, bits, "\0\0\0\x40"s), L""},
+            {"16 bits in samples of 6 bytes", patched(stated, blockAlign, "\0\x06"s), L""},
+            {"24 bits in samples of 5 bytes", patched(patched(stated, blockAlign, "\0\x05"s), bits, "\0\0\0\x18"s),
+             L"A sound descriptor states a BlockAlign of 5 bytes, ChannelCount of 2 and QuantizationBits of 24, which "
+             L"contradict each other, and its elements of " +
+                 element + L" confirm neither."},
+            {"a sampling rate of 32 kHz", patched(stated, samplingRate, "\0\0\x7d\0"s),
+             L"A sound element of " + element + L" does not hold the samples of one edit unit at " +
+                 std::wstring(unit.begin(), unit.end()) + L" that an AudioSamplingRate of 32000/1 Hz"},
+        };
+        for (const auto& [name, bytes, refusal] : cases) {
+            SCOPED_TRACE(name);
+            const TempDirectory folder;
+            const std::string path = folder.file("patched.mxf");
+            writeFile(path, bytes);
+            Op1aInput input(path);
+            if (!refusal.empty()) {
+                EXPECT_THROW_MESSAGE(input.description(), Exceptions::InvalidFormat, refusal);
+                continue;
+            }
+            const SoundTrackInfo& sound = soundOf(input);
+            EXPECT_EQ(sound.m_quantizationBits, 16u);
+            EXPECT_EQ(sound.m_waveData->m_blockAlign, 4u);
+            EXPECT_EQ(sound.m_waveData->m_avgBytesPerSecond, 192'000u);
         }
-        const SoundTrackInfo& sound = soundOf(input);
-        EXPECT_EQ(sound.m_quantizationBits, 16u);
-        EXPECT_EQ(sound.m_waveData->m_blockAlign, 4u);
-        EXPECT_EQ(sound.m_waveData->m_avgBytesPerSecond, 192'000u);
     }
 }
 

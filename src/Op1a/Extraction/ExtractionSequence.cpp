@@ -112,8 +112,22 @@ void describeTracks(Context& context, const std::wstring& mediaFile)
     }
 }
 
-/// Beside pictures, an element of a sound track at their edit rate holds the samples of one of their frames, so the
-/// first one shows which sample size and rate the descriptor states rightly. A growing file has no element to read yet.
+/// Whether an element of the track that holds one of its edit units holds the samples of a frame: beside pictures at
+/// their edit rate, or alone at an edit rate well below the sampling rate, as in sound track files. An edit rate of
+/// the sampling rate counts samples, whatever an element holds.
+bool elementsHoldFrames(const SoundTrackInfo& sound, const std::optional<Rational32>& pictureRate)
+{
+    if (pictureRate)
+        return *pictureRate == sound.m_editRate;
+    constexpr std::int64_t fewestSamplesOfAFrame = 2;
+    const Rational32& rate = sound.m_audioSamplingRate;
+    const Rational32& editRate = sound.m_editRate;
+    return rate.denominator() > 0 && editRate.numerator() > 0 && editRate.denominator() > 0 &&
+           Rational64(rate) >= Rational64(editRate) * fewestSamplesOfAFrame;
+}
+
+/// The first element of a sound track whose elements hold frames shows which sample size and rate the descriptor
+/// states rightly. A growing file has no element to read yet.
 void reconcileSoundWithElements(Context& context)
 {
     std::optional<Rational32> pictureRate;
@@ -128,7 +142,7 @@ void reconcileSoundWithElements(Context& context)
         if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound))
             continue;
         std::optional<SoundTrackInfoHandler::SoundElement> evidence;
-        if (readable && pictureRate == sound->m_editRate) {
+        if (readable && elementsHoldFrames(*sound, pictureRate)) {
             if (const auto element = context.container.containerHelper().firstElement(sound->m_trackID))
                 evidence = {element->valueLength, 1, sound->m_editRate};
         }
