@@ -1,6 +1,7 @@
 #include <Vantrel/KivInitializer.h>
 
 #include "AAF/AAFAssetInfoExtractor.h"
+#include "DataIO/Network/Curl.h"
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLRuntime.h"
 #include "Library/CodecLayer.h"
@@ -22,8 +23,6 @@
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Logger.h>
 
-#include <curl/curl.h>
-
 #include <optional>
 
 namespace Vantrel::Utilities {
@@ -33,17 +32,6 @@ constexpr wchar_t globalSettingsFolder[] = L"" VANTREL_SETTINGS_ROOT "/Zuvo/Vant
 constexpr char hostInterfaceVersion[] = "2.0.0.0";
 
 KivInitializer* g_instance = nullptr;
-
-/// One hold on libcurl's global state, which the host may share.
-struct CurlRuntime {
-    const bool started = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-
-    ~CurlRuntime()
-    {
-        if (started)
-            curl_global_cleanup();
-    }
-};
 
 /// Only AAF jobs need the layer, so no failure of it stops the start-up.
 void startAafLayer()
@@ -143,7 +131,7 @@ private:
         VANTREL_LOG_INFO(L"Started JovixOzmHost and internal Uzo Host.");
     }
 
-    std::optional<CurlRuntime> m_curl;
+    std::optional<DataIO::CurlRuntime> m_curl;
     std::optional<Kiv::XML::XMLRuntime> m_xml;
     UzoPtr<IVoskLogging> m_hostLogger;
 };

@@ -4,10 +4,44 @@
 #include "Kiv/Utilities/StringHelper.h"
 #include "Utilities/QVPathUtils.h"
 
+#include <cstddef>
+#include <mutex>
+
 namespace Vantrel::DataIO {
+namespace {
+
+std::mutex g_mutex;
+std::size_t g_holders = 0;
+bool g_started = false;
+
+/// A failed start is tried again by the next handle; until then libcurl starts itself, as it does for any handle.
+void startCurl()
+{
+    const std::lock_guard lock(g_mutex);
+    if (!g_started)
+        g_started = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
+
+} // namespace
+
+CurlRuntime::CurlRuntime()
+{
+    const std::lock_guard lock(g_mutex);
+    ++g_holders;
+}
+
+CurlRuntime::~CurlRuntime()
+{
+    const std::lock_guard lock(g_mutex);
+    if (--g_holders == 0 && g_started) {
+        curl_global_cleanup();
+        g_started = false;
+    }
+}
 
 CurlHandle createCurlHandle()
 {
+    startCurl();
     CurlHandle handle(curl_easy_init());
     KIV_ENFORCE(handle != nullptr, IOError, L"Failed to initialize curl session with curl_easy_init.");
     return handle;

@@ -18,7 +18,18 @@ using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using CurlList = std::unique_ptr<curl_slist, CurlDeleter>;
 using CurlMime = std::unique_ptr<curl_mime, CurlDeleter>;
 
-/// Throws `IOError` if libcurl gives none.
+/// A hold on libcurl's global state, which the host may share. libcurl is started by the first handle that is
+/// created, since its start loads the TLS library's configuration and few jobs talk to a server; the last hold to go
+/// cleans up what was started. Holds may come and go on any thread.
+class CurlRuntime {
+public:
+    CurlRuntime();
+    ~CurlRuntime();
+    CurlRuntime(const CurlRuntime&) = delete;
+    CurlRuntime& operator=(const CurlRuntime&) = delete;
+};
+
+/// Starts libcurl if no handle has yet. Throws `IOError` if libcurl gives none.
 CurlHandle createCurlHandle();
 
 CurlList createCurlList(std::initializer_list<std::string> lines);
