@@ -7,6 +7,7 @@
 #include "Utilities/Config.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Vantrel::Processors {
 namespace {
@@ -25,9 +26,10 @@ public:
         DataIO::requireNoPosTableOffset(unit, L"PCMDemuxInputSink");
         const DataIO::Slice interleaved = unit.extractContiguousBuffer();
         const std::size_t frames = wholeFrames(interleaved.size(), m_blockAlign);
+        splitChannels(interleaved, frames);
         for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
             if (m_sinks[channel])
-                m_sinks[channel]->write(DataIO::ElementUnit(samplesOf(channel, interleaved, frames)));
+                m_sinks[channel]->write(DataIO::ElementUnit(std::move(m_channels[channel])));
         }
     }
 
@@ -45,19 +47,33 @@ public:
     }
 
 private:
-    DataIO::Slice samplesOf(std::size_t channel, const DataIO::Slice& interleaved, std::size_t frames) const
+    /// A few frames at a time for all channels, so that each stretch of the interleaved samples is read from the
+    /// first-level cache once it is there, rather than from further away for each channel again.
+    void splitChannels(const DataIO::Slice& interleaved, std::size_t frames)
     {
-        DataIO::Slice samples = allocateSamples(frames * m_bytesPerSample);
-        if (frames > 0) {
-            SampleLoops::copyStrided(interleaved.data() + channel * m_bytesPerSample, m_blockAlign, samples.data(),
-                                     m_bytesPerSample, m_bytesPerSample, frames);
+        constexpr std::size_t run = 256;
+        m_channels.resize(m_sinks.size());
+        for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
+            if (m_sinks[channel])
+                m_channels[channel] = allocateSamples(frames * m_bytesPerSample);
         }
-        return samples;
+        for (std::size_t first = 0; first < frames; first += run) {
+            const std::size_t count = std::min(run, frames - first);
+            const std::uint8_t* const samples = interleaved.data() + first * m_blockAlign;
+            for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
+                if (m_sinks[channel]) {
+                    SampleLoops::copyStrided(samples + channel * m_bytesPerSample, m_blockAlign,
+                                             m_channels[channel].data() + first * m_bytesPerSample, m_bytesPerSample,
+                                             m_bytesPerSample, count);
+                }
+            }
+        }
     }
 
     const std::vector<DataIO::ElementUnitSink_ptr>& m_sinks;
     const std::uint32_t m_blockAlign;
     const std::uint32_t m_bytesPerSample;
+    std::vector<DataIO::Slice> m_channels; ///< Of the unit in hand, kept for the next so as not to allocate.
 };
 
 bool canSplitEncoding(const SoundTrackInfo& source)

@@ -242,6 +242,32 @@ TEST(SampleLoops, TurnsFloatsIntoIntegersWithinTheirRange)
     }
 }
 
+TEST(SampleLoops, CopiesStridedSamplesAndNothingAroundThem)
+{
+    // Each width with packed and spread targets, and the last sample of a block, whose neighbours must stay.
+    const struct {
+        std::size_t width;
+        std::size_t sourceStride;
+        std::size_t targetStride;
+    } cases[] = {{3, 24, 3}, {3, 3, 3}, {3, 6, 3}, {3, 24, 6}, {2, 16, 2}, {4, 32, 4}, {1, 8, 1}, {5, 10, 5}};
+    for (const auto& [width, sourceStride, targetStride] : cases) {
+        for (const std::size_t count : {1, 2, 3, 1920}) {
+            SCOPED_TRACE(testing::Message() << width << " bytes from every " << sourceStride << " to every "
+                                            << targetStride << ", " << count << " samples");
+            Bytes source((count - 1) * sourceStride + width);
+            for (std::size_t i = 0; i < source.size(); ++i)
+                source[i] = static_cast<std::uint8_t>(i * 7 + 1);
+            const std::size_t guard = 8;
+            Bytes target(guard + (count - 1) * targetStride + width + guard, 0xEE);
+            Bytes expected = target;
+            for (std::size_t i = 0; i < count; ++i)
+                std::copy_n(source.begin() + i * sourceStride, width, expected.begin() + guard + i * targetStride);
+            SampleLoops::copyStrided(source.data(), sourceStride, target.data() + guard, targetStride, width, count);
+            EXPECT_EQ(target, expected);
+        }
+    }
+}
+
 TEST(PCMToPCMFloatProcessor, GivesARampBackWithinOneStepThroughBigEndianFloats)
 {
     Bytes ramp;

@@ -41,6 +41,18 @@ std::uint32_t inOrder(std::uint32_t word, std::endian order)
 void copyStrided(const std::uint8_t* source, std::size_t sourceStride, std::uint8_t* target, std::size_t targetStride,
                  std::size_t width, std::size_t count)
 {
+    // Samples of three bytes packed one after the other, as one channel taken out of several: a word of four bytes
+    // moves each, and the next sample overwrites the fourth. The last sample, whose word would pass the end of either,
+    // moves alone.
+    if (width == 3 && targetStride == 3 && sourceStride >= 3 && count > 1) {
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, source + i * sourceStride, sizeof word);
+            std::memcpy(target + i * 3, &word, sizeof word);
+        }
+        std::memcpy(target + (count - 1) * 3, source + (count - 1) * sourceStride, 3);
+        return;
+    }
     withWidth(width, [=](auto bytes) {
         for (std::size_t i = 0; i < count; ++i)
             std::memcpy(target + i * targetStride, source + i * sourceStride, bytes);
