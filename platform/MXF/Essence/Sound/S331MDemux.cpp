@@ -3,6 +3,8 @@
 #include "platform/MXF/Essence/Sound/S331MElement.h"
 #include "platform/MXF/Types/Enforce.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -14,21 +16,21 @@ using Header = S331MElementHeader;
 
 static_assert(std::endian::native == std::endian::little);
 
-/// Gives false if bits that are in use had to be dropped.
+/// Stores the sound of `count` words, a sample apart, as samples of `sampleSize` bytes. Gives the bits of the sound
+/// that are in use, so that the caller can tell whether any were dropped.
 template <std::size_t sampleSize>
-bool extractChannel(const std::uint8_t* words, std::span<std::uint8_t> pcm)
+std::uint32_t extractChannel(const std::uint8_t* words, std::uint8_t* pcm, std::size_t count)
 {
     constexpr unsigned droppedBits = 24 - 8 * sampleSize;
     std::uint32_t used = 0;
-    for (std::uint8_t *next = pcm.data(), *end = next + pcm.size(); next != end; next += sampleSize) {
+    for (std::size_t sample = 0; sample < count; ++sample, words += Header::bytesPerSample, pcm += sampleSize) {
         std::uint32_t word;
         std::memcpy(&word, words, sizeof word);
-        words += Header::bytesPerSample;
         used |= word >> Header::soundShift;
         word >>= Header::soundShift + droppedBits;
-        std::memcpy(next, &word, sampleSize);
+        std::memcpy(pcm, &word, sampleSize);
     }
-    return used % (1u << droppedBits) == 0;
+    return used;
 }
 
 } // namespace
@@ -47,15 +49,37 @@ void S331MDemux::handleData(std::span<const std::uint8_t> element)
     if (words.empty())
         return;
 
+    const std::size_t sampleSize = m_bitsPerSample / 8;
+    const auto delivered = [&](std::uint8_t channel) {
+        return m_ignoreValidFlags || (header.validChannels >> channel & 1);
+    };
+    std::array<DataIO::Slice, Header::channels> pcm;
+    std::array<std::uint32_t, Header::channels> used{};
     for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
-        if (!m_ignoreValidFlags && !(header.validChannels >> channel & 1))
+        if (delivered(channel))
+            pcm[channel] = DataIO::Slice::allocate(std::size_t{header.sampleCount} * sampleSize);
+    }
+
+    // A few samples at a time for all channels, so that the words are read from the first-level cache.
+    constexpr std::size_t run = 256;
+    for (std::size_t first = 0; first < header.sampleCount; first += run) {
+        const std::size_t count = std::min<std::size_t>(run, header.sampleCount - first);
+        for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
+            if (!delivered(channel))
+                continue;
+            const std::uint8_t* const from = words.data() + first * Header::bytesPerSample + channel * Header::wordSize;
+            std::uint8_t* const to = pcm[channel].data() + first * sampleSize;
+            used[channel] |= sampleSize == 2 ? extractChannel<2>(from, to, count) : extractChannel<3>(from, to, count);
+        }
+    }
+
+    const std::uint32_t droppedBits = (1u << (24 - 8 * sampleSize)) - 1;
+    for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
+        if (!delivered(channel))
             continue;
-        DataIO::Slice pcm = DataIO::Slice::allocate(std::size_t{header.sampleCount} * (m_bitsPerSample / 8));
-        const std::uint8_t* first = words.data() + channel * Header::wordSize;
-        const bool exact =
-            m_bitsPerSample == 16 ? extractChannel<2>(first, pcm.bytes()) : extractChannel<3>(first, pcm.bytes());
-        MXF_ENFORCE(exact || m_downQuantize, Exceptions::InvalidFormat, "The AES3 samples do not fit 16 bits.");
-        handleSamples(channel, std::move(pcm));
+        MXF_ENFORCE((used[channel] & droppedBits) == 0 || m_downQuantize, Exceptions::InvalidFormat,
+                    "The AES3 samples do not fit 16 bits.");
+        handleSamples(channel, std::move(pcm[channel]));
     }
 }
 
