@@ -192,6 +192,10 @@ TEST(ConfinedFile, ReadsOnlyTheFileThatWasCheckedWhileItLives)
     fs::remove(package.folder() / "v.mxf");
     EXPECT_THROW_MESSAGE(FileHandler(checked->path(), FileIO::OpenForRead), Vantrel::Exceptions::IOError,
                          L"Last system error: No such file or directory.");
+    // No file has a name with a zero character: the system would take the name to end there.
+    EXPECT_THROW_MESSAGE(resolveInFolder(package.wideFolder(), std::wstring(L"x/../v.mxf\0/..", 14), L"doc.xml"),
+                         Vantrel::Exceptions::OperationNotAllowed,
+                         L"names the path 'x/../v.mxf\\0/..', which holds a zero character.");
     // One that was not there at the check may come, and is read as long as it lies beneath the folder.
     const auto later = resolveInFolder(package.wideFolder(), L"later.mxf", L"doc.xml");
     Package::writeFile(package.folder() / "later.mxf", "later");

@@ -48,9 +48,16 @@ std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, 
                                                     const std::wstring& document)
 {
     const auto refuse = [&](const wchar_t* reason) {
+        // A zero would end the message where it stands.
+        std::wstring shown;
+        for (const wchar_t character : path)
+            shown += character == L'\0' ? std::wstring(L"\\0") : std::wstring(1, character);
         KIV_THROW(OperationNotAllowed,
-                  L"The document '" << document << L"' names the path '" << path << L"', " << reason << L".");
+                  L"The document '" << document << L"' names the path '" << shown << L"', " << reason << L".");
     };
+    // The system takes a name to end at a zero, so such a path is checked as one file and opened as another.
+    if (path.find(L'\0') != path.npos)
+        refuse(L"which holds a zero character");
     // The library takes a backslash for a separator wherever it meets a file's path, so it is one here too: a name
     // checked as a single file would otherwise be opened as folders that climb out.
     std::wstring separated = path;
