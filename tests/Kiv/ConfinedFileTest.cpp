@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -200,6 +202,21 @@ TEST(ConfinedFile, ReadsOnlyTheFileThatWasCheckedWhileItLives)
     const auto later = resolveInFolder(package.wideFolder(), L"later.mxf", L"doc.xml");
     Package::writeFile(package.folder() / "later.mxf", "later");
     EXPECT_EQ(text(later->path()), "later");
+}
+
+TEST(ConfinedFile, JobsCheckAndReadTheSameFilesAtOnce)
+{
+    // Readers open files on their own threads while other jobs check the same package and let it go.
+    const Package package;
+    std::vector<std::jthread> jobs;
+    for (int job = 0; job < 4; ++job) {
+        jobs.emplace_back([&package, job] {
+            for (int round = 0; round < 50; ++round) {
+                const auto checked = resolveInFolder(package.wideFolder(), job % 2 ? L"v.mxf" : L"alias", L"doc.xml");
+                EXPECT_EQ(text(checked->path()), "inside");
+            }
+        });
+    }
 }
 
 } // namespace
