@@ -4,12 +4,15 @@
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/GlobalUtils.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <map>
@@ -247,6 +250,26 @@ TEST_F(Settings, ThePluginTogglesReachTheFrameworkAndComeBackAfterClientSettings
         applyClient(settingsDocument(""));
         EXPECT_EQ(TolqFeatureRegistry::getDynamicToggle(name), byDefault) << name;
     }
+}
+
+// The library builds its defaults in without their comments and the blanks between their tags, which every start-up
+// would otherwise parse: xmllint, blanks and comments set aside, reads the same document in both.
+TEST(DefaultSettings, AreBuiltInAsTheSourceTreeHoldsThem)
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", data, size));
+    const TempDirectory folder;
+    writeFile(folder.file("builtIn.xml"), std::string(reinterpret_cast<const char*>(data), size));
+
+    const std::regex comment("<!--[\\s\\S]*?-->\\n?"); // c14n sets a comment outside the root on a line of its own
+    const auto canonical = [&](const std::string& path) {
+        return std::regex_replace(outputOf("xmllint --noblanks --c14n " + shellQuoted(path)), comment, "");
+    };
+    const std::string source = canonical(VANTREL_DEFAULT_SETTINGS);
+    EXPECT_THAT(source, testing::HasSubstr("<qvconfig:FeatureToggles><qvconfig:FeatureToggle><qvconfig:Name>"));
+    EXPECT_EQ(canonical(folder.file("builtIn.xml")), source);
+    EXPECT_LT(size, readFile(VANTREL_DEFAULT_SETTINGS).size());
 }
 
 } // namespace
