@@ -206,29 +206,43 @@ TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
     }
 }
 
-TEST_F(Caches, PicturesOfALocalFileAreReadStraightIntoTheCallersMemory)
+TEST_F(Caches, PicturesAndSoundOfALocalFileAreReadStraightIntoTheCallersMemory)
 {
+    // Each frame is a key, a picture, a key and the sound of eight channels; only what a window of the keys already
+    // holds may be copied out of it.
     constexpr std::uint64_t pageSize = 1 << 20;
-    m_file->bytes.resize(100 * (20 + frameSize + 5760));
+    constexpr std::size_t soundSize = 8 * 3 * 1920;
+    const std::size_t sizes[] = {20, frameSize, 20, soundSize};
+    m_file->bytes.resize(100 * (40 + frameSize + soundSize));
     for (const bool local : {false, true}) {
         m_file->local = local;
         m_file->reads.clear();
         PageCache cache(m_file, nullptr, pageSize, 512, 8);
-        std::string memory(frameSize, 0);
+        std::string picture(frameSize, 0);
+        std::string sound(soundSize, 0);
+        std::string key(20, 0);
         while (!cache.endOfStream()) {
-            for (const std::size_t size : {std::size_t{20}, frameSize, std::size_t{5760}})
-                cache.read(memory.data(), size);
+            for (const std::size_t size : sizes)
+                cache.read((size == frameSize ? picture : size == soundSize ? sound : key).data(), size);
         }
 
         std::uint64_t total = 0;
-        std::uint64_t straight = 0;
+        std::uint64_t straightPictures = 0;
+        std::uint64_t straightSound = 0;
+        const auto into = [](const MemoryFile::Transfer& read, const std::string& memory) {
+            return read.memory >= memory.data() && read.memory < memory.data() + memory.size() ? read.size : 0;
+        };
         for (const MemoryFile::Transfer& read : m_file->reads) {
             total += read.size;
-            straight += read.memory >= memory.data() && read.memory < memory.data() + frameSize ? read.size : 0;
+            straightPictures += into(read, picture);
+            straightSound += into(read, sound);
             EXPECT_TRUE(local || read.offset % pageSize == 0);
         }
         EXPECT_EQ(total, m_file->bytes.size());
-        EXPECT_EQ(straight > total * 85 / 100, local);
+        EXPECT_EQ(straightPictures > 100 * frameSize * 85 / 100, local);
+        EXPECT_EQ(straightSound > 100 * soundSize * 60 / 100, local);
+        if (local)
+            EXPECT_LE(m_file->reads.size(), 100u * 4);
     }
 }
 

@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint64_t windowSize = 16 << 10;
 /// A header or an index takes a few windows. Only a longer run of small reads is worth a page.
 constexpr std::uint64_t runWorthAPage = 4 * windowSize;
+/// What a window does not hold of a read this large goes straight into the caller's memory: through windows it would
+/// take as many calls of the source and a copy besides. The sound of a frame is as large as that.
+constexpr std::uint64_t largeRead = windowSize;
 
 std::uint64_t copyOut(const CacheBuffer& page, std::uint64_t offset, std::uint8_t* buffer, std::uint64_t size)
 {
@@ -85,7 +88,7 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::read(void* buffer, std::u
     std::uint64_t done = 0;
     while (done < size) {
         const std::uint64_t count =
-            readSome(static_cast<std::uint8_t*>(buffer) + done, size - done, size >= smallestUncachedTransfer);
+            readSome(static_cast<std::uint8_t*>(buffer) + done, size - done, size - done >= largeRead);
         if (count == 0)
             break;
         m_position += count;
