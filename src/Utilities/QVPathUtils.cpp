@@ -2,12 +2,12 @@
 
 #include "Kiv/Utilities/PathUtils.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Utilities/CurlLibrary.h"
 #include "platform/Components/FileUrl.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <curl/curl.h>
 
 #include <locale>
 #include <sstream>
@@ -81,12 +81,12 @@ std::string QVPathUtils::encodeURL(const std::string& url)
     // Since 7.78 libcurl rejects a blank, rather than encode it, unless it is allowed.
     constexpr unsigned flags = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
 
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl().url(), curl().url_cleanup);
     char* encoded = nullptr;
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK ||
-        curl_url_get(handle.get(), CURLUPART_URL, &encoded, 0) != CURLUE_OK)
+    if (!handle || curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK ||
+        curl().url_get(handle.get(), CURLUPART_URL, &encoded, 0) != CURLUE_OK)
         return url;
-    const std::unique_ptr<char, decltype(&curl_free)> owner(encoded, curl_free);
+    const std::unique_ptr<char, decltype(&curl_free)> owner(encoded, curl().free);
     return encoded;
 }
 

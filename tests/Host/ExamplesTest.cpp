@@ -1,6 +1,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/LoopbackServer.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/Probe.h"
@@ -468,22 +469,27 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
     EXPECT_EQ(decode.out, "12 pictures\n");
 }
 
-/// Xalan and libgsf, with the libraries behind them, cost every process some milliseconds of loading, so the library
-/// opens each when a job first needs it: a rewrap needs neither, a description applies a stylesheet, and an OP-Atom
-/// clip gets its AAF, a compound file.
-TEST(Examples, OpenTheStylesheetAndCompoundFileLibrariesOnlyForTheJobsThatUseThem)
+/// Xalan, libgsf and libcurl, with the libraries behind them, cost every process some milliseconds of loading, so the
+/// library opens each when a job first needs it: a rewrap needs none, a description applies a stylesheet, an OP-Atom
+/// clip gets its AAF, a compound file, and a clip read over FTP needs libcurl.
+TEST(Examples, OpenTheStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsThatUseThem)
 {
     const TempDirectory folder;
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
+    const FtpServer server;
+    writeFile(server.file("clip.mxf"), readFile(clip));
+    const std::wstring url = server.url(L"clip.mxf");
     const struct {
         const char* example;
         std::string arguments;
         bool appliesAStylesheet;
         bool writesACompoundFile;
+        bool talksToAServer;
     } jobs[] = {
-        {"convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), false, false},
-        {"describe", shellQuoted(clip), true, false},
-        {"convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"), false, true},
+        {"convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), false, false, false},
+        {"describe", shellQuoted(clip), true, false, false},
+        {"convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"), false, true, false},
+        {"describe", shellQuoted(std::string(url.begin(), url.end())), true, false, true},
     };
     for (const auto& job : jobs) {
         SCOPED_TRACE(std::string(job.example) + " " + job.arguments);
@@ -495,6 +501,10 @@ TEST(Examples, OpenTheStylesheetAndCompoundFileLibrariesOnlyForTheJobsThatUseThe
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.appliesAStylesheet) << library;
         for (const char* library : {"file=libgsf-1.so", "file=libgio-2.0.so"})
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.writesACompoundFile) << library;
+        for (const char* library : {"file=libcurl.so", "file=libssl.so"})
+            EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.talksToAServer) << library;
+        if (job.appliesAStylesheet)
+            EXPECT_THAT(outcome.out, HasSubstr("<qvei:ContainerKind>MXF OP 1a</qvei:ContainerKind>"));
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("Take1/Take1.aaf")));
 }

@@ -19,7 +19,7 @@ void startCurl()
 {
     const std::lock_guard lock(g_mutex);
     if (!g_started)
-        g_started = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+        g_started = Utilities::curl().global_init(CURL_GLOBAL_ALL) == CURLE_OK;
 }
 
 } // namespace
@@ -34,7 +34,7 @@ CurlRuntime::~CurlRuntime()
 {
     const std::lock_guard lock(g_mutex);
     if (--g_holders == 0 && g_started) {
-        curl_global_cleanup();
+        Utilities::curl().global_cleanup();
         g_started = false;
     }
 }
@@ -42,7 +42,7 @@ CurlRuntime::~CurlRuntime()
 CurlHandle createCurlHandle()
 {
     startCurl();
-    CurlHandle handle(curl_easy_init());
+    CurlHandle handle(Utilities::curl().easy_init());
     KIV_ENFORCE(handle != nullptr, IOError, L"Failed to initialize curl session with curl_easy_init.");
     return handle;
 }
@@ -51,7 +51,7 @@ CurlList createCurlList(std::initializer_list<std::string> lines)
 {
     CurlList list;
     for (const std::string& line : lines) {
-        curl_slist* const head = curl_slist_append(list.get(), line.c_str());
+        curl_slist* const head = Utilities::curl().slist_append(list.get(), line.c_str());
         KIV_ENFORCE(head != nullptr, BadAlloc, L"Failed to allocate " << line.size() << L" bytes.");
         if (!list)
             list.reset(head);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "Utilities/CurlLibrary.h"
 
 #include <initializer_list>
 #include <memory>
@@ -9,9 +9,9 @@
 namespace Vantrel::DataIO {
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(CURL* handle) const { Utilities::curl().easy_cleanup(handle); }
+    void operator()(curl_slist* list) const { Utilities::curl().slist_free_all(list); }
+    void operator()(curl_mime* mime) const { Utilities::curl().mime_free(mime); }
 };
 
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;

@@ -21,7 +21,7 @@ std::size_t throw_away(char*, std::size_t size, std::size_t count, void*)
 
 std::wstring describe(CURLcode result)
 {
-    return KIV_TEXT(curl_easy_strerror(result) << L"(" << static_cast<int>(result) << L").");
+    return KIV_TEXT(Utilities::curl().easy_strerror(result) << L"(" << static_cast<int>(result) << L").");
 }
 
 void logReply(std::string_view line)
@@ -59,7 +59,7 @@ FTPSession::FTPSession(const std::wstring& url, std::uint32_t port)
 FTPSession::~FTPSession()
 {
     // Closing the connection talks to the server, and must call back into no transfer that is gone.
-    curl_easy_reset(m_handle.get());
+    Utilities::curl().easy_reset(m_handle.get());
     VANTREL_LOG_DEBUG(L"curl_easy_cleanup - start");
     m_handle.reset();
     VANTREL_LOG_DEBUG(L"curl_easy_cleanup - done");
@@ -102,7 +102,7 @@ void FTPSession::configureTransfer()
 std::int64_t FTPSession::remoteSize() const
 {
     curl_off_t size = -1;
-    check(curl_easy_getinfo(m_handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size),
+    check(Utilities::curl().easy_getinfo(m_handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size),
           L"Unable to get remote filesize: ");
     return size;
 }
@@ -117,7 +117,7 @@ void FTPSession::configureFTPSession(Address address)
 {
     const std::string url = address == Address::File ? m_fileURL : m_fileURL.substr(0, m_fileURL.rfind('/') + 1);
 
-    curl_easy_reset(m_handle.get());
+    Utilities::curl().easy_reset(m_handle.get());
     setOption(CURLOPT_NOBODY, 1L, L"Unable to set curl option to not download file: ");
     setOption(CURLOPT_HEADER, 0L, L"Unable to set curl option to analyze header sent by server: ");
     setOption(CURLOPT_HEADERFUNCTION, throw_away, L"Unable to set curl option to analyze header sent by server: ");

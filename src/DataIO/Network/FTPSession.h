@@ -27,10 +27,10 @@ public:
     template <class Value>
     void setOption(CURLoption option, Value value, const wchar_t* failure)
     {
-        check(curl_easy_setopt(m_handle.get(), option, value), failure);
+        check(Utilities::curl().easy_setopt(m_handle.get(), option, value), failure);
     }
 
-    CURLcode perform() { return curl_easy_perform(m_handle.get()); }
+    CURLcode perform() { return Utilities::curl().easy_perform(m_handle.get()); }
 
     /// As the last request reported it; negative if it did not.
     std::int64_t remoteSize() const;

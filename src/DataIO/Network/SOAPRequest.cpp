@@ -68,11 +68,11 @@ struct PartReader {
 void addPart(curl_mime& message, const std::string& name, CurlList headers, const BufferHolder& data)
 {
     constexpr int takeOwnership = 1;
-    curl_mimepart* const part = curl_mime_addpart(&message);
-    const bool added = part && curl_mime_name(part, name.c_str()) == CURLE_OK &&
-                       curl_mime_headers(part, headers.release(), takeOwnership) == CURLE_OK &&
-                       curl_mime_data_cb(part, data.size(), PartReader::read, PartReader::seek, PartReader::destroy,
-                                         new PartReader{data}) == CURLE_OK;
+    curl_mimepart* const part = Utilities::curl().mime_addpart(&message);
+    const bool added = part && Utilities::curl().mime_name(part, name.c_str()) == CURLE_OK &&
+                       Utilities::curl().mime_headers(part, headers.release(), takeOwnership) == CURLE_OK &&
+                       Utilities::curl().mime_data_cb(part, data.size(), PartReader::read, PartReader::seek,
+                                                      PartReader::destroy, new PartReader{data}) == CURLE_OK;
     KIV_ENFORCE(added, IOError, L"Failed to add curl form.");
 }
 
@@ -117,16 +117,16 @@ private:
     template <class Value>
     void setOption(CURLoption option, Value value, const std::wstring& failure)
     {
-        const CURLcode result = curl_easy_setopt(m_curlSession.get(), option, value);
+        const CURLcode result = Utilities::curl().easy_setopt(m_curlSession.get(), option, value);
         if (result != CURLE_OK)
-            KIV_THROW(IOError, failure << curl_easy_strerror(result) << L".");
+            KIV_THROW(IOError, failure << Utilities::curl().easy_strerror(result) << L".");
     }
 
     void setupSession(Core::UInt32 timeLimitMs)
     {
         const std::wstring urlFailure =
             L"Failed to set URL '" + URLParsing::withoutCredentials(m_endpoint) + L"' to curl session: ";
-        curl_easy_reset(m_curlSession.get());
+        Utilities::curl().easy_reset(m_curlSession.get());
         setOption(CURLOPT_URL, curlURL(m_endpoint).c_str(), urlFailure);
         setOption(CURLOPT_PROTOCOLS_STR, "http,https", urlFailure);
         setOption(CURLOPT_NOPROGRESS, 0L, L"Failed to set NO_PROGRESS option to curl session: ");
@@ -154,7 +154,7 @@ private:
                                 R"(>"; start-info="text/xml")",
                             "SOAPAction: ", "Expect:"});
 
-        const CurlMime message(curl_mime_init(m_curlSession.get()));
+        const CurlMime message(Utilities::curl().mime_init(m_curlSession.get()));
         KIV_ENFORCE(message != nullptr, IOError, L"Failed to add curl form.");
         addPart(*message, rootId,
                 createCurlList({R"(content-type: application/xop+xml; type="text/xml"; charset=UTF-8)",
@@ -182,9 +182,9 @@ private:
                   L"Failed to set write callback to curl session: ");
         setOption(CURLOPT_WRITEDATA, &receiver, L"Failed to set write callback data to curl session: ");
 
-        const CURLcode result = curl_easy_perform(m_curlSession.get());
+        const CURLcode result = Utilities::curl().easy_perform(m_curlSession.get());
         // The options point at objects that are about to go.
-        curl_easy_reset(m_curlSession.get());
+        Utilities::curl().easy_reset(m_curlSession.get());
 
         if (receiver.failure)
             std::rethrow_exception(receiver.failure);
@@ -193,7 +193,7 @@ private:
             return nullptr;
         }
         if (result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK)
-            KIV_THROW(IOError, L"SOAP request execution failed: " << curl_easy_strerror(result) << L".");
+            KIV_THROW(IOError, L"SOAP request execution failed: " << Utilities::curl().easy_strerror(result) << L".");
         return receiver.response;
     }
 
