@@ -18,4 +18,10 @@ void reconcileSoundWithMedia(SoundTrackInfo& sound,
     SoundTrackInfoHandler::reconcileWithElement(sound, evidence);
 }
 
+void settleSampleSize(const SoundTrackInfo& sound, Moravel14::Zuvo::Generic::MediaIF& media)
+{
+    if (SoundTrackInfoHandler::isPCMAudio(sound) && !SoundTrackInfoHandler::isAES3_331(sound) && sound.m_waveData)
+        media.SettlePCMSampleSize(sound.m_waveData->m_blockAlign);
+}
+
 } // namespace Vantrel::AAF

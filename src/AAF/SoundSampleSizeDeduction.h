@@ -19,4 +19,8 @@ namespace Vantrel::AAF {
 void reconcileSoundWithMedia(SoundTrackInfo& sound,
                              const std::function<const Moravel14::Zuvo::Generic::MediaIF*()>& media);
 
+/// Has the media cut the samples of a PCM track by the size that the track has, where the file's descriptor gives two;
+/// see `MediaIF::SettlePCMSampleSize`. Before any sample is read.
+void settleSampleSize(const SoundTrackInfo& sound, Moravel14::Zuvo::Generic::MediaIF& media);
+
 } // namespace Vantrel::AAF

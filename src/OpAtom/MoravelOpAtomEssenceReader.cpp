@@ -1,10 +1,12 @@
 #include "OpAtom/MoravelOpAtomEssenceReader.h"
 
+#include "AAF/SoundSampleSizeDeduction.h"
 #include "Core/TimeUtils.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/PictureTrackInfo.h"
+#include "Model/SoundTrackInfo.h"
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
 #include "platform/AAF/ContainerIF.h"
@@ -208,6 +210,8 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
     // The state goes in before other threads may ask the media anything.
     if (m_savedMediaState)
         media->RestoreState(m_savedMediaState);
+    if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(m_trackInfo.get()))
+        AAF::settleSampleSize(*sound, *media);
     {
         const std::lock_guard lock(m_mutex);
         const MediaIF* const asked = media.get();

@@ -5,6 +5,7 @@
 #include "AAF/SoundSampleSizeDeduction.h"
 #include "AAF/VC3CompressionDeduction.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
@@ -125,8 +126,11 @@ EssenceTrackInfo_ptr extractOpAtomTrackInfo(const LinkingContext& context, const
 
     TrackMCAData labels;
     AAF::BaseMoravelAssetInfoExtractorImpl::fillTrackInfo(*track, labels, context.fileMob.GetDescriptor());
-    if (auto* sound = dynamic_cast<SoundTrackInfo*>(track.get()))
+    if (auto* sound = dynamic_cast<SoundTrackInfo*>(track.get())) {
         AAF::reconcileSoundWithMedia(*sound, [&] { return context.container.getMediaIF(context.path, false); });
+        if (SoundTrackInfoHandler::isPCMAudio(*sound))
+            AAF::settleSampleSize(*sound, *context.container.getMediaIF(context.path, false));
+    }
     if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(track.get()); sound && !labels.empty()) {
         auto& multiChannelAudio = context.assetInfo.m_multiChannelAudioInfo;
         if (!multiChannelAudio)

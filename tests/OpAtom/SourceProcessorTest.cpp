@@ -406,4 +406,34 @@ TEST_F(OpAtomSource, AVCLongGOPCutBeyondTheAllowedPreChargeIsRefusedUnlessTheCut
     EXPECT_EQ(preload(), Rational64(10, 25));
 }
 
+/// A BlockAlign of 3 bytes beside 16-bit mono: the clip holds samples of 2 bytes, and they are cut by that size.
+TEST_F(OpAtomSource, SoundWhoseDescriptorStatesAWrongBlockAlignIsCutIntoTheSamplesItHolds)
+{
+    const std::string atom = opAtomSoundClip({.frames = 10});
+    std::string bytes = readFile(atom);
+    const std::string blockAlign("\x3d\x0a\x00\x02\x00\x02", 6);
+    int copies = 0;
+    for (std::size_t at = bytes.find(blockAlign); at != std::string::npos;
+         at = bytes.find(blockAlign, at + 1), ++copies)
+        bytes[at + 5] = 3;
+    ASSERT_GT(copies, 0);
+    const TempDirectory folder;
+    const std::string patched = folder.file("patched.mxf");
+    writeFile(patched, bytes);
+
+    const MoravelOpAtomMediaSession session(opAtomJob({patched}));
+    const AssetInfo_ptr description = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+    MoravelOpAtomSourceProcessor processor(L"Source", session, description);
+    ProcessorHarness harness(processor);
+    harness.run();
+    const std::vector<std::string> units = asStrings(harness.output(0).units());
+    ASSERT_EQ(units.size(), 10u);
+    std::string delivered;
+    for (const std::string& unit : units) {
+        EXPECT_EQ(unit.size(), 1920u * 2);
+        delivered += unit;
+    }
+    EXPECT_TRUE(delivered == streamBytes(atom, 0)) << "as ffmpeg reads the stated file";
+}
+
 } // namespace

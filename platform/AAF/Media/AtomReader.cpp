@@ -81,6 +81,16 @@ std::int64_t AtomReader::count()
     return m_found;
 }
 
+void AtomReader::settleSampleSize(std::uint32_t bytes)
+{
+    if (!m_storage.settleSampleSize(m_track.trackID, bytes))
+        return;
+    // What was found was counted in samples of the other size.
+    m_next = -1;
+    m_found = 0;
+    m_finalCount.reset();
+}
+
 std::optional<MediaIF::FirstElement> AtomReader::firstElement()
 {
     if (!m_file->isComplete() || m_track.duration < 0)

@@ -23,6 +23,9 @@ public:
     /// How many samples are known to be there.
     std::int64_t available();
 
+    /// See `MediaIF::SettlePCMSampleSize`.
+    void settleSampleSize(std::uint32_t bytes);
+
     /// See `MediaIF::GetFirstElement`.
     std::optional<MediaIF::FirstElement> firstElement();
 

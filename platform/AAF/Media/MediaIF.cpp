@@ -84,6 +84,11 @@ std::uint32_t MediaIF::GetSampleSize(std::int64_t index) const
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(sample->length(), UINT32_MAX));
 }
 
+void MediaIF::SettlePCMSampleSize(std::uint32_t bytes)
+{
+    withReader(*m_reader, [=](AtomReader& reader) { reader.settleSampleSize(bytes); });
+}
+
 std::optional<MediaIF::FirstElement> MediaIF::GetFirstElement() const
 {
     return withReader(*m_reader, [](AtomReader& reader) { return reader.firstElement(); });

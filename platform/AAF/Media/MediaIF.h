@@ -65,6 +65,11 @@ public:
     /// Nothing while the file is not complete, and where it has no element or its duration is unknown.
     std::optional<FirstElement> GetFirstElement() const;
 
+    /// Where the descriptor of PCM gives two sizes of a sample, BlockAlign against ChannelCount and QuantizationBits,
+    /// the samples of all channels take `bytes` each from then on, as the caller has found them to be. Changes nothing
+    /// for a descriptor that states one size, nor for other essence. Call it before any sample is read.
+    void SettlePCMSampleSize(std::uint32_t bytes);
+
     /// A null slice if the sample is not there, or not yet. Compressed sound may have samples of no bytes.
     MXF::SDK::DataIO::Slice ReadSample(std::int64_t index);
 

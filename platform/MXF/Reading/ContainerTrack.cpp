@@ -69,6 +69,9 @@ void describeEssence(const FileDescriptor& descriptor, ContainerTrack& track)
     if (sound && isUsableRate(sound->audioSamplingRate().value_or(0))) {
         track.samplingRate = *sound->audioSamplingRate();
         track.bytesPerSample = bytesPerSample(*sound, info.kind);
+        const std::uint32_t fromBits =
+            sound->channelCount().value_or(0) * ((sound->quantizationBits().value_or(0) + 7) / 8);
+        track.hasSampleSizeInDoubt = track.bytesPerSample != 0 && track.bytesPerSample != fromBits;
     }
 }
 

@@ -27,6 +27,8 @@ struct ContainerTrack {
     bool mayBeLongGOP = false;
     Templates::Rational32 samplingRate; ///< Of sound.
     std::uint32_t bytesPerSample = 0;   ///< Of all channels; 0 unless the elements are bare PCM.
+    /// Whether the descriptor's BlockAlign and its ChannelCount and QuantizationBits give two sizes of a sample.
+    bool hasSampleSizeInDoubt = false;
 
     bool isPCM() const { return bytesPerSample != 0; }
 };

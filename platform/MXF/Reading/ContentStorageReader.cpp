@@ -113,6 +113,18 @@ const ContainerTrack* ContentStorageReader::track(std::uint32_t trackID) const
     return nullptr;
 }
 
+bool ContentStorageReader::settleSampleSize(std::uint32_t trackID, std::uint32_t bytes)
+{
+    for (ContainerTrack& candidate : m_tracks) {
+        if (candidate.trackID != trackID || !candidate.isPCM() || !candidate.hasSampleSizeInDoubt || bytes == 0)
+            continue;
+        candidate.bytesPerSample = bytes;
+        candidate.hasSampleSizeInDoubt = false;
+        return true;
+    }
+    return false;
+}
+
 const ContainerTrack* ContentStorageReader::trackOfElement(const KLV::Key& key) const
 {
     if (!isEssenceElement(key))

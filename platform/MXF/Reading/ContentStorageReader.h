@@ -57,6 +57,9 @@ public:
 
     /// Null if there is none.
     const ContainerTrack* track(std::uint32_t trackID) const;
+    /// Where a PCM track's descriptor gives two sizes of a sample, cuts its samples by `bytes` from then on, as the
+    /// caller has found them to be; otherwise, or for 0, false and nothing changes.
+    bool settleSampleSize(std::uint32_t trackID, std::uint32_t bytes);
     const ContainerTrack* trackOfElement(const KLV::Key& key) const;
 
     /// Whether all the track's essence is one packet. Unless the label says so this looks at the first element, and

@@ -359,6 +359,33 @@ TEST(AtomMediaTest, FirstElementOfAClipHoldsAllEditUnitsOfItsTrack)
     }
 }
 
+/// A caller that has found the size of a sample can only settle one that the descriptor leaves in doubt.
+TEST(AtomMediaTest, SampleSizeIsSettledOnlyWhereTheDescriptorGivesTwo)
+{
+    TestSupport::TempDirectory folder;
+    const std::string stated = TestSupport::opAtomSoundClip({.frames = 10});
+    std::string bytes = TestSupport::readFile(stated);
+    const std::string blockAlign("\x3d\x0a\x00\x02\x00\x02", 6);
+    for (std::size_t at = bytes.find(blockAlign); at != std::string::npos; at = bytes.find(blockAlign, at + 1))
+        bytes[at + 5] = 3;
+    const std::string inDoubt = folder.file("doubt.mxf");
+    TestSupport::writeFile(inDoubt, bytes);
+    const struct {
+        std::string path;
+        std::uint32_t settled;
+        std::uint32_t sampleSize; ///< Of each edit unit, once settled.
+    } cases[] = {{stated, 3, 1920 * 2}, {inDoubt, 2, 1920 * 2}, {inDoubt, 0, 1920 * 3}};
+    for (const auto& [path, settled, sampleSize] : cases) {
+        SCOPED_TRACE(path + " settled at " + std::to_string(settled));
+        const std::unique_ptr<ContainerIF> container = openAtom(path);
+        ASSERT_NE(container, nullptr);
+        const std::unique_ptr<MediaIF> media = container->CreateMedia();
+        media->SettlePCMSampleSize(settled);
+        EXPECT_EQ(media->GetSampleSize(0), sampleSize);
+        EXPECT_EQ(media->GetSampleCount(), 10 * 1920 * 2 / sampleSize + (10 * 1920 * 2 % sampleSize ? 1 : 0));
+    }
+}
+
 TEST(AtomMediaTest, DVDescriptorStatesTheFieldOrderThatTheDecoderShows)
 {
     const struct {
