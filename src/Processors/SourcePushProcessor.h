@@ -74,6 +74,9 @@ public:
     /// Once the source has ended: what of the essence that its media promise it could not deliver, for the host to
     /// be told. Empty when nothing was lost, and when the reading was stopped. Any thread may ask.
     virtual std::optional<std::wstring> essenceLoss() const { return std::nullopt; }
+    /// Once the source has ended: whether it delivered all of the essence that its media promise, although it was made
+    /// to stop waiting for their growth. Never where they promise no length. Any thread may ask.
+    virtual bool deliveredAllPromised() const { return false; }
 
     /// The seconds that can be read now; empty when the source cannot tell.
     virtual std::optional<MXF::SDK::Templates::Rational64> availableDuration() const { return std::nullopt; }

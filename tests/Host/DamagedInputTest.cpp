@@ -101,6 +101,42 @@ TEST_F(DamagedInput, AFileOfOursCutInsideItsFooterIsReadWholeByItsHeadersMetadat
     EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ours));
 }
 
+TEST_F(DamagedInput, AFileOfOursCutAfterItsLastContentPackageLosesNothingAndOneCutInsideItFails)
+{
+    const std::string bytes = readFile(ours);
+    const std::string footerKey("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04", 14);
+    const std::string soundKey("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01\x16", 13);
+    const std::size_t footer = bytes.rfind(footerKey);
+    const std::size_t lastSound = bytes.rfind(soundKey, footer);
+    ASSERT_NE(footer, bytes.npos);
+    ASSERT_NE(lastSound, bytes.npos);
+    const std::string cut = folder.file("cut.mxf");
+
+    // Inside the footer's partition pack, of which the value cannot be read: all of the essence is there.
+    for (const std::size_t into : {50, 100, 150}) {
+        SCOPED_TRACE(into);
+        writeFile(cut, bytes.substr(0, footer + into));
+        HostJob job(cut, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        EXPECT_EQ(lossReported(job), L"");
+        EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ours));
+        ASSERT_FALSE(job.warnings.empty());
+        EXPECT_THAT(job.warnings.back(), HasSubstr(L"'" + wide(cut) +
+                                                   L"' holds all of its essence: track 2 has 50 "
+                                                   L"of the 50 edit units (2 s) that the metadata promises, and the "
+                                                   L"data after it cannot be read."));
+    }
+
+    // Inside the sound of the last edit unit, after its picture.
+    writeFile(cut, bytes.substr(0, lastSound + 100));
+    HostJob job(cut, folder.file("back.mxf"));
+    job.hangInterval = 1000;
+    const std::wstring message = lossReported(job);
+    EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
+    EXPECT_THAT(message, testing::Not(HasSubstr(L"track 2 ")));
+    EXPECT_EQ(unitsRead(message), 49);
+}
+
 /// Copies a file into place at some 10 MB/s, with one pause halfway. The first part is there when it returns.
 std::thread startSlowCopy(const std::string& from, const std::string& to, std::chrono::milliseconds pause)
 {

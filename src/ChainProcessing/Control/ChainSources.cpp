@@ -73,6 +73,10 @@ bool ChainSources::attemptSignalSourceCompletion(LogStyle style) const
             continue;
         VANTREL_LOG_INFO(L"Giving up waiting on stalled source. Signalling source completion.");
         source->signalSourceCompletion();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_givenUp.push_back(source);
+        }
         if (!std::exchange(signalled, true))
             logGrowthState(style);
     }
@@ -87,6 +91,12 @@ std::optional<std::wstring> ChainSources::essenceLoss() const
             losses = losses ? *losses + L' ' + *loss : *loss;
     }
     return losses;
+}
+
+bool ChainSources::finishedWhole() const
+{
+    const std::lock_guard lock(m_mutex);
+    return std::ranges::all_of(m_givenUp, [](const auto& source) { return source->deliveredAllPromised(); });
 }
 
 void ChainSources::logGrowthState(LogStyle style) const

@@ -35,10 +35,14 @@ public:
 
     /// Once all have ended: what they could not deliver of their media, if anything.
     std::optional<std::wstring> essenceLoss() const;
+    /// Once all have ended: whether those that were made to finish with what was there delivered all that their media
+    /// promise, as from a file that was cut after its essence.
+    bool finishedWhole() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Processors::SourcePushProcessor_ptr> m_processors;
+    mutable std::vector<Processors::SourcePushProcessor_ptr> m_givenUp; ///< Those made to finish, under the mutex.
 };
 
 } // namespace Vantrel::ChainProcessing

@@ -65,6 +65,11 @@ public:
     /// Aborted, cancelled while the chain was being set up, which lets the chain run on to the end of its target, or
     /// cancelled later, which ends the target's inputs where it stands.
     bool wasStopped() const { return isAborted() || m_cancelledBeforeRun || m_targetInputsEnded; }
+    /// Stopped by nothing but declaring the sources complete.
+    bool wasOnlyToldSourcesAreComplete() const
+    {
+        return m_abortLevel == ABORT_SOURCE_COMPLETION_SIGNALLED && !m_cancelledBeforeRun && !m_targetInputsEnded;
+    }
 
     /// Stops all processors, and leaves none waiting on an adapter.
     void abort();

@@ -195,7 +195,11 @@ ChainManager::ConversionResult MultithreadChainController::run()
     }
     m_impl->m_stage.set(RUNNING);
     m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
-    const bool completed = m_impl->hasThreads() && !m_impl->m_threads.wasStopped();
+    // Sources that were made to finish with what was there may still have delivered all that they promise.
+    const ChainThreads& threads = m_impl->m_threads;
+    const bool completed =
+        m_impl->hasThreads() &&
+        (!threads.wasStopped() || (threads.wasOnlyToldSourcesAreComplete() && m_impl->m_sources.finishedWhole()));
 
     m_impl->m_reporter.calculateProgressAndDeliver(true);
     cleanup();

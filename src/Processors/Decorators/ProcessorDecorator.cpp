@@ -103,6 +103,11 @@ std::optional<std::wstring> ProcessorDecorator::essenceLoss() const
     return m_decoratedProcessor->essenceLoss();
 }
 
+bool ProcessorDecorator::deliveredAllPromised() const
+{
+    return m_decoratedProcessor->deliveredAllPromised();
+}
+
 std::optional<MXF::SDK::Templates::Rational64> ProcessorDecorator::availableDuration() const
 {
     return m_decoratedProcessor->availableDuration();

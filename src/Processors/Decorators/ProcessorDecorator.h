@@ -42,6 +42,7 @@ public:
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
     std::optional<MXF::SDK::Templates::Rational64> availableDuration() const override;
     std::optional<std::wstring> essenceLoss() const override;
+    bool deliveredAllPromised() const override;
 
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
 

@@ -4,11 +4,16 @@
 #include "Kiv/Text.h"
 #include "Model/TrackCast.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
 namespace Vantrel::Processors::Op1a {
 
-void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration)
+void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration, bool runsToTheEnd)
 {
     *this = {};
+    m_runsToTheEnd = runsToTheEnd;
     EssenceTrackInfo_const_ptr leading = AssetInfoHandler::pictureTrack(assetInfo, 0);
     if (!leading && !assetInfo.m_tracks.empty())
         leading = assetInfo.m_tracks.front();
@@ -23,15 +28,19 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration)
 
     // Compressed sound keeps a pace of its own, and may rightly skip an edit unit.
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
+        m_unitsRead[track->m_trackID] = 0;
         if (const auto sound = qv_track_cast<SoundTrackInfo>(track); sound && !sound->m_mpegAudioData)
             m_soundTracks[track->m_trackID] = {};
     }
 }
 
-void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit)
+void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units, bool isRollOut)
 {
     if (trackID == m_leadingTrackID)
         ++m_read;
+    if (const auto track = m_unitsRead.find(trackID); track != m_unitsRead.end())
+        track->second += units;
+    m_lastIsRollOut = isRollOut;
 
     const auto found = m_soundTracks.find(trackID);
     if (found == m_soundTracks.end())
@@ -65,6 +74,14 @@ std::optional<std::wstring> LossDetector::loss() const
     return std::nullopt;
 }
 
+bool LossDetector::isWhole() const
+{
+    if (!m_expected || loss() || (m_lastIsRollOut && !m_runsToTheEnd))
+        return false;
+    return std::all_of(m_unitsRead.begin(), m_unitsRead.end(),
+                       [&](const auto& track) { return track.second >= *m_expected; });
+}
+
 std::wstring LossDetector::readSoFar() const
 {
     if (!m_leadingTrackID)
@@ -72,8 +89,15 @@ std::wstring LossDetector::readSoFar() const
     if (!m_expected)
         return KIV_TEXT(L"track " << *m_leadingTrackID << L" has " << m_read
                                   << L" edit units, and the metadata promises no duration");
-    return KIV_TEXT(L"track " << *m_leadingTrackID << L" has " << m_read << L" of the " << *m_expected
-                              << L" edit units (" << m_duration.toDouble() << L" s) that the metadata promises");
+    // Where the leading track has all, the sound of the last edit units may still be missing.
+    std::uint32_t trackID = *m_leadingTrackID;
+    std::int64_t read = m_read;
+    for (const auto& [otherID, units] : m_unitsRead) {
+        if (read >= *m_expected && units < *m_expected)
+            std::tie(trackID, read) = std::pair(otherID, units);
+    }
+    return KIV_TEXT(L"track " << trackID << L" has " << read << L" of the " << *m_expected << L" edit units ("
+                              << m_duration.toDouble() << L" s) that the metadata promises");
 }
 
 } // namespace Vantrel::Processors::Op1a

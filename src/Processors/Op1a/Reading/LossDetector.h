@@ -18,15 +18,21 @@ std::wstring editUnits(std::int64_t first, std::int64_t last);
 
 class LossDetector {
 public:
-    /// For a stretch of the asset, whose tracks know their frame pre-charge. A negative duration is unknown.
-    void start(const AssetInfo& assetInfo, const Rational64& duration);
+    /// For a stretch of the asset, whose tracks know their frame pre-charge. A negative duration is unknown. A stretch
+    /// that runs to the end of the essence needs no roll-out after its last edit unit.
+    void start(const AssetInfo& assetInfo, const Rational64& duration, bool runsToTheEnd);
 
-    void count(std::uint32_t trackID, std::int64_t containerEditUnit);
+    /// An element of `units` edit units; one of roll-out is needed to show the edit units before it.
+    void count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units = 1, bool isRollOut = false);
     /// Edit units from `first` up to `resume` that damage made the reader pass over.
     void noteDamage(std::int64_t first, std::int64_t resume);
 
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
+
+    /// Whether every track has had all that the metadata promises, so that whatever stops the reading after that
+    /// costs no essence. Never where the metadata promises no duration, as for a file that is still being written.
+    bool isWhole() const;
 
     /// What has been read of the leading track, against what was promised: "track 2 has 11 of the 50 edit units
     /// (2 s) that the metadata promises".
@@ -44,6 +50,9 @@ private:
     std::optional<std::int64_t> m_expected; ///< Edit units of the leading track; unknown for a negative duration.
     Rational64 m_duration;
     std::int64_t m_read = 0;
+    bool m_runsToTheEnd = false;
+    bool m_lastIsRollOut = false;
+    std::map<std::uint32_t, std::int64_t> m_unitsRead; ///< Of every track, by track ID.
     std::map<std::uint32_t, SoundTrack> m_soundTracks;
     std::optional<std::wstring> m_firstGap;
     std::wstring m_damage; ///< Each stretch passed over, as the loss names it.

@@ -107,6 +107,7 @@ public:
 
     void giveUpOnGrowth();
     std::optional<std::wstring> essenceLoss() const;
+    bool deliveredAllPromised() const { return m_deliveredAllPromised; }
 
 private:
     void initialize();
@@ -115,6 +116,7 @@ private:
     void deliver(Delivery delivery);
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
+    void noteDamageAfterTheEssence();
     void warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage);
 
     // These need the lock. Those that give nothing have ended the stream.
@@ -147,6 +149,7 @@ private:
     std::optional<ReadFailure> m_readFailure; ///< Why the last element could not be read.
 
     std::atomic<bool> m_gaveUpOnGrowth = false;
+    std::atomic<bool> m_deliveredAllPromised = false;
     mutable std::mutex m_lossMutex;
     std::optional<std::wstring> m_essenceLoss;
 
@@ -172,7 +175,7 @@ void MXFSourceProcessor::Impl::initialize()
 void MXFSourceProcessor::Impl::expectEssenceFrom(const Rational64& position)
 {
     const Rational64 end = std::min(m_output.displayRange.end(), m_sourceAssetInfo->m_duration);
-    m_lossDetector.start(*m_output.assetInfo, end - position);
+    m_lossDetector.start(*m_output.assetInfo, end - position, end == m_sourceAssetInfo->m_duration);
 }
 
 const AssetInfo_ptr& MXFSourceProcessor::Impl::outputAssetInfo() const
@@ -288,7 +291,8 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
 
     if (element->damageBefore)
         warnAboutDamage(*element->damageBefore);
-    m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit);
+    m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit, element->editUnit.numberOfEditUnits,
+                         element->isRollOut);
     try {
         return readValue(*element);
     } catch (const MXFExceptions::InvalidLength& exception) {
@@ -317,9 +321,14 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
 {
     if (m_aborted)
         return;
+    m_deliveredAllPromised = m_lossDetector.isWhole();
     const std::optional<std::wstring> shortfall = m_lossDetector.loss();
     if (!shortfall && !m_readFailure)
         return;
+    if (m_readFailure && m_deliveredAllPromised) {
+        noteDamageAfterTheEssence();
+        return;
+    }
 
     std::wstring loss = KIV_TEXT(L"The essence of '" << m_container.path() << L"' ends early: "
                                                      << shortfall.value_or(m_lossDetector.readSoFar()) << L".");
@@ -334,6 +343,16 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
     VANTREL_LOG_WARN(warning);
     const std::lock_guard lock(m_lossMutex);
     m_essenceLoss = std::move(loss);
+}
+
+/// A file cut inside its footer, say, has all of its essence; the job has lost nothing, but the file is damaged.
+void MXFSourceProcessor::Impl::noteDamageAfterTheEssence()
+{
+    const std::wstring warning =
+        KIV_TEXT(m_readFailure->warning << L" '" << m_container.path() << L"' holds all of its essence: "
+                                        << m_lossDetector.readSoFar() << L", and the data after it cannot be read.");
+    Utilities::WarningHelper::pushGenericWarning(warning);
+    VANTREL_LOG_WARN(warning);
 }
 
 std::optional<std::wstring> MXFSourceProcessor::Impl::essenceLoss() const
@@ -548,6 +567,11 @@ void MXFSourceProcessor::signalSourceCompletion()
 std::optional<std::wstring> MXFSourceProcessor::essenceLoss() const
 {
     return m_impl->essenceLoss();
+}
+
+bool MXFSourceProcessor::deliveredAllPromised() const
+{
+    return m_impl->deliveredAllPromised();
 }
 
 std::uint64_t MXFSourceProcessor::availableSourceFileSize() const

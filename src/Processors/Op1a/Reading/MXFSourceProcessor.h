@@ -39,6 +39,7 @@ public:
     bool isSourceComplete() const override;
     void signalSourceCompletion() override;
     std::optional<std::wstring> essenceLoss() const override;
+    bool deliveredAllPromised() const override;
     /// Both throw `InvalidState` for a source that cannot grow.
     std::uint64_t availableSourceFileSize() const override;
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
