@@ -256,7 +256,7 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
     ASSERT_FALSE(pictureAtom.empty());
     ASSERT_FALSE(soundAtom.empty());
     const auto readAtoms = [&](const std::string& name, bool withAAF, bool fromTheTenthUnit = false) {
-        HostJob fromAtoms("", folder.file(name));
+        HostJob fromAtoms("", name.find('/') == name.npos ? folder.file(name) : name);
         if (fromTheTenthUnit)
             fromAtoms.cut({2, 5}, {-1, 1});
         FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
@@ -275,11 +275,24 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
     cutShort(soundAtom, 50);
     for (const bool withAAF : {true, false}) {
         SCOPED_TRACE(withAAF ? "with the AAF" : "from the atom files");
-        const std::wstring message = readAtoms(withAAF ? "soundCutWithAAF.mxf" : "soundCut.mxf", withAAF);
+        const std::string target = folder.file(withAAF ? "soundCutWithAAF.mxf" : "soundCut.mxf");
+        const std::wstring message = readAtoms(target, withAAF);
         EXPECT_THAT(message, HasSubstr(L"'" + wide(soundAtom) + L"' ends early: track "));
         EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
-        EXPECT_GT(unitsRead(message), 0);
-        EXPECT_LT(unitsRead(message), 50);
+        const int read = unitsRead(message);
+        EXPECT_GT(read, 0);
+        EXPECT_LT(read, 50);
+
+        // The clip is kept as far as all of its tracks go, and its file claims no more: no sound is made up.
+        const std::string units = std::to_string(read);
+        EXPECT_EQ(probe(target, "stream=nb_read_packets", "-count_packets"), units + " " + units + " " + units);
+        std::vector<std::string> pictures = pictureChecksums(ours);
+        pictures.resize(read);
+        EXPECT_EQ(pictureChecksums(target), pictures);
+        std::vector<std::string> sound = soundChannels(ours);
+        for (std::string& channel : sound)
+            channel.resize(channel.size() * read / 50);
+        EXPECT_TRUE(soundChannels(target) == sound) << "the sound differs from that of the first units";
     }
     // From the tenth unit to the end, what is promised and what is read are counted from there.
     const std::wstring fromTheTenth = readAtoms("soundCutFromTheTenth.mxf", true, true);

@@ -241,9 +241,10 @@ AssetInfo_ptr describeFiles(const std::string& picture, const std::string& sound
     return asset;
 }
 
-TEST_F(OpAtomSource, TrackThatEndsInsideItsPreChargeHoldsBackNoOther)
+TEST_F(OpAtomSource, TrackThatEndsInsideItsPreChargeWaitsForNoOtherAndEndsTheClip)
 {
-    // The picture's master mob ends where the cut begins, so its pre-charge is never all read.
+    // The picture's master mob ends where the cut begins, so its pre-charge is never all read. Its file lacks what the
+    // clip promises, so the clip ends with it, rather than hold sound that no picture accompanies.
     const std::string picture = opAtomPictureClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 10});
     const std::string sound = opAtomSoundClip({.coding = ClipCoding::MPEG2OpenGOP, .frames = 20});
     const MoravelOpAtomMediaSession session(
@@ -258,7 +259,9 @@ TEST_F(OpAtomSource, TrackThatEndsInsideItsPreChargeHoldsBackNoOther)
         ASSERT_LT(++iterations, 100) << "the sound track is never read";
     EXPECT_TRUE(harness.output(0).closed());
     EXPECT_THAT(harness.output(0).units(), testing::IsEmpty());
-    EXPECT_EQ(harness.output(1).units().size(), 10u);
+    EXPECT_TRUE(harness.output(1).closed());
+    EXPECT_THAT(harness.output(1).units(), testing::IsEmpty());
+    EXPECT_THAT(processor.essenceLoss().value_or(L""), testing::HasSubstr(L"ends early: track 1 has 0 of the "));
 }
 
 TEST_F(OpAtomSource, LongGOPCutStartsWithItsPreChargeAndEndsWithItsRollout)

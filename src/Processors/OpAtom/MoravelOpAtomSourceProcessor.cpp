@@ -28,6 +28,8 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Vantrel::Processors::OpAtom {
 
@@ -168,7 +170,7 @@ private:
                                   Rational64& preCharge) const;
     Rational64 seekTrack(MoravelOpAtomEssenceReader& reader, const Rational64& position) const;
     Slice read(ReaderAndSink& track) const;
-    void noteEndOfTrack(const ReaderAndSink& entry);
+    bool noteEndOfTrack(const ReaderAndSink& entry);
 
     /// What the metadata promises of a track's range from where its reading started, in edit units and seconds.
     struct Promise {
@@ -406,7 +408,10 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
     for (const std::optional<ReaderAndSink>& entry : m_tracks)
         pending = pending || (entry && entry->sink && !entry->sink->closed() && !entry->reader->allPrechargeIsRead());
 
-    bool pushed = false;
+    // Each track's unit of this iteration is read before any is written, so that a track that ends early can end the
+    // others with it.
+    std::vector<std::pair<ReaderAndSink*, Slice>> frames;
+    bool lost = false;
     for (std::size_t index = 0; index < m_tracks.size(); ++index) {
         std::optional<ReaderAndSink>& entry = m_tracks[index];
         if (!entry || !entry->sink)
@@ -427,15 +432,26 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
         lock.unlock();
 
         if (frame) {
-            entry->sink->write(DataIO::ElementUnit(std::move(frame)));
-            pushed = true;
+            frames.emplace_back(&*entry, std::move(frame));
         } else if (!entry->sink->closed()) {
-            noteEndOfTrack(*entry);
+            lost = noteEndOfTrack(*entry) || lost;
             VANTREL_LOG_INFO(L"MoravelOpAtomSourceProcessor closing track index '"
                              << index << L"'. Processed edit units: " << m_processedEditUnits.load() << L".");
             entry->sink->close();
         }
     }
+
+    // Where one track has lost essence, the clip ends with it: a target of interleaved tracks would otherwise fill the
+    // rest of that track up, and claim more than the source held.
+    if (lost) {
+        VANTREL_LOG_INFO(L"MoravelOpAtomSourceProcessor ends all tracks after " << m_processedEditUnits.load()
+                                                                                << L" edit units, where one lost "
+                                                                                   L"essence.");
+        return false;
+    }
+    const bool pushed = !frames.empty();
+    for (auto& [entry, frame] : frames)
+        entry->sink->write(DataIO::ElementUnit(std::move(frame)));
 
     const std::lock_guard lock(m_mutex);
     if (m_abortRequested)
@@ -455,13 +471,14 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
 }
 
 /// A track whose file ends before the range that the metadata promises fails the job, once what there was is written.
-void MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& entry)
+/// True for such a track.
+bool MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& entry)
 {
     const MoravelOpAtomEssenceReader& reader = *entry.reader;
     const std::int64_t read = reader.currentFrameIndex() - entry.startFrame;
     const Promise promise = promiseOf(entry);
     if (m_abortRequested || !promise.units || read >= *promise.units)
-        return;
+        return false;
 
     std::wstring loss = endsEarly(*reader.trackInfo(), read, promise.units, promise.length);
     if (m_gaveUpOnGrowth)
@@ -472,6 +489,7 @@ void MoravelOpAtomSourceProcessor::Impl::noteEndOfTrack(const ReaderAndSink& ent
     VANTREL_LOG_WARN(loss);
     const std::lock_guard lock(m_lossMutex);
     m_essenceLoss = m_essenceLoss ? *m_essenceLoss + L' ' + loss : loss;
+    return true;
 }
 
 std::optional<std::wstring> MoravelOpAtomSourceProcessor::Impl::essenceLoss() const
