@@ -300,12 +300,21 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
     EXPECT_EQ(unitsRead(fromTheTenth), unitsRead(readAtoms("soundCutAgain.mxf", true)) - 10);
     std::filesystem::copy_file(soundCopy, soundAtom, std::filesystem::copy_options::overwrite_existing);
 
+    // A picture atom whose index was in its footer: its pictures are one clip of frames of one size, which the clip's
+    // length and the metadata's duration give.
     cutShort(pictureAtom, 50);
-    EXPECT_THAT(readAtoms("fromAtoms.mxf", true), HasSubstr(L"'" + wide(pictureAtom) +
-                                                            L"' ends early: track 1 has 0 of the 50 edit units (2 s) "
-                                                            L"that the metadata promises."));
-    EXPECT_THAT(readAtoms("fromAtomsFromTheTenth.mxf", true, true),
-                HasSubstr(L"' ends early: track 1 has 0 of the 40 edit units (1.6 s) that the metadata promises."));
+    const std::wstring pictureCut = readAtoms("fromAtoms.mxf", true);
+    EXPECT_THAT(pictureCut, HasSubstr(L"'" + wide(pictureAtom) + L"' ends early: track 1 has "));
+    EXPECT_THAT(pictureCut, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
+    const int picturesRead = unitsRead(pictureCut);
+    EXPECT_GT(picturesRead, 20);
+    EXPECT_LT(picturesRead, 25);
+    std::vector<std::string> pictures = pictureChecksums(ours);
+    pictures.resize(picturesRead);
+    EXPECT_EQ(pictureChecksums(folder.file("fromAtoms.mxf")), pictures);
+    const std::wstring pictureCutFromTheTenth = readAtoms("fromAtomsFromTheTenth.mxf", true, true);
+    EXPECT_THAT(pictureCutFromTheTenth, HasSubstr(L" of the 40 edit units (1.6 s) that the metadata promises."));
+    EXPECT_EQ(unitsRead(pictureCutFromTheTenth), picturesRead - 10);
 
     // A package whose picture track file lost its last picture and footer.
     const std::string package = folder.file("package");

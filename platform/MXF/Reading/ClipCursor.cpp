@@ -65,12 +65,31 @@ std::optional<std::uint64_t> ClipCursor::byteOffsetOf(std::int64_t unit) const
     }
     // Writers disagree on whether the key and length of the clip count, which the first offset shows.
     const std::optional<std::uint64_t> first = m_container.index().around(0).streamOffset(0);
+    if (!first) {
+        const std::optional<std::uint64_t> size = unitSizeWithoutIndex();
+        if (!size)
+            return std::nullopt;
+        const auto bytes = static_cast<unsigned __int128>(std::max<std::int64_t>(unit, 0)) * *size;
+        return static_cast<std::uint64_t>(std::min<unsigned __int128>(bytes, INT64_MAX));
+    }
     const std::optional<std::uint64_t> offset = m_container.index().around(unit).streamOffset(unit);
     if (!first || !offset)
         return std::nullopt;
     if (*offset < *first)
         throw Exceptions::InvalidFormat("The index puts edit unit " + std::to_string(unit) + " before the first.");
     return *offset - *first;
+}
+
+/// The length of a clip whose writer came back to it, over the edit units that the metadata gives the track, where
+/// the clip holds them in one size. A clip whose length its writer has yet to fill in cannot be cut so.
+std::optional<std::uint64_t> ClipCursor::unitSizeWithoutIndex() const
+{
+    if (!m_track.hasUnitsOfOneSize || !m_clip || m_clip->length() == 0)
+        return std::nullopt;
+    const std::int64_t units = unitsWithin(m_track.duration, m_unitRate);
+    if (units <= 0 || m_clip->length() % static_cast<std::uint64_t>(units) != 0)
+        return std::nullopt;
+    return m_clip->length() / static_cast<std::uint64_t>(units);
 }
 
 std::optional<ElementCursor::Element> ClipCursor::elementAt(std::int64_t unit)
@@ -147,6 +166,9 @@ std::int64_t ClipCursor::availableDuration()
         const std::int64_t started = whole + (*byteOffsetOf(whole) < clip.available ? 1 : 0);
         return clip.isComplete || *byteOffsetOf(started) <= clip.available ? started : whole;
     }
+    if (const std::optional<std::uint64_t> size = unitSizeWithoutIndex();
+        size && !m_container.index().around(0).streamOffset(0))
+        return static_cast<std::int64_t>(clip.available / *size);
     return m_container.index().withEnd().duration(clip.available);
 }
 

@@ -6,7 +6,8 @@
 namespace MXF::SDK::MXFIO {
 
 /// Cuts the one packet of a clip-wrapped track into edit units: PCM by counting samples, anything else by the index.
-/// Without one such a clip cannot be cut, and is given out whole.
+/// Pictures whose edit units all have one size are cut without the index too, as an atom's whose index was lost with
+/// its footer. Any other clip without an index cannot be cut, and is given out whole.
 class ClipCursor final : public ElementCursor {
 public:
     ClipCursor(ContentStorageReader& container, const ContainerTrack& track, const Templates::Rational64& start,
@@ -31,6 +32,7 @@ private:
     std::optional<Element> elementAt(std::int64_t unit);
     std::optional<Element> wholeClip(std::int64_t unit) const;
     std::optional<std::uint64_t> byteOffsetOf(std::int64_t unit) const;
+    std::optional<std::uint64_t> unitSizeWithoutIndex() const;
 
     ContentStorageReader& m_container;
     const ContainerTrack& m_track;

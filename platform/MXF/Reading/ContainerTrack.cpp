@@ -33,6 +33,13 @@ constexpr LabelPattern intraMPEGCodings[] = {
     {"060e2b34.04010100.04010202.01320000"_ul, "ffffffff.ffffff00.ffffffff.ffff0000"_ul},
 };
 
+/// DV, VC-3 and uncompressed pictures code every frame of a format in as many bytes.
+bool hasUnitsOfOneSize(EssenceContainerKind kind)
+{
+    using enum EssenceContainerKind;
+    return kind == DV || kind == VC3 || kind == Uncompressed || kind == QvxUncompressed;
+}
+
 bool mayBeLongGOP(const GenericPictureEssenceDescriptor& descriptor, EssenceContainerKind kind)
 {
     using enum EssenceContainerKind;
@@ -63,8 +70,10 @@ void describeEssence(const FileDescriptor& descriptor, ContainerTrack& track)
     const EssenceContainerInfo info =
         essenceContainerInfo(descriptor.essenceContainer().value_or(Types::UniversalLabel()));
     track.wrapping = info.wrapping;
-    if (const auto* picture = dynamic_cast<const GenericPictureEssenceDescriptor*>(&descriptor))
+    if (const auto* picture = dynamic_cast<const GenericPictureEssenceDescriptor*>(&descriptor)) {
         track.mayBeLongGOP = mayBeLongGOP(*picture, info.kind);
+        track.hasUnitsOfOneSize = hasUnitsOfOneSize(info.kind);
+    }
     const auto* sound = dynamic_cast<const GenericSoundEssenceDescriptor*>(&descriptor);
     if (sound && isUsableRate(sound->audioSamplingRate().value_or(0))) {
         track.samplingRate = *sound->audioSamplingRate();

@@ -25,6 +25,7 @@ struct ContainerTrack {
     Wrapping wrapping = Wrapping::Unknown;
     bool isPicture = false;
     bool mayBeLongGOP = false;
+    bool hasUnitsOfOneSize = false;     ///< Pictures whose mapping gives every edit unit one size.
     Templates::Rational32 samplingRate; ///< Of sound.
     std::uint32_t bytesPerSample = 0;   ///< Of all channels; 0 unless the elements are bare PCM.
     /// Whether the descriptor's BlockAlign and its ChannelCount and QuantizationBits give two sizes of a sample.

@@ -143,6 +143,27 @@ TEST(AtomMediaTest, WrittenDVFileIsOPAtomThatOtherToolsPlayAndWeReadBack)
     EXPECT_TRUE(std::filesystem::exists(atom.path));
 }
 
+TEST(AtomMediaTest, DVAtomCutShortWithItsIndexIsReadFrameByFrameToTheCut)
+{
+    // The index was in the footer. The clip's length, which the writer filled in, and the file track's duration give
+    // the size of the frames, which DV codes in one size.
+    TestSupport::TempDirectory folder;
+    const WrittenAtom atom = writeDVAtom(folder);
+    const std::string bytes = TestSupport::readFile(atom.path);
+    const std::size_t firstFrame = bytes.find(atom.frames[0]);
+    ASSERT_NE(firstFrame, std::string::npos);
+    TestSupport::writeFile(atom.path, bytes.substr(0, firstFrame + 6 * atom.frames[0].size() + 1000));
+
+    const std::unique_ptr<ContainerIF> container = openAtom(atom.path);
+    ASSERT_NE(container, nullptr);
+    const std::unique_ptr<MediaIF> media = container->CreateMedia();
+    ASSERT_NE(media, nullptr);
+    ASSERT_EQ(media->GetAvailableLength(), 6);
+    for (std::int64_t index = 0; index < 6; ++index)
+        EXPECT_TRUE(bytesOf(media->ReadSample(index)) == atom.frames[index]) << index;
+    EXPECT_TRUE(media->ReadSample(6).empty());
+}
+
 /// Writes the picture of a clip that ffmpeg made into an atom file of its own, with a descriptor of the family's
 /// provider that the writer completes from the essence.
 std::string writePictureAtom(const TestSupport::TempDirectory& folder, const std::string& source,
