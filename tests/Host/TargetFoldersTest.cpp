@@ -1,3 +1,4 @@
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
@@ -112,6 +113,21 @@ TEST_F(TargetFolders, OfPackagesAreMadeWhenMissingAndRefusedWhenTheyHoldAPackage
         PackageJob(source, empty, kind).job.complete();
         EXPECT_EQ(contentsOf(empty).size(), written.size());
     }
+}
+
+TEST_F(TargetFolders, OfAClipThatHoldAFileOfItsHeadFramesNameAreRefusedAndLeftAsTheyWere)
+{
+    // The clip's head frame is named after its folder. A picture of that name that the user put there is theirs.
+    const TempDirectory folder;
+    const std::string clip = folder.file("Clip01");
+    fs::create_directory(clip);
+    writeFile(clip + "/Clip01.jpg", "the user's own picture");
+    const std::map<std::string, std::string> before = contentsOf(folder.path());
+
+    PackageJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2}), clip,
+                   AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(job.job.run(), Exceptions::IOError, L"holds a file of the clip's head frame already: '");
+    EXPECT_TRUE(contentsOf(folder.path()) == before) << "the folder changed";
 }
 
 } // namespace

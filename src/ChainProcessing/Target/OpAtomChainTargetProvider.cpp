@@ -126,6 +126,9 @@ void OpAtomChainTargetProvider::customizePictureProcessingInjector(const Picture
 
     const wchar_t* metaFilePath = targetAsset().metaFilePath();
     const std::wstring headFramePath = metaFilePath ? metaFilePath : L"";
+    // A folder that holds a clip is refused for that, before the head frame's extractor looks for its own file there.
+    if (!headFramePath.empty())
+        Processors::OpAtom::MoravelOpAtomTargetProcessor::newAAFPath(targetAsset());
     const auto accepts = [](const IChainInjector& candidate, const EssenceTrackInfo_const_ptr& track) {
         EssenceTrackInfo_const_ptr output;
         int complexity = 0;

@@ -30,6 +30,10 @@ public:
                                  AssetInfo_const_ptr targetAssetInfo, const FileBasedAsset& targetAsset);
     ~MoravelOpAtomTargetProcessor() override;
 
+    /// The AAF that a target of the asset writes. Throws `IOError` where it is there already, as the folder then holds
+    /// a clip; a chain asks before it makes anything that writes into the folder.
+    static std::wstring newAAFPath(const FileBasedAsset& targetAsset);
+
     using PullTargetProcessor::processorControl;
     using PullTargetProcessor::pullInput;
     const PreloadControl* preloadControl() const override { return this; }

@@ -98,7 +98,7 @@ MoravelOpAtomTargetProcessor::Impl::~Impl()
     m_filelist.reset();
 }
 
-void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset& targetAsset)
+std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targetAsset)
 {
     KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
                 L"Target media asset doesn't have AAF path specified.");
@@ -107,11 +107,19 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     // A folder given with a closing separator is named by the component before it.
     const std::filesystem::path folderName =
         aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
-    m_aafFilePath = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";
-    if (Kiv::DataIO::FileIO::exists(m_aafFilePath))
+    const std::wstring path = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";
+    if (Kiv::DataIO::FileIO::exists(path))
         KIV_THROW(IOError, L"Failed to setup OpAtom target processor because directory for output AAF file does "
                            L"already contain AAF file: "
-                               << m_aafFilePath << L".");
+                               << path << L".");
+    return path;
+}
+
+void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset& targetAsset)
+{
+    m_aafFilePath = newAAFPath(targetAsset);
+    const std::filesystem::path aafFolder =
+        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
 
     KIV_ENFORCE(targetAsset.mediaFilePathsCount() > 0, InvalidValue,
                 L"Target media asset doesn't have any media file path specified.");

@@ -5,6 +5,7 @@
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileHandler.h"
+#include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
 #include "Processors/Picture/HeadFrameChain.h"
@@ -54,6 +55,12 @@ HeadFrameExtractorProcessor::HeadFrameExtractorProcessor(const MediaSessionInter
 
     VANTREL_LOG_INFO(L"HeadFrameExtractor::ctor: targetPath = " << m_targetPath << L" headFrameOffset = "
                                                                 << m_headFrameOffset);
+    // A picture of that name in the folder is the user's, or a clip's that was written there: it is not replaced, and
+    // the job is refused before anything is written, as for a folder that holds the clip's AAF.
+    const std::wstring image = imagePath();
+    if (Kiv::DataIO::FileIO::exists(image))
+        KIV_THROW(IOError, L"The folder of the clip holds a file of the clip's head frame already: '"
+                               << image << L"'. It is left as it is, and nothing is written.");
     const bool isValid = tryCreateProcessorsChain();
     KIV_ENFORCE(isValid, InvalidState, L"HeadFrameExtractorProcessor couldn't create processing chain.");
     VANTREL_LOG_INFO(L"HeadFrameExtractor::ctor: processingChain.isValid = " << isValid);

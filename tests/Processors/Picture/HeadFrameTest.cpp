@@ -276,6 +276,8 @@ TEST_P(CompressedHeadFrame, DecodesTheChosenFrameOfTheTrack)
     // Frames of the pre-charge come before frame 0: a long-GOP decoder drops them, intra-coded ones are never sent.
     for (const int preCharge : {0, 2}) {
         m_observer = {};
+        // An extractor leaves a head frame that is there already as it is.
+        std::filesystem::remove(imagePath());
         const auto track = qv_track_cast<PictureTrackInfo>(withPreCharge(*stored, preCharge));
         const auto processor = extractor(track, 5, input.session);
         ProcessorHarness harness(*processor);
