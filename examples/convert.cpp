@@ -33,9 +33,14 @@ with ProRes 422-HQ pictures (unless LABEL names others, or they are ProRes or JP
 (BT.709 where the input has none), 24-bit sound and a physical source, and then the package from it; --presets apply
 to the second. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
 as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and --audio.
+Ctrl-C cancels: the output keeps what has been converted, except that a package cancelled while its mezzanine is
+made is not made at all.
 )";
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
+
+/// What a cancel leaves of the output, as the user is told.
+constexpr const char* keepsWhatIsConverted = "the output keeps what has been converted";
 
 /// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly. A second Ctrl-C
 /// quits at once.
@@ -44,7 +49,11 @@ public:
     /// Threads inherit the mask, so this comes before the first is started.
     static void blockSignal() { pthread_sigmask(SIG_BLOCK, &s_interrupt, nullptr); }
 
-    explicit CancelOnInterrupt(ChainManager& manager) : m_thread([&](std::stop_token stop) { watch(manager, stop); }) {}
+    /// `outcome` says what the cancel leaves of the output.
+    CancelOnInterrupt(ChainManager& manager, const char* outcome)
+        : m_thread([&manager, outcome](std::stop_token stop) { watch(manager, outcome, stop); })
+    {
+    }
 
     ~CancelOnInterrupt()
     {
@@ -53,13 +62,13 @@ public:
     }
 
 private:
-    static void watch(ChainManager& manager, const std::stop_token& stop)
+    static void watch(ChainManager& manager, const char* outcome, const std::stop_token& stop)
     {
         int signal = 0;
         sigwait(&s_interrupt, &signal);
         if (stop.stop_requested())
             return;
-        std::cerr << "\ncancelling: the output keeps what has been converted; Ctrl-C again quits at once\n";
+        std::cerr << "\ncancelling: " << outcome << "; Ctrl-C again quits at once\n";
         while (!tryToCancel(manager)) {
             // The run is still analysing its input and has no chain to stop yet.
             constexpr timespec tick{0, 10'000'000};
@@ -153,7 +162,9 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
 }
 
 /// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote unless they are only a step.
-ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true)
+/// `cancelled` says what a cancel leaves.
+ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true,
+               const char* cancelled = keepsWhatIsConverted)
 {
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
@@ -161,7 +172,7 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"convert");
     manager->setEventNotifier(&notifier, commandLine.hangInterval(), progressIntervalMs);
 
-    const CancelOnInterrupt cancelOnInterrupt(*manager);
+    const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled);
     const ChainManager::ConversionResult outcome = manager->run();
 
     notifier.clearBar();
@@ -247,7 +258,9 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     }
     setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine, mezzaninePresets);
     first.setCutInfo(commandLine.cut());
-    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false); status != Completed)
+    // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
+    constexpr const char* nothingMade = "no package is made, and the mezzanine is removed";
+    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade); status != Completed)
         return status;
 
     CommandLine packageStep = commandLine;
@@ -259,7 +272,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     packageStep.setUpInput(second);
     setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
-    return run(second, packageStep);
+    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted");
 }
 
 ExitStatus convert(CommandLine commandLine)

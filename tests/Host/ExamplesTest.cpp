@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The example hosts as a user runs them: their output, their messages and their exit status.
 
@@ -373,37 +375,69 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
     EXPECT_THAT(refused.err, HasSubstr("Please check the ENABLE_IMF toggle"));
 }
 
-TEST(Convert, CancelsOnControlC)
+/// Runs convert with the arguments, and Ctrl-C once the chain has been built. Gives the exit status, and what was
+/// written to the standard output and the standard error.
+Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments)
 {
-    // A file without its end is taken to be growing: the chain waits for more until it has not grown for the wait.
-    const TempDirectory folder;
-    const std::string clip = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50}));
-    writeFile(folder.file("growing.mxf"), clip.substr(0, clip.size() / 2));
-
     const std::string log = folder.file("log");
     writeFile(log, "");
+    std::vector<std::string> all{examples + "/convert", "--verbose"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
     const pid_t child = fork();
     if (child == 0) {
-        const std::string convert = examples + "/convert";
         std::freopen(log.c_str(), "w", stderr);
         std::freopen(folder.file("list").c_str(), "w", stdout);
-        execl(convert.c_str(), convert.c_str(), "--verbose", "--wait", "60000", folder.file("growing.mxf").c_str(),
-              folder.file("out.mxf").c_str(), nullptr);
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv.front(), argv.data());
         std::_Exit(127);
     }
-    // Once the chain has been built, it writes what there is and then waits for more.
     int status = 0;
     while (readFile(log).find("Topology: ") == std::string::npos) {
-        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "convert ended early:\n";
+        if (waitpid(child, &status, WNOHANG) != 0) {
+            ADD_FAILURE() << "convert ended early";
+            return {-1, "", readFile(log)};
+        }
         std::this_thread::yield();
     }
     kill(child, SIGINT);
     waitpid(child, &status, 0);
+    return {WEXITSTATUS(status), readFile(folder.file("list")), readFile(log)};
+}
 
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_THAT(readFile(log), HasSubstr("cancelling: the output keeps what has been converted"));
-    EXPECT_EQ(readFile(folder.file("list")), folder.file("out.mxf") + "\n");
+TEST(Convert, CancelsOnControlC)
+{
+    // A file without its end is taken to be growing: the chain writes what there is and waits for more.
+    const TempDirectory folder;
+    const std::string clip = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50}));
+    writeFile(folder.file("growing.mxf"), clip.substr(0, clip.size() / 2));
+    const Outcome cancelled =
+        cancelledConvert(folder, {"--wait", "60000", folder.file("growing.mxf"), folder.file("out.mxf")});
+    EXPECT_EQ(cancelled.status, 3);
+    EXPECT_THAT(cancelled.err, HasSubstr("cancelling: the output keeps what has been converted"));
+    EXPECT_EQ(cancelled.out, folder.file("out.mxf") + "\n");
     expectPlayableMxf(folder.file("out.mxf"));
+}
+
+TEST(Convert, CancelledWhileMakingTheMezzanineOfAPackageSaysThatNoPackageIsMade)
+{
+    // The pictures are coded as ProRes for the mezzanine, which takes its time.
+    const TempDirectory folder;
+    std::filesystem::create_directory(folder.file("package"));
+    const Outcome cancelled = cancelledConvert(
+        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder.file("package")});
+    EXPECT_EQ(cancelled.status, 3);
+    EXPECT_THAT(cancelled.err, HasSubstr("cancelling: no package is made"));
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("keeps what has been converted")));
+    EXPECT_EQ(cancelled.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("package")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"list", "log", "package"})) << "the mezzanine is removed";
 }
 
 TEST(Edit, OverwritesAStretchOfTheTargetInPlace)
