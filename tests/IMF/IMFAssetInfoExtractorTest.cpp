@@ -6,6 +6,7 @@
 #include "EditList/EditListSessionManager.h"
 #include "EditList/EditTrack.h"
 #include "EditList/IEditSource.h"
+#include "Kiv/DataIO/ConfinedFile.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
@@ -266,7 +267,11 @@ TEST_F(IMFReading, OpensOnlyRegularFilesInsideThePackage)
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {assetMap}).run(), Exceptions::BaseException,
                          wide(package.folder.file("ftp:/127.0.0.1/v000000.mxf")));
 
-    for (const char* path : {"alias.mxf", "sub/../v000000.mxf", "./v000000.mxf", "sub\\..\\v000000.mxf"}) {
+    // Where the kernel cannot resolve beneath a folder, no link is followed, not even one that stays inside.
+    std::vector<const char*> inside = {"sub/../v000000.mxf", "./v000000.mxf", "sub\\..\\v000000.mxf"};
+    if (Kiv::DataIO::kernelResolvesBeneath())
+        inside.push_back("alias.mxf");
+    for (const char* path : inside) {
         SCOPED_TRACE(path);
         Package::writeAssetMap(assetMap, path);
         EXPECT_EQ(Extraction(package.cpl(), {assetMap}).run()->m_tracks.size(), 1u);

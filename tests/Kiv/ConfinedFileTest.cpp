@@ -18,9 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -73,17 +71,6 @@ std::string outcome(int descriptor)
     const ssize_t count = ::read(descriptor, bytes, sizeof bytes);
     ::close(descriptor);
     return std::string(bytes, count > 0 ? count : 0);
-}
-
-bool kernelResolvesBeneath()
-{
-    open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH;
-    const long descriptor = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
-    if (descriptor >= 0)
-        ::close(static_cast<int>(descriptor));
-    return descriptor >= 0;
 }
 
 std::string text(const std::wstring& path)

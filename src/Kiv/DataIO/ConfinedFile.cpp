@@ -40,6 +40,21 @@ bool leavesOrWasReplaced(int error)
     return error == EXDEV || error == ELOOP || error == ESTALE;
 }
 
+int openByKernelBeneath(int folder, const char* relative, int flags)
+{
+    open_how how{};
+    how.flags = flags;
+    // Magic links (/proc/self/fd/N and the like) lead anywhere whatever their text says.
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(TEMP_FAILURE_RETRY(::syscall(SYS_openat2, folder, relative, &how, sizeof how)));
+}
+
+/// Kernels before 5.6 lack the call, and some sandboxes forbid calls that they do not know.
+bool lacksKernelResolution(int error)
+{
+    return error == ENOSYS || error == EPERM;
+}
+
 std::mutex livingLock;
 /// Several jobs may have checked the same file.
 std::multimap<std::wstring, const ConfinedFile::Place*> living;
@@ -80,15 +95,19 @@ std::optional<FileIdentity> FileIdentity::of(int descriptor)
 
 int openBeneath(int folder, const std::string& relative)
 {
-    open_how how{};
-    how.flags = readFlags;
-    // Magic links (/proc/self/fd/N and the like) lead anywhere whatever their text says.
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long descriptor = TEMP_FAILURE_RETRY(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
-    // Kernels before 5.6 lack the call, and some sandboxes forbid calls that they do not know.
-    if (descriptor < 0 && (errno == ENOSYS || errno == EPERM))
+    const int descriptor = openByKernelBeneath(folder, relative.c_str(), readFlags);
+    if (descriptor < 0 && lacksKernelResolution(errno))
         return openWalkingBeneath(folder, relative);
-    return static_cast<int>(descriptor);
+    return descriptor;
+}
+
+bool kernelResolvesBeneath()
+{
+    static const bool resolves = [] {
+        const UniqueDescriptor folder(openByKernelBeneath(AT_FDCWD, ".", O_PATH | O_CLOEXEC));
+        return folder.get() >= 0 || !lacksKernelResolution(errno);
+    }();
+    return resolves;
 }
 
 int openWalkingBeneath(int folder, const std::string& relative)

@@ -41,6 +41,9 @@ private:
 /// `openWalkingBeneath` does. Returns the descriptor, or -1 with `errno` set.
 int openBeneath(int folder, const std::string& relative);
 
+/// Whether `openBeneath` has the kernel's resolution here; without it, no link is followed at all.
+bool kernelResolvesBeneath();
+
 /// `openBeneath` folder by folder, following no symbolic link at all: a link on the way fails with ELOOP. With no
 /// link followed, a `..` leads where the path as written says, so it is taken from the text.
 int openWalkingBeneath(int folder, const std::string& relative);
