@@ -76,7 +76,8 @@ std::optional<std::wstring> LossDetector::loss() const
 
 bool LossDetector::isWhole() const
 {
-    if (!m_expected || loss() || (m_lastIsRollOut && !m_runsToTheEnd))
+    // A header that a writer left open may state no length at all, or a length of 0.
+    if (!m_expected || *m_expected <= 0 || loss() || (m_lastIsRollOut && !m_runsToTheEnd))
         return false;
     return std::all_of(m_unitsRead.begin(), m_unitsRead.end(),
                        [&](const auto& track) { return track.second >= *m_expected; });
