@@ -2,8 +2,7 @@
 
 #include "platform/Pixels/CinemaColor.h"
 #include "platform/Pixels/Packing.h"
-
-#include <zimg.h>
+#include "platform/Pixels/ZimgLibrary.h"
 
 #include <stdexcept>
 #include <string>
@@ -44,7 +43,7 @@ constexpr std::size_t zimgAlignment = 32;
 [[noreturn]] void throwZimgError()
 {
     char text[256] = "";
-    zimg_get_last_error(text, sizeof text);
+    zimg().zimg_get_last_error(text, sizeof text);
     throw std::runtime_error(std::string("Picture conversion failed: ") + text);
 }
 
@@ -63,7 +62,7 @@ zimg_image_format describe(const ImageView& image, Matrix matrix, zimg_field_par
     const OrderTraits& traits = image.layout.traits();
     const bool yuv = traits.model == ColorModel::Yuv;
     zimg_image_format format;
-    zimg_image_format_default(&format, ZIMG_API_VERSION);
+    zimg().zimg_image_format_default(&format, ZIMG_API_VERSION);
     format.width = image.width;
     format.height = image.height;
     format.pixel_type = pixelType(image.layout.type);
@@ -188,8 +187,8 @@ void Converter::resample(const ImageView& source, const ImageView& target, const
     const Filter& filter = filterFor(input, output, placement, options);
     const auto from = bufferOf<zimg_image_buffer_const>(input);
     const auto to = bufferOf<zimg_image_buffer>(output);
-    if (zimg_filter_graph_process(filter.graph.get(), &from, &to, m_filterMemory.reserve(filter.memorySize), nullptr,
-                                  nullptr, nullptr, nullptr) != ZIMG_ERROR_SUCCESS)
+    if (zimg().zimg_filter_graph_process(filter.graph.get(), &from, &to, m_filterMemory.reserve(filter.memorySize),
+                                         nullptr, nullptr, nullptr, nullptr) != ZIMG_ERROR_SUCCESS)
         throwZimgError();
     if (!inPlace)
         repack(output, target);
@@ -208,11 +207,12 @@ const Converter::Filter& Converter::filterFor(const ImageView& source, const Ima
     from.active_region = {0, placement.top, static_cast<double>(source.width), placement.height};
     const zimg_image_format to = describe(target, options.targetMatrix, placement.parity);
     zimg_graph_builder_params parameters;
-    zimg_graph_builder_params_default(&parameters, ZIMG_API_VERSION);
+    zimg().zimg_graph_builder_params_default(&parameters, ZIMG_API_VERSION);
     parameters.resample_filter = parameters.resample_filter_uv = kernelOf(options.quality);
 
-    Filter filter{key, {zimg_filter_graph_build(&from, &to, &parameters), zimg_filter_graph_free}};
-    if (!filter.graph || zimg_filter_graph_get_tmp_size(filter.graph.get(), &filter.memorySize) != ZIMG_ERROR_SUCCESS)
+    Filter filter{key, {zimg().zimg_filter_graph_build(&from, &to, &parameters), zimg().zimg_filter_graph_free}};
+    if (!filter.graph ||
+        zimg().zimg_filter_graph_get_tmp_size(filter.graph.get(), &filter.memorySize) != ZIMG_ERROR_SUCCESS)
         throwZimgError();
     if (m_filters.size() == maxKeptFilters)
         m_filters.erase(m_filters.begin());

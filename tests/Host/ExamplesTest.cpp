@@ -483,7 +483,8 @@ TEST(Pull, WritesTheDecodedPicturesOrThoseAsStored)
 }
 
 /// Debian's libavcodec and libavutil map some ninety libraries more, which costs a job tens of milliseconds of CPU:
-/// a job that codes nothing leaves them out, and one that decodes opens them when it starts to.
+/// a job that codes nothing leaves them out, and the picture libraries too, and one that decodes opens them when it
+/// starts to.
 TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
 {
     const TempDirectory folder;
@@ -494,8 +495,9 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
     const Outcome rewrap = runExample("convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), mapped);
     ASSERT_EQ(rewrap.status, 0) << rewrap.err;
     EXPECT_THAT(rewrap.err, HasSubstr("file=libvantrel.so")) << "the loader's report";
-    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libavcodec.so")));
-    EXPECT_THAT(rewrap.err, Not(HasSubstr("file=libavutil.so")));
+    for (const char* library :
+         {"file=libavcodec.so", "file=libavutil.so", "file=libopenjp2.so", "file=libturbojpeg.so", "file=libzimg.so"})
+        EXPECT_THAT(rewrap.err, Not(HasSubstr(library)));
 
     const Outcome decode = runExample("pull", shellQuoted(clip) + " " + folder.file("decoded.yuv"), mapped);
     ASSERT_EQ(decode.status, 0) << decode.err;

@@ -2,7 +2,7 @@
 #include "platform/MXF/DataIO/ByteReader.h"
 #include "platform/Pixels/Converter.h"
 
-#include <turbojpeg.h>
+#include "platform/Codecs/Picture/ImageLibraries.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@ using Pixels::Order;
 
 class TurboJpeg {
 public:
-    explicit TurboJpeg(tjhandle handle) : m_handle(handle, tjDestroy)
+    explicit TurboJpeg(tjhandle handle) : m_handle(handle, turboJpeg().tjDestroy)
     {
         if (!handle)
             throw CodecError("libjpeg-turbo cannot be started.");
@@ -28,7 +28,7 @@ public:
     void check(int result) const
     {
         if (result != 0)
-            throw CodecError(std::string("JPEG coding failed: ") + tjGetErrorStr2(m_handle.get()));
+            throw CodecError(std::string("JPEG coding failed: ") + turboJpeg().tjGetErrorStr2(m_handle.get()));
     }
 
 private:
@@ -93,22 +93,22 @@ private:
     {
         constexpr int maxSide = 8192;
         int width = 0, height = 0, subsampling = -1, colorSpace = 0;
-        m_jpeg.check(
-            tjDecompressHeader3(m_jpeg, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorSpace));
+        m_jpeg.check(turboJpeg().tjDecompressHeader3(m_jpeg, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                                     &colorSpace));
         if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
             throw CodecError("A JPEG image has no plausible size.");
         // The library writes whole chroma samples, and the luma that goes with them.
         const ImageView padded =
             storage.reshape({orderOf(subsampling), Pixels::SampleType::Byte}, (width + 3) & ~3, (height + 1) & ~1);
         std::uint8_t* planes[] = {padded.planes[0].data, padded.planes[1].data, padded.planes[2].data};
-        m_jpeg.check(tjDecompressToYUVPlanes(m_jpeg, bytes.data(), bytes.size(), planes, width,
-                                             stridesOf(padded).data(), height,
-                                             TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS));
+        m_jpeg.check(turboJpeg().tjDecompressToYUVPlanes(
+            m_jpeg, bytes.data(), bytes.size(), planes, width, stridesOf(padded).data(), height,
+            TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS));
         return padded.window(0, 0, width, height);
     }
 
     const bool m_twoFields;
-    TurboJpeg m_jpeg{tjInitDecompress()};
+    TurboJpeg m_jpeg{turboJpeg().tjInitDecompress()};
     std::array<Pixels::ScratchImage, 2> m_images;
 };
 
@@ -156,17 +156,18 @@ private:
         const int width = static_cast<int>(image.width);
         const int height = static_cast<int>(image.height);
         const std::uint8_t* planes[] = {image.planes[0].data, image.planes[1].data, image.planes[2].data};
-        unsigned long size = tjBufSize(width, height, TJSAMP_422);
+        unsigned long size = turboJpeg().tjBufSize(width, height, TJSAMP_422);
         std::uint8_t* coded = m_coded.reserve(size);
-        m_jpeg.check(tjCompressFromYUVPlanes(m_jpeg, planes, width, stridesOf(image).data(), height, TJSAMP_422, &coded,
-                                             &size, m_quality, TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC));
+        m_jpeg.check(turboJpeg().tjCompressFromYUVPlanes(m_jpeg, planes, width, stridesOf(image).data(), height,
+                                                         TJSAMP_422, &coded, &size, m_quality,
+                                                         TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC));
         return {coded, size};
     }
 
     const Pixels::PixelLayout m_layout;
     const std::size_t m_frameBudget;
     int m_quality = maxQuality;
-    TurboJpeg m_jpeg{tjInitCompress()};
+    TurboJpeg m_jpeg{turboJpeg().tjInitCompress()};
     Pixels::Converter m_converter;
     Pixels::ScratchImage m_image;
     Pixels::AlignedMemory m_coded;

@@ -13,15 +13,16 @@ using Pixels::ImageView;
 /// Lets OpenJPEG read bytes in memory.
 class MemoryInput {
 public:
-    explicit MemoryInput(Bytes bytes) : m_bytes(bytes), m_stream(opj_stream_default_create(true), opj_stream_destroy)
+    explicit MemoryInput(Bytes bytes)
+        : m_bytes(bytes), m_stream(openJpeg().opj_stream_default_create(true), openJpeg().opj_stream_destroy)
     {
         if (!m_stream)
             throw std::bad_alloc();
-        opj_stream_set_user_data(*this, this, nullptr);
-        opj_stream_set_user_data_length(*this, bytes.size());
-        opj_stream_set_read_function(*this, read);
-        opj_stream_set_skip_function(*this, skip);
-        opj_stream_set_seek_function(*this, seek);
+        openJpeg().opj_stream_set_user_data(*this, this, nullptr);
+        openJpeg().opj_stream_set_user_data_length(*this, bytes.size());
+        openJpeg().opj_stream_set_read_function(*this, read);
+        openJpeg().opj_stream_set_skip_function(*this, skip);
+        openJpeg().opj_stream_set_seek_function(*this, seek);
     }
 
     operator opj_stream_t*() const { return m_stream.get(); }
@@ -88,18 +89,19 @@ public:
 private:
     ImageView decodeCodestream(Bytes bytes, Pixels::ScratchImage& storage) const
     {
-        const OpenJpegCodec codec(opj_create_decompress(OPJ_CODEC_J2K));
+        const OpenJpegCodec codec(openJpeg().opj_create_decompress(OPJ_CODEC_J2K));
         opj_dparameters_t parameters;
-        opj_set_default_decoder_parameters(&parameters);
-        codec.check(opj_setup_decoder(codec, &parameters) && opj_decoder_set_strict_mode(codec, true));
+        openJpeg().opj_set_default_decoder_parameters(&parameters);
+        codec.check(openJpeg().opj_setup_decoder(codec, &parameters) &&
+                    openJpeg().opj_decoder_set_strict_mode(codec, true));
 
         const MemoryInput input(bytes);
         opj_image_t* described = nullptr;
-        const bool hasHeader = opj_read_header(input, codec, &described);
-        const OpenJpegImage image(described, opj_image_destroy);
+        const bool hasHeader = openJpeg().opj_read_header(input, codec, &described);
+        const OpenJpegImage image(described, openJpeg().opj_image_destroy);
         codec.check(hasHeader);
         const Pixels::PixelLayout layout = layoutOf(*image);
-        codec.check(opj_decode(codec, input, image.get()) && opj_end_decompress(codec, input));
+        codec.check(openJpeg().opj_decode(codec, input, image.get()) && openJpeg().opj_end_decompress(codec, input));
 
         const ImageView view = storage.reshape(layout, image->comps[0].w, image->comps[0].h);
         for (unsigned plane = 0; plane < layout.planeCount(); ++plane)

@@ -16,13 +16,13 @@ class MemoryOutput {
 public:
     explicit MemoryOutput(std::vector<std::uint8_t>& bytes)
         : m_bytes(bytes), m_start(bytes.size()), m_position(m_start),
-          m_stream(opj_stream_default_create(false), opj_stream_destroy)
+          m_stream(openJpeg().opj_stream_default_create(false), openJpeg().opj_stream_destroy)
     {
         if (!m_stream)
             throw std::bad_alloc();
-        opj_stream_set_user_data(*this, this, nullptr);
-        opj_stream_set_write_function(*this, write);
-        opj_stream_set_seek_function(*this, seek);
+        openJpeg().opj_stream_set_user_data(*this, this, nullptr);
+        openJpeg().opj_stream_set_write_function(*this, write);
+        openJpeg().opj_stream_set_seek_function(*this, seek);
     }
 
     operator opj_stream_t*() const { return m_stream.get(); }
@@ -98,7 +98,8 @@ private:
             components[c].h = planar.height;
             components[c].prec = m_format.sampling.depth;
         }
-        OpenJpegImage image(opj_image_create(3, components, OPJ_CLRSPC_UNSPECIFIED), opj_image_destroy);
+        OpenJpegImage image(openJpeg().opj_image_create(3, components, OPJ_CLRSPC_UNSPECIFIED),
+                            openJpeg().opj_image_destroy);
         if (!image)
             throw std::bad_alloc();
         image->x1 = planar.width;
@@ -118,7 +119,7 @@ private:
         constexpr std::size_t margin = 256;
         const bool is4k = m_format.width > 2048;
         opj_cparameters_t settings;
-        opj_set_default_encoder_parameters(&settings);
+        openJpeg().opj_set_default_encoder_parameters(&settings);
         settings.irreversible = 1;
         settings.tcp_numlayers = 1;
         settings.cp_disto_alloc = 1;
@@ -138,11 +139,11 @@ private:
     void appendCodestream(opj_image_t& image, std::size_t budget)
     {
         opj_cparameters_t settings = parameters(budget);
-        const OpenJpegCodec codec(opj_create_compress(OPJ_CODEC_J2K));
-        codec.check(opj_setup_encoder(codec, &settings, &image));
+        const OpenJpegCodec codec(openJpeg().opj_create_compress(OPJ_CODEC_J2K));
+        codec.check(openJpeg().opj_setup_encoder(codec, &settings, &image));
         const MemoryOutput stream(m_unit);
-        codec.check(opj_start_compress(codec, &image, stream) && opj_encode(codec, stream) &&
-                    opj_end_compress(codec, stream));
+        codec.check(openJpeg().opj_start_compress(codec, &image, stream) && openJpeg().opj_encode(codec, stream) &&
+                    openJpeg().opj_end_compress(codec, stream));
     }
 
     const CodedPictureFormat m_format;

@@ -2,7 +2,7 @@
 
 #include "platform/Codecs/Engine/Transform.h"
 
-#include <openjpeg.h>
+#include "platform/Codecs/Picture/ImageLibraries.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,11 +18,11 @@ using OpenJpegStream = std::unique_ptr<opj_stream_t, decltype(&opj_stream_destro
 /// A compressor or decompressor of OpenJPEG for one codestream, which remembers why it failed.
 class OpenJpegCodec {
 public:
-    explicit OpenJpegCodec(opj_codec_t* codec) : m_codec(codec, opj_destroy_codec)
+    explicit OpenJpegCodec(opj_codec_t* codec) : m_codec(codec, openJpeg().opj_destroy_codec)
     {
         if (!codec)
             throw std::bad_alloc();
-        opj_set_error_handler(codec, remember, m_reason);
+        openJpeg().opj_set_error_handler(codec, remember, m_reason);
     }
 
     OpenJpegCodec(const OpenJpegCodec&) = delete;

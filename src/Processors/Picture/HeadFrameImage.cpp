@@ -4,7 +4,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 
-#include <turbojpeg.h>
+#include "platform/Codecs/Picture/ImageLibraries.h"
 
 #include <array>
 #include <numeric>
@@ -46,15 +46,17 @@ constexpr Subsampling subsamplings[] = {{1, 1, TJSAMP_444}, {2, 1, TJSAMP_422}, 
 /// One compressor, destroyed on every path.
 class TJHandleHolder {
 public:
-    TJHandleHolder() : m_handle(tjInitCompress())
+    TJHandleHolder() : m_handle(codecs::turboJpeg().tjInitCompress())
     {
         KIV_ENFORCE(m_handle != nullptr, OperationNotAllowed,
-                    L"Couldn't create libjpeg-turbo compressor instance: " << tjGetErrorStr() << L".");
+                    L"Couldn't create libjpeg-turbo compressor instance: " << codecs::turboJpeg().tjGetErrorStr()
+                                                                           << L".");
     }
     ~TJHandleHolder()
     {
-        if (tjDestroy(m_handle) < 0)
-            VANTREL_LOG_ERROR(L"Failed to destroy libjpeg-turbo compressor instance: " << tjGetErrorStr() << L".");
+        if (codecs::turboJpeg().tjDestroy(m_handle) < 0)
+            VANTREL_LOG_ERROR(L"Failed to destroy libjpeg-turbo compressor instance: "
+                              << codecs::turboJpeg().tjGetErrorStr() << L".");
     }
     TJHandleHolder(const TJHandleHolder&) = delete;
     TJHandleHolder& operator=(const TJHandleHolder&) = delete;
@@ -98,9 +100,10 @@ public:
             KIV_THROW(NotImplemented, L"ComponentOrder '" << order << L"' is not implemented.");
 
         const TJHandleHolder compressor;
-        return tjCompress2(compressor.get(), data + sliceDisplayOffset, static_cast<int>(m_trackInfo->m_displayWidth),
-                           0, static_cast<int>(m_trackInfo->m_displayHeight), pixelFormat->format, &output.m_buffer,
-                           &output.m_size, TJSAMP_422, quality, flags);
+        return codecs::turboJpeg().tjCompress2(compressor.get(), data + sliceDisplayOffset,
+                                               static_cast<int>(m_trackInfo->m_displayWidth), 0,
+                                               static_cast<int>(m_trackInfo->m_displayHeight), pixelFormat->format,
+                                               &output.m_buffer, &output.m_size, TJSAMP_422, quality, flags);
     }
 
 private:
@@ -147,9 +150,10 @@ public:
                              order == COMPONENTORDER_YVU_4440_PLANAR;
         const unsigned char* yuv[3] = {planes[0], planes[swapped ? 2 : 1], planes[swapped ? 1 : 2]};
         const TJHandleHolder compressor;
-        return tjCompressFromYUVPlanes(compressor.get(), yuv, static_cast<int>(m_trackInfo->m_displayWidth), nullptr,
-                                       static_cast<int>(m_trackInfo->m_displayHeight), subsampling->code,
-                                       &output.m_buffer, &output.m_size, quality, flags);
+        return codecs::turboJpeg().tjCompressFromYUVPlanes(
+            compressor.get(), yuv, static_cast<int>(m_trackInfo->m_displayWidth), nullptr,
+            static_cast<int>(m_trackInfo->m_displayHeight), subsampling->code, &output.m_buffer, &output.m_size,
+            quality, flags);
     }
 
 private:
@@ -181,14 +185,14 @@ std::vector<ComponentOrder> candidateOrders(const PictureTrackInfo& source)
 void TJBufferHolder::release()
 {
     if (m_buffer)
-        tjFree(m_buffer);
+        codecs::turboJpeg().tjFree(m_buffer);
     m_buffer = nullptr;
     m_size = 0;
 }
 
 const char* jpegErrorText()
 {
-    return tjGetErrorStr();
+    return codecs::turboJpeg().tjGetErrorStr();
 }
 
 Rational32 headframeAspectRatio(const PictureTrackInfo& track)
