@@ -28,6 +28,9 @@ public:
     virtual MutableBytes allocate(std::size_t size) = 0;
     virtual void commit(std::size_t used) = 0;
 
+    /// The transform reads no more of the unit that it was given, whose buffer may go back before the transform ends.
+    virtual void releaseInput() {}
+
     /// Allocates `size` bytes that begin with `unit` and end in zeros, for the caller to amend and commit.
     MutableBytes allocateCopy(Bytes unit, std::size_t size);
     void write(Bytes unit) { commit(allocateCopy(unit, unit.size()).size()); }

@@ -41,6 +41,8 @@ public:
         return {static_cast<std::uint8_t*>(m_buffer->MutablePtr()), size};
     }
 
+    void releaseInput() override { m_job.input.clear(); }
+
     void commit(std::size_t used) override
     {
         if (used == 0 || m_buffer->SetBytesUsed(used) != UzoResult_OK)
@@ -134,6 +136,7 @@ void Pipeline::discard()
     for (Lane& lane : m_lanes)
         lane.transform.reset();
     m_jobs.clear();
+    m_unfinished = 0;
     m_unitSoFar.clear();
     m_unitCount = 0;
     m_flushing = false;
@@ -156,6 +159,7 @@ void Pipeline::submit(Lane& lane, Job job)
     if (!lane.thread.joinable())
         lane.thread = std::thread([this, &lane] { work(lane); });
     lane.waiting.push_back(&m_jobs.emplace_back(std::move(job)));
+    ++m_unfinished;
     lane.wake.notify_one();
 }
 
@@ -172,10 +176,14 @@ std::uint64_t Pipeline::status() const
     if (m_jobs.empty())
         return m_bits.acceptsInput | (m_flushing ? m_bits.flushDone : m_bits.starved);
 
-    // A second unit for each lane keeps it at work while the first waits for its turn to leave.
-    const std::size_t capacity = std::max<std::size_t>(4, 2 * m_lanes.size());
+    // A second unit for each lane keeps it at work while the first waits for its turn to leave. Only units that are
+    // not finished hold their input, which for an encoder is the largest buffer of all; since lanes start their units
+    // in turn and mostly finish them so, a few beyond one a lane suffice.
+    const std::size_t lanes = m_lanes.size();
+    const std::size_t capacity = std::max<std::size_t>(4, 2 * lanes);
+    const std::size_t unfinishedCapacity = std::max<std::size_t>(4, lanes + (lanes + 3) / 4);
     return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
-           (!m_flushing && m_jobs.size() < capacity ? m_bits.acceptsInput : 0);
+           (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity ? m_bits.acceptsInput : 0);
 }
 
 void Pipeline::work(Lane& lane)
@@ -203,6 +211,7 @@ void Pipeline::work(Lane& lane)
         if (m_error.empty())
             m_error = std::move(failure);
         job.done = true;
+        --m_unfinished;
         lane.busy = false;
         dropFinishedJobs();
         m_changed.notify_all();

@@ -24,7 +24,9 @@ struct StatusBits {
 ///
 /// Independent units are dealt in turn to several lanes, each a thread with an instance of its own; taking turns makes
 /// the output the same in every run, although rate control remembers. Other transforms get one lane and all threads.
-/// A lane starts with its first unit, and its instance ends with the stream.
+/// A lane starts with its first unit, and its instance ends with the stream. Up to twice as many units as lanes are
+/// held, so that lanes go on while the oldest unit waits for its turn to leave; but only a quarter more than lanes may
+/// be unfinished, since those hold their input, which a transform may release once it has read it.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
@@ -76,6 +78,7 @@ private:
     std::deque<Job> m_jobs; ///< In the order of the stream, until done and popped.
     std::vector<ConstNIBPtr<IKXBuffer>> m_unitSoFar;
     std::uint64_t m_unitCount = 0;
+    std::size_t m_unfinished = 0; ///< Jobs in `m_jobs` that are not done.
     bool m_flushing = false;
     bool m_stopping = false;
     std::string m_error;

@@ -70,6 +70,18 @@ private:
     std::map<std::pair<NalUnitType, std::uint32_t>, Unit> m_sets;
 };
 
+/// Hands on what the encoder makes, but not its release of the picture: that is a decoded one, not the unit.
+class EncoderOutput final : public UnitOutput {
+public:
+    explicit EncoderOutput(UnitOutput& output) : m_output(output) {}
+
+    MutableBytes allocate(std::size_t size) override { return m_output.allocate(size); }
+    void commit(std::size_t used) override { m_output.commit(used); }
+
+private:
+    UnitOutput& m_output;
+};
+
 /// Decodes units and codes their pictures again, like the stream that they come from.
 class Recoder final : private PictureSink {
 public:
@@ -97,7 +109,8 @@ private:
     {
         if (!m_encoder)
             openEncoder(image, signalled);
-        m_encoder->encode(Pixels::Picture::woven(image, m_format.scan), m_pictureCount++, *m_output);
+        EncoderOutput output(*m_output);
+        m_encoder->encode(Pixels::Picture::woven(image, m_format.scan), m_pictureCount++, output);
     }
 
     void fields(const Pixels::ImageView&, const Pixels::ImageView&) override

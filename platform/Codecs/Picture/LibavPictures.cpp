@@ -156,6 +156,8 @@ void LibavPictureEncoder::encode(const Pixels::Picture& picture, std::uint64_t i
 {
     AVFrame& frame = unusedFrame();
     m_converter.convert(picture, Pixels::Picture::woven(viewOf(frame), m_scan));
+    // Coding takes far longer than the copy, and the frame holds the picture meanwhile.
+    output.releaseInput();
     frame.pts = m_picturesSent++;
     frame.pict_type = AV_PICTURE_TYPE_NONE;
     prepare(frame, index);

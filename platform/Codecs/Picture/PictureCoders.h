@@ -33,7 +33,8 @@ class PictureEncoder {
 public:
     virtual ~PictureEncoder() = default;
 
-    /// `index` is the picture's place in the stream.
+    /// `index` is the picture's place in the stream. Once the encoder has read `picture`, it may say so with
+    /// `output.releaseInput()`: a caller whose input unit is not that picture gives an output that keeps its input.
     virtual void encode(const Pixels::Picture& picture, std::uint64_t index, UnitOutput& output) = 0;
     virtual void drain(UnitOutput&) {}
 };

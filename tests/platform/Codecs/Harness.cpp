@@ -124,7 +124,8 @@ NIBPtr<IKXBufferProvider> bufferProvider()
     return makeComponent<StringBufferProvider>();
 }
 
-NIBPtr<IKXTransformDriverSB> Offer::driver(std::size_t index, std::uint32_t threads) const
+NIBPtr<IKXTransformDriverSB> Offer::driver(std::size_t index, std::uint32_t threads,
+                                           NIBPtr<IKXBufferProvider> output) const
 {
     const IKXNode* chosen = formats.at(index).inArg();
     KXTransformConfig_ptr config;
@@ -135,7 +136,7 @@ NIBPtr<IKXTransformDriverSB> Offer::driver(std::size_t index, std::uint32_t thre
     kxnode_set<std::uint32_t>(allocation, dalc_workers, threads);
     NIBPtr<IKXTransformDriverSB> made;
     require(provider->CreateDriver(config, allocation.inArg(), made), "CreateDriver");
-    require(made->InitWithBufferProvider(bufferProvider()), "InitWithBufferProvider");
+    require(made->InitWithBufferProvider(output ? std::move(output) : bufferProvider()), "InitWithBufferProvider");
     return made;
 }
 

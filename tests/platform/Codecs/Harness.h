@@ -33,7 +33,9 @@ struct Offer {
 
     explicit operator bool() const { return !formats.empty(); }
     Pixels::BufferFormat buffer(std::size_t index = 0) const { return codecs::readPicture(*formats.at(index)).buffer; }
-    NIBPtr<codecs::IKXTransformDriverSB> driver(std::size_t index = 0, std::uint32_t threads = 2) const;
+    /// Puts what it makes into buffers of `output`, or of `bufferProvider()` without one.
+    NIBPtr<codecs::IKXTransformDriverSB> driver(std::size_t index = 0, std::uint32_t threads = 2,
+                                                NIBPtr<codecs::IKXBufferProvider> output = nullptr) const;
 };
 
 Offer encoderOf(const std::string& preset, const codecs::IKXNode& query);

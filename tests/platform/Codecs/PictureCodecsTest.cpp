@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace codecs;
 using namespace CodecHarness;
@@ -224,6 +227,88 @@ TEST(PictureEncoders, FixedSizeFormatsKeepTheirSizeEvenOnNoise)
         EXPECT_THAT(coded.units, testing::ElementsAre(testing::SizeIs(row.unitSize), testing::SizeIs(row.unitSize)))
             << row.preset;
     }
+}
+
+/// Hands out no buffer until it is opened, so that the lanes of a driver stop once they have coded a unit.
+class ClosedProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
+public:
+    UzoResult QueryBuffer(NIBPtr<IKXMemoryBuffer>& buffer) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+        }
+        return bufferProvider()->QueryBuffer(buffer);
+    }
+
+    void awaitWaiting(unsigned count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting >= count; });
+    }
+
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned m_waiting = 0;
+    bool m_open = false;
+};
+
+/// A unit of input that counts the copies of itself that are still held.
+class CountedUnit : public Jovix::Uzo::Implements<IKXBuffer> {
+public:
+    CountedUnit(std::string bytes, std::atomic<int>& alive) : m_bytes(std::move(bytes)), m_alive(alive) { ++m_alive; }
+    ~CountedUnit() override { --m_alive; }
+
+    const void* ConstPtr() const override { return m_bytes.data(); }
+    std::size_t GetBytesUsed() const override { return m_bytes.size(); }
+
+private:
+    const std::string m_bytes;
+    std::atomic<int>& m_alive;
+};
+
+TEST(PictureEncoders, HoldTheInputOfFewPicturesMoreThanTheyHaveLanes)
+{
+    // Coded units wait for their turn to leave, but the pictures that an encoder has copied, or not yet begun, are the
+    // largest buffers of a transcode: a lane keeps none while it codes, and few wait beyond one a lane.
+    constexpr unsigned lanes = 8;
+    const Offer encoder = encoderOf("prores/apch", *encodeQuery(64, 64, false, r25));
+    const auto provider = Jovix::Uzo::makeComponent<ClosedProvider>();
+    const auto driver = encoder.driver(0, lanes, provider);
+    const std::string picture = numbered(encoder.buffer(), 1);
+
+    std::atomic<int> alive = 0;
+    unsigned pushed = 0;
+    while (pushed < 4 * lanes && (driver->GetAsyncStatus(0, 0) & IKXTransformDriverSB::AcceptsInput) != 0) {
+        driver->PushFrame(Jovix::Uzo::makeComponent<CountedUnit>(picture, alive), UnitBoundary::Ends);
+        ++pushed;
+    }
+    provider->awaitWaiting(lanes);
+    EXPECT_GE(pushed, lanes + 1);
+    EXPECT_LE(pushed, lanes + lanes / 2);
+    EXPECT_EQ(alive, static_cast<int>(pushed - lanes)) << "of " << pushed << " pictures";
+
+    provider->open();
+    Outcome coded;
+    ASSERT_EQ(driver->Flush(), UzoResult_OK);
+    while (driver->GetAsyncStatus(240'000, IKXTransformDriverSB::FlushDone | IKXTransformDriverSB::OutputReady) &
+           IKXTransformDriverSB::OutputReady) {
+        NIBPtr<IKXMemoryBuffer> unit;
+        if (driver->PopFrame(unit) == UzoResult_OK)
+            coded.units.emplace_back(static_cast<const char*>(unit->ConstPtr()), unit->GetBytesUsed());
+    }
+    EXPECT_EQ(coded.units.size(), pushed);
+    EXPECT_EQ(alive, 0);
 }
 
 TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
