@@ -16,6 +16,11 @@ public:
     /// Makes a blocked or later iteration return promptly. Called on another thread; true once the request is noted.
     virtual bool attemptToAbort() = 0;
 
+    /// For a cancel: the processor ends as at the end of its media, once each of its output tracks has as many edit
+    /// units as the one that has most, so that what it has begun to deliver is whole. Called on another thread. One
+    /// that cannot tell its edit units apart stops as `attemptToAbort` makes it.
+    virtual bool attemptToStopBetweenEditUnits() { return attemptToAbort(); }
+
     /// Read after every iteration. That of the target is the job's progress.
     virtual std::uint64_t processedEditUnitsCount() = 0;
 };

@@ -232,6 +232,31 @@ TEST_F(Op1aSource, DeliversNothingBetweenASeekAndItsReleaseOrAfterAnAbort)
     EXPECT_TRUE(input.harness().output(1).closed());
 }
 
+TEST_F(Op1aSource, StoppedBetweenEditUnitsDeliversTheRestOfTheOneItIsIn)
+{
+    // A cancel ends each of the target's tracks at the count of the one that the target has read most of, which every
+    // track must reach. The abort above stops at once.
+    const std::string clip = op1aClip({.coding = DV25, .soundTracks = 2});
+    const std::vector<Elements> whole = Op1aInput(clip).readAll();
+    ASSERT_EQ(whole.size(), 3u);
+    for (const int elementsBefore : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(elementsBefore);
+        Op1aInput input(clip);
+        input.harness().preload();
+        for (int element = 0; element < elementsBefore; ++element)
+            ASSERT_TRUE(input.harness().step());
+        input.processor().attemptToStopBetweenEditUnits();
+        while (input.harness().step()) {
+        }
+
+        const std::size_t editUnits = (elementsBefore + 2) / 3;
+        for (std::size_t track = 0; track < whole.size(); ++track) {
+            EXPECT_TRUE(input.delivered()[track] == slice(whole[track], 0, editUnits)) << track;
+            EXPECT_TRUE(input.harness().output(track).closed()) << track;
+        }
+    }
+}
+
 TEST_F(Op1aSource, ReadsMPEGSoundButRefusesToCutIt)
 {
     const std::string path = gstreamerClip(GStreamerClip::MPEGWithMPEGAudio, 30);

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -164,6 +165,49 @@ TEST_F(OpAtomSource, TrackWithoutMediaFileGetsNoReaderAndRefusesASink)
                          L"Invalid trackIndex passed");
     harness.run();
     EXPECT_EQ(asStrings(harness.output(2).units()), clip().tracks[2].units);
+}
+
+/// Collects what it is given, and calls `onWrite` with the number of each unit first.
+class WatchedSink final : public DataIO::ElementUnitSink {
+public:
+    explicit WatchedSink(std::function<void(int)> onWrite) : m_onWrite(std::move(onWrite)) {}
+
+    void write(DataIO::ElementUnit&& unit) override
+    {
+        m_onWrite(m_written++);
+        m_units.write(std::move(unit));
+    }
+    void close() override { m_units.close(); }
+    bool closed() const override { return m_units.closed(); }
+
+    const CollectingSink& units() const { return m_units; }
+
+private:
+    const std::function<void(int)> m_onWrite;
+    int m_written = 0;
+    CollectingSink m_units;
+};
+
+TEST_F(OpAtomSource, StoppedBetweenEditUnitsEndsTheOneThatItHasBegun)
+{
+    // A cancel ends each of the target's tracks at the count of the one that the target has read most of, which every
+    // track must reach. A stop that comes while the first track's unit is written still lets the others have theirs.
+    Reading reading(clip().description);
+    ProcessorHarness harness(reading.processor);
+    harness.connectOnly({1, 2}).preload();
+    const auto first = std::make_shared<WatchedSink>([&](int unit) {
+        if (unit == 2)
+            reading.processor.attemptToStopBetweenEditUnits();
+    });
+    reading.processor.registerOutputTrackSink(0, first);
+    harness.run();
+
+    EXPECT_TRUE(asStrings(first->units().units()) == unitsOf(clip().tracks[0], 0, 3));
+    for (std::size_t track = 1; track < 3; ++track) {
+        EXPECT_TRUE(asStrings(harness.output(track).units()) == unitsOf(clip().tracks[track], 0, 3)) << track;
+        EXPECT_TRUE(harness.output(track).closed()) << track;
+    }
+    EXPECT_TRUE(first->closed());
 }
 
 TEST_F(OpAtomSource, FindsTheLargestEditUnitOfTheKindsAskedFor)

@@ -254,8 +254,11 @@ void ChainThreads::cancel()
                                      L"run begins, and the other layers finish what it read.");
         m_cancelledBeforeRun = true;
     } else if (!m_layers.empty() && m_layers.front().isActive()) {
-        VANTREL_LOG_WARN(received << L". Attempting SoftAbort for source layer, and ending the target's inputs...");
-        softAbort(0);
+        VANTREL_LOG_WARN(received << L". Stopping the source layer between edit units, and ending the target's "
+                                     L"inputs...");
+        m_onAbort();
+        raiseAbortLevel(ABORT_STALLED_LAYER_THREADS);
+        askSourceLayerToStop();
         endTargetInputsTogether();
     } else {
         // Everything has been read, but what waits in the queues may take long to code. Stopping the other layers
@@ -313,8 +316,16 @@ void ChainThreads::stopTheRestAfterCancel()
 
 void ChainThreads::askSourceLayerToStop()
 {
-    for (LayerThread& thread : m_layers.front().threads)
-        askToStop(thread);
+    // A source that stopped inside an edit unit would leave some of the target's inputs short of the count at which
+    // they all end. The threads count as not yet asked to stop: an abort after the cancel still stops them at once.
+    for (const LayerThread& thread : m_layers.front().threads) {
+        ProcessorThreadHolder& holder = *thread.threadHolder;
+        try {
+            holder.processorControl().attemptToStopBetweenEditUnits();
+        } catch (...) {
+            Kiv::Exceptions::warnAboutCurrentException(L"Failed to stop " + holder.getThreadName() + L": ");
+        }
+    }
 }
 
 void ChainThreads::noteSourceCompletionSignalled()

@@ -73,9 +73,9 @@ public:
 
     /// Stops all processors, and leaves none waiting on an adapter.
     void abort();
-    /// Stops the source, and ends each input of the target once it has as many units as the one that the target has
-    /// read most of; once the target has written them and finished, the rest is stopped. During the set-up the chain
-    /// is still built, and `startRun` does the same before any thread runs on.
+    /// Stops the source between edit units, and ends each input of the target once it has as many units as the one
+    /// that the target has read most of; once the target has written them and finished, the rest is stopped. During
+    /// the set-up the chain is still built, and `startRun` does the same before any thread runs on.
     void cancel();
     /// Whether a cancel has ended the target's inputs and the target has finished, while layers before it still run.
     bool hasCancelEndedTheTarget() const;

@@ -168,6 +168,11 @@ bool ProcessorControlDecorator::attemptToAbort()
     return m_decorated.processorControl().attemptToAbort();
 }
 
+bool ProcessorControlDecorator::attemptToStopBetweenEditUnits()
+{
+    return m_decorated.processorControl().attemptToStopBetweenEditUnits();
+}
+
 std::uint64_t ProcessorControlDecorator::processedEditUnitsCount()
 {
     return m_decorated.processorControl().processedEditUnitsCount();

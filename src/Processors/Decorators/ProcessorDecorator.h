@@ -84,6 +84,7 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
+    bool attemptToStopBetweenEditUnits() override;
     std::uint64_t processedEditUnitsCount() override;
 
 private:

@@ -97,6 +97,7 @@ public:
     bool readNextUnit();
     void closeOutputSinks();
     void abort();
+    void stopBetweenEditUnits();
 
     bool externalSeek(const Rational64& position);
     void unsuppressIterating();
@@ -114,6 +115,8 @@ private:
     void expectEssenceFrom(const Rational64& position);
     void waitForNextUnitToBeAvailable();
     void deliver(Delivery delivery);
+    bool hasLaggingTrack() const;
+    bool completesEditUnit(const Delivery& delivery) const;
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
     void noteDamageAfterTheEssence();
@@ -134,6 +137,7 @@ private:
 
     std::atomic<bool> m_preloaded = false;
     std::atomic<bool> m_aborted = false;
+    std::atomic<bool> m_stopRequested = false;
     std::atomic<bool> m_reachedEnd = false;
     std::atomic<bool> m_iteratingSuppressed = false;
 
@@ -235,7 +239,7 @@ void MXFSourceProcessor::Impl::closeOutputSinks()
 
 bool MXFSourceProcessor::Impl::readNextUnit()
 {
-    if (m_aborted || m_reachedEnd)
+    if (m_aborted || m_reachedEnd || (m_stopRequested && !hasLaggingTrack()))
         return false;
     if (!m_preloaded) {
         initialize();
@@ -249,13 +253,44 @@ bool MXFSourceProcessor::Impl::readNextUnit()
     if (m_iteratingSuppressed)
         return true;
     std::optional<Delivery> delivery = m_aborted ? std::nullopt : nextDelivery();
-    if (!delivery) {
+    if (!delivery || (m_stopRequested && !completesEditUnit(*delivery))) {
         m_reachedEnd = true;
         return false;
     }
     lock.unlock();
     deliver(std::move(*delivery));
     return true;
+}
+
+/// A source that is stopped between edit units still delivers the rest of the one that it is in: a cancel ends each of
+/// the target's tracks at the count of the one that the target has read most of, which all must reach.
+bool MXFSourceProcessor::Impl::hasLaggingTrack() const
+{
+    std::uint64_t least = UINT64_MAX;
+    std::uint64_t most = 0;
+    for (const auto& [trackID, entry] : m_trackSinks) {
+        if (!entry.sink)
+            continue;
+        least = std::min<std::uint64_t>(least, entry.processedCount);
+        most = std::max<std::uint64_t>(most, entry.processedCount);
+    }
+    return least < most;
+}
+
+/// Elements of tracks without a sink are passed over; any other that a lagging track does not need begins the next
+/// edit unit.
+bool MXFSourceProcessor::Impl::completesEditUnit(const Delivery& delivery) const
+{
+    if (!delivery.target)
+        return true;
+    if (!delivery.countsAsEditUnit)
+        return false;
+    std::uint64_t most = 0;
+    for (const auto& [trackID, entry] : m_trackSinks) {
+        if (entry.sink)
+            most = std::max<std::uint64_t>(most, entry.processedCount);
+    }
+    return delivery.target->processedCount < most;
 }
 
 void MXFSourceProcessor::Impl::waitForNextUnitToBeAvailable()
@@ -319,7 +354,7 @@ void MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCur
 /// which fails once what could be read has been written.
 void MXFSourceProcessor::Impl::noteEndOfReading()
 {
-    if (m_aborted)
+    if (m_aborted || m_stopRequested)
         return;
     m_deliveredAllPromised = m_lossDetector.isWhole();
     const std::optional<std::wstring> shortfall = m_lossDetector.loss();
@@ -445,7 +480,7 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
 
 void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception)
 {
-    if (m_aborted)
+    if (m_aborted || m_stopRequested)
         return;
     std::wstring text =
         KIV_TEXT(unexpectedEnd << L" Exception class: " << boost::core::demangle(typeid(exception).name())
@@ -461,6 +496,15 @@ void MXFSourceProcessor::Impl::abort()
 {
     m_aborted = true;
     if (MXFGrowingSourceStatus* status = growingStatus())
+        status->signalGrowingFinished();
+}
+
+/// Where no track has begun an edit unit, the file need not grow any more. The check may come just before the reading
+/// thread delivers the first element of the next one, whose others are then taken from what the file holds.
+void MXFSourceProcessor::Impl::stopBetweenEditUnits()
+{
+    m_stopRequested = true;
+    if (MXFGrowingSourceStatus* status = growingStatus(); status && !hasLaggingTrack())
         status->signalGrowingFinished();
 }
 
@@ -610,6 +654,12 @@ bool MXFSourceProcessor::nextIteration()
 bool MXFSourceProcessor::attemptToAbort()
 {
     m_impl->abort();
+    return true;
+}
+
+bool MXFSourceProcessor::attemptToStopBetweenEditUnits()
+{
+    m_impl->stopBetweenEditUnits();
     return true;
 }
 

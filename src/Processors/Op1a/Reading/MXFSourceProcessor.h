@@ -51,6 +51,8 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
+    /// Reads on, from what the file holds and what it grows by, until every track has as many edit units.
+    bool attemptToStopBetweenEditUnits() override;
     /// That of the registered track that has the least.
     std::uint64_t processedEditUnitsCount() override;
 
