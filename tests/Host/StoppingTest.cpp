@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -171,47 +172,66 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
     }
 }
 
-/// Cancels the run from another thread once the target has written a number of edit units, and tells how many it had
-/// written when the cancel was made.
+/// Cancels the run once the target has written a number of edit units, and tells how many it had written then. The
+/// cancel is made while the progress report is being delivered, from a thread that the report waits for: the chain's
+/// threads wait at their next report meanwhile, so the target can write no more than the units it had in hand.
 class CancelAfter {
 public:
-    CancelAfter(HostJob& job, std::uint64_t units) : m_units(units)
+    CancelAfter(HostJob& job, std::uint64_t units)
     {
-        job.afterProgress = [this, &job] {
-            const std::lock_guard lock(m_mutex);
-            m_written = job.progress.back();
-            m_changed.notify_all();
-        };
-        m_thread = std::thread([this, &manager = job.manager()] {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_ended || m_written >= m_units; });
-            if (m_ended)
+        job.afterProgress = [this, &job, units] {
+            if (m_writtenAtCancel || job.progress.back() < units)
                 return;
-            m_writtenAtCancel = m_written;
-            lock.unlock();
-            manager.cancel();
-        });
+            m_writtenAtCancel = job.progress.back();
+            std::thread([&manager = job.manager()] { manager.cancel(); }).join();
+        };
     }
 
     /// How many had been written when the cancel was made; none if the run ended first.
-    std::optional<std::uint64_t> runEnded()
+    const std::optional<std::uint64_t>& writtenAtCancel() const { return m_writtenAtCancel; }
+
+private:
+    std::optional<std::uint64_t> m_writtenAtCancel;
+};
+
+/// A copy of a file that grows as a recording does: half of it at once, then a hundredth every 50 ms, but never the
+/// last tenth. A job that reads it cannot end before it is stopped, and one that has read all there is reports its
+/// progress again once the file has grown.
+class GrowingCopy {
+public:
+    GrowingCopy(const std::string& from, const std::string& to) : m_bytes(readFile(from)), m_out(to, std::ios::binary)
+    {
+        m_out.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size() / 2)).flush();
+        m_thread = std::thread([this] { grow(); });
+    }
+
+    ~GrowingCopy()
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_ended = true;
+            m_stopped = true;
         }
         m_changed.notify_all();
         m_thread.join();
-        return m_writtenAtCancel;
     }
 
 private:
-    const std::uint64_t m_units;
+    void grow()
+    {
+        const std::size_t step = m_bytes.size() / 100;
+        std::unique_lock lock(m_mutex);
+        for (std::size_t at = m_bytes.size() / 2; at + step < m_bytes.size() * 9 / 10; at += step) {
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; }))
+                return;
+            m_out.write(m_bytes.data() + at, static_cast<std::streamsize>(step)).flush();
+        }
+    }
+
+    const std::string m_bytes;
+    std::ofstream m_out;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::uint64_t m_written = 0;
-    bool m_ended = false;
-    std::optional<std::uint64_t> m_writtenAtCancel;
+    bool m_stopped = false;
     std::thread m_thread;
 };
 
@@ -266,7 +286,8 @@ struct CancelCase {
 
 /// A transcode from PAL DV is bound by its IMX encoder, so its queues are full of what has been read and not coded yet.
 /// A cancel ends it within a few frames of the cancel, where it once coded and wrote all that: some 360 frames more.
-/// An IMF package of HD ProRes is bound by its writer likewise.
+/// An IMF package of HD ProRes is bound by its writer likewise. The source is a recording that is still being made, so
+/// that not even sound alone can be written to the end before the cancel.
 class CancelledJob : public LibraryTest, public testing::WithParamInterface<CancelCase> {
 protected:
     const ScopedFeature m_imf{Features::ENABLE_IMF};
@@ -278,8 +299,10 @@ TEST_P(CancelledJob, StopsWithinAFewFramesOfTheCancelWithTracksThatAgree)
     const CancelCase& cancelCase = GetParam();
     const bool isIMF = cancelCase.kind == AssetKind::IMF_MEDIA_ASSET;
     const TempDirectory folder;
-    const std::string source =
+    const std::string whole =
         isIMF ? namedProResClip(folder) : op1aClip({.coding = ClipCoding::DV25, .frames = 750, .channels = 2});
+    const std::string source = folder.file("recording.mxf");
+    const GrowingCopy recording(whole, source);
     const std::string output = folder.file(cancelCase.output);
     HostJob job(source, output);
     job.target().assetKind(cancelCase.kind);
@@ -290,9 +313,9 @@ TEST_P(CancelledJob, StopsWithinAFewFramesOfTheCancelWithTracksThatAgree)
             job.target().videoTemplate(L"IMX 50 - 576i/25");
         job.target().audioTemplate(L"PCM");
     }
-    CancelAfter cancel(job, 25);
+    const CancelAfter cancel(job, 25);
     EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
-    const std::optional<std::uint64_t> atCancel = cancel.runEnded();
+    const std::optional<std::uint64_t> atCancel = cancel.writtenAtCancel();
     ASSERT_TRUE(atCancel.has_value()) << "the job ended before the cancel";
 
     std::vector<std::string> files{output};
@@ -305,11 +328,7 @@ TEST_P(CancelledJob, StopsWithinAFewFramesOfTheCancelWithTracksThatAgree)
     EXPECT_THAT(durations, testing::Each(durations.front())) << "the tracks differ";
     const double frames = std::round(std::stod(durations.front()) * 25);
     EXPECT_GE(frames, *atCancel) << "what was written before the cancel is lost";
-    // Sound alone is written so fast that the frames counted past the cancel tell only how soon this thread ran.
-    if (cancelCase.kind != AssetKind::WAVE_MEDIA_ASSET)
-        EXPECT_LE(frames, *atCancel + 50.0) << "the cancel came after " << *atCancel << " frames";
-    else
-        EXPECT_LT(frames, 750.0) << "the cancel came after " << *atCancel << " frames";
+    EXPECT_LE(frames, *atCancel + 5.0) << "the cancel came after " << *atCancel << " frames";
 
     if (isIMF) {
         // The composition plays each track file whole, and each for as long.
