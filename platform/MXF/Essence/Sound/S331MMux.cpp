@@ -58,6 +58,14 @@ void storeSamples(std::uint8_t* words, const std::uint8_t* pcm, std::size_t samp
                   unsigned channels)
 {
     words += firstChannel * Header::wordSize;
+    if (channels == 1) {
+        // The usual case of one track a channel, in a loop of its own that keeps nothing but the two places.
+        for (std::size_t sample = 0; sample < samples; ++sample, words += Header::bytesPerSample, pcm += sampleSize) {
+            const std::uint32_t word = loadSound<sampleSize>(pcm) << Header::soundShift | firstChannel;
+            std::memcpy(words, &word, sizeof word);
+        }
+        return;
+    }
     for (std::size_t sample = 0; sample < samples; ++sample, words += Header::bytesPerSample) {
         for (unsigned channel = 0; channel < channels; ++channel, pcm += sampleSize) {
             const std::uint32_t word = loadSound<sampleSize>(pcm) << Header::soundShift | (firstChannel + channel);
