@@ -11,8 +11,8 @@
 
 // Documents come from hosts, files and web services, so every parse uses one of these two parsers. They open no
 // file or URL that a document names, and they refuse a document that passes `DocumentLimits`: one that nests too
-// deep, declares a long entity or expands entities too often. Both know namespaces and do not validate unless told
-// to.
+// deep, declares a long entity or a parameter entity, or expands entities too often. Both know namespaces and do not
+// validate unless told to.
 
 namespace ConfinedXML {
 

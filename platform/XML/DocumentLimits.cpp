@@ -69,11 +69,18 @@ void DocumentGuard::declareEntity(const xercesc::DTDEntityDecl& entity, bool isP
 {
     // External entities are never read. An internal one can be referred to many times, so the text that a document
     // can expand to is bounded by bounding each replacement text and the number of expansions.
-    if (entity.isExternal() || entity.getValueLen() <= DocumentLimits::entityText)
-        return;
-    refuse(std::u16string(isParameter ? u"the parameter entity " : u"the entity ") + quoted(entity.getName()) +
-           u" has a replacement text of " + number(entity.getValueLen()) + u" characters, more than the limit of " +
-           number(DocumentLimits::entityText));
+    if (!entity.isExternal() && entity.getValueLen() > DocumentLimits::entityText) {
+        refuse(std::u16string(isParameter ? u"the parameter entity " : u"the entity ") + quoted(entity.getName()) +
+               u" has a replacement text of " + number(entity.getValueLen()) + u" characters, more than the limit of " +
+               number(DocumentLimits::entityText));
+    }
+    // The DTD refers to a parameter entity from its own text, and the parser counts none of those expansions: ten
+    // levels that refer to one another through character references deliver 10^10 copies of the first. An external
+    // one is never read, so none is of use.
+    if (isParameter) {
+        refuse(u"the DTD declares the parameter entity " + quoted(entity.getName()) +
+               u", and parameter entities are not taken");
+    }
 }
 
 void DocumentGuard::declareAttribute(const xercesc::XMLElementDecl& element)

@@ -18,7 +18,7 @@ namespace ConfinedXML {
 struct DocumentLimits {
     /// Elements nested in one another. Our schemas and the IMF ones nest at most nine deep.
     static constexpr std::size_t depth = 256;
-    /// Characters of the replacement text of one internal entity, general or parameter.
+    /// Characters of the replacement text of one internal entity. Parameter entities are refused whatever their text.
     static constexpr std::size_t entityText = 1024;
     /// References to entities expanded in one document, nested ones included. Predefined entities and character
     /// references are not expansions.

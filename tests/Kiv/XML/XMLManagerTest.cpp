@@ -190,6 +190,16 @@ std::string withEntity(std::size_t textLength, const std::string& body)
     return "<!DOCTYPE VolumeInfo [<!ENTITY e '" + std::string(textLength, 'x') + "'>]>" + body;
 }
 
+/// Each level refers to the one below ten times, through character references that the declaration expands.
+std::string nestedParameterEntities()
+{
+    std::string dtd = "<!DOCTYPE a [<!ENTITY % p0 '<!--" + std::string(990, 'c') + "-->'>";
+    for (int level = 1; level <= 4; ++level)
+        dtd += "<!ENTITY % p" + std::to_string(level) + " '" +
+               repeated("&#37;p" + std::to_string(level - 1) + ";", 10) + "'>";
+    return dtd + "%p4;]><a/>";
+}
+
 TEST_F(XMLManagerTest, DocumentsThatWouldExhaustTheMachineAreRefusedAtOnce)
 {
     // A validating parse of a root that the schemas lack stops there, before it meets the depth.
@@ -204,6 +214,13 @@ TEST_F(XMLManagerTest, DocumentsThatWouldExhaustTheMachineAreRefusedAtOnce)
         {"entity one past the limit", withEntity(1025, volume("&e;")), tooLong + "1025 characters"},
         {"parameter entity", "<!DOCTYPE a [<!ENTITY % p '" + std::string(2000, ' ') + "'>%p;]><a/>",
          "the parameter entity 'p' has a replacement text of 2000 characters"},
+        // The parser counts no reference to a parameter entity, which a DTD makes in its own text: four levels of ten
+        // give 10,000 comments of a kilobyte, eight levels 100 million.
+        {"parameter entities that refer to one another", nestedParameterEntities(),
+         "the DTD declares the parameter entity 'p0'"},
+        {"a parameter entity referred to often",
+         "<!DOCTYPE a [<!ENTITY % p '<!---->'>" + repeated("%p;", 5000) + "]><a/>",
+         "the DTD declares the parameter entity 'p'"},
         {"expansions in an attribute", withEntity(1024, "<a v='" + repeated("&e;", 5000) + "'/>"),
          "more than '4096' entity expansions"},
         {"deep nesting", nested(200'000), "the element 'a' lies deeper than the limit of 256 nested elements", 2},
