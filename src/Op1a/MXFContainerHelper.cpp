@@ -113,6 +113,18 @@ std::optional<MXFContainerHelper::FirstElement> MXFContainerHelper::firstElement
                         unit.data->length()};
 }
 
+std::optional<MXFContainerHelper::Clip> MXFContainerHelper::clipOf(std::uint32_t trackID) const
+{
+    MXFIO::ContentStorageReader& storage = essenceContainerIndexer(trackID)->contentStorageReader();
+    const MXFIO::ContainerTrack* track = storage.track(materialTrackData(trackID).sourceTrackID);
+    if (!track || track->duration < 0 || !storage.isClipWrapped(*track))
+        return std::nullopt;
+    const std::optional<MXF::SDK::KLV::Packet> clip = storage.firstElementOf(*track);
+    if (!clip || !m_reader.holds(clip->endAbsoluteOffset()))
+        return std::nullopt;
+    return Clip{clip->length(), MXFIO::nearestUnits(track->duration, track->editRate), track->editRate};
+}
+
 bool MXFContainerHelper::deltaEntryIndex(std::uint32_t trackID, std::uint32_t& index) const
 {
     if (const auto known = m_deltaEntryIndices.find(trackID); known != m_deltaEntryIndices.end()) {

@@ -48,6 +48,16 @@ public:
     /// Nothing, with a warning, unless there is such an element and it holds one edit unit.
     std::optional<FirstElement> firstElement(std::uint32_t trackID) const;
 
+    /// The one element of a clip-wrapped track, and the edit units of the file package's track that its metadata has
+    /// it hold, at that track's rate.
+    struct Clip {
+        std::uint64_t valueLength;
+        std::int64_t editUnits;
+        Rational32 editRate;
+    };
+    /// Nothing unless the track is clip-wrapped, its duration known and its clip there whole.
+    std::optional<Clip> clipOf(std::uint32_t trackID) const;
+
 private:
     struct MaterialTrackData {
         std::int64_t startPosition;

@@ -2,6 +2,7 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Features.h>
@@ -149,6 +150,60 @@ TEST_F(IMFPackage, IsNotWrittenForPicturesThatBreakTheApplicationRules)
             EXPECT_THAT(narrow(failure.message()), testing::HasSubstr(message));
         }
         EXPECT_TRUE(filesIn(folder.path(), ".xml").empty());
+    }
+}
+
+/// A sound track file is one clip of all its samples, which shows which of a contradicting BlockAlign and
+/// QuantizationBits its descriptor means, and whether its sampling rate is that of the clip.
+TEST_F(IMFPackage, SoundTrackFileIsReadByWhatItsClipHoldsWhereItsDescriptorDisagrees)
+{
+    const TempDirectory folder;
+    HostJob package(
+        withPhysicalSource(
+            op1aClip({.coding = ClipCoding::ProRes, .frames = 5, .bits = 24, .options = hdProRes + "-profile:v 3"}),
+            folder.file("source.mxf")),
+        folder.file("package"));
+    package.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    package.complete();
+    const std::string trackFile = folder.file("package/a000001.mxf");
+    const std::string stated = readFile(trackFile);
+    // Every copy of the descriptor, in the header and the footer alike.
+    const auto patched = [&](const std::string& item, const std::string& value) {
+        std::string bytes = stated;
+        int copies = 0;
+        for (std::size_t at = bytes.find(item); at != std::string::npos; at = bytes.find(item, at + 1), ++copies)
+            bytes.replace(at + item.size(), value.size(), value);
+        EXPECT_GT(copies, 0);
+        return bytes;
+    };
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refusal; ///< Empty where the rewrap holds the samples of the track file.
+    } cases[] = {
+        {"16 bits in samples of 3 bytes", patched("\x3d\x01\x00\x04"s, "\0\0\0\x10"s), ""},
+        {"24 bits in samples of 5 bytes", patched("\x3d\x0a\x00\x02"s, "\0\x05"s), ""},
+        {"a sampling rate of 32 kHz", patched("\x3d\x03\x00\x08"s, "\0\0\x7d\0"s),
+         "A sound element of 28800 bytes does not hold the samples of 9600 edit units at 48000/1 that an "
+         "AudioSamplingRate of 32000/1 Hz"},
+    };
+    for (const auto& [name, bytes, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const std::string damaged = folder.file("damaged.mxf");
+        writeFile(damaged, bytes);
+        HostJob job(damaged, folder.file("rewrapped.mxf"));
+        if (!refusal.empty()) {
+            try {
+                job.run();
+                ADD_FAILURE() << "The job ran.";
+            } catch (const Exceptions::InvalidFormat& failure) {
+                EXPECT_THAT(narrow(failure.message()), testing::HasSubstr(refusal));
+            }
+            continue;
+        }
+        job.complete();
+        EXPECT_TRUE(soundChannels(folder.file("rewrapped.mxf")).at(0) == soundChannels(trackFile).at(0));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/AAF/Media/AtomReader.h"
 
 #include "platform/AAF/Types/Exceptions.h"
-#include "platform/MXF/Reading/ElementWalker.h"
 #include "platform/MXF/Types/Exceptions.h"
 
 namespace Moravel14::Zuvo::Generic {
@@ -96,10 +95,7 @@ std::optional<MediaIF::FirstElement> AtomReader::firstElement()
     if (!m_file->isComplete() || m_track.duration < 0)
         return std::nullopt;
     try {
-        ElementWalker walker(m_storage);
-        std::optional<MXF::SDK::KLV::Packet> element;
-        while ((element = walker.peek()) && m_storage.trackOfElement(element->key()) != &m_track)
-            walker.advance(*element);
+        const std::optional<MXF::SDK::KLV::Packet> element = m_storage.firstElementOf(m_track);
         if (!element || !m_reader.holds(element->endAbsoluteOffset()))
             return std::nullopt;
         if (m_storage.isClipWrapped(m_track))

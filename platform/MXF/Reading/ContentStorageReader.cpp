@@ -113,6 +113,15 @@ const ContainerTrack* ContentStorageReader::track(std::uint32_t trackID) const
     return nullptr;
 }
 
+std::optional<KLV::Packet> ContentStorageReader::firstElementOf(const ContainerTrack& track)
+{
+    ElementWalker walker(*this);
+    std::optional<KLV::Packet> element;
+    while ((element = walker.peek()) && trackOfElement(element->key()) != &track)
+        walker.advance(*element);
+    return element;
+}
+
 bool ContentStorageReader::settleSampleSize(std::uint32_t trackID, std::uint32_t bytes)
 {
     for (ContainerTrack& candidate : m_tracks) {

@@ -62,6 +62,9 @@ public:
     bool settleSampleSize(std::uint32_t trackID, std::uint32_t bytes);
     const ContainerTrack* trackOfElement(const KLV::Key& key) const;
 
+    /// The first element of the track, whose value need not be there yet; nothing if it has none. Throws
+    /// `NotEnoughData` where the data ends before it.
+    std::optional<KLV::Packet> firstElementOf(const ContainerTrack& track);
     /// Whether all the track's essence is one packet. Unless the label says so this looks at the first element, and
     /// throws `NotEnoughData` before that is there.
     bool isClipWrapped(const ContainerTrack& track);

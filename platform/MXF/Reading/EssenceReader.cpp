@@ -246,6 +246,15 @@ void EssenceReader::registerPosTableFixingDecisionListener(PosTableFixingDecisio
         container.registerPosTableFixingDecisionListener(listener);
 }
 
+bool EssenceReader::settleSampleSize(std::uint32_t trackID, std::uint32_t bytes)
+{
+    for (const Track& track : m_tracks) {
+        if (track.materialTrackID == trackID)
+            return track.container->settleSampleSize(track.stored->trackID, bytes);
+    }
+    return false;
+}
+
 void EssenceReader::changeMasterEditRate(const Rational32& editRate)
 {
     MXF_ENFORCE(isUsableRate(editRate), Exceptions::InvalidValue, "The master edit rate must be positive.");

@@ -60,6 +60,9 @@ public:
     /// The rate at which clip-wrapped sound is cut; at first that of the first picture track, or else the first track.
     void changeMasterEditRate(const Templates::Rational32& editRate);
 
+    /// See `ContentStorageReader::settleSampleSize`; the track is one of the material package. Before any reading.
+    bool settleSampleSize(std::uint32_t trackID, std::uint32_t bytes);
+
     /// False, without moving, if the position is not there, or not yet.
     bool seek(const Templates::Rational64& position);
 

@@ -16,6 +16,7 @@
 #include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/QVPathUtils.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Reading/EssenceReader.h"
 
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
@@ -126,8 +127,22 @@ bool elementsHoldFrames(const SoundTrackInfo& sound, const std::optional<Rationa
            Rational64(rate) >= Rational64(editRate) * fewestSamplesOfAFrame;
 }
 
-/// The first element of a sound track whose elements hold frames shows which sample size and rate the descriptor
-/// states rightly. A growing file has no element to read yet.
+/// The first element of a sound track whose elements hold frames, or its one clip, shows which sample size and rate
+/// the descriptor states rightly.
+std::optional<SoundTrackInfoHandler::SoundElement> soundElementOf(const MXFContainerHelper& helper,
+                                                                  const SoundTrackInfo& sound,
+                                                                  const std::optional<Rational32>& pictureRate)
+{
+    if (elementsHoldFrames(sound, pictureRate)) {
+        if (const auto element = helper.firstElement(sound.m_trackID))
+            return SoundTrackInfoHandler::SoundElement{element->valueLength, 1, sound.m_editRate};
+    }
+    if (const auto clip = helper.clipOf(sound.m_trackID))
+        return SoundTrackInfoHandler::SoundElement{clip->valueLength, clip->editUnits, clip->editRate};
+    return std::nullopt;
+}
+
+/// A growing file has no element to read yet. Where the BlockAlign is mended, a clip is cut by the size that holds.
 void reconcileSoundWithElements(Context& context)
 {
     std::optional<Rational32> pictureRate;
@@ -142,11 +157,12 @@ void reconcileSoundWithElements(Context& context)
         if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound))
             continue;
         std::optional<SoundTrackInfoHandler::SoundElement> evidence;
-        if (readable && elementsHoldFrames(*sound, pictureRate)) {
-            if (const auto element = context.container.containerHelper().firstElement(sound->m_trackID))
-                evidence = {element->valueLength, 1, sound->m_editRate};
-        }
+        if (readable)
+            evidence = soundElementOf(context.container.containerHelper(), *sound, pictureRate);
+        const std::optional<WaveData> stated = sound->m_waveData;
         SoundTrackInfoHandler::reconcileWithElement(*sound, evidence);
+        if (sound->m_waveData && stated && sound->m_waveData->m_blockAlign != stated->m_blockAlign)
+            context.container.getEssenceReader().settleSampleSize(sound->m_trackID, sound->m_waveData->m_blockAlign);
     }
 }
 
