@@ -5,6 +5,7 @@
 #include "Op1a/EssenceContainerIndexer.h"
 #include "Op1a/MXFUtilities/MetadataQueries.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
+#include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
 
@@ -119,10 +120,15 @@ std::optional<MXFContainerHelper::Clip> MXFContainerHelper::clipOf(std::uint32_t
     const MXFIO::ContainerTrack* track = storage.track(materialTrackData(trackID).sourceTrackID);
     if (!track || track->duration < 0 || !storage.isClipWrapped(*track))
         return std::nullopt;
-    const std::optional<MXF::SDK::KLV::Packet> clip = storage.firstElementOf(*track);
-    if (!clip || !m_reader.holds(clip->endAbsoluteOffset()))
+    try {
+        const std::optional<MXF::SDK::KLV::Packet> clip = storage.firstElementOf(*track);
+        if (!clip || !m_reader.holds(clip->endAbsoluteOffset()))
+            return std::nullopt;
+        return Clip{clip->length(), MXFIO::nearestUnits(track->duration, track->editRate), track->editRate};
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        // The file ends before the clip's key and length: reading it says so.
         return std::nullopt;
-    return Clip{clip->length(), MXFIO::nearestUnits(track->duration, track->editRate), track->editRate};
+    }
 }
 
 bool MXFContainerHelper::deltaEntryIndex(std::uint32_t trackID, std::uint32_t& index) const

@@ -128,17 +128,21 @@ bool elementsHoldFrames(const SoundTrackInfo& sound, const std::optional<Rationa
 }
 
 /// The first element of a sound track whose elements hold frames, or its one clip, shows which sample size and rate
-/// the descriptor states rightly.
+/// the descriptor states rightly. A track whose essence is not in the file tells nothing.
 std::optional<SoundTrackInfoHandler::SoundElement> soundElementOf(const MXFContainerHelper& helper,
                                                                   const SoundTrackInfo& sound,
                                                                   const std::optional<Rational32>& pictureRate)
 {
-    if (elementsHoldFrames(sound, pictureRate)) {
-        if (const auto element = helper.firstElement(sound.m_trackID))
-            return SoundTrackInfoHandler::SoundElement{element->valueLength, 1, sound.m_editRate};
+    try {
+        if (elementsHoldFrames(sound, pictureRate)) {
+            if (const auto element = helper.firstElement(sound.m_trackID))
+                return SoundTrackInfoHandler::SoundElement{element->valueLength, 1, sound.m_editRate};
+        }
+        if (const auto clip = helper.clipOf(sound.m_trackID))
+            return SoundTrackInfoHandler::SoundElement{clip->valueLength, clip->editUnits, clip->editRate};
+    } catch (const Exceptions::InvalidElement&) {
+        VANTREL_LOG_INFO(L"Sound track " << sound.m_trackID << L" has no essence in the file to judge it by.");
     }
-    if (const auto clip = helper.clipOf(sound.m_trackID))
-        return SoundTrackInfoHandler::SoundElement{clip->valueLength, clip->editUnits, clip->editRate};
     return std::nullopt;
 }
 
