@@ -186,6 +186,39 @@ TEST_F(Caches, WritingBehindPassesSlicesOnAsTheyAreAndTheRestAsItWas)
     EXPECT_EQ(sink.seek(frameSize + 10), frameSize + 5);
 }
 
+TEST_F(Caches, WritingBehindHandsWritesThatFollowOneAnotherOnInOneCall)
+{
+    // The sound of eight channels between pictures, as slices that no cache page copies, then a patch elsewhere.
+    std::vector<MXF::SDK::DataIO::Slice> slices;
+    std::string expected;
+    for (int frame = 0; frame < 10; ++frame) {
+        for (const std::size_t size : {frameSize, std::size_t{16}, std::size_t{3840}, std::size_t{3840}}) {
+            const std::string bytes = randomBytes(size);
+            slices.push_back(sliceOf(bytes));
+            expected += bytes;
+        }
+    }
+    {
+        WriteCache cache(std::make_shared<WriteBehindDataSink>(m_file, 64 << 20), 1 << 20, 0, 2, 2048);
+        for (const MXF::SDK::DataIO::Slice& slice : slices)
+            cache.writeSlice(slice);
+        cache.seek(3);
+        cache.write("patch", 5);
+        cache.finish();
+    }
+    expected.replace(3, 5, "patch");
+    EXPECT_TRUE(m_file->bytes == expected);
+    // Only the 16 bytes of each frame went through a page.
+    EXPECT_EQ(std::count_if(m_file->writes.begin(), m_file->writes.end(),
+                            [&](const MemoryFile::Transfer& write) {
+                                return std::ranges::any_of(slices, [&](const auto& slice) {
+                                    return slice.size() > 16 && write.memory == slice.data();
+                                });
+                            }),
+              30);
+    EXPECT_EQ(m_file->gatheredCalls, 1);
+}
+
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
 {
     m_file->bytes = randomBytes(5'000'000);

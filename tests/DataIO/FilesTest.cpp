@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include <future>
+#include <random>
+#include <span>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -114,6 +116,52 @@ TEST_F(Files, TheListenerHearsOfEveryWriteAlsoToAFullDisk)
     full.setListener(&recorder);
     EXPECT_THROW(full.write("abcde", 5), IOError);
     EXPECT_THAT(recorder.calls, testing::ElementsAre(testing::Pair(3, 3), testing::Pair(0, 5)));
+}
+
+TEST_F(Files, GatheredPiecesLandOneAfterTheOtherAndAFullDiskFailsThem)
+{
+    // More pieces than one call of the system takes, empty ones among them, between ordinary writes and a patch.
+    std::mt19937 random(9);
+    std::vector<std::string> pieces;
+    for (int piece = 0; piece < 150; ++piece)
+        pieces.push_back(random() % 10 == 0 ? "" : randomBytes(random() % 5000));
+    std::vector<std::span<const std::uint8_t>> spans;
+    std::string expected = "head";
+    for (const std::string& piece : pieces) {
+        spans.emplace_back(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+        expected += piece;
+    }
+    expected += "tail";
+    expected.replace(2, 3, "PPP");
+
+    for (const FileAccessFlags flags : {NoBuffering, SequentialScan}) {
+        WriteRecorder recorder;
+        FileDataSinkSource file(m_path, CreateAlways, flags);
+        file.setListener(&recorder);
+        file.write("head", 4);
+        file.writeGathered(spans);
+        EXPECT_EQ(file.absoluteOffset(), expected.size() - 4);
+        file.write("tail", 4);
+        file.seek(2);
+        file.write("PPP", 3);
+        file.finish();
+        EXPECT_TRUE(readFile(m_name) == expected) << flags;
+        // In one call through the system's cache; with direct I/O a piece at a time.
+        const std::size_t calls = recorder.calls.size() - 3;
+        EXPECT_EQ(calls, file.optimalBufferAlignment() == 0 ? 1u : pieces.size());
+        std::uint64_t heard = 0;
+        for (std::size_t call = 1; call <= calls; ++call)
+            heard += recorder.calls[call].second;
+        EXPECT_EQ(heard, expected.size() - 8);
+        EXPECT_EQ(recorder.calls[calls].first, expected.size() - 4);
+    }
+
+    WriteRecorder recorder;
+    FileDataSinkSource full(L"/dev/full", OpenForReadWrite);
+    full.setListener(&recorder);
+    EXPECT_THROW(full.writeGathered(spans), IOError);
+    EXPECT_EQ(full.absoluteOffset(), 0u);
+    EXPECT_THAT(recorder.calls, testing::ElementsAre(testing::Pair(0, expected.size() - 8)));
 }
 
 using GrowingFile = Files;

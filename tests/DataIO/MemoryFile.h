@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,20 @@ public:
     bool endOfStream() const override { return !growing && remaining() == 0; }
     bool isClosed() const override { return !growing; }
     bool isLocal() const override { return local; }
+    /// Each piece is recorded as a write of its own; `gatheredCalls` counts the calls.
+    void writeGathered(std::span<const std::span<const std::uint8_t>> pieces) override
+    {
+        ++gatheredCalls;
+        RandomAccessDataSink::writeGathered(pieces);
+    }
+
     void flush() override { ++flushes; }
     void finish() override { ++finishes; }
 
     std::string bytes;
     std::vector<Transfer> reads;
     std::vector<Transfer> writes;
+    int gatheredCalls = 0;
     int flushes = 0;
     int finishes = 0;
     bool broken = false;

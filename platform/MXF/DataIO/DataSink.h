@@ -5,6 +5,7 @@
 #include "platform/MXF/Types/SharedPtr.h"
 
 #include <cstdint>
+#include <span>
 
 namespace MXF::SDK::DataIO {
 
@@ -18,6 +19,13 @@ public:
 
     /// The same for bytes that will not change, which a sink that writes later can therefore keep without a copy.
     virtual void writeSlice(const Slice& slice) { write(slice.data(), slice.size()); }
+
+    /// The pieces one after the other, as `write` of each does; a sink that can hand them on in one call does so.
+    virtual void writeGathered(std::span<const std::span<const std::uint8_t>> pieces)
+    {
+        for (const std::span<const std::uint8_t> piece : pieces)
+            write(piece.data(), piece.size());
+    }
 
     /// Where the next byte goes.
     virtual std::uint64_t absoluteOffset() const = 0;

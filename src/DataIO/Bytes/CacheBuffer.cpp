@@ -101,6 +101,13 @@ void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t of
     sink.writeSlice(slice);
 }
 
+void writeGatheredAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
+                     std::span<const std::span<const std::uint8_t>> pieces)
+{
+    seekTo(sink, offset);
+    sink.writeGathered(pieces);
+}
+
 void logFailedFinalWriteBack(const wchar_t* cacheName) noexcept
 {
     VANTREL_LOG_ERROR(L"Exception caught trying to flush " << cacheName << L" during destruction: "

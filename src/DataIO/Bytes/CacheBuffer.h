@@ -4,6 +4,7 @@
 #include "platform/MXF/DataIO/Slice.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Vantrel::DataIO {
@@ -62,6 +63,9 @@ void writeAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
 /// The same with bytes that will not change, which the sink may keep.
 void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
                   const MXF::SDK::DataIO::Slice& slice);
+/// The pieces one after the other from `offset` on.
+void writeGatheredAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
+                     std::span<const std::span<const std::uint8_t>> pieces);
 
 /// Logs the current exception, which a destructor cannot pass on.
 void logFailedFinalWriteBack(const wchar_t* cacheName) noexcept;

@@ -90,6 +90,33 @@ void FileDataSinkSource::write(const void* data, std::uint64_t size)
     notifyListener();
 }
 
+void FileDataSinkSource::writeGathered(std::span<const std::span<const std::uint8_t>> pieces)
+{
+    if (optimalBufferAlignment() != 0 || !m_seekable)
+        return RandomAccessDataSink::writeGathered(pieces);
+
+    std::uint64_t size = 0;
+    for (const std::span<const std::uint8_t> piece : pieces)
+        size += piece.size();
+    const auto notifyListener = [&] {
+        if (m_listener)
+            m_listener->notifyWrite(m_position, size);
+    };
+    try {
+        if (size > 0) {
+            if (m_system.position() != m_position)
+                m_system.seek(m_position);
+            m_system.writeGathered(pieces);
+            m_position += size;
+            m_size = std::max(m_size, m_position);
+        }
+    } catch (...) {
+        notifyListener();
+        throw;
+    }
+    notifyListener();
+}
+
 std::uint64_t FileDataSinkSource::read(void* buffer, std::uint64_t size)
 {
     size = std::min(size, remaining());

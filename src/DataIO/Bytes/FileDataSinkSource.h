@@ -8,6 +8,7 @@
 #include "platform/MXF/DataIO/DataSource.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace Vantrel::DataIO {
@@ -35,6 +36,9 @@ public:
     bool canSeek() const { return m_seekable; }
 
     void write(const void* data, std::uint64_t size) override;
+    /// In one call of the system where the file goes through its cache; with direct I/O, or to a pipe, a piece at a
+    /// time.
+    void writeGathered(std::span<const std::span<const std::uint8_t>> pieces) override;
     std::uint64_t read(void* buffer, std::uint64_t size) override;
 
     /// Throws beyond the end, so that a file never has gaps.

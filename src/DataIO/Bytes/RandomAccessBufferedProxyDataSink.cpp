@@ -8,9 +8,10 @@ namespace Vantrel::DataIO {
 
 RandomAccessBufferedProxyDataSink::RandomAccessBufferedProxyDataSink(MXF::SDK::DataIO::RandomAccessDataSink_ptr sink,
                                                                      std::uint64_t bufferSize, std::uint64_t alignment,
-                                                                     std::uint64_t buffersCount)
+                                                                     std::uint64_t buffersCount,
+                                                                     std::uint64_t smallestUncachedSlice)
     : m_sink(std::move(sink)), m_pageSize(checkedPageSize(bufferSize, buffersCount)), m_alignment(alignment),
-      m_gaplessEnd(m_sink->absoluteOffset())
+      m_smallestUncachedSlice(smallestUncachedSlice), m_gaplessEnd(m_sink->absoluteOffset())
 {
     while (m_pages.size() < buffersCount)
         m_pages.push_back({0, CacheBuffer(m_pageSize, alignment, m_pageSize)});
@@ -57,7 +58,9 @@ std::uint64_t RandomAccessBufferedProxyDataSink::writeUncached(const std::uint8_
     if (m_position > m_gaplessEnd)
         return 0;
 
-    const std::uint64_t count = uncachedPartOfWrite(data, size, m_position % m_pageSize, m_pageSize, m_alignment);
+    const bool isSmallSlice = whole && m_alignment == 0 && size >= m_smallestUncachedSlice;
+    const std::uint64_t count =
+        isSmallSlice ? size : uncachedPartOfWrite(data, size, m_position % m_pageSize, m_pageSize, m_alignment);
     if (count == 0 || holdsBytesBeyondAGap())
         return 0;
     writeBack();

@@ -15,9 +15,12 @@ namespace Vantrel::DataIO {
 /// drops what it had not written, and both of these fail from then on.
 class RandomAccessBufferedProxyDataSink final : public MXF::SDK::DataIO::RandomAccessDataSink, public IFlushable {
 public:
-    /// Pass an alignment of 0 unless the sink needs one: with any other, nearly all bytes are copied.
+    /// Pass an alignment of 0 unless the sink needs one: with any other, nearly all bytes are copied. Without one,
+    /// slices from `smallestUncachedSlice` on pass the pages by too: lower it for a sink that keeps slices and hands
+    /// many of them on in one call.
     RandomAccessBufferedProxyDataSink(MXF::SDK::DataIO::RandomAccessDataSink_ptr sink, std::uint64_t bufferSize,
-                                      std::uint64_t alignment, std::uint64_t buffersCount);
+                                      std::uint64_t alignment, std::uint64_t buffersCount,
+                                      std::uint64_t smallestUncachedSlice = smallestUncachedTransfer);
     ~RandomAccessBufferedProxyDataSink() override;
 
     void write(const void* data, std::uint64_t size) override;
@@ -50,6 +53,7 @@ private:
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
     const std::uint64_t m_pageSize;
     const std::uint64_t m_alignment;
+    const std::uint64_t m_smallestUncachedSlice;
     std::vector<Page> m_pages; ///< Those in use come first, in the order of the file.
     std::size_t m_pagesInUse = 0;
     std::uint64_t m_position = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace Vantrel::DataIO {
 
@@ -14,6 +15,9 @@ namespace {
 
 /// The thread starts once this part of the limit waits, so that it wakes once for several frames, not for each.
 constexpr std::uint64_t wakeShare = 4;
+
+/// At most this many jobs go to the sink in one call; the system takes no more pieces than IOV_MAX in one.
+constexpr std::size_t jobsACall = 256;
 
 } // namespace
 
@@ -119,6 +123,17 @@ void WriteBehindDataSink::throwFailure(Lock&)
     std::rethrow_exception(m_failure);
 }
 
+void WriteBehindDataSink::writeRun(const std::vector<Job>& run)
+{
+    if (run.size() == 1)
+        return writeAt(*m_sink, run.front().offset, run.front().bytes.data(), run.front().bytes.size());
+    std::vector<std::span<const std::uint8_t>> pieces;
+    pieces.reserve(run.size());
+    for (const Job& job : run)
+        pieces.emplace_back(job.bytes.data(), job.bytes.size());
+    writeGatheredAt(*m_sink, run.front().offset, pieces);
+}
+
 void WriteBehindDataSink::writeJobs()
 {
     Lock lock(m_mutex);
@@ -131,21 +146,27 @@ void WriteBehindDataSink::writeJobs()
 
         m_busy = true;
         while (!m_jobs.empty()) {
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            // Jobs that follow one another in the file go to the sink in one call.
+            std::vector<Job> run;
+            std::uint64_t size = 0;
+            do {
+                size += m_jobs.front().bytes.size();
+                run.push_back(std::move(m_jobs.front()));
+                m_jobs.pop_front();
+            } while (!m_jobs.empty() && run.size() < jobsACall &&
+                     m_jobs.front().offset == run.back().offset + run.back().bytes.size());
             const bool failed = m_failure != nullptr;
             lock.unlock();
 
             std::exception_ptr failure;
             if (!failed) {
                 try {
-                    writeAt(*m_sink, job.offset, job.bytes.data(), job.bytes.size());
+                    writeRun(run);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             }
-            const std::uint64_t size = job.bytes.size();
-            job.bytes = {};
+            run.clear();
 
             lock.lock();
             if (failure && !m_failure)

@@ -9,12 +9,14 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Vantrel::DataIO {
 
 /// Hands the writes to a random-access sink to a thread of its own, so that the writer goes on while the system takes
-/// the bytes. They reach the sink in the order of the calls. Slices are kept as they are, other bytes are copied; at
-/// most `limit` bytes wait at a time, unless one write alone is larger. For one writing thread at a time.
+/// the bytes. They reach the sink in the order of the calls, and writes that follow one another in the file reach it
+/// in one call of `writeGathered`. Slices are kept as they are, other bytes are copied; at most `limit` bytes wait at
+/// a time, unless one write alone is larger. For one writing thread at a time.
 ///
 /// A failure of the sink is thrown by the next call, and by every call after it; what was queued behind the failed
 /// write is dropped. The destructor writes what is left but can only log a failure: call `flush` or `finish` before.
@@ -47,6 +49,8 @@ private:
     void drain();
     void throwFailure(Lock&);
     void writeJobs();
+    /// Jobs that follow one another in the file, on the thread.
+    void writeRun(const std::vector<Job>& run);
 
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
     const std::uint64_t m_limit;

@@ -101,6 +101,20 @@ std::size_t FileHandler::write(const void* data, std::size_t count)
     return count;
 }
 
+std::size_t FileHandler::writeGathered(std::span<const std::span<const std::uint8_t>> pieces)
+{
+    checkState();
+    std::size_t count = 0;
+    for (const std::span<const std::uint8_t> piece : pieces)
+        count += piece.size();
+    const std::int64_t written = FileIO::fwritegathered(*m_handle, pieces, static_cast<std::int64_t>(m_position));
+    if (std::cmp_not_equal(written, count))
+        failTransfer(L"write", count, L"", System::lastErrorMessage());
+    m_position += count;
+    FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
+    return count;
+}
+
 std::size_t FileHandler::read(void* data, std::size_t count)
 {
     checkState();

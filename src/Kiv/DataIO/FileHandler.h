@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace Kiv::DataIO {
@@ -43,6 +44,9 @@ public:
     std::size_t write(const void* data, std::size_t count);
     std::size_t read(void* data, std::size_t count);
     std::size_t read_unaligned(void* data, std::size_t count) { return read(data, count); }
+    /// The pieces one after the other, through the system's cache, in as few calls as they take; the same as
+    /// `write` of each, empty pieces aside.
+    std::size_t writeGathered(std::span<const std::span<const std::uint8_t>> pieces);
 
     /// Fails for an empty file.
     static std::basic_string<unsigned char> readAll(const std::wstring& path,

@@ -6,6 +6,7 @@
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -193,6 +195,44 @@ std::size_t fread(fhandle& handle, void* data, std::size_t count)
 {
     const std::int64_t done = transferAll(handle, ::read, static_cast<char*>(data), count);
     return done < 0 ? 0 : done;
+}
+
+std::int64_t fwritegathered(fhandle& handle, std::span<const std::span<const std::uint8_t>> pieces, std::int64_t offset)
+{
+    constexpr std::size_t piecesACall = 64;
+    if (!bypassCache(handle, false))
+        return -1;
+    std::int64_t done = 0;
+    std::size_t next = 0;
+    std::size_t doneOfNext = 0; ///< Of the piece `next`, which a short write may have cut.
+    for (;;) {
+        while (next < pieces.size() && doneOfNext == pieces[next].size())
+            ++next, doneOfNext = 0;
+        if (next == pieces.size())
+            return done;
+
+        iovec vectors[piecesACall];
+        int count = 0;
+        for (std::size_t piece = next; piece < pieces.size() && count < int{piecesACall}; ++piece) {
+            const std::size_t skipped = piece == next ? doneOfNext : 0;
+            vectors[count++] = {const_cast<std::uint8_t*>(pieces[piece].data()) + skipped,
+                                pieces[piece].size() - skipped};
+        }
+        const ssize_t result = TEMP_FAILURE_RETRY(::pwritev(handle.descriptor, vectors, count, offset + done));
+        if (result <= 0) {
+            if (result == 0)
+                errno = ENOSPC; // Nothing taken of a write that was not empty.
+            return done > 0 ? done : -1;
+        }
+        done += result;
+        for (std::size_t left = static_cast<std::size_t>(result); left > 0;) {
+            const std::size_t step = std::min(left, pieces[next].size() - doneOfNext);
+            left -= step;
+            doneOfNext += step;
+            if (doneOfNext == pieces[next].size())
+                ++next, doneOfNext = 0;
+        }
+    }
 }
 
 } // namespace Kiv::DataIO::FileIO

@@ -21,6 +21,9 @@ using Utilities::QVPathUtils;
 
 /// How many pages of bytes may wait for the system. Essence waits in its own blocks, which it keeps alive.
 constexpr std::uint64_t writeBehindPages = 1;
+/// The writing thread keeps slices and hands runs of them to the system in one call, so the sound of a channel, a
+/// few KiB a frame, needs no copy through the cache's page.
+constexpr std::uint64_t smallestUncachedSlice = 2 << 10;
 
 struct Buffering {
     bool isDirect = true;
@@ -74,7 +77,7 @@ DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, Data
     // The system takes the bytes on a thread of its own, while the target goes on with the next frames.
     const auto behind = std::make_shared<DataIO::WriteBehindDataSink>(file, writeBehindPages * buffering.pageSize);
     return std::make_shared<DataIO::RandomAccessBufferedProxyDataSink>(
-        behind, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount);
+        behind, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount, smallestUncachedSlice);
 }
 
 } // namespace
