@@ -73,13 +73,20 @@ endfunction()
 # The examples run as child processes of the host tests, so they need it as much as the tests do.
 function(vantrel_executable_hooks target)
     # The library opens its modules from beside the object that holds its code, which for an executable that links
-    # the layers themselves is the executable.
+    # the layers themselves is the executable: one link to each module in each folder of executables, made once.
     get_property(modules GLOBAL PROPERTY VANTREL_MODULES)
+    string(MD5 folderKey ${CMAKE_CURRENT_BINARY_DIR})
     foreach(module IN LISTS modules)
-        add_dependencies(${target} ${module})
-        add_custom_command(TARGET ${target} POST_BUILD
-                           COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}>
-                                   $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:${module}>)
+        set(linker ${module}_link_${folderKey})
+        if(NOT TARGET ${linker})
+            get_target_property(name ${module} OUTPUT_NAME)
+            get_target_property(suffix ${module} SUFFIX)
+            set(link ${CMAKE_CURRENT_BINARY_DIR}/lib${name}${suffix})
+            add_custom_command(OUTPUT ${link} DEPENDS ${module}
+                               COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}> ${link})
+            add_custom_target(${linker} DEPENDS ${link})
+        endif()
+        add_dependencies(${target} ${linker})
     endforeach()
     if(VANTREL_SANITIZERS MATCHES thread)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/ThreadSanitizer.cpp)

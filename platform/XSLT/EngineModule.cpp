@@ -1,6 +1,7 @@
 #include "platform/XSLT/Engine.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <mutex>
@@ -14,16 +15,18 @@ namespace {
 std::string folderOfThisCode()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(&startEngine), &info) || !info.dli_fname)
+    link_map* object = nullptr;
+    if (!dladdr1(reinterpret_cast<const void*>(&startEngine), &info, reinterpret_cast<void**>(&object),
+                 RTLD_DL_LINKMAP) ||
+        !object || !object->l_name)
         return {};
-    std::string object = info.dli_fname;
-    // The loader names a program as it was started, which may be relative to a folder that it has left since.
-    if (object.empty() || object.front() != '/') {
-        std::error_code failure;
-        object = std::filesystem::read_symlink("/proc/self/exe", failure).string();
-    }
-    const std::string::size_type slash = object.rfind('/');
-    return slash == std::string::npos ? std::string() : object.substr(0, slash + 1);
+    // The loader has no name for the program itself, and the one that it was started by may be relative to a folder
+    // that the process has left since.
+    std::error_code failure;
+    const std::string path =
+        object->l_name[0] ? object->l_name : std::filesystem::read_symlink("/proc/self/exe", failure).string();
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string reason()
