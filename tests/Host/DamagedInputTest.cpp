@@ -137,37 +137,49 @@ TEST_F(DamagedInput, AFileOfOursCutAfterItsLastContentPackageLosesNothingAndOneC
     EXPECT_EQ(unitsRead(message), 49);
 }
 
-/// Copies a file into place at some 10 MB/s, with one pause halfway. The first part is there when it returns.
-std::thread startSlowCopy(const std::string& from, const std::string& to, std::chrono::milliseconds pause)
+/// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
+/// when it returns.
+std::thread startSlowCopy(const std::string& from, const std::string& to, std::size_t pauseAt,
+                          std::chrono::milliseconds pause)
 {
     constexpr std::size_t chunk = 100'000;
     auto bytes = std::make_shared<std::string>(readFile(from));
     auto out = std::make_shared<std::ofstream>(to, std::ios::binary);
-    out->write(bytes->data(), chunk).flush();
+    const std::size_t first = std::min(chunk, pauseAt);
+    out->write(bytes->data(), static_cast<std::streamsize>(first)).flush();
     return std::thread([=] {
-        for (std::size_t at = chunk; at < bytes->size(); at += chunk) {
-            if (at / chunk == bytes->size() / chunk / 2)
+        for (std::size_t at = first; at < bytes->size();) {
+            if (at == pauseAt)
                 std::this_thread::sleep_for(pause);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            out->write(bytes->data() + at, static_cast<std::streamsize>(std::min(chunk, bytes->size() - at)));
+            const std::size_t end = at < pauseAt ? std::min(at + chunk, pauseAt) : std::min(at + chunk, bytes->size());
+            out->write(bytes->data() + at, static_cast<std::streamsize>(end - at));
             out->flush();
+            at = end;
         }
     });
 }
 
 TEST_F(DamagedInput, AFileBeingCopiedSurvivesAPauseShorterThanTheWaitWhoeverWroteIt)
 {
-    // The pause is far within the wait, however slowly the job runs: the wait counts from the last growth.
+    // The pause is far within the wait, however slowly the job runs: the wait counts from the last growth. One pause
+    // comes halfway, and one inside the first sound element, where the job, still being set up, has what it needs to
+    // describe the file but not all of the first edit unit, which it reads next.
     for (const std::string& whole : {ffmpegs, ours}) {
-        const std::string copy = folder.file("copy.mxf");
-        std::thread copying = startSlowCopy(whole, copy, std::chrono::seconds(3));
+        const std::string bytes = readFile(whole);
+        const std::string firstSound = streamPackets(whole, 1).front();
+        for (const std::size_t pauseAt : {bytes.find(firstSound) + firstSound.size() / 2, bytes.size() / 2}) {
+            SCOPED_TRACE(testing::Message() << whole << ", paused after " << pauseAt << " bytes");
+            const std::string copy = folder.file("copy.mxf");
+            std::thread copying = startSlowCopy(whole, copy, pauseAt, std::chrono::seconds(2));
 
-        HostJob job(copy, folder.file("back.mxf"));
-        job.hangInterval = 15'000;
-        EXPECT_EQ(lossReported(job), L"") << whole;
-        copying.join();
-        EXPECT_TRUE(job.warnings.empty()) << narrow(job.warnings.front());
-        EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(whole)) << whole;
+            HostJob job(copy, folder.file("back.mxf"));
+            job.hangInterval = 15'000;
+            EXPECT_EQ(lossReported(job), L"");
+            copying.join();
+            EXPECT_TRUE(job.warnings.empty()) << narrow(job.warnings.front());
+            EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(whole));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
 #include "platform/MXF/Reading/EssenceReader.h"
+#include "platform/MXF/Types/Exceptions.h"
 
 #include <Vantrel/Features.h>
 
@@ -60,11 +61,30 @@ private:
     const std::optional<bool> m_finalForceFlag;
 };
 
-Element readElement(EssenceReader& reader)
+/// For an element of a file that grows, where no key is found although bytes are there, as the source allows.
+constexpr int readAttemptsWithoutKey = 5;
+
+/// An element that a growing file does not hold whole yet is waited for, as the source waits for the ones after it.
+Element readElement(Op1aReadingObjectsContainer& container)
 {
-    Element element = reader.nextElementEditUnit();
-    KIV_ENFORCE(element.editUnit.data, InvalidFormat, L"Could not read a full Edit Unit after seeking to inPoint.");
-    return element;
+    const DataIO::MXFGrowingSourceStatus* status = container.getMXFGrowingSourceStatus();
+    for (int attemptsWithoutKeyLeft = readAttemptsWithoutKey;;
+         status->pauseWhileGrowing(Op1aReadingObjectsContainer::growthPollPeriod)) {
+        // Asked before the attempt, so that the one after the end of the growth sees all that there is.
+        const bool mayGrow = isGrowing(status);
+        try {
+            Element element = container.getEssenceReader().nextElementEditUnit();
+            KIV_ENFORCE(element.editUnit.data, InvalidFormat,
+                        L"Could not read a full Edit Unit after seeking to inPoint.");
+            return element;
+        } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+            if (!mayGrow)
+                throw;
+        } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
+            if (!mayGrow || --attemptsWithoutKeyLeft == 0)
+                throw;
+        }
+    }
 }
 
 /// For the first element of its track after a seek.
@@ -79,11 +99,13 @@ struct DecodingStart {
     std::optional<MXF::SDK::KLV::Packet> data;
 };
 
-DecodingStart getPreChargeForTrack(EssenceReader& reader, const PictureTrackInfo& track, const Rational64& position)
+DecodingStart getPreChargeForTrack(Op1aReadingObjectsContainer& container, const PictureTrackInfo& track,
+                                   const Rational64& position)
 {
-    KIV_ENFORCE(reader.seek(position), InvalidFormat, L"Could not read a full Edit Unit after seeking to inPoint.");
+    KIV_ENFORCE(container.getEssenceReader().seek(position), InvalidFormat,
+                L"Could not read a full Edit Unit after seeking to inPoint.");
     while (true) {
-        const Element element = readElement(reader);
+        const Element element = readElement(container);
         if (element.trackID == track.m_trackID)
             return {preChargeOf(element, track), element.editUnit.data};
         if (element.offset >= 0)
@@ -97,7 +119,7 @@ Rational64 positionForCutter(Op1aReadingObjectsContainer& container, const Pictu
                              const Rational64& inPoint)
 {
     const auto decodingStart = [&](const Rational64& position) {
-        return position - getPreChargeForTrack(container.getEssenceReader(), track, position).preCharge;
+        return position - getPreChargeForTrack(container, track, position).preCharge;
     };
     const Rational64 randomAccessPoint = decodingStart(inPoint);
     container.setForceRandomAccessInSeekFlag(false);
@@ -124,21 +146,21 @@ void setPreCharge(EssenceTrackInfo& track, const Rational64& preCharge)
 }
 
 /// Reads on from a seek until every track has shown its first element.
-void readPreCharges(EssenceReader& reader, AssetInfo& assetInfo, const Rational64& extraPreCharge)
+void readPreCharges(Op1aReadingObjectsContainer& container, AssetInfo& assetInfo, const Rational64& extraPreCharge)
 {
     std::map<std::uint32_t, EssenceTrackInfo*> unseen;
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks)
         unseen.emplace(track->m_trackID, track.get());
 
     while (!unseen.empty()) {
-        const Element element = readElement(reader);
+        const Element element = readElement(container);
         const auto track = unseen.extract(element.trackID);
         if (!track)
             continue;
         KIV_ENFORCE(element.temporalReference < temporalReferenceLimit, InvalidFormat,
                     L"EssenceReader returned temporalReference = "
-                        << element.temporalReference << L" for edit unit at position '" << reader.position()
-                        << L"' which is not expected.");
+                        << element.temporalReference << L" for edit unit at position '"
+                        << container.getEssenceReader().position() << L"' which is not expected.");
         setPreCharge(*track.mapped(), extraPreCharge + preChargeOf(element, *track.mapped()));
     }
 }
@@ -183,7 +205,7 @@ bool fillFramePreCharge(Op1aReadingObjectsContainer& container, const Rational64
         if (!reader.seek(position))
             return false;
     }
-    readPreCharges(reader, assetInfo, inPoint - position);
+    readPreCharges(container, assetInfo, inPoint - position);
     guard.setResetPosition(position);
     return true;
 }
@@ -196,7 +218,7 @@ MXF::SDK::DataIO::Slice needsToPrependIDR(Op1aReadingObjectsContainer& container
 
     const SeekScopeGuard guard(container, false);
     container.setForceRandomAccessInSeekFlag(true);
-    const DecodingStart idr = getPreChargeForTrack(container.getEssenceReader(), *track, position);
+    const DecodingStart idr = getPreChargeForTrack(container, *track, position);
     if (idr.preCharge == track->m_framePreCharge)
         return {};
     KIV_ENFORCE(idr.data, InvalidFormat,
