@@ -43,15 +43,16 @@ constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
 constexpr const char* keepsWhatIsConverted = "the output keeps what has been converted";
 
 /// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly. A second Ctrl-C
-/// quits at once.
+/// quits at once, and removes the step's temporary file first: no destructor runs then, and the user's folder must
+/// not keep it.
 class CancelOnInterrupt {
 public:
     /// Threads inherit the mask, so this comes before the first is started.
     static void blockSignal() { pthread_sigmask(SIG_BLOCK, &s_interrupt, nullptr); }
 
-    /// `outcome` says what the cancel leaves of the output.
-    CancelOnInterrupt(ChainManager& manager, const char* outcome)
-        : m_thread([&manager, outcome](std::stop_token stop) { watch(manager, outcome, stop); })
+    /// `outcome` says what the cancel leaves of the output; `temporary`, unless empty, is removed on quitting at once.
+    CancelOnInterrupt(ChainManager& manager, const char* outcome, const std::string& temporary)
+        : m_thread([&manager, outcome, temporary](std::stop_token stop) { watch(manager, outcome, temporary, stop); })
     {
     }
 
@@ -62,7 +63,8 @@ public:
     }
 
 private:
-    static void watch(ChainManager& manager, const char* outcome, const std::stop_token& stop)
+    static void watch(ChainManager& manager, const char* outcome, const std::string& temporary,
+                      const std::stop_token& stop)
     {
         int signal = 0;
         sigwait(&s_interrupt, &signal);
@@ -73,13 +75,22 @@ private:
             // The run is still analysing its input and has no chain to stop yet.
             constexpr timespec tick{0, 10'000'000};
             if (sigtimedwait(&s_interrupt, nullptr, &tick) == SIGINT && !stop.stop_requested())
-                std::_Exit(Aborted);
+                quitAtOnce(temporary);
             if (stop.stop_requested())
                 return;
         }
         sigwait(&s_interrupt, &signal);
         if (!stop.stop_requested())
-            std::_Exit(Aborted);
+            quitAtOnce(temporary);
+    }
+
+    [[noreturn]] static void quitAtOnce(const std::string& temporary)
+    {
+        if (!temporary.empty()) {
+            std::error_code notThere;
+            std::filesystem::remove(temporary, notThere);
+        }
+        std::_Exit(Aborted);
     }
 
     static bool tryToCancel(ChainManager& manager)
@@ -162,9 +173,9 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
 }
 
 /// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote unless they are only a step.
-/// `cancelled` says what a cancel leaves.
+/// `cancelled` says what a cancel leaves; `temporary`, unless empty, is a file that quitting at once removes.
 ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true,
-               const char* cancelled = keepsWhatIsConverted)
+               const char* cancelled = keepsWhatIsConverted, const std::string& temporary = "")
 {
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
@@ -172,7 +183,7 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"convert");
     manager->setEventNotifier(&notifier, commandLine.hangInterval(), progressIntervalMs);
 
-    const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled);
+    const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled, temporary);
     const ChainManager::ConversionResult outcome = manager->run();
 
     notifier.clearBar();
@@ -244,9 +255,14 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     const std::filesystem::path output = std::filesystem::absolute(folder).lexically_normal();
     const std::string mezzanine =
         (output.parent_path() / ("." + output.filename().string() + ".mezzanine.mxf")).string();
+    // Whatever ends the steps, a failure or a cancel; quitting at once removes it in `run`.
     struct Removal {
         const std::string& path;
-        ~Removal() { std::filesystem::remove(path); }
+        ~Removal()
+        {
+            std::error_code notThere;
+            std::filesystem::remove(path, notThere);
+        }
     } const removeMezzanine{mezzanine};
 
     Vantrel::JobDefinition first;
@@ -260,7 +276,8 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     first.setCutInfo(commandLine.cut());
     // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
     constexpr const char* nothingMade = "no package is made, and the mezzanine is removed";
-    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade); status != Completed)
+    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade, mezzanine);
+        status != Completed)
         return status;
 
     CommandLine packageStep = commandLine;
@@ -272,7 +289,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     packageStep.setUpInput(second);
     setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
-    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted");
+    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted", mezzanine);
 }
 
 ExitStatus convert(CommandLine commandLine)

@@ -375,9 +375,10 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
     EXPECT_THAT(refused.err, HasSubstr("Please check the ENABLE_IMF toggle"));
 }
 
-/// Runs convert with the arguments, and Ctrl-C once the chain has been built. Gives the exit status, and what was
-/// written to the standard output and the standard error.
-Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments)
+/// Runs convert with the arguments, and Ctrl-C once the chain has been built, and once more as soon as convert says
+/// that it is cancelling if `twice`. Gives the exit status, and what was written to the standard output and the
+/// standard error.
+Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments, bool twice = false)
 {
     const std::string log = folder.file("log");
     writeFile(log, "");
@@ -403,6 +404,15 @@ Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::str
         std::this_thread::yield();
     }
     kill(child, SIGINT);
+    while (twice && readFile(log).find("cancelling: ") == std::string::npos) {
+        if (waitpid(child, &status, WNOHANG) != 0) {
+            ADD_FAILURE() << "convert ended before it said that it was cancelling";
+            return {WEXITSTATUS(status), readFile(folder.file("list")), readFile(log)};
+        }
+        std::this_thread::yield();
+    }
+    if (twice)
+        kill(child, SIGINT);
     waitpid(child, &status, 0);
     return {WEXITSTATUS(status), readFile(folder.file("list")), readFile(log)};
 }
@@ -432,6 +442,23 @@ TEST(Convert, CancelledWhileMakingTheMezzanineOfAPackageSaysThatNoPackageIsMade)
     EXPECT_THAT(cancelled.err, HasSubstr("cancelling: no package is made"));
     EXPECT_THAT(cancelled.err, Not(HasSubstr("keeps what has been converted")));
     EXPECT_EQ(cancelled.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("package")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"list", "log", "package"})) << "the mezzanine is removed";
+}
+
+TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
+{
+    const TempDirectory folder;
+    std::filesystem::create_directory(folder.file("package"));
+    const Outcome quit = cancelledConvert(
+        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder.file("package")},
+        /*twice=*/true);
+    EXPECT_EQ(quit.status, 3);
+    EXPECT_EQ(quit.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(folder.file("package")));
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
