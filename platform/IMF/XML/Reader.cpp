@@ -3,6 +3,7 @@
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
 #include "platform/XML/ConfinedParsers.h"
+#include "platform/XML/RegularFileSource.h"
 #include "platform/XML/TextContent.h"
 
 #include <xercesc/dom/DOM.hpp>
@@ -11,8 +12,8 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace IMF::SDK::XML {
 namespace {
@@ -82,13 +83,13 @@ struct Document::Parser {
 Document::Document(const std::wstring& path, const std::wstring& rootName)
     : m_path(path), m_parser(std::make_unique<Parser>())
 {
-    const std::string narrowPath = MXF::SDK::Platform::wstringToString(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(narrowPath, error))
+    const std::unique_ptr<ConfinedXML::RegularFileSource> source = ConfinedXML::RegularFileSource::open(
+        MXF::SDK::Platform::wstringToString(path), reinterpret_cast<const XMLCh*>(utf16(path).c_str()));
+    if (!source)
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' does not exist or is not a regular file.");
 
     try {
-        m_parser->parser.parse(reinterpret_cast<const XMLCh*>(utf16(path).c_str()));
+        m_parser->parser.parse(*source);
     } catch (const SAXParseException& exception) {
         throw Exceptions::IMFSDKException(
             L"The file '" + path + L"' is not well-formed XML (line " + std::to_wstring(exception.getLineNumber()) +

@@ -4,6 +4,7 @@
 #include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/ISerializable.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/XML/ParserErrorHandler.h"
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XMLRuntime.h"
@@ -11,12 +12,13 @@
 #include "Kiv/XML/XSLTProcessor.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
 #include "platform/XML/ConfinedParsers.h"
+#include "platform/XML/RegularFileSource.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -37,17 +39,6 @@ DOMDocument_ptr own(xercesc::DOMDocument* document, const XMLRuntime& runtime)
 std::string_view asText(const unsigned char* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
-}
-
-bool isFound(const wchar_t* path)
-{
-    try {
-        // A pipe would make the parser wait for a writer.
-        return path && DataIO::FileIO::is_regular_file(path);
-    } catch (const std::runtime_error&) {
-        // The path is too long, or leads through a folder that may not be entered.
-        return false;
-    }
 }
 
 void logSerializationFailure(const XMLCh* message)
@@ -123,13 +114,17 @@ DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_
 DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,
                                          std::wstring* failure)
 {
-    if (!isFound(path)) {
-        VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: " << path);
+    const XMLRuntime runtime;
+    const std::unique_ptr<ConfinedXML::RegularFileSource> source =
+        path ? ConfinedXML::RegularFileSource::open(Utilities::StringHelper::wcstringToUTF8(path),
+                                                    XMLUtils::requireXMLString(path).get())
+             : nullptr;
+    if (!source) {
+        VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: "
+                         << (path ? path : L""));
         return fail(failure, L"The file does not exist, is no regular file or its path is too long.");
     }
-    const XMLRuntime runtime;
-    return load(xercesc::LocalFileInputSource(XMLUtils::requireXMLString(path).get()), schemas, /*validate*/ true,
-                failure);
+    return load(*source, schemas, /*validate*/ true, failure);
 }
 
 void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas,

@@ -8,6 +8,7 @@
 #include "tests/Kiv/XML/XMLText.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/PipeSwap.h"
 #include "tests/Support/TempDirectory.h"
 #include "tests/Support/XmlCheckers.h"
 
@@ -341,6 +342,30 @@ TEST_F(XMLManagerTest, FailuresToReadOrWriteAreReported)
     EXPECT_TRUE(XMLManager::saveToBuffer(*serializer.document(), false).empty());
     EXPECT_THROW_MESSAGE(XMLManager::validate(*serializer.document(), {}), Assertion,
                          L"Failed to store DOMDocument to memory.");
+}
+
+TEST_F(XMLManagerTest, AFileSwappedForAPipeAfterItsCheckIsRefusedWithoutWaiting)
+{
+    const std::string document = m_folder.file("doc.xml");
+    writeFile(document, volume("swapped"));
+    const std::wstring path = StringHelper::stringToWstring(document);
+    int read = 0, refused = 0;
+    {
+        const PipeSwap swap(document);
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            std::wstring failure;
+            if (XMLManager::loadFromFile(path.c_str(), volumeSchemas(), &failure)) {
+                ++read;
+                continue;
+            }
+            // A reader that opened the pipe meets an empty document.
+            ASSERT_EQ(failure, L"The file does not exist, is no regular file or its path is too long.");
+            ++refused;
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(nameOf(XMLManager::loadFromFile(path.c_str(), volumeSchemas())), L"swapped");
 }
 
 TEST_F(XMLManagerTest, OnlyErrorsFailATransform)

@@ -5,6 +5,7 @@
 #include "platform/IMF/Runtime.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/Fixture.h"
+#include "tests/Support/PipeSwap.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,29 @@ TEST_F(IMFDocuments, ThatCannotBeReadFailWithTheirFileAndWhatIsWrong)
             EXPECT_NE(text.find(path), std::wstring::npos) << narrowed(text);
         }
     }
+}
+
+TEST_F(IMFDocuments, ThatAreSwappedForAPipeAfterTheirCheckAreRefusedWithoutWaiting)
+{
+    const std::wstring path =
+        cpl(segment(sequence("cc:MainImageSequence", trackFile("<IntrinsicDuration>1</IntrinsicDuration>"))));
+    int read = 0, refused = 0;
+    {
+        const TestSupport::PipeSwap swap(narrowed(path));
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            try {
+                const CPL::CompositionPlaylist composition(path);
+                ++read;
+            } catch (const Exceptions::IMFSDKException& failure) {
+                // A reader that opened the pipe meets an empty document.
+                const std::wstring text = failure.what();
+                ASSERT_NE(text.find(L"does not exist or is not a regular file"), std::wstring::npos) << narrowed(text);
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(IMFDateTimes, AreReadInUTCAndRefusedBeyondTheCalendarOrTheClock)
