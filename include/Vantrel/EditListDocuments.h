@@ -57,8 +57,8 @@ public:
     NetworkLocatorMapParser& operator=(const NetworkLocatorMapParser&) = delete;
 
     /// Adds the entries of a whole document, UTF-8 ending in a zero byte; null or empty adds nothing. Throws
-    /// `InvalidFormat` for a document that is malformed, that the schema refuses or that has no root element; the
-    /// map then keeps what it held.
+    /// `InvalidFormat` for a document that is malformed, that the schema refuses or that has no root element, its
+    /// message naming the parser's first error with its line and column; the map then keeps what it held.
     void loadNetworkLocatorMapFromBuffer(const char* document);
 
     /// Adds one entry; false, changing nothing, when the map has the package already. The UMID is hexadecimal in

@@ -19,10 +19,13 @@ using namespace Kiv::XML::XMLUtils;
 using Kiv::XML::XMLManager;
 using Utilities::SchemaHelper;
 
-void readEntries(const Kiv::XML::DOMDocument_ptr& document, NetworkLocatorMap& map)
+/// `failure` is the loader's reason for a null `document`.
+void readEntries(const Kiv::XML::DOMDocument_ptr& document, const std::wstring& failure, NetworkLocatorMap& map)
 {
-    if (!document)
-        KIV_THROW(InvalidFormat, L"Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd document.");
+    if (!document) {
+        KIV_THROW(InvalidFormat,
+                  L"Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd document. " << failure);
+    }
     const xercesc::DOMElement* root = documentElement(*document);
     if (!root)
         KIV_THROW(InvalidFormat, L"SimpleSequenceLocatorMap.xsd document contains no elements.");
@@ -48,15 +51,20 @@ void NetworkLocatorMapParser::parse(const JobDefinition& job)
     const wchar_t* path = asset->mediaFilePath(0);
     if (!path || *path == 0)
         return;
-    readEntries(XMLManager::loadFromFile(path, SchemaHelper::simpleSequenceLocatorMapSchemaDescriptors()), m_map);
+    std::wstring failure;
+    const Kiv::XML::DOMDocument_ptr document =
+        XMLManager::loadFromFile(path, SchemaHelper::simpleSequenceLocatorMapSchemaDescriptors(), &failure);
+    readEntries(document, failure, m_map);
 }
 
 const NetworkLocatorMap& NetworkLocatorMapParser::loadNetworkLocatorMapFromBuffer(const char* document)
 {
     if (document && *document) {
-        readEntries(XMLManager::loadFromMemory(reinterpret_cast<const unsigned char*>(document), std::strlen(document),
-                                               SchemaHelper::simpleSequenceLocatorMapSchemaDescriptors()),
-                    m_map);
+        std::wstring failure;
+        const Kiv::XML::DOMDocument_ptr parsed =
+            XMLManager::loadFromMemory(reinterpret_cast<const unsigned char*>(document), std::strlen(document),
+                                       SchemaHelper::simpleSequenceLocatorMapSchemaDescriptors(), &failure);
+        readEntries(parsed, failure, m_map);
     }
     return m_map;
 }

@@ -81,12 +81,33 @@ TEST(NetworkLocatorMap, ReadsBackWhatItWritesAndKeepsTheFirstEntryOfAPackage)
     EXPECT_EQ(parser.networkLocatorMap().size(), 3u);
 }
 
-TEST(NetworkLocatorMap, RefusesDocumentsItCannotUse)
+TEST(NetworkLocatorMap, RefusesDocumentsItCannotUseAndSaysWhereAndWhy)
 {
     NetworkLocatorMapParser parser;
     EXPECT_THROW_MESSAGE(parser.loadNetworkLocatorMapFromBuffer(mapDocument("").c_str()), InvalidFormat,
                          L"Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd document.");
     EXPECT_THROW_MESSAGE(serializeToXML({}), ParseError, L"Errors occurred while validating XML.");
+    EXPECT_TRUE(parser.networkLocatorMap().empty());
+
+    // The parser's first error follows the general text, with its line and column, from a buffer and from a file.
+    const std::string shortPackage =
+        mapDocument("\n<Entry><PackageUID>0102</PackageUID><MediaFile>/x.mxf</MediaFile></Entry>");
+    try {
+        parser.loadNetworkLocatorMapFromBuffer(shortPackage.c_str());
+        ADD_FAILURE() << "The document was taken.";
+    } catch (const InvalidFormat& refusal) {
+        EXPECT_THAT(StringHelper::wstringToString(refusal.message()),
+                    testing::MatchesRegex("Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd "
+                                          "document. .*'0102'.* \\(line:2, col:[0-9]+\\)\\."));
+    }
+    const TempDirectory folder;
+    writeFile(folder.file("broken.xml"), mapDocument(entry(numberedUMID(7), "/media/seven.mxf")).substr(0, 60) + "\n");
+    EXPECT_THROW_MESSAGE(
+        parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file("broken.xml")})),
+        InvalidFormat, L" (line:2, col:1).");
+    EXPECT_THROW_MESSAGE(
+        parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file("missing.xml")})),
+        InvalidFormat, L"document. The file does not exist");
     EXPECT_TRUE(parser.networkLocatorMap().empty());
 }
 
@@ -107,6 +128,4 @@ TEST(NetworkLocatorMap, ReadsTheOneMediaFileOfASimpleSequenceInput)
 
     EXPECT_THROW_MESSAGE(parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {mapFile, mapFile})),
                          OperationNotAllowed, L"more than one entries exist in media file paths.");
-    EXPECT_THROW(parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file("missing.xml")})),
-                 InvalidFormat);
 }
