@@ -17,7 +17,12 @@ constexpr std::int64_t directoryEntrySize = 128;
 
 std::shared_ptr<void> owning(void* object)
 {
-    return object ? std::shared_ptr<void>(object, gsf().g_object_unref) : nullptr;
+    // Releasing the last reference finalises the object, which may warn too.
+    const auto release = [](void* owned) {
+        const InsideCompoundFileLibrary inside;
+        gsf().g_object_unref(owned);
+    };
+    return object ? std::shared_ptr<void>(object, release) : nullptr;
 }
 
 void require(bool succeeded)
@@ -57,6 +62,7 @@ bool hasCompoundFileSignature(std::span<const std::uint8_t> start)
 
 std::vector<std::uint8_t> writeCompoundFile(const StorageTree& root, const ClassID& signature)
 {
+    const InsideCompoundFileLibrary inside;
     const auto memory = owning(gsf().gsf_output_memory_new());
     const auto file = owning(gsf().gsf_outfile_msole_new_full(GSF_OUTPUT(memory.get()), sectorSize, miniSectorSize));
     require(file != nullptr);
@@ -76,11 +82,13 @@ StorageReader::StorageReader(Handle storage, std::shared_ptr<std::int64_t> budge
 
 StorageReader StorageReader::open(std::span<const std::uint8_t> bytes)
 {
+    const InsideCompoundFileLibrary inside;
     return root(owning(gsf().gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), false)));
 }
 
 StorageReader StorageReader::open(const std::wstring& path)
 {
+    const InsideCompoundFileLibrary inside;
     const Handle input = owning(gsf().gsf_input_stdio_new(MXF::SDK::Platform::wstringToString(path).c_str(), nullptr));
     if (!input)
         throw Exceptions::IOError(L"The file '" + path + L"' cannot be opened.");
@@ -97,6 +105,7 @@ StorageReader StorageReader::root(const Handle& input)
 
 ClassID StorageReader::classID() const
 {
+    const InsideCompoundFileLibrary inside;
     ClassID id(classIDSize);
     gsf().gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(m_storage.get()), id.data());
     return id;
@@ -104,6 +113,7 @@ ClassID StorageReader::classID() const
 
 StorageReader StorageReader::storage(const std::string& name) const
 {
+    const InsideCompoundFileLibrary inside;
     Handle storage = child(name);
     if (gsf().gsf_infile_num_children(GSF_INFILE(storage.get())) < 0)
         throwDamaged("'" + name + "' is no storage");
@@ -112,6 +122,7 @@ StorageReader StorageReader::storage(const std::string& name) const
 
 std::vector<std::uint8_t> StorageReader::stream(const std::string& name) const
 {
+    const InsideCompoundFileLibrary inside;
     const Handle handle = child(name);
     GsfInput* stream = GSF_INPUT(handle.get());
     spend(gsf().gsf_input_size(stream));

@@ -25,6 +25,18 @@ try {
     // Nothing may unwind through the library, and the failure is reported by an exception anyway.
 }
 
+/// Set before the handler below is, which GLib's lock then publishes to every thread that logs.
+GLogFunc defaultHandler = nullptr;
+
+/// Messages without a domain are the library's only while this layer calls it.
+void logMessageWithoutDomain(const char* domain, GLogLevelFlags level, const char* message, void* data) noexcept
+{
+    if (InsideCompoundFileLibrary::active())
+        logLibraryMessage(domain, level, message, data);
+    else
+        defaultHandler(domain, level, message, data);
+}
+
 /// Opened for good: the objects that the library registers with GObject live until the process ends.
 CompoundFileFunctions load()
 {
@@ -44,9 +56,12 @@ CompoundFileFunctions load()
 #undef VANTREL_GSF_RESOLVE
 
     functions.gsf_init();
+    constexpr auto warnings = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
     for (const char* domain : {"libgsf", "libgsf:msole"})
-        functions.g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                    logLibraryMessage, nullptr);
+        functions.g_log_set_handler(domain, warnings, logLibraryMessage, nullptr);
+    // Some of its sources name no domain, as "Unable to get child[...]" of a damaged file.
+    defaultHandler = functions.g_log_default_handler;
+    functions.g_log_set_handler(nullptr, warnings, logMessageWithoutDomain, nullptr);
     if (functions.gsf_infile_msole_get_type() == G_TYPE_INVALID ||
         functions.gsf_outfile_msole_get_type() == G_TYPE_INVALID)
         fail("its compound-file classes cannot be registered");

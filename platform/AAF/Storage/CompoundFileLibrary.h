@@ -10,6 +10,7 @@ namespace Moravel14::Zuvo::Generic::Storage {
 
 // Every function of libgsf, and of the GLib libraries behind it, that this layer calls.
 #define VANTREL_GSF_FUNCTIONS(X)                                                                                       \
+    X(g_log_default_handler)                                                                                           \
     X(g_log_set_handler)                                                                                               \
     X(g_object_unref)                                                                                                  \
     X(gsf_infile_child_by_name)                                                                                        \
@@ -44,5 +45,21 @@ struct CompoundFileFunctions {
 /// every process would pay for at load, and only AAF jobs read or write compound files. Throws `IOError` when the
 /// library cannot be opened or started; a later call tries again.
 const CompoundFileFunctions& gsf();
+
+/// Marks the calling thread as calling the compound-file library while it lives. Some of that library's warnings
+/// carry no log domain, like those of the process itself: they go to this layer's log only from a thread so marked,
+/// and the process's own keep GLib's default handling.
+class InsideCompoundFileLibrary {
+public:
+    InsideCompoundFileLibrary() noexcept { ++s_depth; }
+    ~InsideCompoundFileLibrary() { --s_depth; }
+    InsideCompoundFileLibrary(const InsideCompoundFileLibrary&) = delete;
+    InsideCompoundFileLibrary& operator=(const InsideCompoundFileLibrary&) = delete;
+
+    static bool active() noexcept { return s_depth > 0; }
+
+private:
+    static inline thread_local int s_depth = 0;
+};
 
 } // namespace Moravel14::Zuvo::Generic::Storage

@@ -5,15 +5,20 @@
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
+#include "platform/AAF/Runtime.h"
 #include "platform/AAF/Types/Exceptions.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/RecordingAppender.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 namespace Moravel14::Zuvo::Generic {
 namespace {
@@ -357,6 +362,66 @@ TEST(AAFFileTest, FilesOfLargeSectorsAreRead)
     EXPECT_EQ(container->GetFileMobIDs().size(), 2u);
     EXPECT_EQ(container->GetMob(clip.GetID())->GetName(), L"Interview");
     EXPECT_EQ(container->GetMob(clip.physicalMobDescription().mobID)->GetName(), L"TAPE 7");
+}
+
+} // namespace
+} // namespace Moravel14::Zuvo::Generic
+
+namespace Moravel14::Zuvo::Generic {
+namespace {
+
+/// Sends what is written to the standard error to a file for as long as it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(const std::string& path) : m_saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+private:
+    int m_saved;
+};
+
+TEST(AAFFileTest, TheCompoundFileLibrarysWarningsAboutADamagedFileGoToTheLogAlone)
+{
+    constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    const TestSupport::Recorder recorder;
+    addLogAppender(recorder.shared);
+    const TestSupport::TempDirectory folder;
+    {
+        const StandardErrorCapture capture(folder.file("stderr"));
+        // The mini stream, which holds the small streams, ends early: the library warns of each entry that it
+        // cannot read, and gives those warnings no log domain.
+        std::vector<std::uint8_t> damaged = bytes;
+        CompoundLayout layout(damaged);
+        layout.next(layout.word(layout.directoryEntry(0) + 0x74)) = endOfChain;
+        expectOpensOrRefuses(damaged, "mini stream cut short");
+        // The process's own messages without a domain are not the layer's.
+        g_warning("a message of the host's own");
+    }
+    removeLogAppender(recorder.shared);
+
+    const std::string printed = TestSupport::readFile(folder.file("stderr"));
+    EXPECT_EQ(printed.find("Unable to get child"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("a message of the host's own"), std::string::npos) << printed;
+    const std::vector<std::string> logged = recorder->messages();
+    EXPECT_TRUE(
+        std::ranges::any_of(logged, [](const std::string& line) { return line.starts_with("Unable to get child["); }))
+        << logged.size() << " lines logged";
+    EXPECT_TRUE(std::ranges::none_of(
+        logged, [](const std::string& line) { return line.find("host's own") != std::string::npos; }));
 }
 
 } // namespace
