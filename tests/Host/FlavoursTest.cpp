@@ -308,10 +308,26 @@ TEST(FlavourTranscode, GivesSonyXAVCIntra4KWithoutAnAspectRatioThatOfItsRaster)
         const std::string written = folder.file("xavc.mxf");
         expectPlayableMxf(written);
         EXPECT_EQ(mediaInfo(written, "Video;%DisplayAspectRatio/String%"), aspectRatio);
-        EXPECT_GE(log.count(std::string("Source media has unknown aspect ratio. Allowed value ") + ratio +
+        EXPECT_EQ(log.count(std::string("Source media has unknown aspect ratio. Allowed value ") + ratio +
                             " for XAVC 4K Intra Profile is set."),
-                  1u);
+                  1u)
+            << "once a job";
     }
+}
+
+TEST(FlavourTranscode, RefusesSonyXAVCIntra4KWithAnAspectRatioThatItsRasterDoesNotAllow)
+{
+    const TempDirectory folder;
+    HostJob job(op1aClip({.coding = ProRes, .frames = 2, .soundTracks = 0, .options = "-s 1920x1080 -aspect 4:3"}),
+                folder.file("xavc.mxf"));
+    job.target().videoTemplate(L"XAVC-Intra 300-CBG - UHDTV1/25");
+    job.target().presetsAndOverrides(
+        presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>Sony XAVC</TemplateName>"
+                        "</ContainerConstraintTemplate></ContainerConstraints>")
+            .c_str());
+    EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidValue,
+                         L"Sony XAVC allows only 16/9 aspect ratio for XAVC 4K Intra Profile UHDTV1 resolution. "
+                         L"Actual value: 4/3.");
 }
 
 } // namespace

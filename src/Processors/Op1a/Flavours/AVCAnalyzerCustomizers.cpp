@@ -141,22 +141,30 @@ void AVCAnalyzerForSonyXAVCIntra4K::customizePictureDescriptor(GenericPictureEss
         setIfAbsent(cdci->paddingBits, std::int16_t{0});
     }
 
+    // The generic rule has written the track's ratio, an unknown one as 0/0.
+    if (m_aspectRatio)
+        descriptor.aspectRatio(*m_aspectRatio);
+}
+
+std::optional<Rational32> AVCAnalyzerForSonyXAVCIntra4K::aspectRatioOf(const PictureTrackInfo& track)
+{
     const auto raster = std::ranges::find_if(xavcRasters, [&](const XAVCRaster& row) {
         return row.width == track.m_storedWidth && row.height == track.m_storedHeight;
     });
     if (raster == std::end(xavcRasters))
-        return;
-    // The generic rule has written an unknown ratio as 0/0 already.
-    const std::optional<Rational32> aspectRatio = descriptor.aspectRatio();
-    if (!aspectRatio || *aspectRatio == 0) {
+        return std::nullopt;
+    const Rational32 aspectRatio = PictureTrackInfoHandler::displayAspectRatio(track);
+    if (aspectRatio == 0) {
         VANTREL_LOG_WARN(L"Source media has unknown aspect ratio. Allowed value "
                          << raster->aspectRatio << L" for XAVC 4K Intra Profile is set.");
-        descriptor.aspectRatio(raster->aspectRatio);
-    } else if (*aspectRatio != raster->aspectRatio) {
+        return raster->aspectRatio;
+    }
+    if (aspectRatio != raster->aspectRatio) {
         KIV_THROW(InvalidValue, L"Sony XAVC allows only " << raster->aspectRatio
                                                           << L" aspect ratio for XAVC 4K Intra Profile " << raster->name
-                                                          << L" resolution. Actual value: " << *aspectRatio << L".");
+                                                          << L" resolution. Actual value: " << aspectRatio << L".");
     }
+    return aspectRatio;
 }
 
 void ARDZDFHDFPrefaceAdjustmentListener::beforeSerialization(std::uint64_t /*position*/,

@@ -38,13 +38,27 @@ protected:
     void customizePictureDescriptor(Structural::GenericPictureEssenceDescriptor& descriptor) override;
 };
 
-/// XAVC Intra 4K as Sony's decks read it.
+/// XAVC Intra 4K as Sony's decks read it. The descriptor is customised each time that the metadata is written, so
+/// its `aspectRatio` is decided beforehand, once a track, by `aspectRatioOf`.
 class AVCAnalyzerForSonyXAVCIntra4K final : public DefaultAVCAnalyzerCustomizer {
 public:
-    using DefaultAVCAnalyzerCustomizer::DefaultAVCAnalyzerCustomizer;
+    AVCAnalyzerForSonyXAVCIntra4K(MXF::SDK::DataIO::SliceSource_ptr source, PictureTrackInfo_const_ptr track,
+                                  const ConstraintFlags& flags,
+                                  std::optional<MXF::SDK::Templates::Rational32> aspectRatio)
+        : DefaultAVCAnalyzerCustomizer(std::move(source), std::move(track), flags, /*cdciDescriptor=*/true),
+          m_aspectRatio(aspectRatio)
+    {
+    }
+
+    /// For a picture of an XAVC 4K raster, the track's aspect ratio, or the raster's where the track has none, which
+    /// is warned of; for other pictures none. Throws `InvalidValue` for a ratio that the raster does not allow.
+    static std::optional<MXF::SDK::Templates::Rational32> aspectRatioOf(const PictureTrackInfo& track);
 
 protected:
     void customizePictureDescriptor(Structural::GenericPictureEssenceDescriptor& descriptor) override;
+
+private:
+    const std::optional<MXF::SDK::Templates::Rational32> m_aspectRatio;
 };
 
 /// Has every partition's Preface announce the random index pack that ARD/ZDF HDF files end with.

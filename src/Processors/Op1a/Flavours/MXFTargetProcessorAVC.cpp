@@ -190,13 +190,17 @@ MXFTargetProcessorAVC::createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr 
     if (m_applySonyXAVCConstraints && !(track.m_editRate < Core::RATE_4795))
         source = std::make_shared<EvenDurationSource>(std::move(source));
 
+    // Decided here, before the analyser that a failover may make twice.
+    const bool isXAVCIntra4K = m_applySonyXAVCConstraints && !applyARDZDFHDFConstraints();
+    const std::optional<Rational32> xavcAspectRatio =
+        isXAVCIntra4K ? AVCAnalyzerForSonyXAVCIntra4K::aspectRatioOf(track) : std::nullopt;
     const auto create = [&](MXF::SDK::DataIO::SliceSource_ptr recorded) {
         MXF::SDK::Templates::SharedPtr<DefaultAVCAnalyzerCustomizer> analyzer;
         if (applyARDZDFHDFConstraints()) {
             analyzer = std::make_shared<AVCAnalyzerForARDZDFHDF>(recorded, pictureTrackInfo, constraintFlags(), true);
-        } else if (m_applySonyXAVCConstraints) {
-            analyzer =
-                std::make_shared<AVCAnalyzerForSonyXAVCIntra4K>(recorded, pictureTrackInfo, constraintFlags(), true);
+        } else if (isXAVCIntra4K) {
+            analyzer = std::make_shared<AVCAnalyzerForSonyXAVCIntra4K>(recorded, pictureTrackInfo, constraintFlags(),
+                                                                       xavcAspectRatio);
             if (analyzer->boundedEditUnitSize() == 0 && track.m_boundedEditUnitSize != 0)
                 analyzer->boundedEditUnitSize(track.m_boundedEditUnitSize);
         } else {
