@@ -51,7 +51,7 @@ void EditClip::eraseMonoChannelID(std::size_t position)
     m_monoChannelIDs.erase(m_monoChannelIDs.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-void EditClip::load(const xercesc::DOMElement& element)
+void EditClip::load(const xercesc::DOMElement& element, LoadedSourceTracks& tracks)
 {
     m_sourceTrackIndex = readNodeValue<std::uint64_t>(element, L"SourceTrackIndex");
 
@@ -62,6 +62,15 @@ void EditClip::load(const xercesc::DOMElement& element)
                                                                 << MAX_LOADED_SOURCE_TRACK_INDEX
                                                                 << L" that a clip with a SourceID may have.");
         }
+        tracks.left += LOADED_SOURCE_TRACKS_PER_CLIP;
+        if (m_sourceTrackIndex >= tracks.left) {
+            KIV_THROW(ParseError, L"EditClip SourceTrackIndex "
+                                      << m_sourceTrackIndex
+                                      << L" would make the sources of the document's clips hold more tracks than the "
+                                      << MAX_LOADED_SOURCE_TRACK_INDEX + 1 << L", and " << LOADED_SOURCE_TRACKS_PER_CLIP
+                                      << L" a clip, that they may hold in all.");
+        }
+        tracks.left -= m_sourceTrackIndex + 1;
         auto source = std::make_shared<XMLLoadedEditSource>(EditSourceID(*sourceID));
         source->setSourceTrack(loadSourceTrack(element), static_cast<std::size_t>(m_sourceTrackIndex));
         m_source = std::move(source);

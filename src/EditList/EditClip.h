@@ -21,6 +21,15 @@ public:
     static constexpr std::uint64_t UNSET_SOURCE_TRACK_INDEX = UINT64_MAX;
     /// The largest track index that a document may give a clip with a source; more tracks no source has.
     static constexpr std::uint64_t MAX_LOADED_SOURCE_TRACK_INDEX = 65535;
+    /// A source from a document holds its one track at the clip's index, its list padded up to it: a megabyte for a
+    /// clip at the largest index. So the lists of all clips of one document hold at most as many tracks as one at that
+    /// index, and this many a clip.
+    static constexpr std::uint64_t LOADED_SOURCE_TRACKS_PER_CLIP = 256;
+
+    /// The tracks that the sources of the clips of one document may still hold, as they are loaded in turn.
+    struct LoadedSourceTracks {
+        std::uint64_t left = MAX_LOADED_SOURCE_TRACK_INDEX + 1;
+    };
 
     EditClip() = default;
 
@@ -50,8 +59,9 @@ public:
     const MXF::SDK::Templates::Rational<long long>& length() const { return m_length; }
     void setLength(const MXF::SDK::Templates::Rational<long long>& length) { m_length = length; }
 
-    /// Fills a fresh clip from its element. A clip with a source gets an `XMLLoadedEditSource` of its own.
-    void load(const xercesc::DOMElement& element);
+    /// Fills a fresh clip from its element. A clip with a source gets an `XMLLoadedEditSource` of its own, whose
+    /// tracks are taken from what the document's clips may still hold.
+    void load(const xercesc::DOMElement& element, LoadedSourceTracks& tracks);
     void store(Kiv::ISerializer& serializer) const override;
 
     /// A copy whose source, if any, is an `XMLLoadedEditSource` with the same identity and a copy of the referenced

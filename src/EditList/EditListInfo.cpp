@@ -56,9 +56,10 @@ std::wstring EditListInfo::dumpDifferences(const EditListInfo& other) const
 void EditListInfo::load(const xercesc::DOMElement& element)
 {
     if (const xercesc::DOMElement* tracks = findFirstElement(element, L"EditTracks")) {
+        EditClip::LoadedSourceTracks sourceTracks;
         for (const xercesc::DOMElement* trackElement : childElements(*tracks)) {
             auto track = std::make_shared<EditTrack>();
-            track->load(*trackElement);
+            track->load(*trackElement, sourceTracks);
             m_tracks.push_back(std::move(track));
         }
     }

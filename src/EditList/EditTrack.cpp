@@ -25,14 +25,14 @@ MXF::SDK::Templates::Rational<long long> EditTrack::length() const
     return sum;
 }
 
-void EditTrack::load(const xercesc::DOMElement& element)
+void EditTrack::load(const xercesc::DOMElement& element, EditClip::LoadedSourceTracks& tracks)
 {
     m_trackID = readNodeValue<std::uint32_t>(element, L"TrackID");
     m_editRate = readNodeValue<MXF::SDK::Templates::Rational<int>>(element, L"EditRate");
     if (const xercesc::DOMElement* clips = findFirstElement(element, L"EditClips")) {
         for (const xercesc::DOMElement* clipElement : childElements(*clips)) {
             auto clip = std::make_shared<EditClip>();
-            clip->load(*clipElement);
+            clip->load(*clipElement, tracks);
             m_clips.push_back(std::move(clip));
         }
     }

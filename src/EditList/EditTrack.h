@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditList/EditClip.h"
 #include "EditList/Forward.h"
 #include "Kiv/ISerializable.h"
 #include "Kiv/XML/XMLForward.h"
@@ -36,8 +37,9 @@ public:
     /// The sum of the clips' lengths, in seconds.
     MXF::SDK::Templates::Rational<long long> length() const;
 
-    /// Fills a fresh track from its element.
-    void load(const xercesc::DOMElement& element);
+    /// Fills a fresh track from its element; its clips take their sources' tracks from what the document's clips may
+    /// still hold (see `EditClip::load`).
+    void load(const xercesc::DOMElement& element, EditClip::LoadedSourceTracks& tracks);
     void store(Kiv::ISerializer& serializer) const override;
     EditTrack_ptr clone() const;
 

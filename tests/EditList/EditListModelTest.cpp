@@ -201,9 +201,19 @@ TEST(EditListDocument, RefusesWhatItCannotRead)
         std::regex_replace(written, std::regex("SourceTrackIndex>2<"), "SourceTrackIndex>18446744073709551615<");
     ASSERT_EQ(schemaViolations(hugeIndex, SchemaHelper::editListInfoSchemaDescriptors()), "");
     EXPECT_THROW_MESSAGE(loadedFrom(hugeIndex), ParseError, L"SourceTrackIndex 18446744073709551615 is above");
-    const std::string largestIndex =
-        std::regex_replace(written, std::regex("SourceTrackIndex>2<"), "SourceTrackIndex>65535<");
+    const std::string largestIndex = std::regex_replace(
+        written, std::regex("SourceTrackIndex>2<"), "SourceTrackIndex>65535<", std::regex_constants::format_first_only);
     EXPECT_EQ(loadedFrom(largestIndex).track(1)->clip(0)->sourceAsset()->m_tracks.size(), 65536u);
+    // The padding of one clip at that index costs a megabyte; a document of 2 MB held 1,000 such clips. All the clips
+    // of a document pad by 65,536 entries and 256 a clip at the most.
+    const std::string twoLargest =
+        std::regex_replace(written, std::regex("SourceTrackIndex>2<"), "SourceTrackIndex>65535<");
+    EXPECT_THROW_MESSAGE(loadedFrom(twoLargest), ParseError,
+                         L"EditClip SourceTrackIndex 65535 would make the sources of the document's clips hold more "
+                         L"tracks than the 65536, and 256 a clip, that they may hold in all.");
+    const std::string highest =
+        std::regex_replace(written, std::regex("SourceTrackIndex>2<"), "SourceTrackIndex>32767<");
+    EXPECT_EQ(loadedFrom(highest).track(1)->clip(1)->sourceAsset()->m_tracks.size(), 32768u);
 
     const std::string undescribed = documentWithClip("<SourceID>01</SourceID>" + filler);
     EXPECT_THROW_MESSAGE(loadedFrom(undescribed), ParseError, L"has no SourceEssenceTrack");
