@@ -31,14 +31,13 @@ Vantrel::Core::Int64 parseNumber(const std::string& text, Vantrel::Core::Int64 l
     return number;
 }
 
-/// "2" or "1001/500".
+} // namespace
+
 Vantrel::Core::Rational parseSeconds(const std::string& text)
 {
     const std::size_t slash = text.find('/');
     return {parseNumber(text.substr(0, slash), 0), slash == text.npos ? 1 : parseNumber(text.substr(slash + 1), 1)};
 }
-
-} // namespace
 
 CommandLine::CommandLine(int argc, char** argv, const std::vector<std::string>& knownOptions)
 {

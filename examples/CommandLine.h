@@ -53,6 +53,9 @@ private:
     std::vector<std::string> m_paths;
 };
 
+/// Seconds as "2" or "1001/500"; anything else, such as "0.5" or "2s", throws `UsageError`.
+Vantrel::Core::Rational parseSeconds(const std::string& text);
+
 // The library's texts are wide; the command line and the terminal are taken to be UTF-8.
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);

@@ -25,13 +25,7 @@ constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
 
 Vantrel::Core::Rational startOf(const CommandLine& commandLine)
 {
-    const std::string text = commandLine.value("--at", "0");
-    const std::size_t slash = text.find('/');
-    try {
-        return {std::stoll(text.substr(0, slash)), slash == std::string::npos ? 1 : std::stoll(text.substr(slash + 1))};
-    } catch (const std::logic_error&) {
-        throw UsageError("START is not a number of seconds: " + text);
-    }
+    return parseSeconds(commandLine.value("--at", "0"));
 }
 
 std::string readFile(const std::string& path)

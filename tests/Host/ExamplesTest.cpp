@@ -489,6 +489,24 @@ TEST(Edit, OverwritesAStretchOfTheTargetInPlace)
     EXPECT_THAT(refused.err, HasSubstr("is not aligned to the master edit rate"));
 }
 
+TEST(Edit, RefusesAStartThatItCannotReadWholeAndLeavesTheTargetAsItWas)
+{
+    const TempDirectory folder;
+    const std::string original = op1aClip({.coding = ClipCoding::DV25, .frames = 20});
+    const std::string target = folder.file("target.mxf");
+    std::filesystem::copy_file(original, target);
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .timecode = "01:00:00:00"});
+
+    // Read as far as it goes, "0.4" was an edit at 0 s, and "2s" one at 2 s: both reported success.
+    for (const std::string start : {"0.4", "2s", "2/", "/5", "-1"}) {
+        const Outcome outcome = runExample("edit", "--at " + start + " " + shellQuoted(source) + " " + target);
+        EXPECT_EQ(outcome.status, 2) << start;
+        EXPECT_THAT(outcome.err, StartsWith("error: '")) << start;
+        EXPECT_THAT(outcome.err, HasSubstr("usage: edit")) << start;
+    }
+    EXPECT_TRUE(readFile(target) == readFile(original)) << "the target changed";
+}
+
 } // namespace
 
 namespace {
