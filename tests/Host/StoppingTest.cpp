@@ -1,4 +1,5 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
@@ -6,6 +7,7 @@
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Features.h>
+#include <Vantrel/ProcessingState.h>
 
 #include <gmock/gmock.h>
 
@@ -170,6 +172,30 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
         EXPECT_EQ(probe(output, "stream=duration_ts", "-select_streams v:0"), frames);
         EXPECT_GE(std::stoi(frames), 1);
     }
+}
+
+TEST(StoppedJobs, ACancelAfterTheSourceHasStoppedWaitingForGrowthLeavesTheLossReported)
+{
+    // Half a file, which never grows: once it has not grown for a hang interval, the source stops waiting and the
+    // run ends with what there is, which is less than the file promises. The cancel comes as the host hears of the
+    // stall, after that decision.
+    const TempDirectory folder;
+    const std::string whole = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2}));
+    writeFile(folder.file("growing.mxf"), whole.substr(0, whole.size() / 2));
+    const std::string output = folder.file("out.mxf");
+    HostJob job(folder.file("growing.mxf"), output);
+    job.hangInterval = 200;
+    bool cancelled = false;
+    job.afterState = [&] {
+        if (cancelled || job.states.back() != ProcessingState::STALLED_IN_READER)
+            return;
+        cancelled = true;
+        std::thread([&manager = job.manager()] { manager.cancel(); }).join();
+    };
+    EXPECT_THROW_MESSAGE(job.run(), Exceptions::NotEnoughData, L"edit units");
+    EXPECT_TRUE(cancelled);
+    expectDecodableMxf(output);
+    EXPECT_GT(std::stoi(probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0")), 0);
 }
 
 /// Cancels the run once the target has written a number of edit units, and tells how many it had written then. The

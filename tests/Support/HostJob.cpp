@@ -153,6 +153,8 @@ void HostJob::onWarning(const IWarning& warning)
 void HostJob::onStateUpdate(const ProcessingState& state)
 {
     states.push_back(state.getState());
+    if (afterState)
+        afterState();
 }
 
 std::string elementText(const std::string& xml, const std::string& name)

@@ -65,8 +65,9 @@ public:
     Vantrel::Core::Int64 hangInterval = 60'000;
     Vantrel::Core::Int64 progressInterval = 10;
 
-    /// Called after each progress report has been recorded.
+    /// Called after each progress report, and each state, has been recorded.
     std::function<void()> afterProgress;
+    std::function<void()> afterState;
 
     std::vector<std::uint64_t> progress;
     Vantrel::Core::Int64 reportedDuration = 0;
