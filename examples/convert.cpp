@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 using namespace Example;
@@ -28,13 +30,13 @@ constexpr const char* usage =
                [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS] [--verbose] INPUT... OUTPUT
 
 KIND is op1a (the default), opatom, sequence, imf or wave. For opatom and imf, OUTPUT is a folder; for wave it
-holds %d for the number of the channel. An IMF package is made in two steps: a mezzanine OP1a file beside OUTPUT
-with ProRes 422-HQ pictures (unless LABEL names others, or they are ProRes or JPEG 2000 already), colour labels
-(BT.709 where the input has none), 24-bit sound and a physical source, and then the package from it; --presets apply
-to the second. Without a LABEL the essence is kept as it is. START and LENGTH are seconds,
-as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and --audio.
-Ctrl-C cancels: the output keeps what has been converted, except that a package cancelled while its mezzanine is
-made is not made at all.
+holds %d for the number of the channel. An IMF package, of pictures of 720 lines or more, is made in two steps: a
+mezzanine OP1a file beside OUTPUT with ProRes 422-HQ pictures (unless LABEL names others, or they are ProRes or
+JPEG 2000 already), colour labels (BT.709 where the input has none), 24-bit sound and a physical source, and then the
+package from it; --presets apply to the second. Without a LABEL the essence is kept as it is. START and LENGTH are
+seconds, as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF composition) needs both --video and
+--audio. Ctrl-C cancels: the output keeps what has been converted, except that a package cancelled while its
+mezzanine is made is not made at all.
 )";
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
@@ -236,6 +238,20 @@ constexpr const char* mezzaninePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantr
 </TargetPresets>
 )";
 
+/// The mezzanine of pictures of standard definition names no colour, so the package would be refused once the whole
+/// mezzanine had been coded: they are refused before.
+void refuseStandardDefinition(const std::string& description)
+{
+    constexpr std::string_view tag = "<qvei:ImageHeight>";
+    const std::size_t at = description.find(tag);
+    if (at == std::string::npos)
+        return; // Sound alone.
+    const int lines = std::atoi(description.c_str() + at + tag.size());
+    if (lines > 0 && lines < 720)
+        throw std::runtime_error("the pictures have " + std::to_string(lines) +
+                                 " lines: a package is made of pictures of 720 lines or more, and nothing is written");
+}
+
 /// An IMF package takes JPEG 2000 or ProRes pictures that name their colour, and sound whose channels carry labels;
 /// an ordinary OP1a file has none of these, so a mezzanine that has them is made first and the package from it.
 ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folder)
@@ -246,6 +262,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     features.setFeatureActive(Vantrel::Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019, true);
 
     const std::string description = describe(commandLine);
+    refuseStandardDefinition(description);
     CommandLine mezzanineStep = commandLine;
     const bool packageable = description.find(">ProRes</qvei:PictureEssenceEncodingFamily>") != std::string::npos ||
                              description.find(">J2K</qvei:PictureEssenceEncodingFamily>") != std::string::npos;

@@ -249,6 +249,24 @@ TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
     EXPECT_EQ(left, std::vector<std::string>{"package"}) << "the mezzanine is removed";
 }
 
+// No package is made of pictures of standard definition: the refusal comes before the mezzanine is coded, not after.
+TEST(Convert, RefusesToPackagePicturesOfStandardDefinitionBeforeCodingThem)
+{
+    const TempDirectory folder;
+    std::filesystem::create_directory(folder.file("package"));
+    const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(op1aClip({.coding = ClipCoding::DV25})) +
+                                                      " " + folder.file("package"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("error: the pictures have 576 lines"));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("taken to be BT.709")));
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("package")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"package"});
+}
+
 TEST(Convert, RefusesBadUsageWithStatus2)
 {
     const TempDirectory folder;
@@ -437,7 +455,7 @@ TEST(Convert, CancelledWhileMakingTheMezzanineOfAPackageSaysThatNoPackageIsMade)
     const TempDirectory folder;
     std::filesystem::create_directory(folder.file("package"));
     const Outcome cancelled = cancelledConvert(
-        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder.file("package")});
+        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::VC3, .frames = 100}), folder.file("package")});
     EXPECT_EQ(cancelled.status, 3);
     EXPECT_THAT(cancelled.err, HasSubstr("cancelling: no package is made"));
     EXPECT_THAT(cancelled.err, Not(HasSubstr("keeps what has been converted")));
@@ -455,7 +473,7 @@ TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
     const TempDirectory folder;
     std::filesystem::create_directory(folder.file("package"));
     const Outcome quit = cancelledConvert(
-        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder.file("package")},
+        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::VC3, .frames = 100}), folder.file("package")},
         /*twice=*/true);
     EXPECT_EQ(quit.status, 3);
     EXPECT_EQ(quit.out, "");
