@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -204,6 +206,27 @@ TEST(ConfinedFile, JobsCheckAndReadTheSameFilesAtOnce)
             }
         });
     }
+}
+
+TEST(ConfinedFile, OpensThroughAParentFolderWhileFilesAreRenamedElsewhere)
+{
+    // The kernel gives up a walk up through ".." when any rename in the system races it, and asks for a retry: a job
+    // beside others that write their files must not take that for a refusal.
+    const Package package;
+    const TempDirectory busy;
+    std::atomic<bool> done = false;
+    std::jthread renamer([&] {
+        Package::writeFile(busy.file("a"), "a");
+        for (int round = 0; !done; ++round)
+            fs::rename(busy.file(round % 2 ? "b" : "a"), busy.file(round % 2 ? "a" : "b"));
+    });
+    const UniqueDescriptor folder(::open(package.folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(folder.get(), 0);
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 50000; ++round)
+        ++outcomes[outcome(openBeneath(folder.get(), "sub/../sub/../v.mxf"))];
+    done = true;
+    EXPECT_EQ(outcomes, (std::map<std::string, int>{{"inside", 50000}}));
 }
 
 } // namespace

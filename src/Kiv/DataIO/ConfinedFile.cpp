@@ -95,10 +95,16 @@ std::optional<FileIdentity> FileIdentity::of(int descriptor)
 
 int openBeneath(int folder, const std::string& relative)
 {
-    const int descriptor = openByKernelBeneath(folder, relative.c_str(), readFlags);
-    if (descriptor < 0 && lacksKernelResolution(errno))
-        return openWalkingBeneath(folder, relative);
-    return descriptor;
+    // The kernel gives up a resolution through ".." when a rename or mount anywhere in the system races it, and asks
+    // for another try. Where renames never stop for long enough, the walk, which takes ".." by the text alone, stands
+    // in.
+    constexpr int tries = 16;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const int descriptor = openByKernelBeneath(folder, relative.c_str(), readFlags);
+        if (descriptor >= 0 || errno != EAGAIN)
+            return descriptor < 0 && lacksKernelResolution(errno) ? openWalkingBeneath(folder, relative) : descriptor;
+    }
+    return openWalkingBeneath(folder, relative);
 }
 
 bool kernelResolvesBeneath()
