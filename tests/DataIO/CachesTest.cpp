@@ -274,8 +274,9 @@ TEST_F(Caches, PicturesAndSoundOfALocalFileAreReadStraightIntoTheCallersMemory)
         EXPECT_EQ(total, m_file->bytes.size());
         EXPECT_EQ(straightPictures > 100 * frameSize * 85 / 100, local);
         EXPECT_EQ(straightSound > 100 * soundSize * 60 / 100, local);
-        if (local)
+        if (local) {
             EXPECT_LE(m_file->reads.size(), 100u * 4);
+        }
     }
 }
 

@@ -604,8 +604,9 @@ TEST(Examples, OpenTheStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsTha
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.writesACompoundFile) << library;
         for (const char* library : {"file=libcurl.so", "file=libssl.so"})
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.talksToAServer) << library;
-        if (job.appliesAStylesheet)
+        if (job.appliesAStylesheet) {
             EXPECT_THAT(outcome.out, HasSubstr("<qvei:ContainerKind>MXF OP 1a</qvei:ContainerKind>"));
+        }
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("Take1/Take1.aaf")));
 }

@@ -412,8 +412,9 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
         while (reading) {
             grew = processor.isWaiting(std::chrono::milliseconds(500)) || grew;
             EXPECT_GT(processor.availableSourceFileSize(), 0u);
-            if (grew)
+            if (grew) {
                 EXPECT_LT(processor.timeSinceLastSeenGrowing(), std::chrono::minutes(1));
+            }
             EXPECT_GT(*processor.availableDuration(), 0);
         }
     });
