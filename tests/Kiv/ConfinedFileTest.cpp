@@ -191,6 +191,16 @@ TEST(ConfinedFile, ReadsOnlyTheFileThatWasCheckedWhileItLives)
     const auto later = resolveInFolder(package.wideFolder(), L"later.mxf", L"doc.xml");
     Package::writeFile(package.folder() / "later.mxf", "later");
     EXPECT_EQ(text(later->path()), "later");
+    // The kernel climbs out of no folder that is not there, so such a path names no file, whatever lies where its
+    // text leads: the reader would have reported that file, or a folder, as missing. The walk that stands in where the
+    // kernel cannot resolve beneath a folder takes ".." by the text.
+    for (const wchar_t* written : {L"x/../later.mxf", L"sub/x/..", L"sub/.sub/.."}) {
+        if (!kernelResolvesBeneath())
+            break;
+        EXPECT_THROW_MESSAGE(
+            resolveInFolder(package.wideFolder(), written, L"doc.xml"), Vantrel::Exceptions::OperationNotAllowed,
+            std::wstring(L"names the path '") + written + L"', which climbs out of a folder that does not exist.");
+    }
 }
 
 TEST(ConfinedFile, JobsCheckAndReadTheSameFilesAtOnce)

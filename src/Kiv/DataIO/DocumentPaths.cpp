@@ -96,6 +96,10 @@ std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, 
     } else if (errno == ELOOP) {
         // Where the kernel cannot resolve beneath a folder, no link is followed at all.
         refuse(KIV_TEXT(outside << L", or through a link that is not followed").c_str());
+    } else if (const int missing = errno;
+               (missing == ENOENT || missing == ENOTDIR) && fs::exists(fs::symlink_status(resolved, error))) {
+        // Resolving took the ".." after a name that is not there by the text, which the system never does.
+        refuse(L"which climbs out of a folder that does not exist");
     }
     return std::make_shared<const ConfinedFile>(StringHelper::utf8ToWString(resolved.c_str()), root.native(),
                                                 *rootIdentity, written.native(), identity);

@@ -16,8 +16,9 @@ namespace Kiv::DataIO {
 /// `ConfinedFile`), so the reader is to hold it for as long as it may open the file.
 ///
 /// Throws `OperationNotAllowed`, naming the document and the path, for an absolute path, a path that leaves the
-/// folder, a path through a link that leads nowhere yet (it could be pointed outside before the file is opened) and a
-/// path to anything but a regular file.
+/// folder, a path through a link that leads nowhere yet (it could be pointed outside before the file is opened), a
+/// path that climbs out of a folder that does not exist (the system cannot open it, whatever lies where its text
+/// leads) and a path to anything but a regular file.
 std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, const std::wstring& path,
                                                     const std::wstring& document);
 
