@@ -357,4 +357,47 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
                 HasSubstr(L" has 4 of the 5 edit units (0.2 s) that the metadata promises. The data ends at "));
 }
 
+TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
+{
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(ours, clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                      [](const std::string& file) { return file.find("V01") != file.npos; });
+    ASSERT_NE(picture, atomFiles.end());
+    const std::string bytes = readFile(*picture);
+    const std::string footerKey("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04", 14);
+    const std::size_t footer = bytes.rfind(footerKey);
+    ASSERT_NE(footer, bytes.npos);
+
+    // Inside the footer's partition pack, and inside the index table segment after it: every edit unit is there, and
+    // the job had ended as aborted, with nothing to say why.
+    for (const std::size_t into : {50, 150}) {
+        writeFile(*picture, bytes.substr(0, footer + into));
+        for (const bool withAAF : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << into << (withAAF ? " with the AAF" : " from the atom files"));
+            const std::string target = folder.file("back" + std::to_string(into) + (withAAF ? "AAF" : "") + ".mxf");
+            HostJob fromAtoms("", target);
+            FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
+            clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            if (withAAF)
+                clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+            for (const std::string& file : atomFiles)
+                clipInput.pushBackMediaFilePath(wide(file).c_str());
+            fromAtoms.hangInterval = 1000;
+            EXPECT_EQ(lossReported(fromAtoms), L"");
+            ASSERT_FALSE(fromAtoms.warnings.empty());
+            EXPECT_THAT(fromAtoms.warnings.back(), HasSubstr(L"'" + wide(*picture) +
+                                                             L"' holds all of the essence that the metadata promises, "
+                                                             L"but it is not complete after it and had not grown for "
+                                                             L"the job's wait."));
+            EXPECT_EQ(pictureChecksums(target), pictureChecksums(ours));
+            EXPECT_TRUE(soundChannels(target) == soundChannels(ours)) << "the sound differs";
+        }
+    }
+}
+
 } // namespace

@@ -125,6 +125,13 @@ public:
     void closeOutputSinks();
     std::optional<std::wstring> essenceLoss() const;
     std::atomic<bool> m_gaveUpOnGrowth = false;
+    void noteGivenUpOn(const std::wstring& file)
+    {
+        const std::lock_guard lock(m_lossMutex);
+        m_incompleteFiles.push_back(file);
+    }
+    /// Set by the reading thread as it ends.
+    std::atomic<bool> m_deliveredAllPromised = false;
     bool seek(const Rational64& position);
     void unsuppressIterating()
     {
@@ -181,6 +188,9 @@ private:
 
     mutable std::mutex m_lossMutex;
     std::optional<std::wstring> m_essenceLoss;
+    std::vector<std::wstring> m_incompleteFiles; ///< Given up on as they had stopped growing, under the loss mutex.
+    bool hasDeliveredAllPromised() const;
+    void warnAboutDamageAfterTheEssence() const;
     void tryUpdatingRollout();
     void adoptRollout(const Rational64& rollout);
     Rational64 rolloutOf(const MoravelTrackReader& track) const;
@@ -467,7 +477,41 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
             asFrame(entry->reader->currentFrameIndex()) < entry->endFrame)
             return true;
     }
+    m_deliveredAllPromised = hasDeliveredAllPromised();
+    if (m_deliveredAllPromised && m_gaveUpOnGrowth)
+        warnAboutDamageAfterTheEssence();
     return false;
+}
+
+/// Where an atom was cut after its essence, in its footer say, its reading is given up as that of a file that has
+/// stopped growing; once every track has all that the metadata promises, nothing was lost.
+bool MoravelOpAtomSourceProcessor::Impl::hasDeliveredAllPromised() const
+{
+    if (essenceLoss())
+        return false;
+    bool any = false;
+    for (const std::optional<ReaderAndSink>& entry : m_tracks) {
+        if (!entry || !entry->sink)
+            continue;
+        const Promise promise = promiseOf(*entry);
+        if (!promise.units || entry->reader->currentFrameIndex() - entry->startFrame < *promise.units)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void MoravelOpAtomSourceProcessor::Impl::warnAboutDamageAfterTheEssence() const
+{
+    const std::lock_guard lock(m_lossMutex);
+    for (const std::wstring& file : m_incompleteFiles) {
+        const std::wstring warning =
+            KIV_TEXT(L"'" << file
+                          << L"' holds all of the essence that the metadata promises, but it "
+                             L"is not complete after it and had not grown for the job's wait.");
+        Utilities::WarningHelper::pushGenericWarning(warning);
+        VANTREL_LOG_WARN(warning);
+    }
 }
 
 /// A track whose file ends before the range that the metadata promises fails the job, once what there was is written.
@@ -710,12 +754,21 @@ std::optional<std::wstring> MoravelOpAtomSourceProcessor::essenceLoss() const
     return m_impl->essenceLoss();
 }
 
+bool MoravelOpAtomSourceProcessor::deliveredAllPromised() const
+{
+    return m_impl->m_deliveredAllPromised;
+}
+
 void MoravelOpAtomSourceProcessor::signalSourceCompletion()
 {
     m_impl->requirePartlyInitialized(L"signalSourceCompletion");
     if (!isSourceComplete())
         m_impl->m_gaveUpOnGrowth = true;
-    m_impl->forEachReader([](MoravelOpAtomEssenceReader& reader) { reader.signalCompletion(); });
+    m_impl->forEachReader([this](MoravelOpAtomEssenceReader& reader) {
+        if (!reader.isComplete())
+            m_impl->noteGivenUpOn(reader.trackInfo()->m_mediaFile);
+        reader.signalCompletion();
+    });
 }
 
 std::uint64_t MoravelOpAtomSourceProcessor::availableSourceFileSize() const

@@ -44,6 +44,7 @@ public:
     bool isSourceComplete() const override;
     void signalSourceCompletion() override;
     std::optional<std::wstring> essenceLoss() const override;
+    bool deliveredAllPromised() const override;
     std::uint64_t availableSourceFileSize() const override;
     std::chrono::milliseconds timeSinceLastSeenGrowing() const override;
     std::optional<MXF::SDK::Templates::Rational64> availableDuration() const override;
