@@ -47,6 +47,9 @@ public:
     /// and no sound can have: such a value would size the buffers and the output of a job. 0 stands for a value that
     /// a writer left to be filled in later, and passes.
     static void requirePossibleStatedValues(const SoundTrackInfo& track);
+    /// Throws `InvalidFormat`, naming the value, for a sampling rate that a descriptor states and no sound has,
+    /// 0 among them: a track's sampling rate is known when its first sample is written.
+    static void requirePossibleSamplingRate(const MXF::SDK::Templates::Rational32& rate);
     /// An element of a PCM track as it is stored, and the edit units of it that the metadata has it hold: one where
     /// each element holds an edit unit, all of the track's for a clip.
     struct SoundElement {

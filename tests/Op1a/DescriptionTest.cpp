@@ -384,6 +384,8 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
          L"A sound descriptor states an AudioSamplingRate of 2147483647/1 Hz"},
         {"a negative sampling rate", patched(dv, rate48k, 8, "\xff\xff\xff\xff"),
          L"A sound descriptor states an AudioSamplingRate of -48000/1 Hz"},
+        {"a sampling rate of zero", patched(dv, rate48k, 4, std::string("\x00\x00\x00\x00", 4)),
+         L"A sound descriptor states an AudioSamplingRate of 0/1 Hz"},
         {"a stored width", patched(dv, storedWidth, 4, "\x7f\xff\xff\xff"),
          L"A picture descriptor states a StoredWidth of 2147483647, where pictures are 32768 pixels wide at most."},
         {"a display height", patched(dv, displayHeight, 4, std::string("\x00\x01\x00\x00", 4)),

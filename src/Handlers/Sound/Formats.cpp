@@ -125,16 +125,21 @@ constexpr std::uint32_t largestQuantizationBits = 64;
 
 } // namespace
 
-void SoundTrackInfoHandler::requirePossibleStatedValues(const SoundTrackInfo& track)
+void SoundTrackInfoHandler::requirePossibleSamplingRate(const Rational32& rate)
 {
-    const Rational32& rate = track.m_audioSamplingRate;
-    const bool rateIsPossible = rate.numerator() == 0 || (rate.numerator() > 0 && rate.denominator() > 0 &&
-                                                          rate.numerator() >= lowestSamplingRate * rate.denominator() &&
-                                                          rate.numerator() <= highestSamplingRate * rate.denominator());
+    const bool rateIsPossible = rate.numerator() > 0 && rate.denominator() > 0 &&
+                                rate.numerator() >= lowestSamplingRate * rate.denominator() &&
+                                rate.numerator() <= highestSamplingRate * rate.denominator();
     KIV_ENFORCE(rateIsPossible, InvalidFormat,
                 L"A sound descriptor states an AudioSamplingRate of "
                     << rate.numerator() << L"/" << rate.denominator() << L" Hz, where sound runs at "
                     << lowestSamplingRate << L" to " << highestSamplingRate << L" Hz.");
+}
+
+void SoundTrackInfoHandler::requirePossibleStatedValues(const SoundTrackInfo& track)
+{
+    if (track.m_audioSamplingRate.numerator() != 0)
+        requirePossibleSamplingRate(track.m_audioSamplingRate);
     KIV_ENFORCE(track.m_quantizationBits <= largestQuantizationBits, InvalidFormat,
                 L"A sound descriptor states a QuantizationBits of "
                     << track.m_quantizationBits << L", where samples have " << largestQuantizationBits

@@ -42,6 +42,8 @@ bool hasCoding(const SoundDescriptor& descriptor, const UniversalLabel& coding, 
 void fillInInfoFromGenericSoundDescriptor(Context& context, const SoundDescriptor& descriptor, SoundTrackInfo& track)
 {
     copyIfPresent(track.m_sampleRate, descriptor.sampleRate());
+    if (const auto rate = descriptor.audioSamplingRate())
+        SoundTrackInfoHandler::requirePossibleSamplingRate(*rate);
     copyIfPresent(track.m_audioSamplingRate, descriptor.audioSamplingRate());
     copyIfPresent(track.m_channelsCount, descriptor.channelCount());
     copyIfPresent(track.m_quantizationBits, descriptor.quantizationBits());
