@@ -31,6 +31,8 @@ class IOp1aInput : public IFormatInput {
 public:
     /// Sets the frame pre-charge of every track for an in point; false if the essence cannot be entered there.
     virtual bool fillFramePreCharge(const Seconds& inPoint, AssetInfo& assetInfo) = 0;
+    /// What the file holds where the last `fillFramePreCharge` could not enter it, as a sentence; empty if unknown.
+    virtual std::wstring entryFailure() const { return {}; }
 };
 
 /// A master clip of OP-Atom files.

@@ -432,4 +432,10 @@ bool Op1aReadingObjectsContainer::fillFramePreCharge(const Seconds& inPoint, Ass
     return MXFUtilities::fillFramePreCharge(*this, inPoint, assetInfo, seekOnly);
 }
 
+std::wstring Op1aReadingObjectsContainer::entryFailure() const
+{
+    const std::wstring& shortfall = m_impl->essenceReader().seekShortfall();
+    return KIV_TEXT(L"'" << path() << L"'" << (shortfall.empty() ? L"." : L": ") << shortfall);
+}
+
 } // namespace Vantrel::Op1a

@@ -67,6 +67,7 @@ public:
     void storeLastPartitionLoadedForOptimization();
 
     bool fillFramePreCharge(const Seconds& inPoint, AssetInfo& assetInfo) override;
+    std::wstring entryFailure() const override;
 
 private:
     class Impl;

@@ -137,6 +137,22 @@ TEST_F(DamagedInput, AFileOfOursCutAfterItsLastContentPackageLosesNothingAndOneC
     EXPECT_EQ(unitsRead(message), 49);
 }
 
+TEST_F(DamagedInput, AFileCutInsideItsFirstEditUnitIsRefusedNamingTheFileAndWhereItsDataEnds)
+{
+    const std::string bytes = readFile(ffmpegs);
+    const std::string firstPicture = streamPackets(ffmpegs, 0).front();
+    const std::size_t end = bytes.find(firstPicture) + firstPicture.size() / 2;
+    const std::string cut = folder.file("cut.mxf");
+    writeFile(cut, bytes.substr(0, end));
+
+    HostJob job(cut, folder.file("back.mxf"));
+    job.hangInterval = 1000;
+    const std::wstring message = lossReported(job);
+    EXPECT_THAT(message,
+                HasSubstr(L"Could not seek essence reader to the specified in point position: 0/1s. '" + wide(cut) +
+                          L"': The data ends at offset " + std::to_wstring(end) + L", inside the KLV at offset "));
+}
+
 /// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
 /// when it returns.
 std::thread startSlowCopy(const std::string& from, const std::string& to, std::size_t pauseAt,

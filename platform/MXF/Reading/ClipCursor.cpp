@@ -134,9 +134,11 @@ std::optional<ElementCursor::Element> ClipCursor::wholeClip(std::int64_t unit) c
 
 bool ClipCursor::canSeek(std::int64_t unit)
 {
+    m_shortfall.clear();
     try {
         return unit >= 0 && elementAt(unit);
-    } catch (const Exceptions::NotEnoughData&) {
+    } catch (const Exceptions::NotEnoughData& shortfall) {
+        m_shortfall = shortfall.what();
         return false;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace MXF::SDK::MXFIO {
 
@@ -52,9 +53,14 @@ public:
     /// Moves to the first element that holds the unit. False, without moving, if that is not there, or not yet.
     virtual bool seek(std::int64_t unit) = 0;
     virtual bool canSeek(std::int64_t unit) = 0;
+    /// Where the data ended before the unit that the last seek or `canSeek` looked for; empty if it did not.
+    const std::wstring& shortfall() const { return m_shortfall; }
 
     /// Nothing at the end. Throws `NotEnoughData`, without moving, unless the whole element is there.
     virtual std::optional<Element> next() = 0;
+
+protected:
+    std::wstring m_shortfall;
 };
 
 /// A run of bytes of an element's value as a packet of its own, whose offsets place its value where those bytes lie.

@@ -266,10 +266,12 @@ void EssenceReader::changeMasterEditRate(const Rational32& editRate)
 
 bool EssenceReader::seek(const Rational64& position)
 {
+    m_seekShortfall.clear();
     try {
         if (m_streams.empty())
             createStreams();
-    } catch (const Exceptions::NotEnoughData&) {
+    } catch (const Exceptions::NotEnoughData& shortfall) {
+        m_seekShortfall = shortfall.what();
         return false;
     }
     refreshSource();
@@ -282,8 +284,10 @@ bool EssenceReader::seek(const Rational64& position)
 
         // In a finished file, sound or data that is stored apart from the pictures may end before them.
         if (!plan.hasEssence &&
-            (&stream == &m_streams.front() || !m_reader.lastPartition()->partitionPack().isFooter()))
+            (&stream == &m_streams.front() || !m_reader.lastPartition()->partitionPack().isFooter())) {
+            m_seekShortfall = stream.cursor->shortfall();
             return false;
+        }
     }
     for (std::size_t i = 0; i < m_streams.size(); ++i)
         m_streams[i].adopt(std::move(plans[i]), position);

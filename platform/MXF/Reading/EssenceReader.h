@@ -65,6 +65,8 @@ public:
 
     /// False, without moving, if the position is not there, or not yet.
     bool seek(const Templates::Rational64& position);
+    /// Where the data ended before the position that the last seek failed to reach; empty if it did not.
+    const std::wstring& seekShortfall() const { return m_seekShortfall; }
 
     /// The position last sought until reading has passed it; from then on that of the edit unit last read, by its place
     /// in stored order.
@@ -98,6 +100,7 @@ private:
     Templates::Rational64 m_soughtPosition;
     Templates::Rational64 m_position;
     bool m_isPositioned = false;
+    std::wstring m_seekShortfall;
     bool m_readsRollOut = false;
 };
 

@@ -122,6 +122,7 @@ bool FrameCursor::seek(std::int64_t unit)
 
 std::optional<FrameCursor::Place> FrameCursor::find(std::int64_t unit)
 {
+    m_shortfall.clear();
     if (unit < 0)
         return std::nullopt;
     try {
@@ -138,7 +139,8 @@ std::optional<FrameCursor::Place> FrameCursor::find(std::int64_t unit)
                 m_bookmarks.emplace(element->unit, std::move(before));
             lastUnit = element->unit;
         }
-    } catch (const Exceptions::NotEnoughData&) {
+    } catch (const Exceptions::NotEnoughData& shortfall) {
+        m_shortfall = shortfall.what();
         return std::nullopt;
     }
 }

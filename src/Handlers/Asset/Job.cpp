@@ -72,9 +72,11 @@ void findPreCharge(AssetInfo& assetInfo, IOpAtomInput& clip, const Rational64& i
 
 void findPreCharge(AssetInfo& assetInfo, IOp1aInput& file, const Rational64& inPoint)
 {
-    if (!file.fillFramePreCharge(inPoint, assetInfo))
-        KIV_THROW(InvalidFormat,
-                  L"Could not seek essence reader to the specified in point position: " << inPoint << L"s.");
+    if (!file.fillFramePreCharge(inPoint, assetInfo)) {
+        const std::wstring detail = file.entryFailure();
+        KIV_THROW(InvalidFormat, L"Could not seek essence reader to the specified in point position: "
+                                     << inPoint << L"s." << (detail.empty() ? L"" : L" ") << detail);
+    }
 }
 
 void setPreCharge(AssetInfo& assetInfo, const std::optional<Rational64>& preCharge)
