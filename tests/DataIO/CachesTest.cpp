@@ -216,7 +216,8 @@ TEST_F(Caches, WritingBehindHandsWritesThatFollowOneAnotherOnInOneCall)
                                 });
                             }),
               30);
-    EXPECT_EQ(m_file->gatheredCalls, 1);
+    // The frames in one call, and the patch, which follows nothing, in one of its own.
+    EXPECT_EQ(m_file->gatheredCalls, 2);
 }
 
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)

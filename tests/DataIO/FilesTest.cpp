@@ -120,11 +120,13 @@ TEST_F(Files, TheListenerHearsOfEveryWriteAlsoToAFullDisk)
 
 TEST_F(Files, GatheredPiecesLandOneAfterTheOtherAndAFullDiskFailsThem)
 {
-    // More pieces than one call of the system takes, empty ones among them, between ordinary writes and a patch.
+    // More pieces and bytes than one call of the system takes, empty ones among them and one larger than several
+    // calls, between ordinary writes and a patch.
     std::mt19937 random(9);
     std::vector<std::string> pieces;
     for (int piece = 0; piece < 150; ++piece)
         pieces.push_back(random() % 10 == 0 ? "" : randomBytes(random() % 5000));
+    pieces[70] = randomBytes(400'000);
     std::vector<std::span<const std::uint8_t>> spans;
     std::string expected = "head";
     for (const std::string& piece : pieces) {

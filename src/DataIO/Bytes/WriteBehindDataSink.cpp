@@ -125,8 +125,6 @@ void WriteBehindDataSink::throwFailure(Lock&)
 
 void WriteBehindDataSink::writeRun(const std::vector<Job>& run)
 {
-    if (run.size() == 1)
-        return writeAt(*m_sink, run.front().offset, run.front().bytes.data(), run.front().bytes.size());
     std::vector<std::span<const std::uint8_t>> pieces;
     pieces.reserve(run.size());
     for (const Job& job : run)

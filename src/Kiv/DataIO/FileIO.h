@@ -105,8 +105,9 @@ std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count);
 /// Fewer than `count` only at the end of the file or after an error.
 std::size_t fread(fhandle& handle, void* data, std::size_t count);
-/// The pieces one after the other from `offset` on, through the system's cache, in as few calls as they take; the
-/// handle's own position stays. Fewer bytes than they hold only after an error; -1 when that came before the first.
+/// The pieces one after the other from `offset` on, through the system's cache, in calls of up to 128 KiB, each read
+/// into this core's cache just before it; the handle's own position stays. Fewer bytes than they hold only after an
+/// error; -1 when that came before the first.
 std::int64_t fwritegathered(fhandle& handle, std::span<const std::span<const std::uint8_t>> pieces,
                             std::int64_t offset);
 
