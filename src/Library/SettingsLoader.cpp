@@ -5,10 +5,10 @@
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLUtils.h"
+#include "Library/SettingsDocument.h"
 #include "Library/TolqFeatureRegistry.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
-#include "Utilities/GlobalUtils.h"
 #include "Utilities/SchemaHelper.h"
 #include "Utilities/Version.h"
 
@@ -18,24 +18,31 @@ namespace {
 using Kiv::XML::DOMDocument_ptr;
 using Kiv::XML::XMLManager;
 
-DOMDocument_ptr parseDocument(const void* document, std::size_t size)
+SettingsDocument read(const DOMDocument_ptr& iniDocument)
+{
+    KIV_ENFORCE(iniDocument.get() != nullptr, ParseError, L"Failed to load initialization XML.");
+    const xercesc::DOMElement* root = Kiv::XML::XMLUtils::documentElement(*iniDocument);
+    return root ? SettingsDocument::read(*root) : SettingsDocument{};
+}
+
+SettingsDocument parseDocument(const void* document, std::size_t size)
 {
     std::wstring failure;
     DOMDocument_ptr parsed = XMLManager::loadFromMemory(static_cast<const unsigned char*>(document), size,
                                                         SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
     if (!parsed)
         KIV_THROW(ParseError, L"Failed to load initialization XML. " << failure);
-    return parsed;
+    return read(parsed);
 }
 
-DOMDocument_ptr parseFile(const std::wstring& path)
+SettingsDocument parseFile(const std::wstring& path)
 {
     std::wstring failure;
     DOMDocument_ptr document =
         XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
     KIV_ENFORCE(document != nullptr, ParseError,
                 L"Failed to load initialization XML from '" << path << L"'. " << failure);
-    return document;
+    return read(document);
 }
 
 } // namespace
@@ -73,11 +80,7 @@ void SettingsLoader::restoreDefaults() const
 
 void SettingsLoader::loadDefaultSettings() const
 {
-    const unsigned char* document = nullptr;
-    std::size_t size = 0;
-    const bool defaultConfigLoaded = GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", document, size);
-    KIV_ENFORCE(defaultConfigLoaded, ParseError, L"Failed to extract default config.");
-    loadSettings(parseDocument(document, size), L"default settings");
+    loadSettings(builtInDefaultSettings(), L"default settings");
 }
 
 void SettingsLoader::loadGlobalSettings() const
@@ -95,21 +98,13 @@ void SettingsLoader::loadGlobalSettings() const
     }
 }
 
-void SettingsLoader::loadSettings(const DOMDocument_ptr& iniDocument, const wchar_t* sourceName) const
+void SettingsLoader::loadSettings(const SettingsDocument& document, const wchar_t* sourceName) const
 {
-    using namespace Kiv::XML::XMLUtils;
-    KIV_ENFORCE(iniDocument.get() != nullptr, ParseError, L"Failed to load initialization XML.");
-    const xercesc::DOMElement* root = documentElement(*iniDocument);
-    if (!root)
-        return;
-
     VANTREL_LOG_INFO(L"Starting Vantrel, version: " << libraryVersion());
     VANTREL_LOG_INFO(L"Vantrel starting initialize settings from " << sourceName << L".");
-    Config::instance().load(*root);
-    if (const xercesc::DOMElement* toggles = findFirstElement(*root, L"FeatureToggles"))
-        FeatureRegistry::instance().load(*toggles);
-    if (const xercesc::DOMElement* toggles = findFirstElement(*root, L"TolqFeatureToggles"))
-        TolqFeatureRegistry::load(*toggles, !m_hostOwnsFrameworkToggles);
+    Config::instance().load(document.config);
+    FeatureRegistry::instance().load(document.featureToggles);
+    TolqFeatureRegistry::load(document.frameworkToggles, !m_hostOwnsFrameworkToggles);
     VANTREL_LOG_INFO(L"Vantrel initialize settings finished.");
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Kiv/XML/XMLForward.h"
-
 #include <cstddef>
 #include <string>
 
 namespace Vantrel::Utilities {
+
+struct SettingsDocument;
 
 /// Fills the engine configuration and both toggle registries from settings documents. Each operation empties them,
 /// applies the embedded default document and then one other, which changes only what it names.
@@ -29,7 +29,7 @@ private:
     void restoreDefaults() const;
     void loadDefaultSettings() const;
     void loadGlobalSettings() const;
-    void loadSettings(const Kiv::XML::DOMDocument_ptr& iniDocument, const wchar_t* sourceName) const;
+    void loadSettings(const SettingsDocument& document, const wchar_t* sourceName) const;
 
     const std::wstring m_globalSettingsFolder;
     bool m_hostOwnsFrameworkToggles = false;

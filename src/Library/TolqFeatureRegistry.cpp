@@ -3,7 +3,6 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
-#include "Kiv/XML/XMLUtils.h"
 #include "Utilities/UzoUtils.h"
 #include "platform/Components/ComponentFactory.h"
 #include "platform/Components/Tolq.h"
@@ -143,13 +142,9 @@ void TolqFeatureRegistry::reset()
     }
 }
 
-void TolqFeatureRegistry::load(const xercesc::DOMElement& toggles, bool setValues)
+void TolqFeatureRegistry::load(const std::vector<FrameworkToggleSetting>& toggles, bool setValues)
 {
-    using namespace Kiv::XML::XMLUtils;
-    for (const xercesc::DOMElement* toggle : childElements(toggles)) {
-        const auto name = readNodeValue<std::wstring>(*toggle, L"Name");
-        const bool active = readNodeValue<bool>(*toggle, L"IsActive");
-        const bool isStatic = localName(*toggle) == L"TolqStaticToggle";
+    for (const auto& [isStatic, name, active] : toggles) {
         if (!setValues)
             warnIfDifferent(isStatic ? staticKind : dynamicKind, name, active);
         else if (isStatic)

@@ -1,10 +1,17 @@
 #pragma once
 
-#include "Kiv/XML/XMLForward.h"
-
 #include <string>
+#include <vector>
 
 namespace Vantrel::Utilities {
+
+/// One `TolqStaticToggle` or `TolqDynamicToggle` of a settings document.
+struct FrameworkToggleSetting {
+    bool isStatic = false;
+    std::wstring name;
+    bool active = false;
+    bool operator==(const FrameworkToggleSetting&) const = default;
+};
 
 /// Brings the toggles that the settings address to plug-ins and codecs into the toggle framework. Settings are read
 /// before the framework's manager exists, so values are recorded and pushed by `initUzo`.
@@ -22,8 +29,9 @@ public:
     /// Switches the dynamic toggles off; without a manager, forgets what has been recorded.
     static void reset();
 
-    /// Applies a `TolqFeatureToggles` element or, without `setValues`, warns where the framework differs from it.
-    static void load(const xercesc::DOMElement& toggles, bool setValues);
+    /// Applies the `TolqFeatureToggles` of a settings document or, without `setValues`, warns where the framework
+    /// differs from them.
+    static void load(const std::vector<FrameworkToggleSetting>& toggles, bool setValues);
 
     /// A toggle that the framework already has keeps its value, with a warning.
     static void setStaticToggle(const std::wstring& name, bool active);

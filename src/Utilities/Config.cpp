@@ -1,19 +1,16 @@
 #include "Utilities/Config.h"
 
 #include "Kiv/Log.h"
-#include "Kiv/XML/XMLUtils.h"
-#include "Utilities/AES3ChannelStatusDataBitOrdering.h"
 
 namespace Vantrel::Utilities {
 namespace {
 
-using namespace Kiv::XML::XMLUtils;
 using BitOrdering = AES3ChannelStatusDataBitOrdering;
 
 template <class T>
-void readIfPresent(const xercesc::DOMElement& parent, const wchar_t* name, T& value)
+void takeIfPresent(const std::optional<T>& given, T& value)
 {
-    value = readOptionalNodeValue<T>(parent, name).value_or(value);
+    value = given.value_or(value);
 }
 
 class SoundProcessingConfigImpl final : public ISoundProcessingConfig {
@@ -23,11 +20,10 @@ public:
     bool preserveOpAtomDolbyEChannelStructure() const override { return m_preserveChannelPairs; }
     void setPreserveOpAtomDolbyEChannelStructure(bool preserve) override { m_preserveChannelPairs = preserve; }
 
-    void load(const xercesc::DOMElement& element)
+    void load(const ConfigValues& values)
     {
-        if (const auto name = readOptionalNodeValue<std::wstring>(element, L"AES3ChannelStatusBitOrdering"))
-            m_bitOrdering = Kiv::Basic::wstringToEnum<BitOrdering>(*name);
-        readIfPresent(element, L"PreserveOpAtomDolbyEChannelStructure", m_preserveChannelPairs);
+        takeIfPresent(values.aes3ChannelStatusDataBitOrdering, m_bitOrdering);
+        takeIfPresent(values.preserveOpAtomDolbyEChannelStructure, m_preserveChannelPairs);
     }
 
 private:
@@ -42,10 +38,10 @@ public:
     const wchar_t* pathToStoreMinidumps() const override { return m_path.c_str(); }
     void setPathToStoreMinidumps(const wchar_t* path) override { m_path = path ? path : L""; }
 
-    void load(const xercesc::DOMElement& element)
+    void load(const ConfigValues::MinidumpCreation& values)
     {
-        m_enabled = readNodeValue<bool>(element, L"EnableMinidumpCreation");
-        m_path = readNodeValue<std::wstring>(element, L"PathToStoreMinidumps");
+        m_enabled = values.enable;
+        m_path = values.path;
     }
 
 private:
@@ -122,15 +118,14 @@ void Config::clear()
     m_impl->minidumpCreation = {};
 }
 
-void Config::load(const xercesc::DOMElement& root)
+void Config::load(const ConfigValues& values)
 {
-    readIfPresent(root, L"MaxAllowedCutPrecharge", m_impl->maxAllowedCutPrecharge);
-    if (const xercesc::DOMElement* element = findFirstElement(root, L"SoundProcessing"))
-        m_impl->soundProcessing.load(*element);
-    readIfPresent(root, L"DisableEssenceParserValidation", m_impl->disableEssenceParserValidation);
-    if (const xercesc::DOMElement* element = findFirstElement(root, L"MinidumpCreation"))
-        m_impl->minidumpCreation.load(*element);
-    readIfPresent(root, L"AllowSilenceAudioTrackPatchInFileEdit", m_impl->allowSilenceAudioTrackPatchInFileEdit);
+    takeIfPresent(values.maxAllowedCutPrecharge, m_impl->maxAllowedCutPrecharge);
+    m_impl->soundProcessing.load(values);
+    takeIfPresent(values.disableEssenceParserValidation, m_impl->disableEssenceParserValidation);
+    if (values.minidumpCreation)
+        m_impl->minidumpCreation.load(*values.minidumpCreation);
+    takeIfPresent(values.allowSilenceAudioTrackPatchInFileEdit, m_impl->allowSilenceAudioTrackPatchInFileEdit);
 }
 
 } // namespace Vantrel::Utilities

@@ -1,12 +1,30 @@
 #pragma once
 
-#include "Kiv/XML/XMLForward.h"
-
 #include <Vantrel/IConfig.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Vantrel::Utilities {
+
+/// The engine parameters that one settings document names; those that it leaves out stay as they are.
+struct ConfigValues {
+    struct MinidumpCreation {
+        bool enable = false;
+        std::wstring path;
+        bool operator==(const MinidumpCreation&) const = default;
+    };
+
+    std::optional<std::int32_t> maxAllowedCutPrecharge;
+    std::optional<AES3ChannelStatusDataBitOrdering> aes3ChannelStatusDataBitOrdering;
+    std::optional<bool> preserveOpAtomDolbyEChannelStructure;
+    std::optional<bool> disableEssenceParserValidation;
+    std::optional<MinidumpCreation> minidumpCreation;
+    std::optional<bool> allowSilenceAudioTrackPatchInFileEdit;
+
+    bool operator==(const ConfigValues&) const = default;
+};
 
 /// The engine parameters that are not feature toggles. Takes no lock; see `IConfig`.
 class Config final : public IConfig {
@@ -26,8 +44,8 @@ public:
     /// Resets the sound and crash-dump settings. The other three values stay as they are.
     void clear();
 
-    /// Takes the values that the root element of a settings document names.
-    void load(const xercesc::DOMElement& root);
+    /// Takes the values that a settings document names.
+    void load(const ConfigValues& values);
 
 private:
     Config();

@@ -1,7 +1,6 @@
 #include "Utilities/FeatureRegistry.h"
 
 #include "Kiv/Log.h"
-#include "Kiv/XML/XMLUtils.h"
 
 #include <mutex>
 #include <set>
@@ -62,13 +61,10 @@ void FeatureRegistry::clear()
     m_impl->cache.clear();
 }
 
-void FeatureRegistry::load(const xercesc::DOMElement& toggles)
+void FeatureRegistry::load(const std::vector<FeatureToggleSetting>& toggles)
 {
-    using namespace Kiv::XML::XMLUtils;
-    for (const xercesc::DOMElement* toggle : childElements(toggles)) {
-        const auto name = readNodeValue<std::wstring>(*toggle, L"Name");
-        setFeatureActive(name, readNodeValue<bool>(*toggle, L"IsActive"));
-    }
+    for (const FeatureToggleSetting& toggle : toggles)
+        setFeatureActive(toggle.name, toggle.active);
 }
 
 std::any FeatureRegistry::cachedItemInternal(const void* key, const std::function<std::any()>& factory)

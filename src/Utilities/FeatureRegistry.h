@@ -1,14 +1,21 @@
 #pragma once
 
-#include "Kiv/XML/XMLForward.h"
-
 #include <Vantrel/IFeatureRegistry.h>
 
 #include <any>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Vantrel::Utilities {
+
+/// One `FeatureToggle` of a settings document.
+struct FeatureToggleSetting {
+    std::wstring name;
+    bool active = false;
+    bool operator==(const FeatureToggleSetting&) const = default;
+};
 
 /// The library's feature toggles, and a cache of objects whose construction depends on them.
 class FeatureRegistry final : public IFeatureRegistry {
@@ -21,8 +28,8 @@ public:
     /// Deactivates every toggle.
     void clear();
 
-    /// Applies the `FeatureToggles` element of a settings document.
-    void load(const xercesc::DOMElement& toggles);
+    /// Applies the `FeatureToggles` of a settings document, in their order.
+    void load(const std::vector<FeatureToggleSetting>& toggles);
 
     /// The item that `factory` made for `key`; made anew after any toggle has changed.
     /// Throws `std::bad_any_cast` if the key holds another type.

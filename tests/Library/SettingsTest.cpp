@@ -1,10 +1,12 @@
 #include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/XML/XMLManager.h"
+#include "Kiv/XML/XMLUtils.h"
+#include "Library/SettingsDocument.h"
 #include "Library/SettingsLoader.h"
 #include "Library/TolqFeatureRegistry.h"
 #include "Utilities/Config.h"
 #include "Utilities/FeatureRegistry.h"
-#include "Utilities/GlobalUtils.h"
-#include "tests/Support/Command.h"
+#include "Utilities/SchemaHelper.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -219,10 +221,7 @@ TEST_F(Settings, CachedItemsLastUntilAToggleChanges)
 // The switches of the plug-ins' components: every dynamic toggle of the default document whose path has two segments.
 std::map<std::wstring, bool> pluginTogglesOfTheDefaults()
 {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    EXPECT_TRUE(GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", data, size));
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = readFile(VANTREL_DEFAULT_SETTINGS);
     const std::regex entry(R"(<qvconfig:TolqDynamicToggle>\s*<qvconfig:Name>(/[^/<]+/[^/<]+)</qvconfig:Name>\s*)"
                            R"(<qvconfig:IsActive>(true|false)</qvconfig:IsActive>)");
     std::map<std::wstring, bool> toggles;
@@ -252,24 +251,24 @@ TEST_F(Settings, ThePluginTogglesReachTheFrameworkAndComeBackAfterClientSettings
     }
 }
 
-// The library builds its defaults in without their comments and the blanks between their tags, which every start-up
-// would otherwise parse: xmllint, blanks and comments set aside, reads the same document in both.
+// The build turns the default document into values, which start-up applies without parsing XML: they are what the
+// library reads from the document of the source tree, which the schema admits.
 TEST(DefaultSettings, AreBuiltInAsTheSourceTreeHoldsThem)
 {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    ASSERT_TRUE(GlobalUtils::loadXPlatResource("IDR_VANTREL_DEFAULT_CONFIG_XML", data, size));
-    const TempDirectory folder;
-    writeFile(folder.file("builtIn.xml"), std::string(reinterpret_cast<const char*>(data), size));
+    std::wstring failure;
+    const Kiv::XML::DOMDocument_ptr document =
+        Kiv::XML::XMLManager::loadFromFile(StringHelper::stringToWstring(VANTREL_DEFAULT_SETTINGS).c_str(),
+                                           SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
+    ASSERT_NE(document, nullptr) << failure;
+    const SettingsDocument source = SettingsDocument::read(*Kiv::XML::XMLUtils::documentElement(*document));
+    EXPECT_EQ(source.featureToggles.size(), 33u);
+    EXPECT_EQ(source.frameworkToggles.size(), 53u);
+    EXPECT_EQ(source.config.maxAllowedCutPrecharge, 100);
 
-    const std::regex comment("<!--[\\s\\S]*?-->\\n?"); // c14n sets a comment outside the root on a line of its own
-    const auto canonical = [&](const std::string& path) {
-        return std::regex_replace(outputOf("xmllint --noblanks --c14n " + shellQuoted(path)), comment, "");
-    };
-    const std::string source = canonical(VANTREL_DEFAULT_SETTINGS);
-    EXPECT_THAT(source, testing::HasSubstr("<qvconfig:FeatureToggles><qvconfig:FeatureToggle><qvconfig:Name>"));
-    EXPECT_EQ(canonical(folder.file("builtIn.xml")), source);
-    EXPECT_LT(size, readFile(VANTREL_DEFAULT_SETTINGS).size());
+    const SettingsDocument& builtIn = builtInDefaultSettings();
+    EXPECT_EQ(builtIn.config, source.config);
+    EXPECT_EQ(builtIn.featureToggles, source.featureToggles);
+    EXPECT_EQ(builtIn.frameworkToggles, source.frameworkToggles);
 }
 
 } // namespace
