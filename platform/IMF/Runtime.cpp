@@ -1,27 +1,25 @@
 #include "platform/IMF/Runtime.h"
 
-#include <xercesc/util/PlatformUtils.hpp>
+#include "platform/XML/ParserHold.h"
 
-#include <utility>
+#include <optional>
 
 namespace IMF::SDK {
 namespace {
 
-bool g_initialized = false;
+std::optional<ConfinedXML::ParserHold> g_parser;
 
 } // namespace
 
 void initialize()
 {
-    if (!g_initialized)
-        xercesc::XMLPlatformUtils::Initialize();
-    g_initialized = true;
+    if (!g_parser)
+        g_parser.emplace(ConfinedXML::ParserHold::Start::onFirstUse);
 }
 
 void uninitialize()
 {
-    if (std::exchange(g_initialized, false))
-        xercesc::XMLPlatformUtils::Terminate();
+    g_parser.reset();
 }
 
 std::wstring loggerName()

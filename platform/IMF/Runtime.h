@@ -4,8 +4,8 @@
 
 namespace IMF::SDK {
 
-/// The layer's hold on the XML parser. A repeated call of either does nothing. Call them on one thread, while no
-/// other starts or stops the parser.
+/// The layer's hold on the XML parser, which keeps it running from the first document that the layer reads. A
+/// repeated call of either does nothing. Call them on one thread.
 void initialize();
 void uninitialize();
 

@@ -108,8 +108,9 @@ private:
             m_curl.emplace();
         VANTREL_LOG_INFO(L"Curl library initialized.");
 
+        // Both start with the first document or stylesheet; a job that has none, as a rewrap, never starts them.
         if (!m_xml)
-            m_xml.emplace();
+            m_xml.emplace(Kiv::XML::XMLRuntime::Start::onFirstUse);
         VANTREL_LOG_INFO(L"Xerces and Xalan initialized.");
 
         ::IMF::SDK::initialize();

@@ -3,6 +3,7 @@
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
 #include "platform/XML/ConfinedParsers.h"
+#include "platform/XML/ParserHold.h"
 #include "platform/XML/RegularFileSource.h"
 #include "platform/XML/TextContent.h"
 
@@ -69,6 +70,7 @@ public:
 } // namespace
 
 struct Document::Parser {
+    ConfinedXML::ParserHold library; // outlives the parser and its document
     ConfinedXML::ConfinedDOMParser parser;
     ThrowingErrorHandler errors;
 

@@ -3,22 +3,14 @@
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XSLTProcessor.h"
 
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <mutex>
 #include <utility>
 
 namespace Kiv::XML {
 namespace {
 
-struct XercesLibrary {
-    XercesLibrary() { xercesc::XMLPlatformUtils::Initialize(); }
-    ~XercesLibrary() { xercesc::XMLPlatformUtils::Terminate(); }
-};
-
-/// Each member needs those above it. The XSLT processor starts its engine on the first transform.
+/// Each holder's hold on the parser outlives these. The XSLT processor starts its engine on the first transform.
 struct Services {
-    XercesLibrary xerces;
     SchemaValidator validator;
     XSLTProcessor xsltProcessor;
 };
@@ -28,14 +20,24 @@ std::mutex g_mutex;
 std::size_t g_holders = 0;
 Services* g_services = nullptr;
 
-} // namespace
-
-XMLRuntime::XMLRuntime()
+void addHolder()
 {
     const std::lock_guard lock(g_mutex);
     if (g_holders == 0)
         g_services = new Services;
     ++g_holders;
+}
+
+} // namespace
+
+XMLRuntime::XMLRuntime(Start start) : m_parser(start)
+{
+    addHolder();
+}
+
+XMLRuntime::XMLRuntime(const XMLRuntime& other) : m_parser(other.m_parser)
+{
+    addHolder();
 }
 
 XMLRuntime::~XMLRuntime()
