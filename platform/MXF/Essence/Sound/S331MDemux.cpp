@@ -1,6 +1,7 @@
 #include "platform/MXF/Essence/Sound/S331MDemux.h"
 
 #include "platform/MXF/Essence/Sound/S331MElement.h"
+#include "platform/MXF/Essence/Sound/S331MWords.h"
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
@@ -33,6 +34,75 @@ std::uint32_t extractChannel(const std::uint8_t* words, std::uint8_t* pcm, std::
     return used;
 }
 
+using Channels = std::array<DataIO::Slice, Header::channels>;
+using UsedBits = std::array<std::uint32_t, Header::channels>;
+
+#if defined(__SSE2__)
+
+namespace Words = S331MWords;
+
+/// The samples of all channels that have a place in `pcm`, four at a time, as `extractChannel` stores them; gives how
+/// many samples it has stored, and leaves the rest to it.
+template <std::size_t sampleSize>
+std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples,
+                             std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
+{
+    constexpr std::size_t step = Words::samplesAtATime;
+    __m128i seen[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i channels[Header::channels];
+        Words::loadByChannel(words, channels, seen);
+        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
+            if (!pcm[channel])
+                continue;
+            std::uint8_t* const to = pcm[channel] + first * sampleSize;
+            if constexpr (sampleSize == 2) {
+                // The sound's upper 16 bits to the top of each word and back, sign-extended, so that packing keeps
+                // them as they are.
+                const __m128i sound = _mm_srai_epi32(_mm_slli_epi32(channels[channel], 4), 16);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packs_epi32(sound, sound));
+            } else {
+                // Each sample with the byte above it, which the next sample overwrites; the last without.
+                alignas(16) std::uint32_t sound[step];
+                _mm_store_si128(reinterpret_cast<__m128i*>(sound),
+                                _mm_srli_epi32(channels[channel], Header::soundShift));
+                std::memcpy(to, &sound[0], 4);
+                std::memcpy(to + 3, &sound[1], 4);
+                std::memcpy(to + 6, &sound[2], 4);
+                std::memcpy(to + 9, &sound[3], 3);
+            }
+        }
+    }
+
+    alignas(16) std::uint32_t bits[Header::channels];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bits), seen[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bits + 4), seen[1]);
+    for (std::size_t channel = 0; channel < Header::channels; ++channel)
+        used[channel] |= bits[channel] >> Header::soundShift;
+    return first;
+}
+
+std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std::size_t sampleSize,
+                             const Channels& pcm, UsedBits& used)
+{
+    std::uint8_t* places[Header::channels];
+    for (std::size_t channel = 0; channel < Header::channels; ++channel)
+        places[channel] = pcm[channel] ? pcm[channel].data() : nullptr;
+    return sampleSize == 2 ? extractByChannel<2>(words, samples, places, used)
+                           : extractByChannel<3>(words, samples, places, used);
+}
+
+#else
+
+std::size_t extractByChannel(const std::uint8_t*, std::size_t, std::size_t, const Channels&, UsedBits&)
+{
+    return 0;
+}
+
+#endif
+
 } // namespace
 
 void S331MDemux::forceBitsPerSample(unsigned bits)
@@ -53,19 +123,22 @@ void S331MDemux::handleData(std::span<const std::uint8_t> element)
     const auto delivered = [&](std::uint8_t channel) {
         return m_ignoreValidFlags || (header.validChannels >> channel & 1);
     };
-    std::array<DataIO::Slice, Header::channels> pcm;
-    std::array<std::uint32_t, Header::channels> used{};
+    Channels pcm;
+    UsedBits used{};
     for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
         if (delivered(channel))
             pcm[channel] = DataIO::Slice::allocate(std::size_t{header.sampleCount} * sampleSize);
     }
 
-    // A few samples at a time for all channels, so that the words are read from the first-level cache.
+    const std::size_t vectorised = extractByChannel(words.data(), header.sampleCount, sampleSize, pcm, used);
+
+    // What the vectors leave, a few samples at a time for all channels, so that the words are read from the
+    // first-level cache.
     constexpr std::size_t run = 256;
-    for (std::size_t first = 0; first < header.sampleCount; first += run) {
+    for (std::size_t first = vectorised; first < header.sampleCount; first += run) {
         const std::size_t count = std::min<std::size_t>(run, header.sampleCount - first);
         for (std::uint8_t channel = 0; channel < Header::channels; ++channel) {
-            if (!delivered(channel))
+            if (!pcm[channel])
                 continue;
             const std::uint8_t* const from = words.data() + first * Header::bytesPerSample + channel * Header::wordSize;
             std::uint8_t* const to = pcm[channel].data() + first * sampleSize;

@@ -229,6 +229,48 @@ TEST(AES3Elements, CarryEveryStoredWidthAndLayoutWordForWord)
     EXPECT_TRUE(multiplexer->endOfStream());
 }
 
+std::uint32_t wordAt(const std::string& element, std::size_t sample, std::size_t channel)
+{
+    std::uint32_t word;
+    std::memcpy(&word, element.data() + 4 + sample * 32 + channel * 4, sizeof word);
+    return word;
+}
+
+// Whatever a writer put in the bits around the sound (the channel status, user and parity bits above it, the
+// frame flag and channel number below), only the sound comes out; the leftover samples go their own way.
+TEST(AES3Elements, AreSplitWordForWordWhateverTheirOtherBits)
+{
+    std::mt19937 random(382);
+    for (const std::uint16_t samples : {1602, 1601, 3}) {
+        std::string element{0, static_cast<char>(samples & 0xFF), static_cast<char>(samples >> 8), 0x15};
+        for (std::size_t byte = 0; byte < samples * 32u; ++byte)
+            element += static_cast<char>(random());
+
+        for (const unsigned bits : {16u, 24u}) {
+            for (const bool everyChannel : {true, false}) {
+                Demultiplexer demultiplexer;
+                demultiplexer.forceBitsPerSample(bits);
+                demultiplexer.downQuantize(true);
+                demultiplexer.ignoreValidChannelFlag(everyChannel);
+                demultiplexer.handleData(sliceOf(element).bytes());
+
+                const std::size_t size = bits / 8;
+                ASSERT_EQ(demultiplexer.channels.size(), everyChannel ? 8u : 3u);
+                for (const auto& [channel, pcm] : demultiplexer.channels) {
+                    EXPECT_TRUE(everyChannel || (0x15 >> channel & 1));
+                    ASSERT_EQ(pcm.size(), samples * size);
+                    for (std::size_t sample = 0; sample < samples; ++sample) {
+                        std::uint32_t sound = 0;
+                        std::memcpy(&sound, pcm.data() + sample * size, size);
+                        ASSERT_EQ(sound, wordAt(element, sample, channel) >> (28 - bits) & ((1u << bits) - 1))
+                            << bits << " bits, sample " << sample << " of " << samples << ", channel " << channel;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(AES3Elements, PaddingOfTheShorterElementsStaysWithThem)
 {
     std::string padded;
