@@ -1,6 +1,7 @@
 #include "platform/MXF/Essence/Sound/S331MMux.h"
 
 #include "platform/MXF/Essence/Sound/S331MElement.h"
+#include "platform/MXF/Essence/Sound/S331MWords.h"
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
@@ -74,9 +75,117 @@ void storeSamples(std::uint8_t* words, const std::uint8_t* pcm, std::size_t samp
     }
 }
 
-} // namespace
+/// The sound of one channel: its PCM, `sampleSize` bytes a sample, or none.
+struct ChannelSound {
+    const std::uint8_t* pcm = nullptr;
+    unsigned sampleSize = 0;
+};
+using ChannelSounds = std::array<ChannelSound, Header::channels>;
 
-DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels)
+/// The word of one sample of a channel, silent without sound.
+std::uint32_t wordOf(const ChannelSound& sound, std::size_t sample, unsigned channel)
+{
+    if (!sound.pcm)
+        return channel;
+    const std::uint8_t* const at = sound.pcm + sample * sound.sampleSize;
+    const std::uint32_t bits = sound.sampleSize == 2   ? loadSound<2>(at)
+                               : sound.sampleSize == 3 ? loadSound<3>(at)
+                                                       : loadSound<4>(at);
+    return bits << Header::soundShift | channel;
+}
+
+#if defined(__SSE2__)
+
+namespace Words = S331MWords;
+
+/// The sound of four samples of `sampleSize` bytes in the bits of their words, as `loadSound` reads them.
+template <unsigned sampleSize>
+__m128i soundOf(const std::uint8_t* at)
+{
+    if constexpr (sampleSize == 2) {
+        // Each sample into the upper half of its word, then down to where the sound begins.
+        const __m128i samples = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        return _mm_srli_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), samples), 16 - 8 - Header::soundShift);
+    } else if constexpr (sampleSize == 3) {
+        return _mm_slli_epi32(_mm_set_epi32(static_cast<int>(loadSound<3>(at + 9)),
+                                            static_cast<int>(loadSound<3>(at + 6)),
+                                            static_cast<int>(loadSound<3>(at + 3)), static_cast<int>(loadSound<3>(at))),
+                              Header::soundShift);
+    } else {
+        return _mm_slli_epi32(_mm_srli_epi32(Words::load(at), 8), Header::soundShift);
+    }
+}
+
+__m128i soundOf(const std::uint8_t* at, unsigned sampleSize)
+{
+    return sampleSize == 2 ? soundOf<2>(at) : sampleSize == 3 ? soundOf<3>(at) : soundOf<4>(at);
+}
+
+/// Writes the words of the first samples, four at a time; gives how many it has written. A `sampleSize` of 0 takes
+/// each channel's own.
+template <unsigned sampleSize>
+std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    constexpr std::size_t step = Words::samplesAtATime;
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i channels[Header::channels];
+        for (unsigned channel = 0; channel < Header::channels; ++channel) {
+            const ChannelSound& sound = sounds[channel];
+            channels[channel] = _mm_set1_epi32(static_cast<int>(channel));
+            if (!sound.pcm)
+                continue;
+            __m128i bits;
+            if constexpr (sampleSize == 0)
+                bits = soundOf(sound.pcm + first * sound.sampleSize, sound.sampleSize);
+            else
+                bits = soundOf<sampleSize>(sound.pcm + first * sampleSize);
+            channels[channel] = _mm_or_si128(channels[channel], bits);
+        }
+        Words::storeByChannel(words, channels);
+    }
+    return first;
+}
+
+std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    unsigned common = 0;
+    for (const ChannelSound& sound : sounds) {
+        if (sound.pcm)
+            common = common == 0 || common == sound.sampleSize ? sound.sampleSize : ~0u;
+    }
+    switch (common) {
+    case 2: return storeByChannel<2>(words, sounds, samples);
+    case 3: return storeByChannel<3>(words, sounds, samples);
+    case 4: return storeByChannel<4>(words, sounds, samples);
+    default: return storeByChannel<0>(words, sounds, samples);
+    }
+}
+
+#else
+
+std::size_t storeByChannel(std::uint8_t*, const ChannelSounds&, std::size_t)
+{
+    return 0;
+}
+
+#endif
+
+/// Writes every word of `samples` samples, sample after sample, each channel from its sound or silent.
+void storeAllWords(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    const std::size_t first = storeByChannel(words, sounds, samples);
+    words += first * Header::bytesPerSample;
+    for (std::size_t sample = first; sample < samples; ++sample) {
+        for (unsigned channel = 0; channel < Header::channels; ++channel, words += Header::wordSize) {
+            const std::uint32_t word = wordOf(sounds[channel], sample, channel);
+            std::memcpy(words, &word, sizeof word);
+        }
+    }
+}
+
+/// An element of the edit unit at `position` whose words are still to be written.
+DataIO::Slice unfilledS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels)
 {
     constexpr std::uint64_t sequenceLength = 5;
     Header header;
@@ -86,7 +195,15 @@ DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t pos
 
     DataIO::Slice element = DataIO::Slice::allocate(header.elementSize());
     header.store(element.bytes());
-    fillWithSilence(element.data() + Header::size, header.sampleCount);
+    return element;
+}
+
+} // namespace
+
+DataIO::Slice silentS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels)
+{
+    DataIO::Slice element = unfilledS331MElement(cadence, position, validChannels);
+    fillWithSilence(element.data() + Header::size, cadence.samplesIn(position));
     return element;
 }
 
@@ -140,8 +257,7 @@ bool S331MMux::gatherSamples(std::uint64_t sampleCount)
 DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
 {
     const auto validChannels = static_cast<std::uint8_t>((1u << m_channelCount) - 1);
-    DataIO::Slice element = silentS331MElement(m_cadence, m_elementCount++, validChannels);
-    std::uint8_t* const words = element.data() + Header::size;
+    const std::uint64_t position = m_elementCount++;
 
     struct Samples {
         const Stream& stream;
@@ -150,14 +266,28 @@ DataIO::Slice S331MMux::makeElement(std::uint64_t sampleCount)
     };
     std::vector<Samples> streams;
     streams.reserve(m_streams.size());
+    bool monoAndWhole = true;
     for (Stream& stream : m_streams) {
         const std::uint64_t blockAlign = std::uint64_t{stream.channels} * stream.sampleSize;
         DataIO::Slice pcm = stream.reader.readAligned(std::min(sampleCount * blockAlign, stream.reader.cachedSize()));
         MXF_ENFORCE(pcm.size() % blockAlign == 0, Exceptions::InvalidFormat, "The PCM stream ends inside a sample.");
         const std::size_t count = pcm.size() / blockAlign;
+        monoAndWhole = monoAndWhole && stream.channels == 1 && count == sampleCount;
         streams.push_back({stream, std::move(pcm), count});
     }
 
+    // The usual case, one whole track a channel, writes each word once, sample after sample.
+    if (monoAndWhole) {
+        DataIO::Slice element = unfilledS331MElement(m_cadence, position, validChannels);
+        ChannelSounds sounds;
+        for (const Samples& samples : streams)
+            sounds[samples.stream.firstChannel] = {samples.pcm.data(), samples.stream.sampleSize};
+        storeAllWords(element.data() + Header::size, sounds, sampleCount);
+        return element;
+    }
+
+    DataIO::Slice element = silentS331MElement(m_cadence, position, validChannels);
+    std::uint8_t* const words = element.data() + Header::size;
     // A few samples at a time for all streams, so that the words stay in the first-level cache while the channels
     // are stored into them one stream after the other.
     constexpr std::size_t run = 128;
