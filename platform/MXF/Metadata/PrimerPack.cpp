@@ -25,8 +25,16 @@ PrimerPack::PrimerPack(ByteView value)
 
 void PrimerPack::add(std::uint16_t localTag, const Types::UniversalLabel& label)
 {
-    if (m_labels.emplace(localTag, label).second)
-        m_entries.push_back({localTag, label});
+    if (!m_labels.emplace(localTag, label).second)
+        return;
+    m_entries.push_back({localTag, label});
+    m_tags.emplace(versionless(label), localTag);
+}
+
+Types::UniversalLabel PrimerPack::versionless(Types::UniversalLabel label)
+{
+    label[Types::UniversalLabel::versionByte] = 0;
+    return label;
 }
 
 const Types::UniversalLabel* PrimerPack::labelOf(std::uint16_t localTag) const
@@ -37,10 +45,8 @@ const Types::UniversalLabel* PrimerPack::labelOf(std::uint16_t localTag) const
 
 std::uint16_t PrimerPack::declare(const Types::UniversalLabel& label, std::uint16_t staticTag)
 {
-    for (const Entry& entry : m_entries) {
-        if (Types::equalIgnoringVersion(entry.label, label))
-            return entry.localTag;
-    }
+    if (const auto found = m_tags.find(versionless(label)); found != m_tags.end())
+        return found->second;
     const std::uint16_t localTag = staticTag != 0 && !labelOf(staticTag) ? staticTag : freeDynamicTag();
     add(localTag, label);
     return localTag;

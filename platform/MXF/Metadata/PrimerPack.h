@@ -38,8 +38,14 @@ public:
 private:
     std::uint16_t freeDynamicTag() const;
 
+    /// The label with its registry version cleared, under which `m_tags` knows it.
+    static Types::UniversalLabel versionless(Types::UniversalLabel label);
+
     std::vector<Entry> m_entries;
     std::map<std::uint16_t, Types::UniversalLabel> m_labels;
+    /// The first entry of each label, whatever its version: a header declares some thousand properties of a hundred
+    /// labels, and a search of the entries for each was most of the cost of writing one.
+    std::map<Types::UniversalLabel, std::uint16_t> m_tags;
 };
 
 } // namespace MXF::SDK::Metadata

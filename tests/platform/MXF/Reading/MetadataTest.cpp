@@ -91,6 +91,42 @@ TEST(MxfMetadata, ResolvesDynamicTagsThroughThePrimer)
     EXPECT_EQ(visitor.profile, 100);
 }
 
+TEST(MxfMetadata, ThePrimerGivesALabelTheTagItWasFirstDeclaredUnder)
+{
+    constexpr auto read = "060e2b34.01010101.0f010101.01000000"_ul;
+    constexpr auto readAgain = "060e2b34.01010101.0f010101.02000000"_ul;
+    constexpr auto other = "060e2b34.01010101.0f010101.03000000"_ul;
+    PrimerPack primer;
+    primer.add(0x8123, read);
+    primer.add(0x3c0a, "060e2b34.01010101.01011502.00000000"_ul);
+    primer.add(0xffff, readAgain);
+    primer.add(0x8124, read); // A second tag of a label, as some files carry.
+
+    auto withVersion = [](Types::UniversalLabel label, std::uint8_t version) {
+        label[Types::UniversalLabel::versionByte] = version;
+        return label;
+    };
+    const struct {
+        Types::UniversalLabel label;
+        std::uint16_t staticTag;
+        std::uint16_t tag;
+    } cases[] = {
+        {read, 0, 0x8123},
+        {withVersion(read, 0x0d), 0x1234, 0x8123}, // The registry version does not tell labels apart.
+        {readAgain, 0, 0xffff},
+        {other, 0, 0xfffe},                                         // The highest free dynamic tag.
+        {withVersion(other, 5), 0, 0xfffe},                         // Declared now.
+        {"060e2b34.01010101.0f010101.04000000"_ul, 0x3c0a, 0xfffd}, // Its static tag is taken.
+        {"060e2b34.01010101.0f010101.05000000"_ul, 0x3c0b, 0x3c0b},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(primer.declare(entry.label, entry.staticTag), entry.tag) << entry.label.toString();
+
+    EXPECT_EQ(primer.entries().size(), 7u);
+    EXPECT_EQ(*primer.labelOf(0x8124), read);
+    EXPECT_EQ(PrimerPack(primer.value()).declare(withVersion(other, 9), 0), 0xfffe);
+}
+
 TEST(MxfMetadata, WhatIsUnknownSurvivesReadingAndWriting)
 {
     constexpr auto setKey = "060e2b34.02530101.0f010101.01010100"_ul;
