@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -38,6 +39,18 @@ constexpr bool poolKeepsIdleBlocks = false; // So that a use after release shows
 #else
 constexpr bool poolKeepsIdleBlocks = true;
 #endif
+
+/// Of the pages of that memory, those in memory; a place that is no longer mapped has none.
+std::size_t residentPages(const std::uint8_t* memory, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory) / page * page;
+    std::vector<unsigned char> states((reinterpret_cast<std::uintptr_t>(memory) + size - start + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), states.size() * page, states.data()) != 0)
+        return 0;
+    return static_cast<std::size_t>(
+        std::count_if(states.begin(), states.end(), [](unsigned char state) { return state & 1; }));
+}
 
 TEST(ShutDown, GivesBackTheBlocksThatJobsLeftForTheNext)
 {
@@ -70,10 +83,20 @@ TEST(ShutDown, LeavesTheBlocksThatAHostStillHoldsAsTheyWere)
             neighbours.push_back(MemoryBlockFactory::instance().create(size));
         BlockHolder held = std::move(neighbours[1]);
         std::fill_n(held->buffer(), held->size(), std::uint8_t{0x5a});
+        std::vector<std::uint8_t*> released;
+        for (const BlockHolder& neighbour : neighbours) {
+            if (neighbour)
+                released.push_back(std::fill_n(neighbour->buffer(), size, std::uint8_t{1}) - size);
+        }
         neighbours.clear();
         TestSupport::stopLibrary();
 
         EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), size);
+        // The large blocks beside it give their pages back, though their memory stays mapped for the one held.
+        if (poolKeepsIdleBlocks && size > 64 * 1024) {
+            for (const std::uint8_t* memory : released)
+                EXPECT_EQ(residentPages(memory, size), 0u);
+        }
         std::fill_n(held->buffer(), held->size(), std::uint8_t{0xa5});
         held = {}; // Back into the pool, which outlives the library.
     }

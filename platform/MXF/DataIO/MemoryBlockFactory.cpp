@@ -67,6 +67,7 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         for (Region* region : m_regions) {
+            region->giveDeferred(); // A new block may not lose its bytes to pages given back later.
             if (const std::optional<std::uint64_t> offset = region->cut(capacity))
                 return {region->base + *offset, region};
         }
@@ -84,8 +85,28 @@ public:
             unmap(region);
             return;
         }
-        madvise(place.memory, capacity, MADV_DONTNEED);
-        region->release(static_cast<std::uint64_t>(place.memory - region->base), capacity);
+        const auto offset = static_cast<std::uint64_t>(place.memory - region->base);
+        if (!m_deferring || !region->defer(offset, capacity))
+            madvise(place.memory, capacity, MADV_DONTNEED);
+        region->release(offset, capacity);
+    }
+
+    /// Between the two calls, a deleted block keeps its pages until the end: most regions go back whole with their
+    /// last block, and the others give back their new holes then, with a call for each run of them. Giving back each
+    /// block's pages on its own cost more at the end of a short job than the pages were worth, for it splits every
+    /// huge page that it touches.
+    void deferPages()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deferring = true;
+    }
+
+    void givePagesDeferred() noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deferring = false;
+        for (Region* region : m_regions)
+            region->giveDeferred();
     }
 
 private:
@@ -94,6 +115,7 @@ private:
         std::uint64_t size;
         std::uint64_t blocks = 0;
         std::map<std::uint64_t, std::uint64_t> holes; ///< Their sizes by their offsets; none are adjacent.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> deferred; ///< Offsets and sizes that keep their pages.
 
         /// The offset of a new block at the start of the first hole that takes it.
         std::optional<std::uint64_t> cut(std::uint64_t capacity)
@@ -114,6 +136,29 @@ private:
             }
             ++blocks;
             return offset;
+        }
+
+        /// False, and the caller gives the pages back at once, without the memory to remember them.
+        bool defer(std::uint64_t offset, std::uint64_t capacity) noexcept
+        {
+            try {
+                deferred.push_back({offset, capacity});
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }
+
+        void giveDeferred() noexcept
+        {
+            std::sort(deferred.begin(), deferred.end());
+            for (std::size_t first = 0, last = 0; first < deferred.size(); first = last) {
+                std::uint64_t end = deferred[first].first + deferred[first].second;
+                for (last = first + 1; last < deferred.size() && deferred[last].first == end; ++last)
+                    end += deferred[last].second;
+                madvise(base + deferred[first].first, end - deferred[first].first, MADV_DONTNEED);
+            }
+            deferred.clear();
         }
 
         /// Without the memory for a new hole, the block's place stays unused until the region goes.
@@ -166,6 +211,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<Region*> m_regions; ///< In the order in which they were mapped.
+    bool m_deferring = false;
 };
 
 /// Capacities come in four steps to each power of two, so frames of varying size share few classes.
@@ -258,8 +304,12 @@ public:
     void clear()
     {
         const std::lock_guard lock(m_mutex);
+        if constexpr (useRegions)
+            Regions::instance().deferPages();
         for (int index = 0; index < SizeClass::count; ++index)
             shrink(index, 0);
+        if constexpr (useRegions)
+            Regions::instance().givePagesDeferred();
     }
 
 private:
