@@ -1,6 +1,7 @@
 #include "platform/MXF/Writing/PacketOutput.h"
 
 #include "platform/MXF/DataIO/ByteCoders.h"
+#include "platform/MXF/DataIO/Slice.h"
 #include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/Types/Enforce.h"
 
@@ -29,13 +30,39 @@ void writeChain(DataIO::DataSink& sink, const DataIO::Chain& chain)
     }
 }
 
+namespace {
+
+/// Zeros shared by every fill that is written. Not const, so that they take no room in the library's file; nothing
+/// writes to them, so that their pages stay the system's one page of zeros.
+class Zeros final : public DataIO::CountedBlock {
+public:
+    static const DataIO::Slice& slice()
+    {
+        // Never destroyed: a sink may still hold the slice while the process exits.
+        static const DataIO::Slice& zeros = *new DataIO::Slice(DataIO::BlockHolder(new Zeros));
+        return zeros;
+    }
+
+    std::uint8_t* buffer() override { return m_bytes; }
+    const std::uint8_t* buffer() const override { return m_bytes; }
+    std::uint64_t size() const override { return sizeof m_bytes; }
+
+private:
+    static std::uint8_t m_bytes[256 * 1024];
+};
+
+std::uint8_t Zeros::m_bytes[256 * 1024];
+
+} // namespace
+
 void writeZeros(DataIO::DataSink& sink, std::uint64_t count)
 {
-    // Not const, so that it takes no room in the library's file.
-    static std::uint8_t zeros[64 * 1024];
+    // As slices, which a sink that keeps them passes on without a copy: the header of some flavours reserves
+    // megabytes of fill.
+    const DataIO::Slice& zeros = Zeros::slice();
     while (count > 0) {
-        const std::uint64_t size = std::min<std::uint64_t>(count, sizeof zeros);
-        sink.write(zeros, size);
+        const std::uint64_t size = std::min(count, zeros.size());
+        sink.writeSlice(zeros.subSlice(0, size));
         count -= size;
     }
 }

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -54,7 +55,9 @@ struct MemorySink final : DataIO::RandomAccessDataSink {
     }
     void writeSlice(const DataIO::Slice& slice) override
     {
-        blocks.push_back(slice.block());
+        // Fill comes as slices of zeros that all fills share; the blocks that matter carry essence.
+        if (std::any_of(slice.data(), slice.data() + slice.size(), [](std::uint8_t byte) { return byte != 0; }))
+            blocks.push_back(slice.block());
         write(slice.data(), slice.size());
     }
     std::uint64_t absoluteOffset() const override { return offset; }
