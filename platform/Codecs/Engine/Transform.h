@@ -56,6 +56,9 @@ struct TransformPlan {
     /// Every unit gives one unit at once and needs no other, so several instances can share a stream.
     bool independentUnits = false;
     std::function<std::unique_ptr<Transform>(unsigned threads)> create;
+    /// What an instance makes of a unit does not depend on the units that it had before, as it does where rate
+    /// control remembers; so any instance that is free may take the next unit, and the output is still the same.
+    bool historyFree = false;
 };
 
 } // namespace codecs

@@ -120,8 +120,10 @@ UzoResult Pipeline::flush()
         return UzoResult_Failed;
     if (!m_unitSoFar.empty())
         submitUnit();
-    for (std::size_t lane = 0; lane < std::min<std::uint64_t>(m_lanes.size(), m_unitCount); ++lane)
-        submit(m_lanes[lane], {});
+    // Every lane that has an instance gives out what it still holds, after all units that any lane may take.
+    for (Lane& lane : m_lanes)
+        if (lane.thread.joinable())
+            deal(lane, m_jobs.emplace_back());
     m_unitCount = 0;
     m_flushing = true;
     return UzoResult_OK;
@@ -132,6 +134,7 @@ void Pipeline::discard()
     std::unique_lock lock(m_mutex);
     for (Lane& lane : m_lanes)
         lane.waiting.clear();
+    m_free.clear();
     m_changed.wait(lock, [this] { return std::none_of(m_lanes.begin(), m_lanes.end(), std::mem_fn(&Lane::busy)); });
     for (Lane& lane : m_lanes)
         lane.transform.reset();
@@ -150,17 +153,54 @@ std::string Pipeline::errorText() const
 
 void Pipeline::submitUnit()
 {
-    submit(m_lanes[m_unitCount % m_lanes.size()], {std::exchange(m_unitSoFar, {}), m_unitCount});
+    Job& job = m_jobs.emplace_back(Job{std::exchange(m_unitSoFar, {}), m_unitCount});
     ++m_unitCount;
+    if (m_plan.historyFree && m_lanes.size() > 1)
+        offer(job);
+    else
+        deal(m_lanes[job.index % m_lanes.size()], job);
 }
 
-void Pipeline::submit(Lane& lane, Job job)
+void Pipeline::deal(Lane& lane, Job& job)
+{
+    start(lane);
+    lane.waiting.push_back(&job);
+    ++m_unfinished;
+    lane.wake.notify_one();
+}
+
+void Pipeline::offer(Job& job)
+{
+    m_free.push_back(&job);
+    ++m_unfinished;
+    const auto idle = std::find_if(m_lanes.begin(), m_lanes.end(), std::mem_fn(&Lane::idle));
+    if (idle != m_lanes.end()) {
+        idle->idle = false;
+        idle->wake.notify_one();
+        return;
+    }
+    const auto unstarted =
+        std::find_if(m_lanes.begin(), m_lanes.end(), [](const Lane& lane) { return !lane.thread.joinable(); });
+    if (unstarted != m_lanes.end())
+        start(*unstarted);
+}
+
+void Pipeline::start(Lane& lane)
 {
     if (!lane.thread.joinable())
         lane.thread = std::thread([this, &lane] { work(lane); });
-    lane.waiting.push_back(&m_jobs.emplace_back(std::move(job)));
-    ++m_unfinished;
-    lane.wake.notify_one();
+}
+
+Pipeline::Job* Pipeline::nextJob(Lane& lane)
+{
+    if (!m_error.empty())
+        return nullptr;
+    std::deque<Job*>& source = !m_free.empty() ? m_free : lane.waiting;
+    if (source.empty())
+        return nullptr;
+    Job* job = source.front();
+    source.pop_front();
+    return job;
 }
 
 void Pipeline::dropFinishedJobs()
@@ -190,11 +230,15 @@ void Pipeline::work(Lane& lane)
 {
     std::unique_lock lock(m_mutex);
     while (true) {
-        lane.wake.wait(lock, [&] { return m_stopping || (m_error.empty() && !lane.waiting.empty()); });
+        Job* next = nullptr;
+        while (!m_stopping && (next = nextJob(lane)) == nullptr) {
+            lane.idle = true;
+            lane.wake.wait(lock);
+            lane.idle = false;
+        }
         if (m_stopping)
             return;
-        Job& job = *lane.waiting.front();
-        lane.waiting.pop_front();
+        Job& job = *next;
         lane.busy = true;
         lock.unlock();
 
@@ -221,8 +265,11 @@ void Pipeline::work(Lane& lane)
 void Pipeline::run(Lane& lane, Job& job)
 {
     JobOutput output(*this, job);
-    if (job.input.empty())
-        return std::exchange(lane.transform, nullptr)->drain(output);
+    if (job.input.empty()) {
+        if (lane.transform)
+            std::exchange(lane.transform, nullptr)->drain(output);
+        return;
+    }
     if (!lane.transform)
         lane.transform = m_plan.create(m_threadsPerLane);
     lane.transform->process(joined(job.input, lane.joinedInput), job.index, output);

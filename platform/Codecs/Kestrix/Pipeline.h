@@ -22,11 +22,13 @@ struct StatusBits {
 
 /// Runs a transform on worker threads, as `IKXAsyncStream` describes.
 ///
-/// Independent units are dealt in turn to several lanes, each a thread with an instance of its own; taking turns makes
-/// the output the same in every run, although rate control remembers. Other transforms get one lane and all threads.
-/// A lane starts with its first unit, and its instance ends with the stream. Up to twice as many units as lanes are
-/// held, so that lanes go on while the oldest unit waits for its turn to leave; but only a quarter more than lanes may
-/// be unfinished, since those hold their input, which a transform may release once it has read it.
+/// Independent units are dealt to several lanes, each a thread with an instance of its own. Where an instance's output
+/// depends on the units it had before, as where rate control remembers, lanes take units in turn, which makes the
+/// output the same in every run; otherwise the next unit goes to whichever lane is free, so that a lane that is slow,
+/// or whose core is shared, holds back no other. Other transforms get one lane and all threads. A lane starts when it
+/// is first needed, and its instance ends with the stream. Up to twice as many units as lanes are held, so that lanes
+/// go on while the oldest unit waits for its turn to leave; but only a quarter more than lanes may be unfinished,
+/// since those hold their input, which a transform may release once it has read it.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
@@ -51,8 +53,9 @@ private:
     struct Lane {
         std::thread thread;
         std::condition_variable wake;
-        std::deque<Job*> waiting;
+        std::deque<Job*> waiting; ///< Dealt to this lane: units in turn, and the end of the stream.
         bool busy = false;
+        bool idle = false; ///< Waiting for work, and not yet woken for a unit of `m_free`.
         // The lane's thread owns these while it is busy.
         std::unique_ptr<Transform> transform;
         std::vector<std::uint8_t> joinedInput;
@@ -61,7 +64,10 @@ private:
     class JobOutput;
 
     void submitUnit();
-    void submit(Lane& lane, Job job);
+    void deal(Lane& lane, Job& job);
+    void offer(Job& job);
+    void start(Lane& lane);
+    Job* nextJob(Lane& lane);
     void dropFinishedJobs();
     std::uint64_t status() const;
     void work(Lane& lane);
@@ -75,7 +81,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Lane> m_lanes;
-    std::deque<Job> m_jobs; ///< In the order of the stream, until done and popped.
+    std::deque<Job> m_jobs;  ///< In the order of the stream, until done and popped.
+    std::deque<Job*> m_free; ///< Units of a transform without history, for the next lane that is free.
     std::vector<ConstNIBPtr<IKXBuffer>> m_unitSoFar;
     std::uint64_t m_unitCount = 0;
     std::size_t m_unfinished = 0; ///< Jobs in `m_jobs` that are not done.

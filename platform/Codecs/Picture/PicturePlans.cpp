@@ -17,24 +17,27 @@ using Pixels::Scan;
 struct Coders {
     PictureCodec codec;
     bool independentUnits;
+    /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
+    bool encoderHistoryFree;
     PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
 
 // AVC-Intra pictures are not independent: parameter sets may come only with the first, and neighbours must differ in
-// idr_pic_id. libavcodec and x264 work on several of them at a time by themselves.
+// idr_pic_id. libavcodec and x264 work on several of them at a time by themselves. The rate control of the D-10, JFIF
+// and VC-3 encoders starts each picture from where the one before left it.
 constexpr Coders coders[] = {
-    {PictureCodec::Aces, true, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, createLongGopDecoder, createAvcIntraEncoder},
-    {PictureCodec::AvcLongGop, false, createLongGopDecoder, createAvcLongGopEncoder},
-    {PictureCodec::D10, true, createLibavIntraDecoder, createD10Encoder},
-    {PictureCodec::Dv, true, createLibavIntraDecoder, createDvEncoder},
-    {PictureCodec::Jfif, true, createJfifDecoder, createJfifEncoder},
-    {PictureCodec::Jpeg2000, true, createJpeg2000Decoder, createJpeg2000Encoder},
-    {PictureCodec::Mpeg2, false, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, createLibavIntraDecoder, createProResEncoder},
-    {PictureCodec::QvxUncompressed, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Aces, true, true, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, false, false, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, false, false, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, true, false, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, true, true, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, true, false, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, true, true, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, false, false, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, true, true, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, true, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
+    {PictureCodec::Vc3, true, false, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)
@@ -184,20 +187,23 @@ TransformPlan planPictureDecoding(const CodedPictureFormat& source, const Buffer
 {
     const Coders& found = codersOf(source.codec);
     return {found.independentUnits,
-            [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); }};
+            [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
+            found.independentUnits};
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
 {
     const Coders& found = codersOf(target.codec);
     return {found.independentUnits,
-            [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); }};
+            [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
+            found.independentUnits && found.encoderHistoryFree};
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,
                                     bool secondFieldFirst)
 {
-    return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); }};
+    return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); },
+            true};
 }
 
 } // namespace codecs

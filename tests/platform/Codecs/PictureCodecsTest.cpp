@@ -311,6 +311,106 @@ TEST(PictureEncoders, HoldTheInputOfFewPicturesMoreThanTheyHaveLanes)
     EXPECT_EQ(alive, 0);
 }
 
+/// Flat pictures and noise by turns, on which rate control that remembers the picture before would code differently.
+Units flatAndNoisy(const BufferFormat& format, unsigned count)
+{
+    Units pictures = numberedPictures(format, count);
+    std::uint32_t state = 7;
+    for (unsigned odd = 1; odd < count; odd += 2)
+        for (char& byte : pictures[odd])
+            byte = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+    return pictures;
+}
+
+TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
+{
+    const struct {
+        std::string preset;
+        unsigned width, height;
+        bool interlaced;
+        rational_t rate;
+    } rows[] = {
+        {"prores/apch", 720, 486, true, r29},
+        {"DV/SD/50M", 720, 576, true, r25},
+        {"J2K/SD/NTSC", 720, 496, true, r29},
+    };
+    for (const auto& row : rows) {
+        const Offer encoder = encoderOf(row.preset, *encodeQuery(row.width, row.height, row.interlaced, row.rate));
+        const Units pictures = flatAndNoisy(encoder.buffer(), 6);
+        const Outcome alone = run(*encoder.driver(0, 1), pictures);
+        ASSERT_EQ(alone.units.size(), pictures.size()) << row.preset << ": " << alone.error;
+        EXPECT_TRUE(run(*encoder.driver(0, 5), pictures).units == alone.units) << row.preset;
+    }
+}
+
+/// Holds the first buffer that is asked for until it is let go, and counts all that are asked for.
+class StallingProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
+public:
+    UzoResult QueryBuffer(NIBPtr<IKXMemoryBuffer>& buffer) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            const bool first = m_queries++ == 0;
+            m_changed.notify_all();
+            if (first)
+                m_changed.wait(lock, [this] { return m_released; });
+        }
+        return bufferProvider()->QueryBuffer(buffer);
+    }
+
+    /// False if fewer were asked for within a time far beyond what coding them takes.
+    bool awaitQueries(unsigned count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return m_queries >= count; });
+    }
+
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned m_queries = 0;
+    bool m_released = false;
+};
+
+TEST(PictureEncoders, GoOnOnTheOtherLanesWhileOneIsHeldUp)
+{
+    constexpr unsigned lanes = 4;
+    const Offer encoder = encoderOf("prores/apch", *encodeQuery(64, 64, false, r25));
+    const auto provider = Jovix::Uzo::makeComponent<StallingProvider>();
+    const auto driver = encoder.driver(0, lanes, provider);
+    const Units pictures = numberedPictures(encoder.buffer(), 4 * lanes);
+
+    unsigned pushed = 0;
+    bool codedByOthers = true;
+    while (codedByOthers && pushed < pictures.size() &&
+           (driver->GetAsyncStatus(0, 0) & IKXTransformDriverSB::AcceptsInput) != 0) {
+        push(*driver, pictures[pushed], UnitBoundary::Ends);
+        ++pushed;
+        // Lanes that take units in turn would leave those of the held lane waiting, and run out of room sooner.
+        codedByOthers = provider->awaitQueries(pushed);
+    }
+    provider->release();
+    EXPECT_TRUE(codedByOthers) << "after " << pushed << " pictures";
+    EXPECT_GE(pushed, 2 * lanes - 1);
+
+    Outcome coded;
+    ASSERT_EQ(driver->Flush(), UzoResult_OK);
+    while (driver->GetAsyncStatus(240'000, IKXTransformDriverSB::FlushDone | IKXTransformDriverSB::OutputReady) &
+           IKXTransformDriverSB::OutputReady) {
+        NIBPtr<IKXMemoryBuffer> unit;
+        if (driver->PopFrame(unit) == UzoResult_OK)
+            coded.units.emplace_back(static_cast<const char*>(unit->ConstPtr()), unit->GetBytesUsed());
+    }
+    EXPECT_TRUE(coded.units == run(*encoder.driver(0, 1), {pictures.begin(), pictures.begin() + pushed}).units);
+}
+
 TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
 {
     EXPECT_EQ(encodeOne("IEC-DV/SD/25M", *encodeQuery(720, 480, true, r29)).at(12'004) & 7, 0);
