@@ -61,7 +61,8 @@ std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples,
             if constexpr (sampleSize == 2) {
                 // The sound's upper 16 bits to the top of each word and back, sign-extended, so that packing keeps
                 // them as they are.
-                const __m128i sound = _mm_srai_epi32(_mm_slli_epi32(channels[channel], 4), 16);
+                constexpr int aboveSound = 32 - Header::soundShift - 24;
+                const __m128i sound = _mm_srai_epi32(_mm_slli_epi32(channels[channel], aboveSound), 16);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packs_epi32(sound, sound));
             } else {
                 // Each sample with the byte above it, which the next sample overwrites; the last without.
