@@ -25,6 +25,18 @@ struct Items {
     ByteView bytes;
 };
 
+/// Calls `fail`, which throws, with the length of a value too short for its items.
+template <class Fail>
+Items checkedItems(const Bytes* value, Fail fail)
+{
+    try {
+        return Items(value);
+    } catch (const Exceptions::InvalidLength&) {
+        fail(value->size());
+        throw;
+    }
+}
+
 Bytes batch(std::size_t count, std::size_t itemSize, std::initializer_list<ByteView> runs)
 {
     Bytes value;
@@ -59,19 +71,25 @@ void PropertyView::store(Bytes value)
 
 std::size_t PropertyView::itemCount() const
 {
-    try {
-        return Items(stored()).header.count;
-    } catch (const Exceptions::InvalidLength&) {
-        throwBadLength(stored()->size());
-    }
+    return checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); }).header.count;
 }
 
 std::optional<ByteView> PropertyView::item(std::size_t index) const
 {
-    if (index >= itemCount())
+    const Items items = checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); });
+    if (index >= items.header.count)
         return std::nullopt;
-    const Items items(stored());
     return items.bytes.subspan(items.offsetOf(index), items.header.itemSize);
+}
+
+std::vector<ByteView> PropertyView::items() const
+{
+    const Items items = checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); });
+    std::vector<ByteView> all;
+    all.reserve(items.header.count);
+    for (std::size_t index = 0; index < items.header.count; ++index)
+        all.push_back(items.bytes.subspan(items.offsetOf(index), items.header.itemSize));
+    return all;
 }
 
 void PropertyView::insertItem(std::size_t index, ByteView item)

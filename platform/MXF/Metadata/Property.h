@@ -33,9 +33,10 @@ protected:
     const Bytes* stored() const;
     void store(Bytes value);
 
-    /// For arrays and batches. `item` gives nothing beyond the end.
+    /// For arrays and batches. `item` gives nothing beyond the end; `items` gives them all, for the cost of one.
     std::size_t itemCount() const;
     std::optional<ByteView> item(std::size_t index) const;
+    std::vector<ByteView> items() const;
     void insertItem(std::size_t index, ByteView item);
     void removeItem(std::size_t index);
     void storeNoItems(std::size_t itemSize);
@@ -94,8 +95,8 @@ public:
     std::vector<T> operator()() const
     {
         std::vector<T> values;
-        for (std::size_t i = 0, end = count(); i < end; ++i)
-            values.push_back(*(*this)(i));
+        for (const ByteView bytes : items())
+            values.push_back(decoded<T, Coding<T>>(bytes));
         return values;
     }
 
@@ -165,8 +166,8 @@ public:
     std::vector<Derived*> ofClass() const
     {
         std::vector<Derived*> targets;
-        for (std::size_t i = 0, end = count(); i < end; ++i) {
-            if (auto* target = dynamic_cast<Derived*>((*this)(i)))
+        for (const ByteView bytes : items()) {
+            if (auto* target = dynamic_cast<Derived*>(dynamic_cast<T*>(resolve(bytes))))
                 targets.push_back(target);
         }
         return targets;
