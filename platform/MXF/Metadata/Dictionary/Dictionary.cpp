@@ -3,7 +3,8 @@
 #include "platform/MXF/Metadata/Dictionary/Rows.h"
 #include "platform/MXF/Types/Exceptions.h"
 
-#include <map>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -46,12 +47,30 @@ std::string_view aafName(std::string_view name, std::string_view symbol)
     return name == Rows::sameName || name == Rows::extension ? symbol : name;
 }
 
+/// Labels differ mostly in their second half, so both halves are mixed.
+struct LabelHash {
+    std::size_t operator()(const UniversalLabel& label) const noexcept
+    {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, label.bytes().data(), sizeof first);
+        std::memcpy(&second, label.bytes().data() + sizeof first, sizeof second);
+        std::uint64_t mixed = (first ^ std::rotl(second, 29)) * 0x9e3779b97f4a7c15;
+        return static_cast<std::size_t>(mixed ^ mixed >> 32);
+    }
+};
+
+template <class Definition>
+using ByLabel = std::unordered_map<UniversalLabel, Definition, LabelHash>;
+
 } // namespace
 
+/// Hashed rather than ordered: a process that opens one file pays for building them, some thousand entries, and every
+/// set and property that it reads is looked up in them.
 struct Dictionary::Lookup {
-    std::map<UniversalLabel, const ClassDefinition*> classesByKey;
-    std::map<UniversalLabel, const PropertyDefinition*> propertiesByLabel;
-    std::map<UniversalLabel, const TypeDefinition*> typesByLabel;
+    ByLabel<const ClassDefinition*> classesByKey;
+    ByLabel<const PropertyDefinition*> propertiesByLabel;
+    ByLabel<const TypeDefinition*> typesByLabel;
     std::unordered_map<std::uint16_t, const PropertyDefinition*> propertiesByTag;
     std::unordered_map<std::string_view, ClassDefinition*> classesBySymbol;
     std::unordered_map<std::string_view, PropertyDefinition*> propertiesBySymbol;
@@ -91,6 +110,13 @@ private:
         m_dictionary.m_properties.reserve(properties);
         m_dictionary.m_classes.reserve(m_classRows.size());
         m_dictionary.m_types.reserve(Rows::types().size());
+        m_lookup.classesByKey.reserve(m_classRows.size());
+        m_lookup.classesBySymbol.reserve(m_classRows.size());
+        m_lookup.propertiesByLabel.reserve(properties);
+        m_lookup.propertiesBySymbol.reserve(properties);
+        m_lookup.propertiesByTag.reserve(properties);
+        m_lookup.typesByLabel.reserve(Rows::types().size());
+        m_lookup.typesByName.reserve(Rows::types().size());
     }
 
     void declare(const Rows::Type& row)
