@@ -165,7 +165,7 @@ std::size_t SyncWordFinder::search(std::span<const std::uint8_t> bytes, std::uin
     return bytes.size();
 }
 
-SyncResult SyncWordFinder::find(std::uint64_t limit)
+SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
 {
     SyncResult result;
     const std::size_t length = significantBytes(m_mask);
@@ -194,9 +194,19 @@ SyncResult SyncWordFinder::find(std::uint64_t limit)
         }
         const std::uint64_t starts = std::min<std::uint64_t>(std::max(window.size(), wordSize) - wordSize, limit) + 1;
         const std::size_t position = std::min(search(window.first(starts + length - 1), m_word, m_mask), starts);
+        bool passesOver = false;
         if (position < starts) {
-            result.found = true;
-            result.word = wordAt(window.subspan(position));
+            const std::uint32_t word = wordAt(window.subspan(position));
+            passesOver = passOver && passOver->test(word >> 24);
+            result.found = !passesOver;
+            result.word = passesOver ? 0 : word;
+        }
+        if (passesOver) {
+            const bool withinLimit = position + length <= limit;
+            pass(position + length);
+            if (withinLimit)
+                continue;
+            break;
         }
         const bool beyondLimit = position > limit;
         pass(position);

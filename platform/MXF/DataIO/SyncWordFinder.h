@@ -3,6 +3,7 @@
 #include "platform/MXF/DataIO/Chain.h"
 #include "platform/MXF/DataIO/SliceReader.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,12 +28,16 @@ public:
     static constexpr std::uint32_t prefixMask = 0x00FFFFFF;
     static constexpr std::uint64_t noLimit = std::numeric_limits<std::uint64_t>::max();
 
+    /// Values of the byte after a hit's first three, as a set.
+    using Codes = std::bitset<256>;
+
     /// The reader must outlive the finder.
     SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uint32_t mask);
 
     /// Passes over at most `limit` bytes. After a hit the reader stands at the word. Without one it has passed all
-    /// that the limit allows, except the last three bytes of a source that is still open.
-    SyncResult find(std::uint64_t limit = noLimit);
+    /// that the limit allows, except the last three bytes of a source that is still open. Hits whose fourth byte is
+    /// in `passOver` are passed over as if they were not there.
+    SyncResult find(std::uint64_t limit = noLimit, const Codes* passOver = nullptr);
 
     /// Where the first word that lies wholly inside `bytes` starts, or their size if none does.
     static std::size_t search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask);

@@ -200,28 +200,40 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
     for (int i = 0; i < 3000; ++i)
         stream += "\0\0\1\7\7"[i % 400 < 100 ? 3 : random() % 5];
     stream += "\0\0\1"s;
-    std::vector<std::uint64_t> expected;
-    for (auto at = stream.find("\0\0\1"s); at != stream.npos; at = stream.find("\0\0\1"s, at + 1))
-        expected.push_back(at);
+    // Also passing over the prefixes that a 7 follows, and those that a 0 or 1 follows, so that they run together.
+    SyncWordFinder::Codes sevens;
+    sevens.set(7);
+    SyncWordFinder::Codes zerosAndOnes;
+    zerosAndOnes.set(0).set(1);
 
-    for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000}) {
-        for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{50}, UINT64_MAX - 4}) {
-            SliceReader reader(sourceOf(stream, pieceSize));
-            SyncWordFinder finder(reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
-            std::vector<std::uint64_t> found;
-            std::string passed;
-            while (!reader.endOfStream()) {
-                const SyncResult result = finder.find(limit);
-                ASSERT_LE(result.skipped.size(), limit);
-                passed += textOf(result.skipped);
-                if (result.found) {
-                    found.push_back(reader.absoluteOffset());
-                    ASSERT_EQ(result.code(), stream[found.back() + 3]);
-                    passed += textOf(reader.readAligned(1));
+    const SyncWordFinder::Codes* const passOvers[] = {nullptr, &sevens, &zerosAndOnes};
+
+    for (const SyncWordFinder::Codes* passOver : passOvers) {
+        std::vector<std::uint64_t> expected;
+        for (auto at = stream.find("\0\0\1"s); at != stream.npos; at = stream.find("\0\0\1"s, at + 1)) {
+            const auto code = static_cast<std::uint8_t>(at + 3 < stream.size() ? stream[at + 3] : 0);
+            if (!passOver || !passOver->test(code))
+                expected.push_back(at);
+        }
+        for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000}) {
+            for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{50}, UINT64_MAX - 4}) {
+                SliceReader reader(sourceOf(stream, pieceSize));
+                SyncWordFinder finder(reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
+                std::vector<std::uint64_t> found;
+                std::string passed;
+                while (!reader.endOfStream()) {
+                    const SyncResult result = finder.find(limit, passOver);
+                    ASSERT_LE(result.skipped.size(), limit);
+                    passed += textOf(result.skipped);
+                    if (result.found) {
+                        found.push_back(reader.absoluteOffset());
+                        ASSERT_EQ(result.code(), stream[found.back() + 3]);
+                        passed += textOf(reader.readAligned(1));
+                    }
                 }
+                EXPECT_EQ(found, expected) << pieceSize << " " << limit << " " << (passOver ? passOver->count() : 0);
+                EXPECT_EQ(passed, stream);
             }
-            EXPECT_EQ(found, expected) << pieceSize << " " << limit;
-            EXPECT_EQ(passed, stream);
         }
     }
 }

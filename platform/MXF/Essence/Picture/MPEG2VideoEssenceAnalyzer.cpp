@@ -56,6 +56,11 @@ std::uint32_t roundUp(std::uint32_t value, std::uint32_t step)
 
 enum CodedContentType : std::uint8_t { Progressive = 1, Interlaced = 2, Mixed = 3 };
 
+bool isSliceCode(std::uint8_t code)
+{
+    return code != PictureStartCode && code <= LastSliceStartCode;
+}
+
 } // namespace
 
 MPEG2VideoEssenceAnalyzer::MPEG2VideoEssenceAnalyzer(DataIO::SliceSource_ptr source, bool d10, std::uint8_t streamID)
@@ -79,11 +84,23 @@ bool MPEG2VideoEssenceAnalyzer::startsFrame(SegmentStart start) const
     return code == SequenceHeaderCode || code == GroupStartCode || (code == PictureStartCode && !awaitsSecondField);
 }
 
+// A picture of 1080 lines holds some seventy slices, and a slice tells nothing but that the picture has one.
+const DataIO::SyncWordFinder::Codes* MPEG2VideoEssenceAnalyzer::codesWithin(std::uint8_t code) const
+{
+    static const DataIO::SyncWordFinder::Codes sliceCodes = [] {
+        DataIO::SyncWordFinder::Codes codes;
+        for (unsigned value = 0; value < codes.size(); ++value)
+            codes[value] = isSliceCode(static_cast<std::uint8_t>(value));
+        return codes;
+    }();
+    return m_sequence && isSliceCode(code) ? &sliceCodes : nullptr;
+}
+
 void MPEG2VideoEssenceAnalyzer::parseSegment(std::uint8_t code, const DataIO::Chain& segment)
 {
     if (!m_sequence && code != SequenceHeaderCode)
         reject("the stream does not begin with a sequence header");
-    if (code != PictureStartCode && code <= LastSliceStartCode) {
+    if (isSliceCode(code)) {
         m_frame.hasSlices = m_frame.pictures > 0;
         return;
     }

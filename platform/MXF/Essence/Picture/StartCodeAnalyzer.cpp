@@ -70,7 +70,7 @@ bool StartCodeAnalyzer::readFrame()
     std::array<std::uint8_t, SegmentStart::extent> start;
     while (!m_ended) {
         const std::uint64_t limit = m_segmentCode ? maxUnitSize : m_maximumToSkip + maxLeadingZeros;
-        DataIO::SyncResult result = finder.find(limit);
+        DataIO::SyncResult result = finder.find(limit, m_segmentCode ? codesWithin(*m_segmentCode) : nullptr);
         append(m_segment, std::move(result.skipped));
         if (m_frame.size() + m_segment.size() >= limit)
             reject("the next start code is missing");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Essence/Picture/PictureAnalyzer.h"
 #include "platform/MXF/Essence/Picture/PictureSequence.h"
 
@@ -34,6 +35,11 @@ protected:
 
     /// Given each whole segment, its prefix included.
     virtual void parseSegment(std::uint8_t code, const DataIO::Chain& segment) = 0;
+
+    /// The codes of the start codes that a segment of `code` runs on through, which then open no segment of their
+    /// own; none by default. Only where parsing them all as one segment tells as much as parsing each, and none of
+    /// them starts a frame.
+    virtual const DataIO::SyncWordFinder::Codes* codesWithin(std::uint8_t /*code*/) const { return nullptr; }
 
     /// Describes the frame whose segments have been parsed and readies the parser for the next. Nothing if they held
     /// no picture.
