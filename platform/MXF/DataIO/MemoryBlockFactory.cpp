@@ -32,8 +32,10 @@ constexpr std::uint64_t idleLimit = 256 << 20;
 constexpr bool useRegions = true;
 #endif
 
-/// Blocks from this size on, the size of a few lines of sound or a small picture, are cut from regions.
-constexpr std::uint64_t smallestRegionBlock = 64 << 10;
+/// Blocks from a page on are cut from regions, a channel's sound of a frame as well as a picture: a small page costs
+/// the system some seven times as much as its share of a huge one at its first touch, and the heap put each such block
+/// on a page of its own besides.
+constexpr std::uint64_t smallestRegionBlock = pageSize;
 constexpr std::size_t hugePageSize = 2 << 20;
 constexpr std::size_t regionSize = 32 << 20;
 
@@ -42,7 +44,7 @@ constexpr std::size_t regionSize = 32 << 20;
     throw Exceptions::BadAlloc("Failed to allocate a block of " + std::to_string(size) + " bytes.");
 }
 
-/// Mappings that the system may back with huge pages, from which the large blocks are cut.
+/// Mappings that the system may back with huge pages, from which the blocks of a page or more are cut.
 ///
 /// The queues of a job fill with fresh blocks before the first ones come back, and the reader's first touch of each
 /// page of them was a page fault, some 25,000 of them for a minute of HD pictures; a huge page takes 512 pages in one.
@@ -235,7 +237,7 @@ public:
     explicit PooledBlock(SizeClass sizeClass) : m_sizeClass(sizeClass)
     {
         if (inRegion()) {
-            m_place = Regions::instance().take(sizeClass.capacity);
+            m_place = Regions::instance().take(regionSpan());
             m_memory = m_place.memory;
             return;
         }
@@ -247,7 +249,7 @@ public:
     ~PooledBlock() override
     {
         if (inRegion())
-            Regions::instance().give(m_place, m_sizeClass.capacity);
+            Regions::instance().give(m_place, regionSpan());
         else
             std::free(m_memory);
     }
@@ -267,6 +269,8 @@ private:
     void dispose() noexcept override;
 
     bool inRegion() const { return useRegions && m_sizeClass.capacity >= smallestRegionBlock; }
+    /// Whole pages, so that every block cut from a region starts on a page.
+    std::uint64_t regionSpan() const { return (m_sizeClass.capacity + pageSize - 1) / pageSize * pageSize; }
 
     const SizeClass m_sizeClass;
     Regions::Place m_place{};
