@@ -4,15 +4,24 @@
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace MXF::SDK::Metadata {
 namespace {
 
-/// By label, for a few properties are defined for more than one class.
+/// By label, for a few properties are defined for more than one class. The labels are compared as two words: a
+/// comparison of their bytes is a call of `memcmp`, and a set is searched this way for every property read or written.
 auto isElementOf(const MetaMetadata::PropertyDefinition& property)
 {
-    return [&property](const Element& element) {
-        return element.definition && element.definition->label == property.label;
+    const auto words = [](const Types::UniversalLabel& label) {
+        std::array<std::uint64_t, 2> halves;
+        std::memcpy(halves.data(), label.rawBuffer(), sizeof halves);
+        return halves;
+    };
+    return [&property, wanted = words(property.label), words](const Element& element) {
+        return element.definition && (element.definition == &property || words(element.definition->label) == wanted);
     };
 }
 
