@@ -4,6 +4,7 @@
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
 #include "tests/DataIO/MemoryFile.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -164,6 +165,55 @@ TEST_F(Files, GatheredPiecesLandOneAfterTheOtherAndAFullDiskFailsThem)
     EXPECT_THROW(full.writeGathered(spans), IOError);
     EXPECT_EQ(full.absoluteOffset(), 0u);
     EXPECT_THAT(recorder.calls, testing::ElementsAre(testing::Pair(0, expected.size() - 8)));
+}
+
+TEST_F(Files, AGatheredWriteCutShortGoesOnWhereItStoppedAndKeepsWhatFitsOnAFullDisk)
+{
+    // Pieces larger and smaller than a call of the system, more of them than one call takes, an empty one, and
+    // writes that the system cuts short or a disk that fills at either side of every edge between them and the calls.
+    std::vector<std::string> pieces = {randomBytes(300'000, 1), "", randomBytes(1, 2), randomBytes(131'071, 3)};
+    for (unsigned piece = 0; piece < 70; ++piece)
+        pieces.push_back(randomBytes(100 + piece, 10 + piece));
+    std::vector<std::span<const std::uint8_t>> spans;
+    std::string whole;
+    std::vector<std::uint64_t> edges;
+    for (const std::string& piece : pieces) {
+        spans.emplace_back(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+        whole += piece;
+        edges.push_back(whole.size());
+    }
+    for (std::uint64_t call = 128 << 10; call < whole.size(); call += 128 << 10)
+        edges.push_back(call);
+
+    std::vector<std::uint64_t> capacities = {0};
+    for (const std::uint64_t edge : edges)
+        for (const std::uint64_t near : {edge - 1, edge, edge + 1})
+            if (near < whole.size())
+                capacities.push_back(near);
+    // Writes cut short on a disk with room for all, and on one that fills at an edge.
+    const std::uint64_t all = whole.size();
+    for (const std::uint64_t cut : {std::uint64_t{0}, std::uint64_t{999}, std::uint64_t{65'537}}) {
+        for (const std::uint64_t capacity : cut == 0 ? capacities : std::vector{capacities[1], all}) {
+            SCOPED_TRACE(testing::Message() << cut << " " << capacity);
+            FaultyDisk disk(m_folder.path());
+            FileDataSinkSource file(m_path, CreateAlways);
+            if (capacity < all)
+                disk.fillAfter(3 + capacity);
+            if (cut != 0)
+                disk.cutWritesAt(cut);
+            file.write("abc", 3);
+            if (capacity < all) {
+                EXPECT_THROW_MESSAGE(file.writeGathered(spans), IOError, L"No space left on device");
+                EXPECT_EQ(file.absoluteOffset(), 3u);
+                EXPECT_TRUE(readFile(m_name) == "abc" + whole.substr(0, capacity));
+            } else {
+                file.writeGathered(spans);
+                file.write("def", 3);
+                file.finish();
+                EXPECT_TRUE(readFile(m_name) == "abc" + whole + "def");
+            }
+        }
+    }
 }
 
 using GrowingFile = Files;

@@ -21,6 +21,7 @@ struct Disk {
     std::string folder; ///< Set while not armed.
     std::atomic<std::uint64_t> capacity = unlimited;
     std::atomic<bool> closingFails = false;
+    std::atomic<std::uint64_t> mostACall = unlimited;
     std::atomic<std::uint64_t> written = 0;
     std::atomic<int> failures = 0;
 };
@@ -86,9 +87,10 @@ bool isOnDisk(int descriptor)
     return path.size() > disk.folder.size() && path.starts_with(disk.folder) && path[disk.folder.size()] == '/';
 }
 
-/// How much of `count` bytes still fit; 0 sets ENOSPC.
+/// How much of `count` bytes one call moves: what still fits, and no more than a call may; 0 sets ENOSPC.
 std::size_t room(std::size_t count)
 {
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk.mostACall.load()));
     const std::uint64_t used = disk.written.load();
     const std::uint64_t capacity = disk.capacity.load();
     const std::uint64_t left = used >= capacity ? 0 : capacity - used;
@@ -181,6 +183,7 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.folder = ::realpath(folder.c_str(), resolved) ? resolved : folder;
     disk.capacity = unlimited;
     disk.closingFails = false;
+    disk.mostACall = unlimited;
     disk.written = 0;
     disk.failures = 0;
     disk.armed.store(true, std::memory_order_release);
@@ -194,6 +197,11 @@ FaultyDisk::~FaultyDisk()
 void FaultyDisk::fillAfter(std::uint64_t bytes)
 {
     disk.capacity = bytes;
+}
+
+void FaultyDisk::cutWritesAt(std::uint64_t bytes)
+{
+    disk.mostACall = std::max<std::uint64_t>(bytes, 1);
 }
 
 void FaultyDisk::failClosing()

@@ -19,6 +19,8 @@ public:
     /// The disk is full once `bytes` have been written into the folder: a write that crosses the mark moves what
     /// fits and the next one fails with ENOSPC.
     void fillAfter(std::uint64_t bytes);
+    /// A write moves at most `bytes` and reports how many it moved, as one that a signal interrupts does.
+    void cutWritesAt(std::uint64_t bytes);
     /// `fsync` and `close` of the folder's files report EIO, as a network share does for write-back it lost. The
     /// descriptor is closed all the same.
     void failClosing();
