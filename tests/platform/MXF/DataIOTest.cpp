@@ -215,9 +215,29 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
             if (!passOver || !passOver->test(code))
                 expected.push_back(at);
         }
-        for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000}) {
-            for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{50}, UINT64_MAX - 4}) {
-                SliceReader reader(sourceOf(stream, pieceSize));
+        // Pieces of one size, and of random sizes (0 for those) in a source that is still being written, which gets
+        // its next piece only once the finder has passed all that it can; limits that run out inside a prefix too.
+        for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000, 0}) {
+            for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{4},
+                                              std::uint64_t{50}, UINT64_MAX - 4}) {
+                const bool growing = pieceSize == 0;
+                std::vector<std::string> pieces;
+                for (std::size_t at = 0, size = 0; at < stream.size(); at += size) {
+                    size = growing ? 1 + random() % 9 : pieceSize;
+                    pieces.push_back(stream.substr(at, size));
+                }
+                auto source = std::make_shared<BufferSliceSource>();
+                std::size_t given = 0;
+                const auto giveMore = [&] {
+                    if (given < pieces.size())
+                        source->write(sliceOf(pieces[given++]));
+                    else
+                        source->close();
+                };
+                while (!growing && !source->closed())
+                    giveMore();
+
+                SliceReader reader(source);
                 SyncWordFinder finder(reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
                 std::vector<std::uint64_t> found;
                 std::string passed;
@@ -229,6 +249,9 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
                         found.push_back(reader.absoluteOffset());
                         ASSERT_EQ(result.code(), stream[found.back() + 3]);
                         passed += textOf(reader.readAligned(1));
+                    } else if (result.skipped.empty()) {
+                        ASSERT_FALSE(source->closed()) << "no progress at " << reader.absoluteOffset();
+                        giveMore();
                     }
                 }
                 EXPECT_EQ(found, expected) << pieceSize << " " << limit << " " << (passOver ? passOver->count() : 0);
