@@ -311,6 +311,68 @@ TEST(MPEG2Analyzer, KeepsTwoFieldPicturesInOneUnit)
               (std::vector{std::to_string(picture + pair.size()), std::to_string(pair.size())}));
 }
 
+/// The units that an analyser cuts, with their place in the group, or why it gave up.
+std::string outcomeOf(const std::function<EssenceAnalyzer_ptr(SliceSource_ptr)>& maker, const std::string& bytes,
+                      std::size_t pieceSize)
+{
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    const EssenceAnalyzer_ptr analyzer = maker(source);
+    std::ostringstream text;
+    try {
+        for (std::size_t offset = 0; !source->closed(); offset += pieceSize) {
+            offset < bytes.size() ? source->write(sliceOf(bytes.substr(offset, pieceSize))) : source->close();
+            for (const EditUnit& unit : allUnits(*analyzer))
+                text << unit.chain.size() << "/" << int{unit.flags} << "/" << int{unit.temporalOffset} << "/"
+                     << int{unit.keyFrameOffset} << " ";
+        }
+    } catch (const Exceptions::BaseException& failure) {
+        text << typeid(failure).name() << ": " << Platform::wstringToString(failure.what());
+    }
+    return text.str();
+}
+
+TEST(MPEG2Analyzer, CutsAndRefusesAsItWouldIfItStoppedAtEverySlice)
+{
+    struct StoppingAtEverySlice : MPEG2VideoEssenceAnalyzer {
+        using MPEG2VideoEssenceAnalyzer::MPEG2VideoEssenceAnalyzer;
+        const DataIO::SyncWordFinder::Codes* codesWithin(std::uint8_t) const override { return nullptr; }
+    };
+    const std::string hd = streamNamed("mpeg2hd.m2v").bytes;
+    const std::size_t picture = hd.find("\0\0\1\0"s);
+    const auto field = [&](char structure) {
+        std::string bytes = hd.substr(picture, hd.find("\0\0\1\0"s, picture + 1) - picture);
+        char& last = bytes[bytes.find("\0\0\1\xB5"s) + 6];
+        last = static_cast<char>((last & ~3) | structure);
+        return bytes;
+    };
+    const std::string streams[] = {streamNamed("mpeg2.m2v").bytes, hd, streamNamed("d10.m2v").bytes,
+                                   hd.substr(0, picture) + field(1) + field(2) + field(1) + field(2) + "\0\0\1\xB7"s};
+
+    // Intact, and with start codes of every kind written over other bytes, bytes changed, or the end cut off.
+    std::mt19937 random(7);
+    const char codes[] = {'\x01', '\x02', '\xAF', '\0', '\xB3', '\xB5', '\xB7', '\xB8', '\xB2', '\xB4', '\xBA'};
+    for (const std::string& stream : streams) {
+        for (int round = 0; round < 40; ++round) {
+            std::string bytes = stream;
+            for (int hit = 0; round > 0 && hit < round % 4; ++hit) {
+                const std::size_t at = random() % (bytes.size() - 4);
+                if (round % 3 == 0)
+                    bytes.replace(at, 4, "\0\0\1"s + codes[random() % std::size(codes)]);
+                else
+                    bytes[at] = static_cast<char>(random());
+            }
+            if (round % 5 == 4)
+                bytes.resize(random() % bytes.size());
+            const bool d10 = &stream == &streams[2];
+            for (const std::size_t pieceSize : {std::size_t{1} << 30, std::size_t{4099}, std::size_t{61}}) {
+                SCOPED_TRACE(testing::Message() << &stream - streams << " " << round << " " << pieceSize);
+                EXPECT_EQ(outcomeOf(make<MPEG2VideoEssenceAnalyzer>(d10), bytes, pieceSize),
+                          outcomeOf(make<StoppingAtEverySlice>(d10), bytes, pieceSize));
+            }
+        }
+    }
+}
+
 TEST(AVCAnalyzer, RefusesAnotherEditRateAndFillsItsSubDescriptor)
 {
     const std::string bytes = streamNamed("avc.h264").bytes;
