@@ -345,8 +345,19 @@ TEST(MPEG2Analyzer, CutsAndRefusesAsItWouldIfItStoppedAtEverySlice)
         last = static_cast<char>((last & ~3) | structure);
         return bytes;
     };
-    const std::string streams[] = {streamNamed("mpeg2.m2v").bytes, hd, streamNamed("d10.m2v").bytes,
-                                   hd.substr(0, picture) + field(1) + field(2) + field(1) + field(2) + "\0\0\1\xB7"s};
+    // Also a picture without slices, a slice where a picture should start, and a picture before any sequence header.
+    const std::string sd = streamNamed("mpeg2.m2v").bytes;
+    const std::size_t second = sd.find("\0\0\1\0"s, sd.find("\0\0\1\0"s) + 1);
+    const std::size_t firstSlice = sd.find("\0\0\1\1"s, second);
+    const std::string streams[] = {
+        sd,
+        hd,
+        streamNamed("d10.m2v").bytes,
+        hd.substr(0, picture) + field(1) + field(2) + field(1) + field(2) + "\0\0\1\xB7"s,
+        sd.substr(0, firstSlice) + sd.substr(sd.find("\0\0\1\0"s, firstSlice)),
+        sd.substr(0, second + 3) + '\x01' + sd.substr(second + 4),
+        sd.substr(sd.find("\0\0\1\0"s)),
+    };
 
     // Intact, and with start codes of every kind written over other bytes, bytes changed, or the end cut off.
     std::mt19937 random(7);
