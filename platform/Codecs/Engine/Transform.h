@@ -59,6 +59,9 @@ struct TransformPlan {
     /// What an instance makes of a unit does not depend on the units that it had before, as it does where rate
     /// control remembers; so any instance that is free may take the next unit, and the output is still the same.
     bool historyFree = false;
+    /// For independent units, the threads of each instance. An instance of several may give a unit back only after
+    /// it has been given later ones; it still gives one for each, in the order that it was given them.
+    unsigned threadsPerInstance = 1;
 };
 
 } // namespace codecs

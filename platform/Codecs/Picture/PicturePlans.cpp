@@ -16,28 +16,36 @@ using Pixels::Scan;
 
 struct Coders {
     PictureCodec codec;
-    bool independentUnits;
+    bool independentDecoding;
+    bool independentEncoding;
     /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
     bool encoderHistoryFree;
+    unsigned threadsPerEncoder; ///< Of each instance, where coded units are independent.
     PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
 
-// AVC-Intra pictures are not independent: parameter sets may come only with the first, and neighbours must differ in
-// idr_pic_id. libavcodec and x264 work on several of them at a time by themselves. The rate control of the D-10, JFIF
-// and VC-3 encoders starts each picture from where the one before left it.
+// AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours
+// must differ in idr_pic_id; libavcodec decodes several of them at a time by itself. Those that x264 codes each bring
+// their parameter sets, and the encoder numbers them by their place in the stream. The rate control of the AVC-Intra,
+// D-10, JFIF and VC-3 encoders starts each picture from where the one before left it.
+//
+// x264 holds some 50 MiB for a picture that it codes alone, and some 40 MiB for each of its frame threads, which hand
+// the pictures back in order, so that a thread that has finished may wait for the oldest. Lanes of one each would keep
+// every core busy but take a 1080i transcode above 1.6 GiB; lanes of three frame threads hold less than one x264 with
+// half as many frame threads again as cores, which its threads need to stay at work.
 constexpr Coders coders[] = {
-    {PictureCodec::Aces, true, true, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, false, createLongGopDecoder, createAvcIntraEncoder},
-    {PictureCodec::AvcLongGop, false, false, createLongGopDecoder, createAvcLongGopEncoder},
-    {PictureCodec::D10, true, false, createLibavIntraDecoder, createD10Encoder},
-    {PictureCodec::Dv, true, true, createLibavIntraDecoder, createDvEncoder},
-    {PictureCodec::Jfif, true, false, createJfifDecoder, createJfifEncoder},
-    {PictureCodec::Jpeg2000, true, true, createJpeg2000Decoder, createJpeg2000Encoder},
-    {PictureCodec::Mpeg2, false, false, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, true, createLibavIntraDecoder, createProResEncoder},
-    {PictureCodec::QvxUncompressed, true, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, false, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Aces, true, true, true, 1, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, false, true, false, 3, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, false, false, false, 1, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, true, true, false, 1, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, true, true, true, 1, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, true, true, false, 1, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, true, true, true, 1, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, false, false, false, 1, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, true, true, true, 1, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, true, true, true, 1, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
+    {PictureCodec::Vc3, true, true, false, 1, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)
@@ -186,17 +194,17 @@ private:
 TransformPlan planPictureDecoding(const CodedPictureFormat& source, const BufferFormat& target)
 {
     const Coders& found = codersOf(source.codec);
-    return {found.independentUnits,
+    return {found.independentDecoding,
             [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
-            found.independentUnits};
+            found.independentDecoding};
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
 {
     const Coders& found = codersOf(target.codec);
-    return {found.independentUnits,
+    return {found.independentEncoding,
             [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
-            found.independentUnits && found.encoderHistoryFree};
+            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder};
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,

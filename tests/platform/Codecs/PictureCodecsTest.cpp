@@ -1,4 +1,6 @@
+#include "tests/Support/Command.h"
 #include "tests/Support/FfmpegNames.h"
+#include "tests/Support/TempDirectory.h"
 #include "tests/platform/Codecs/Harness.h"
 #include "tests/platform/Pixels/TestPictures.h"
 
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 
 using namespace codecs;
 using namespace CodecHarness;
@@ -409,6 +412,51 @@ TEST(PictureEncoders, GoOnOnTheOtherLanesWhileOneIsHeldUp)
             coded.units.emplace_back(static_cast<const char*>(unit->ConstPtr()), unit->GetBytesUsed());
     }
     EXPECT_TRUE(coded.units == run(*encoder.driver(0, 1), {pictures.begin(), pictures.begin() + pushed}).units);
+}
+
+/// The idr_pic_id of each slice of an AVC stream, as ffmpeg reads them.
+std::vector<unsigned> tracedIdrPicIds(const std::string& stream)
+{
+    const TestSupport::TempDirectory folder;
+    TestSupport::writeFile(folder.file("in.h264"), stream);
+    std::istringstream trace(
+        TestSupport::outputOf("ffmpeg -f h264 -i " + TestSupport::shellQuoted(folder.file("in.h264")) +
+                              " -c copy -bsf:v trace_headers -f null - 2>&1 | awk '/ idr_pic_id /{print $NF}'"));
+    std::vector<unsigned> ids;
+    for (unsigned id = 0; trace >> id;)
+        ids.push_back(id);
+    return ids;
+}
+
+TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
+{
+    // Each lane's encoder counts only its own pictures, yet neighbours in the stream must differ in idr_pic_id. Its
+    // frame threads give most pictures back only after later ones, which must still leave in their places.
+    constexpr unsigned frames = 14, twoLanesOfThree = 6, slicesPerFrame = 10;
+    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
+    const Units pictures = numberedPictures(encoder.buffer(), frames);
+    const Outcome coded = run(*encoder.driver(0, twoLanesOfThree), pictures);
+    ASSERT_EQ(coded.units.size(), frames) << coded.error;
+    EXPECT_THAT(coded.units, testing::Each(testing::SizeIs(568'832u)));
+    EXPECT_TRUE(run(*encoder.driver(0, twoLanesOfThree), pictures).units == coded.units)
+        << "the stream differs between runs";
+
+    const std::string stream = joined(coded.units);
+    const std::vector<unsigned> ids = tracedIdrPicIds(stream);
+    ASSERT_EQ(ids.size(), frames * slicesPerFrame);
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        const auto slices = ids.begin() + frame * slicesPerFrame;
+        EXPECT_EQ(std::count(slices, slices + slicesPerFrame, *slices), slicesPerFrame) << "frame " << frame;
+        if (frame > 0) {
+            EXPECT_NE(*slices, *(slices - 1)) << "frame " << frame;
+        }
+    }
+    const BufferFormat shown{yuv422_10.layout, 1920, 1080, Scan::TopFieldFirst};
+    const Units seen = split(throughFfmpeg("-f h264", stream, "-f rawvideo -pix_fmt yuv422p10le"), shown.size());
+    ASSERT_EQ(seen.size(), frames);
+    for (unsigned frame = 0; frame < frames; ++frame)
+        EXPECT_GT(psnr(seen[frame], converted(pictures[frame], encoder.buffer(), shown), shown.layout), 38)
+            << "frame " << frame;
 }
 
 TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
