@@ -174,8 +174,10 @@ public:
         }
         context().level = levelOf(format);
         const char* flavor = format.variant == Variant::Rp2027 ? "panasonic" : "sony";
+        // With frame threads x264 decides each frame's type a frame ahead on a thread of its own, which holds memory;
+        // every picture of these classes is an IDR picture, so the lanes do without it.
         open("avcintra-class=" + std::to_string(format.bitRate / 1'000'000) + ';' +
-             commonOptions(format, std::string("rc-lookahead=0:avcintra-flavor=") + flavor));
+             commonOptions(format, std::string("sync-lookahead=0:rc-lookahead=0:avcintra-flavor=") + flavor));
     }
 
 private:
