@@ -21,8 +21,8 @@ namespace {
 using MXF::SDK::DataIO::BlockHolder;
 using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
 
-/// The pool cuts large blocks from mappings of its own, which only the process's mapped size counts; with the
-/// address sanitizer every block comes from its allocator, which keeps the heap out of the C library's sight.
+/// The pool cuts blocks of a page or more from mappings of its own, which only the process's mapped size counts; with
+/// the address sanitizer every block comes from its allocator, which keeps the heap out of the C library's sight.
 std::size_t heapInUse()
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -92,8 +92,8 @@ TEST(ShutDown, LeavesTheBlocksThatAHostStillHoldsAsTheyWere)
         TestSupport::stopLibrary();
 
         EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), size);
-        // The large blocks beside it give their pages back, though their memory stays mapped for the one held.
-        if (poolKeepsIdleBlocks && size > 64 * 1024) {
+        // The blocks beside it give their pages back, though their memory stays mapped for the one held.
+        if (poolKeepsIdleBlocks) {
             for (const std::uint8_t* memory : released)
                 EXPECT_EQ(residentPages(memory, size), 0u);
         }

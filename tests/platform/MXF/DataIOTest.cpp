@@ -75,6 +75,14 @@ TEST(MemoryBlocks, AreAlignedPaddedAndNeverSharedWhileInUse)
     EXPECT_THROW(Slice::allocate(UINT64_MAX), Exceptions::BadAlloc);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// Every block is then an allocation of the sanitizer's own, which keeps what is released in quarantine for a while: a
+// footprint would be the sanitizer's, not the pool's.
+constexpr bool footprintIsThePools = false;
+#else
+constexpr bool footprintIsThePools = true;
+#endif
+
 /// The bytes that the process has mapped and that are resident.
 std::pair<std::uint64_t, std::uint64_t> footprint()
 {
@@ -87,20 +95,26 @@ std::pair<std::uint64_t, std::uint64_t> footprint()
 
 TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
 {
-    // Each job runs pictures of its own sizes and sound of another through a queue that a reader keeps full ahead of
-    // its writer, and leaves its blocks idle in the pool for the next.
+    // Each job runs pictures of its own sizes and sound of its own number of channels through a queue that a reader
+    // keeps full ahead of its writer, and leaves its blocks idle in the pool for the next. A frame's sound is an
+    // element of all its channels and a block of a few KiB for each channel, cut from the same regions as the pictures.
     std::mt19937 random(3);
     const auto job = [&](int index) {
         const std::uint64_t picture = (64 << 10) << index % 6;
-        const std::uint64_t sound = (64 << 10) + (index % 7) * 9000;
+        const int channels = 2 + index % 15;
+        const std::uint64_t channel = 1920 * (2 + index % 3); // 16, 24 or 32 bits a sample
         std::deque<Slice> queue;
         std::uint64_t queued = 0;
+        const auto write = [&](std::uint64_t size) {
+            queue.push_back(Slice::allocate(size));
+            std::memset(queue.back().data(), 1, size);
+            queued += size;
+        };
         for (int frame = 0; frame < 200; ++frame) {
-            for (const std::uint64_t size : {picture + random() % picture, sound}) {
-                queue.push_back(Slice::allocate(size));
-                std::memset(queue.back().data(), 1, size);
-                queued += size;
-            }
+            write(picture + random() % picture);
+            write(4 + channels * 1920 * 4);
+            for (int count = 0; count < channels; ++count)
+                write(channel);
             for (; queued > (48 << 20); queue.pop_front())
                 queued -= queue.front().size();
         }
@@ -111,6 +125,8 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
     const auto [mapped, resident] = footprint();
     for (int index = 12; index < 42; ++index) {
         job(index);
+        if (!footprintIsThePools)
+            continue;
         const auto [nowMapped, nowResident] = footprint();
         ASSERT_LE(nowMapped, mapped + (64 << 20)) << "after job " << index;
         ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
