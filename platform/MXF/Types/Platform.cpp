@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 namespace MXF::SDK::Platform {
 namespace {
@@ -15,6 +16,16 @@ constexpr char32_t firstOfLength[] = {0, 0x80, 0x800, 0x10000};
 constexpr bool isScalarValue(char32_t value)
 {
     return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
+/// The number of characters before the first that is not ASCII.
+template <class Character>
+std::size_t leadingAscii(std::basic_string_view<Character> text)
+{
+    std::size_t count = 0;
+    while (count < text.size() && static_cast<std::make_unsigned_t<Character>>(text[count]) < 0x80)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -57,8 +68,11 @@ bool appendUtf8(std::string& text, char32_t codePoint)
 
 std::wstring stringToWstring(std::string_view text)
 {
-    std::wstring wide;
+    // Most text is ASCII, which needs no decoding.
+    const std::size_t ascii = leadingAscii(text);
+    std::wstring wide(text.begin(), text.begin() + ascii);
     wide.reserve(text.size());
+    text.remove_prefix(ascii);
     while (!text.empty())
         wide += static_cast<wchar_t>(takeCodePoint(text).value_or(replacementCharacter));
     return wide;
@@ -66,9 +80,10 @@ std::wstring stringToWstring(std::string_view text)
 
 std::string wstringToString(std::wstring_view text)
 {
-    std::string narrow;
+    const std::size_t ascii = leadingAscii(text);
+    std::string narrow(text.begin(), text.begin() + ascii);
     narrow.reserve(text.size());
-    for (const wchar_t character : text) {
+    for (const wchar_t character : text.substr(ascii)) {
         if (!appendUtf8(narrow, static_cast<char32_t>(character)))
             appendUtf8(narrow, replacementCharacter);
     }

@@ -124,6 +124,11 @@ TEST(MxfPlatform, ConvertsUtf8AndReplacesWhatIsMalformed)
     EXPECT_EQ(Platform::wstringToString(Platform::stringToWstring(narrow)), narrow);
     EXPECT_EQ(Platform::stringToWstring("\xC0\x80|\xED\xA0\x80|\xE6\xBC"),
               L"\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD");
+    // ASCII before and after the first character that is not.
+    EXPECT_EQ(Platform::stringToWstring("ab\xFFz\xC3\xA9"), L"ab\uFFFDz\u00e9");
+    EXPECT_EQ(Platform::wstringToString(std::wstring(L"ab") + wchar_t(0xD800) + L"c" + wchar_t(-1) + L"\u00e9"),
+              "ab\uFFFDc\uFFFD\u00e9");
+    EXPECT_EQ(Platform::wstringToString(L"\x7F\x80"), "\x7F\xC2\x80");
 }
 
 TEST(MxfEnforce, NamesTheConditionAndThePlace)
