@@ -12,6 +12,14 @@
             ::Kiv::Log::write({level, KIV_TEXT(message), __FILE__, __LINE__, __func__});                               \
     } while (false)
 
+/// Logs the wide string that an expression gives, evaluated only if the level is enabled: for lines that are cheaper
+/// built by appending than through a stream.
+#define VANTREL_LOG_TEXT(level, text)                                                                                  \
+    do {                                                                                                               \
+        if (::Kiv::Log::isEnabled(level)) [[unlikely]]                                                                 \
+            ::Kiv::Log::write({level, text, __FILE__, __LINE__, __func__});                                            \
+    } while (false)
+
 #define VANTREL_LOG_TRACE(message) VANTREL_LOG(::Kiv::Log::Level::Trace, message)
 #define VANTREL_LOG_DEBUG(message) VANTREL_LOG(::Kiv::Log::Level::Debug, message)
 #define VANTREL_LOG_INFO(message) VANTREL_LOG(::Kiv::Log::Level::Info, message)

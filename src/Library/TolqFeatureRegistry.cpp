@@ -45,10 +45,16 @@ UzoPtr<ITolqManager> queryManager()
     return factory ? Jovix::Uzo::createComponent<ITolqManager>(*factory, UzoCompID_TolqManager) : nullptr;
 }
 
+/// Start-up logs every toggle that the settings name, so the line is built by appending rather than through a stream.
 void logToggle(const ToggleKind& kind, const std::string& name, bool active)
 {
-    VANTREL_LOG_INFO(L"Vantrel has " << (active ? L"activated" : L"deactivated") << L" Tolq " << kind.name
-                                     << L" feature: " << name << L".");
+    VANTREL_LOG_TEXT(Kiv::Log::Level::Info, std::wstring(L"Vantrel has ")
+                                                .append(active ? L"activated" : L"deactivated")
+                                                .append(L" Tolq ")
+                                                .append(kind.name)
+                                                .append(L" feature: ")
+                                                .append(StringHelper::fromUTF8Lossy(name))
+                                                .append(L"."));
 }
 
 void pushStaticToggle(ITolqManager& manager, const std::string& name, bool active)

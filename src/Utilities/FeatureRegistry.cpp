@@ -11,9 +11,14 @@ namespace {
 
 using ItemCache = std::unordered_map<const void*, std::any>;
 
+/// Start-up logs every toggle that the settings name, so the line is built by appending rather than through a stream.
 void logToggle(std::wstring_view name, bool active)
 {
-    VANTREL_LOG_INFO(L"Vantrel has " << (active ? L"activated" : L"deactivated") << L" feature: " << name << L".");
+    VANTREL_LOG_TEXT(Kiv::Log::Level::Info, std::wstring(L"Vantrel has ")
+                                                .append(active ? L"activated" : L"deactivated")
+                                                .append(L" feature: ")
+                                                .append(name)
+                                                .append(L"."));
 }
 
 } // namespace
