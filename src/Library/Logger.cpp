@@ -12,8 +12,8 @@
 #include <log4cplus/thread/syncprims-pub-impl.h>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
-#include <vector>
 
 namespace Vantrel::Utilities {
 namespace {
@@ -37,7 +37,8 @@ struct Log4cplusRuntime {
 
 Logger* g_instance = nullptr;
 
-/// Keeps a copy of every event.
+/// Keeps a copy of every event. Start-up logs a hundred or so, which a deque keeps without copying them again as it
+/// grows.
 class LogCacheAppender final : public log4cplus::Appender {
 public:
     LogCacheAppender() { setName(g_cacheLogAppenderName); }
@@ -45,7 +46,7 @@ public:
 
     void close() override {}
 
-    std::vector<InternalLoggingEvent> takeEvents()
+    std::deque<InternalLoggingEvent> takeEvents()
     {
         const log4cplus::thread::MutexGuard guard(access_mutex);
         return std::exchange(m_events, {});
@@ -59,7 +60,7 @@ private:
         m_events.push_back(event);
     }
 
-    std::vector<InternalLoggingEvent> m_events;
+    std::deque<InternalLoggingEvent> m_events;
 };
 
 bool hasReader(log4cplus::Logger& logger)
