@@ -143,10 +143,12 @@ private:
         m_processingState.setIntervalCorrection(notificationPeriod.count());
     }
 
+    /// The notifier is optional: whether the extraction outlasts a period is a matter of timing, so a host without one
+    /// must get the same result either way; its waits are only logged.
     void notifyState() const
     {
-        KIV_ENFORCE(eventNotifier != nullptr, OperationNotAllowed, L"EventNotifier was not defined.");
-        eventNotifier->onStateUpdate(m_processingState);
+        if (eventNotifier)
+            eventNotifier->onStateUpdate(m_processingState);
     }
 
     /// Stalled means that the file has not grown for the whole wait, so it has stopped growing: waiting for more

@@ -4,12 +4,14 @@
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/IOFactory.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/MetadataExtractor.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -31,6 +33,22 @@ TEST(Description, IsNarrowedToTheCut)
     const std::string xml = job.describe();
     EXPECT_EQ(elementText(xml, "Duration"), "125");
     EXPECT_EQ(elementText(xml, "FrameCounter"), std::to_string(900'000 + 50)) << "two seconds after 10:00:00:00";
+}
+
+TEST(Description, NeedsNoNotifierHoweverQuickTheExtraction)
+{
+    HostJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 2}));
+    std::map<std::string, int> outcomes;
+    for (int run = 0; run < 200; ++run) {
+        const MediaSession_ptr session = IOFactory::getInstance().createMediaSession(job.job);
+        try {
+            MetadataExtractor().extract(*session, false);
+            ++outcomes["described"];
+        } catch (const Exceptions::BaseException& failure) {
+            ++outcomes[narrow(failure.what())];
+        }
+    }
+    EXPECT_EQ(outcomes, (std::map<std::string, int>{{"described", 200}}));
 }
 
 TEST(Description, IsRefusedForAnInputOfNoKnownKind)

@@ -217,7 +217,7 @@ TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
     EXPECT_EQ(extractWith(&notifier)->m_tracks.size(), 2u);
     EXPECT_EQ(std::count(notifier.states.begin(), notifier.states.end(), stalled), 1);
 
-    EXPECT_THROW_MESSAGE(extractWith(nullptr), Exceptions::OperationNotAllowed, L"EventNotifier was not defined.");
+    EXPECT_EQ(extractWith(nullptr)->m_tracks.size(), 2u) << "the stall is only logged";
     notifier.react = [](auto) { throw std::domain_error("host"); };
     EXPECT_THROW(extractWith(&notifier), std::domain_error);
 
