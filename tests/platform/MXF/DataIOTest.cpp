@@ -82,6 +82,13 @@ constexpr bool footprintIsThePools = false;
 #else
 constexpr bool footprintIsThePools = true;
 #endif
+#ifdef __SANITIZE_THREAD__
+// The sanitizer keeps shadow memory for every page that the pool has touched, and that shadow stays resident when the
+// pool gives the page back: only the mapped bytes are then the pool's.
+constexpr bool residentIsThePools = false;
+#else
+constexpr bool residentIsThePools = footprintIsThePools;
+#endif
 
 /// The bytes that the process has mapped and that are resident.
 std::pair<std::uint64_t, std::uint64_t> footprint()
@@ -129,7 +136,8 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
             continue;
         const auto [nowMapped, nowResident] = footprint();
         ASSERT_LE(nowMapped, mapped + (64 << 20)) << "after job " << index;
-        ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
+        if (residentIsThePools)
+            ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
     }
 }
 
