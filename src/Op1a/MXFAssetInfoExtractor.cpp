@@ -71,6 +71,8 @@ std::wstring growthDetails(const MXFGrowingSourceStatus* status)
                     << L" bytes.");
 }
 
+constexpr std::chrono::milliseconds defaultNotificationPeriod = std::chrono::minutes(1);
+
 } // namespace
 
 class MXFAssetInfoExtractor::Impl {
@@ -100,7 +102,7 @@ public:
     }
 
     IEventNotifier* eventNotifier = nullptr;
-    std::chrono::milliseconds notificationPeriod = std::chrono::minutes(1);
+    std::chrono::milliseconds notificationPeriod = defaultNotificationPeriod;
     bool waitForInPoint = true;
 
 private:
@@ -196,7 +198,8 @@ AssetInfo_ptr MXFAssetInfoExtractor::extractSync(const MediaSessionInternal& ses
 void MXFAssetInfoExtractor::setEventNotifier(IEventNotifier* notifier, std::int64_t periodInMilliseconds)
 {
     m_impl->eventNotifier = notifier;
-    m_impl->notificationPeriod = std::chrono::milliseconds(periodInMilliseconds);
+    m_impl->notificationPeriod =
+        periodInMilliseconds > 0 ? std::chrono::milliseconds(periodInMilliseconds) : defaultNotificationPeriod;
 }
 
 void MXFAssetInfoExtractor::skipWaitingForInPoint()

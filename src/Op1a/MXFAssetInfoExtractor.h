@@ -14,14 +14,15 @@ public:
     ~MXFAssetInfoExtractor() override;
 
     /// Reads on a thread of its own while the caller waits, for a growing file until the job's in point is there.
-    /// Each period that passes is reported to the notifier, without which it is a failure; after three periods without
-    /// growth the file counts as complete. With `check`, faults of the descriptors are failures instead of being fixed.
+    /// Each period that passes is reported to the notifier, if there is one; after a period without growth the file
+    /// counts as complete. With `check`, faults of the descriptors are failures instead of being fixed.
     AssetInfo_ptr extract(const MediaSessionInternal& session, bool check) override;
 
     /// The same on the calling thread, with nothing to end a wait for growth, and without fixing the tracks.
     AssetInfo_ptr extractSync(const MediaSessionInternal& session, bool check);
 
-    /// The period is a minute until it is set.
+    /// The period is a minute until it is set. A period that is not positive is no period: a host that sets none passes
+    /// 0, and looking for a stall at every turn would report one in any extraction, however quick.
     void setEventNotifier(IEventNotifier* notifier, std::int64_t periodInMilliseconds) override;
 
     /// For callers that want only the description.

@@ -29,7 +29,6 @@
 #include "platform/MXF/Types/Factories.h"
 #include "platform/MXF/Types/ToolkitVersion.h"
 
-#include <Vantrel/IEventNotifier.h>
 #include <Vantrel/MediaParameters.h>
 
 #include <algorithm>
@@ -58,14 +57,6 @@ constexpr std::uint64_t defaultPageCount = 8;
 constexpr std::uint64_t minimumPageAlignment = 512;
 constexpr std::int64_t defaultNotificationPeriod = 10000;
 constexpr ContainerTemplate physicalSourceTemplate = ContainerTemplate::ENCODE_ZUVO_PHYSICAL_SOURCE;
-
-class DummyEventNotifier final : public IEventNotifier {
-public:
-    void onProgress(const IProgress&, Core::Int64) override {}
-    void onWarning(const IWarning&) override {}
-    void onStateUpdate(const ProcessingState&) override {}
-    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
-};
 
 /// Remembers when a write last reached the file, which the flush period counts from.
 class DataSinkTimeCountingListener final : public DataIO::IDataSinkListener {
@@ -176,7 +167,6 @@ private:
 
     const InFileEditTargetAsset& m_asset;
     bool m_closed = false;
-    DummyEventNotifier m_dummyNotifier;
     IEventNotifier* m_eventNotifier = nullptr;
     std::int64_t m_notificationPeriod = defaultNotificationPeriod;
     std::map<std::size_t, bool> m_modifiedTracks;
@@ -301,7 +291,7 @@ const AssetInfo_ptr& MXFInFileEditSession::originalTargetAssetInfo()
 {
     if (!m_originalAssetInfo) {
         Op1a::MXFAssetInfoExtractor extractor;
-        extractor.setEventNotifier(m_eventNotifier ? m_eventNotifier : &m_dummyNotifier, m_notificationPeriod);
+        extractor.setEventNotifier(m_eventNotifier, m_notificationPeriod);
         AssetInfo_ptr info = extractor.extract(*this, false);
         AssetInfoHandler::adjustTemporalProperties(*info, *this, false);
         m_originalAssetInfo = std::move(info);

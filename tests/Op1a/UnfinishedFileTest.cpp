@@ -228,6 +228,22 @@ TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
     EXPECT_TRUE(isGrowing(input.container().getMXFGrowingSourceStatus()));
 }
 
+TEST_F(UnfinishedFile, ExtractionWithoutAPeriodLooksForStallsAtTheDefaultOne)
+{
+    const std::string whole = op1aClip({.coding = ClipCoding::DV25, .frames = 2});
+    for (const std::int64_t unset : {0, -1}) {
+        const LogCapture log(LogCapture::Level::Warn);
+        StateRecorder notifier;
+        for (int run = 0; run < 20; ++run) {
+            Op1a::MXFAssetInfoExtractor extractor;
+            extractor.setEventNotifier(run % 2 == 0 ? nullptr : &notifier, unset);
+            extractor.extract(Op1aInput(whole).session, false);
+        }
+        EXPECT_THAT(notifier.states, IsEmpty()) << unset;
+        EXPECT_THAT(log.lines(), IsEmpty()) << unset;
+    }
+}
+
 TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
 {
     const std::string whole = op1aClip({.frames = 30});
