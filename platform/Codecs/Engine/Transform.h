@@ -62,6 +62,9 @@ struct TransformPlan {
     /// For independent units, the threads of each instance. An instance of several may give a unit back only after
     /// it has been given later ones; it still gives one for each, in the order that it was given them.
     unsigned threadsPerInstance = 1;
+    /// Given to the threads of its lanes, and so inherited by any that a codec starts from one. It shows in `top -H`
+    /// and in /proc/PID/task/TID/comm, where a benchmark finds the codec's share of a job's CPU. Of at most 15 bytes.
+    const char* threadName = "vt-transform";
 };
 
 } // namespace codecs

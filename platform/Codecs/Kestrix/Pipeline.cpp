@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
+
 namespace codecs {
 namespace {
 
@@ -193,7 +195,10 @@ void Pipeline::offer(Job& job)
 void Pipeline::start(Lane& lane)
 {
     if (!lane.thread.joinable())
-        lane.thread = std::thread([this, &lane] { work(lane); });
+        lane.thread = std::thread([this, &lane] {
+            pthread_setname_np(pthread_self(), m_plan.threadName);
+            work(lane);
+        });
 }
 
 Pipeline::Job* Pipeline::nextJob(Lane& lane)

@@ -196,7 +196,7 @@ TransformPlan planPictureDecoding(const CodedPictureFormat& source, const Buffer
     const Coders& found = codersOf(source.codec);
     return {found.independentDecoding,
             [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
-            found.independentDecoding};
+            found.independentDecoding, 1, "vt-pic-decode"};
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
@@ -204,14 +204,14 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
     const Coders& found = codersOf(target.codec);
     return {found.independentEncoding,
             [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
-            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder};
+            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder, "vt-pic-encode"};
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,
                                     bool secondFieldFirst)
 {
     return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); },
-            true};
+            true, 1, "vt-pic-convert"};
 }
 
 } // namespace codecs

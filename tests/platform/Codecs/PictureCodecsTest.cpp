@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include <pthread.h>
 
 using namespace codecs;
 using namespace CodecHarness;
@@ -457,6 +461,51 @@ TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
     for (unsigned frame = 0; frame < frames; ++frame)
         EXPECT_GT(psnr(seen[frame], converted(pictures[frame], encoder.buffer(), shown), shown.layout), 38)
             << "frame " << frame;
+}
+
+/// Notes, on each thread that asks for an output buffer, its name and how many threads of the process share it.
+class ThreadNameProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
+public:
+    UzoResult QueryBuffer(NIBPtr<IKXMemoryBuffer>& buffer) override
+    {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        unsigned sharing = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string comm;
+            std::getline(std::ifstream(task.path() / "comm"), comm);
+            sharing += comm == name;
+        }
+        const std::lock_guard lock(m_mutex);
+        m_seen.emplace_back(name, sharing);
+        return bufferProvider()->QueryBuffer(buffer);
+    }
+
+    std::vector<std::pair<std::string, unsigned>> seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, unsigned>> m_seen;
+};
+
+TEST(PictureEncoders, CodeOnThreadsNamedForTheirWorkAsDoTheThreadsOfTheirOwn)
+{
+    // A benchmark tells the encoder's CPU from the rest of a job's by these names. x264 starts its frame threads from
+    // the lane's, whose name they take.
+    constexpr unsigned frameThreads = 2;
+    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
+    const auto provider = Jovix::Uzo::makeComponent<ThreadNameProvider>();
+    const Outcome coded = run(*encoder.driver(0, frameThreads, provider), numberedPictures(encoder.buffer(), 3));
+    ASSERT_EQ(coded.units.size(), 3u) << coded.error;
+    ASSERT_EQ(provider->seen().size(), 3u);
+    for (const auto& [name, sharing] : provider->seen()) {
+        EXPECT_EQ(name, "vt-pic-encode");
+        EXPECT_GE(sharing, 1 + frameThreads);
+    }
 }
 
 TEST(PictureEncoders, IecDvIsNotMarkedAsDvBased)
