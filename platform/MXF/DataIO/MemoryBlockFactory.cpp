@@ -234,10 +234,10 @@ struct SizeClass {
 
 class PooledBlock final : public CountedBlock {
 public:
-    explicit PooledBlock(SizeClass sizeClass) : m_sizeClass(sizeClass)
+    explicit PooledBlock(SizeClass sizeClass) : m_sizeClass(sizeClass), m_footprint(footprintOf(sizeClass))
     {
         if (inRegion()) {
-            m_place = Regions::instance().take(regionSpan());
+            m_place = Regions::instance().take(m_footprint);
             m_memory = m_place.memory;
             return;
         }
@@ -249,7 +249,7 @@ public:
     ~PooledBlock() override
     {
         if (inRegion())
-            Regions::instance().give(m_place, regionSpan());
+            Regions::instance().give(m_place, m_footprint);
         else
             std::free(m_memory);
     }
@@ -268,11 +268,18 @@ private:
     friend class Pool;
     void dispose() noexcept override;
 
-    bool inRegion() const { return useRegions && m_sizeClass.capacity >= smallestRegionBlock; }
-    /// Whole pages, so that every block cut from a region starts on a page.
-    std::uint64_t regionSpan() const { return (m_sizeClass.capacity + pageSize - 1) / pageSize * pageSize; }
+    static bool inRegion(SizeClass sizeClass) { return useRegions && sizeClass.capacity >= smallestRegionBlock; }
+    bool inRegion() const { return inRegion(m_sizeClass); }
+
+    /// The bytes that the block holds while it is idle: in a region, whole pages, so that every block cut from one
+    /// starts on a page.
+    static std::uint64_t footprintOf(SizeClass sizeClass)
+    {
+        return inRegion(sizeClass) ? (sizeClass.capacity + pageSize - 1) / pageSize * pageSize : sizeClass.capacity;
+    }
 
     const SizeClass m_sizeClass;
+    const std::uint64_t m_footprint;
     Regions::Place m_place{};
     void* m_memory = nullptr;
     std::uint64_t m_size = 0;
@@ -299,7 +306,7 @@ public:
         const std::lock_guard lock(m_mutex);
         const int index = block->m_sizeClass.index;
         block->m_nextIdle = std::exchange(m_idle[index], block);
-        m_idleBytes += block->m_sizeClass.capacity;
+        m_idleBytes += block->m_footprint;
         // The class in use goes last, so that sizes left by earlier jobs cannot keep it out.
         for (int step = 1; step <= SizeClass::count && m_idleBytes > idleLimit; ++step)
             shrink((index + step) % SizeClass::count, idleLimit);
@@ -322,7 +329,7 @@ private:
         PooledBlock* block = m_idle[index];
         if (block) {
             m_idle[index] = block->m_nextIdle;
-            m_idleBytes -= block->m_sizeClass.capacity;
+            m_idleBytes -= block->m_footprint;
         }
         return block;
     }
@@ -335,7 +342,8 @@ private:
 
     std::mutex m_mutex;
     PooledBlock* m_idle[SizeClass::count] = {};
-    std::uint64_t m_idleBytes = 0;
+    std::uint64_t m_idleBytes =
+        0; ///< What the idle blocks hold of the system's memory, the pages around them included.
 };
 
 void PooledBlock::dispose() noexcept

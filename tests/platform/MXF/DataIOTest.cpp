@@ -1,5 +1,6 @@
 #include "platform/MXF/DataIO/BitReader.h"
 #include "platform/MXF/DataIO/BufferAlignDataSource.h"
+#include "platform/MXF/DataIO/MemoryBlockFactory.h"
 #include "platform/MXF/DataIO/MemoryDataSource.h"
 #include "platform/MXF/DataIO/RecordableSliceSource.h"
 #include "platform/MXF/DataIO/SyncWordFinder.h"
@@ -139,6 +140,27 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
         if (residentIsThePools)
             ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
     }
+}
+
+TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
+{
+    if (!residentIsThePools)
+        GTEST_SKIP() << "the resident pages are not the pool's alone";
+    // A block of 5 KiB takes two whole pages of its region: counted by its size, 320 MiB of them would pass for 200.
+    constexpr std::uint64_t size = 5000;
+    constexpr int count = 40 << 10;
+    constexpr std::uint64_t idleLimit = 256 << 20;
+    Memory::MemoryBlockFactory::destroy();
+    const std::uint64_t resident = footprint().second;
+    {
+        std::vector<Slice> blocks;
+        for (int index = 0; index < count; ++index) {
+            blocks.push_back(Slice::allocate(size));
+            std::memset(blocks.back().data(), 1, size);
+        }
+    }
+    EXPECT_LE(footprint().second, resident + idleLimit + (16 << 20));
+    Memory::MemoryBlockFactory::destroy();
 }
 
 TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
