@@ -9,11 +9,14 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::size_t allocationsOfThisThread = 0;
+thread_local bool failing = false;
 
 void* allocate(std::size_t size)
 {
     if (counting)
         ++allocationsOfThisThread;
+    if (failing)
+        throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -80,6 +83,16 @@ HeapCount::~HeapCount()
 std::size_t HeapCount::allocations() const
 {
     return allocationsOfThisThread - m_before;
+}
+
+HeapFailure::HeapFailure() : m_wasFailing(failing)
+{
+    failing = true;
+}
+
+HeapFailure::~HeapFailure()
+{
+    failing = m_wasFailing;
 }
 
 } // namespace TestSupport

@@ -19,4 +19,16 @@ private:
     bool m_wasCounting;
 };
 
+/// Makes every heap allocation of the calling thread fail while it lives, as when memory has run out.
+class HeapFailure {
+public:
+    HeapFailure();
+    ~HeapFailure();
+    HeapFailure(const HeapFailure&) = delete;
+    HeapFailure& operator=(const HeapFailure&) = delete;
+
+private:
+    bool m_wasFailing;
+};
+
 } // namespace TestSupport

@@ -163,20 +163,30 @@ private:
             deferred.clear();
         }
 
-        /// Without the memory for a new hole, the block's place stays unused until the region goes.
+        /// A block beside a hole joins it without allocating. Without the memory for a new hole, the place of one
+        /// between two blocks stays unused until the region goes.
         void release(std::uint64_t offset, std::uint64_t capacity) noexcept
         {
             --blocks;
-            auto next = holes.lower_bound(offset);
-            if (next != holes.end() && next->first == offset + capacity) {
-                capacity += next->second;
-                next = holes.erase(next);
-            }
+            const auto next = holes.lower_bound(offset);
+            const bool joinsNext = next != holes.end() && next->first == offset + capacity;
             if (next != holes.begin()) {
                 if (const auto before = std::prev(next); before->first + before->second == offset) {
                     before->second += capacity;
+                    if (joinsNext) {
+                        before->second += next->second;
+                        holes.erase(next);
+                    }
                     return;
                 }
+            }
+            if (joinsNext) {
+                // The hole after it moves its start back, in its own node.
+                auto node = holes.extract(next);
+                node.key() = offset;
+                node.mapped() += capacity;
+                holes.insert(std::move(node));
+                return;
             }
             try {
                 holes.emplace_hint(next, offset, capacity);

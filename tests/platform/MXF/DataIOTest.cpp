@@ -6,6 +6,7 @@
 #include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/KLV/Reader.h"
 #include "platform/MXF/Types/Exceptions.h"
+#include "tests/Support/HeapCount.h"
 #include "tests/platform/MXF/SliceFixtures.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,21 @@ TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
     }
     EXPECT_LE(footprint().second, resident + idleLimit + (16 << 20));
     Memory::MemoryBlockFactory::destroy();
+}
+
+TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
+{
+    if (!footprintIsThePools)
+        GTEST_SKIP() << "every block is an allocation of the sanitizer's own";
+    // Both are cut from the same region, and the second one's place joins the free rest of it when it goes.
+    Memory::MemoryBlockFactory::destroy();
+    const Slice first = Slice::allocate(4 << 20);
+    const std::uint8_t* place = Slice::allocate(20 << 20).data();
+    {
+        const HeapFailure failure;
+        Memory::MemoryBlockFactory::destroy();
+    }
+    EXPECT_EQ(Slice::allocate(20 << 20).data(), place);
 }
 
 TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
