@@ -8,8 +8,20 @@
 namespace MXF::SDK::Metadata {
 namespace {
 
+Bytes batch(std::size_t count, std::size_t itemSize, std::initializer_list<ByteView> runs)
+{
+    Bytes value;
+    DataIO::ByteWriter writer(value);
+    writer.u32(static_cast<std::uint32_t>(count)).u32(static_cast<std::uint32_t>(itemSize));
+    for (const ByteView run : runs)
+        writer.bytes(run);
+    return value;
+}
+
+} // namespace
+
 /// The items of an array or batch, back to back.
-struct Items {
+struct PropertyView::Items {
     explicit Items(const Bytes* value)
     {
         if (!value || value->empty())
@@ -24,30 +36,6 @@ struct Items {
     KLV::BatchHeader header;
     ByteView bytes;
 };
-
-/// Calls `fail`, which throws, with the length of a value too short for its items.
-template <class Fail>
-Items checkedItems(const Bytes* value, Fail fail)
-{
-    try {
-        return Items(value);
-    } catch (const Exceptions::InvalidLength&) {
-        fail(value->size());
-        throw;
-    }
-}
-
-Bytes batch(std::size_t count, std::size_t itemSize, std::initializer_list<ByteView> runs)
-{
-    Bytes value;
-    DataIO::ByteWriter writer(value);
-    writer.u32(static_cast<std::uint32_t>(count)).u32(static_cast<std::uint32_t>(itemSize));
-    for (const ByteView run : runs)
-        writer.bytes(run);
-    return value;
-}
-
-} // namespace
 
 PropertyView::PropertyView(MetadataSet* set, std::string_view symbol)
     : m_set(*set), m_definition(set->owner().dictionary().propertyNamed(symbol))
@@ -69,14 +57,24 @@ void PropertyView::store(Bytes value)
     m_set.setValue(m_definition, std::move(value));
 }
 
+PropertyView::Items PropertyView::checkedItems() const
+{
+    const Bytes* value = stored();
+    try {
+        return Items(value);
+    } catch (const Exceptions::InvalidLength&) {
+        throwBadLength(value->size());
+    }
+}
+
 std::size_t PropertyView::itemCount() const
 {
-    return checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); }).header.count;
+    return checkedItems().header.count;
 }
 
 std::optional<ByteView> PropertyView::item(std::size_t index) const
 {
-    const Items items = checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); });
+    const Items items = checkedItems();
     if (index >= items.header.count)
         return std::nullopt;
     return items.bytes.subspan(items.offsetOf(index), items.header.itemSize);
@@ -84,7 +82,7 @@ std::optional<ByteView> PropertyView::item(std::size_t index) const
 
 std::vector<ByteView> PropertyView::items() const
 {
-    const Items items = checkedItems(stored(), [this](std::size_t length) { throwBadLength(length); });
+    const Items items = checkedItems();
     std::vector<ByteView> all;
     all.reserve(items.header.count);
     for (std::size_t index = 0; index < items.header.count; ++index)
@@ -94,7 +92,7 @@ std::vector<ByteView> PropertyView::items() const
 
 void PropertyView::insertItem(std::size_t index, ByteView item)
 {
-    const Items items(stored());
+    const Items items = checkedItems();
     MXF_ENFORCE(index <= items.header.count, Exceptions::IndexOutOfBounds, m_definition.symbol);
     MXF_ENFORCE(!item.empty() && (items.header.count == 0 || item.size() == items.header.itemSize),
                 Exceptions::InvalidLength, m_definition.symbol);
@@ -104,7 +102,7 @@ void PropertyView::insertItem(std::size_t index, ByteView item)
 
 void PropertyView::removeItem(std::size_t index)
 {
-    const Items items(stored());
+    const Items items = checkedItems();
     MXF_ENFORCE(index < items.header.count, Exceptions::IndexOutOfBounds, m_definition.symbol);
     store(batch(items.header.count - 1, items.header.itemSize,
                 {items.bytes.first(items.offsetOf(index)), items.bytes.subspan(items.offsetOf(index + 1))}));

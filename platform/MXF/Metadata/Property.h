@@ -54,6 +54,10 @@ protected:
     }
 
 private:
+    struct Items;
+
+    /// Throws `InvalidLength`, naming the property, for a value too short for its items.
+    Items checkedItems() const;
     [[noreturn]] void throwBadLength(std::size_t length) const;
 
     MetadataSet& m_set;

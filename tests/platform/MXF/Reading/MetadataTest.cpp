@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace MXF::SDK;
@@ -230,6 +232,46 @@ TEST(MxfMetadata, SurvivesCyclesAndRefusesImpossibleValues)
 
     file.first<MaterialPackage>().name(std::wstring(40000, L'x'));
     EXPECT_THROW(file.metadata->serialize(), Exceptions::InvalidLength);
+}
+
+TEST(MxfMetadata, EditsItemsOnlyInAValueThatHoldsThem)
+{
+    PartitionMetadata scratch;
+    auto& sound = scratch.create<AES3AudioEssenceDescriptor>();
+    auto& modes = sound.channelStatusMode;
+    const auto expectNamedBadLength = [](const std::function<void()>& use) {
+        try {
+            use();
+            ADD_FAILURE() << "no failure";
+        } catch (const Exceptions::InvalidLength& failure) {
+            EXPECT_NE(std::wstring(failure.what()).find(L"ChannelStatusMode"), std::wstring::npos) << failure.what();
+        }
+    };
+    const Bytes damaged[] = {
+        {0, 0, 0},                   // shorter than its header
+        {0, 0, 0, 2, 0, 0, 0, 1, 7}, // two items, one there
+        {0, 0, 0, 1, 0, 0, 0, 0},    // items of no bytes
+        {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1},
+    };
+    for (const Bytes& value : damaged) {
+        sound.setValue(modes.definition(), value);
+        expectNamedBadLength([&] { modes.count(); });
+        expectNamedBadLength([&] { modes(0); });
+        expectNamedBadLength([&] { modes.insert(0, 1); });
+        expectNamedBadLength([&] { modes.append(1); });
+        expectNamedBadLength([&] { modes.remove(0); });
+        EXPECT_EQ(*sound.value(modes.definition()), value) << "left as it was";
+    }
+
+    sound.setValue(modes.definition(), {}); // as some writers give a property that they have no value for
+    EXPECT_THROW(modes.remove(0), Exceptions::IndexOutOfBounds);
+    EXPECT_THROW(modes.insert(1, 1), Exceptions::IndexOutOfBounds);
+    modes.append(3);
+    modes.insert(0, 1);
+    EXPECT_THROW(modes.remove(2), Exceptions::IndexOutOfBounds);
+    EXPECT_THROW(modes.insert(3, 1), Exceptions::IndexOutOfBounds);
+    modes.remove(1);
+    EXPECT_EQ(modes(), (std::vector<std::uint8_t>{1}));
 }
 
 /// Where the header metadata of a file holds the item of a reference, or of an InstanceUID: the offset of its UUID.
