@@ -37,10 +37,12 @@ TEST(StringHelper, RefusesWhatIsNotUnicode)
         EXPECT_EQ(StringHelper::stringToWstring(malformed), L"");
     }
     for (const wchar_t value : {0xd800, 0x110000, -1}) {
-        const std::wstring text(1, value);
-        EXPECT_THROW(StringHelper::wcstringToUTF8(text.c_str()), std::range_error);
-        EXPECT_EQ(StringHelper::wstringToString(text), "");
-        EXPECT_FALSE(StringHelper::wstringToUTF16(text));
+        // Alone, and after text that is plain ASCII.
+        for (const std::wstring& text : {std::wstring(1, value), L"ab" + std::wstring(1, value)}) {
+            EXPECT_THROW(StringHelper::wcstringToUTF8(text.c_str()), std::range_error);
+            EXPECT_EQ(StringHelper::wstringToString(text), "");
+            EXPECT_FALSE(StringHelper::wstringToUTF16(text));
+        }
     }
 }
 

@@ -5,8 +5,11 @@
 
 #include "platform/MXF/Types/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 namespace Kiv::Utilities {
 
@@ -25,9 +28,14 @@ bool isCharacter(char32_t value)
 
 std::optional<std::string> encodeUTF8(const wchar_t* text)
 {
-    std::string encoded;
-    for (; text && *text; ++text) {
-        if (!MXF::SDK::Platform::appendUtf8(encoded, *text))
+    const std::wstring_view wide = text ? std::wstring_view(text) : std::wstring_view();
+    // Most text is ASCII, which is copied as it stands rather than a character at a time.
+    const auto notAscii = std::find_if(wide.begin(), wide.end(), [](wchar_t character) {
+        return static_cast<std::make_unsigned_t<wchar_t>>(character) >= 0x80;
+    });
+    std::string encoded(wide.begin(), notAscii);
+    for (auto character = notAscii; character != wide.end(); ++character) {
+        if (!MXF::SDK::Platform::appendUtf8(encoded, *character))
             return std::nullopt;
     }
     return encoded;
