@@ -187,31 +187,45 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
         // The word's place is judged only where all four of its bytes are known, or never will be.
         std::uint8_t edge[wordSize];
         std::span<const std::uint8_t> window = m_reader.cache().front().bytes();
-        if (window.size() < wordSize) {
-            const std::span<std::uint8_t> joined(edge, std::min<std::uint64_t>(wordSize, m_reader.cachedSize()));
-            m_reader.cache().copyTo(0, joined);
-            window = joined;
+        const bool joined = window.size() < wordSize;
+        if (joined) {
+            const std::span<std::uint8_t> bytes(edge, std::min<std::uint64_t>(wordSize, m_reader.cachedSize()));
+            m_reader.cache().copyTo(0, bytes);
+            window = bytes;
         }
-        const std::uint64_t starts = std::min<std::uint64_t>(std::max(window.size(), wordSize) - wordSize, limit) + 1;
-        const std::size_t position = std::min(search(window.first(starts + length - 1), m_word, m_mask), starts);
-        bool passesOver = false;
-        if (position < starts) {
-            const std::uint32_t word = wordAt(window.subspan(position));
-            passesOver = passOver && passOver->test(word >> 24);
-            result.found = !passesOver;
-            result.word = passesOver ? 0 : word;
-        }
-        if (passesOver) {
-            const bool withinLimit = position + length <= limit;
-            pass(position + length);
-            if (withinLimit)
-                continue;
+        // Hits passed over go on being sought in the same window, and the reader passes them all at once: a picture
+        // passes over one for each of its slices.
+        std::uint64_t passedOver = 0;
+        for (;;) {
+            const std::span<const std::uint8_t> rest = window.subspan(passedOver);
+            const std::uint64_t restLimit = limit - passedOver;
+            const std::uint64_t starts =
+                std::min<std::uint64_t>(std::max(rest.size(), wordSize) - wordSize, restLimit) + 1;
+            const std::size_t position = std::min(search(rest.first(starts + length - 1), m_word, m_mask), starts);
+            bool passesOver = false;
+            if (position < starts) {
+                const std::uint32_t word = wordAt(rest.subspan(position));
+                passesOver = passOver && passOver->test(word >> 24);
+                result.found = !passesOver;
+                result.word = passesOver ? 0 : word;
+            }
+            if (passesOver) {
+                const bool withinLimit = position + length <= restLimit;
+                if (withinLimit && !joined && rest.size() - (position + length) >= wordSize) {
+                    passedOver += position + length;
+                    continue;
+                }
+                pass(passedOver + position + length);
+                if (withinLimit)
+                    break;
+                return result;
+            }
+            const bool beyondLimit = position > restLimit;
+            pass(passedOver + position);
+            if (result.found || beyondLimit)
+                return result;
             break;
         }
-        const bool beyondLimit = position > limit;
-        pass(position);
-        if (result.found || beyondLimit)
-            break;
     }
     return result;
 }
