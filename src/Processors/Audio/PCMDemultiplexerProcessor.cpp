@@ -47,33 +47,24 @@ public:
     }
 
 private:
-    /// A few frames at a time for all channels, so that each stretch of the interleaved samples is read from the
-    /// first-level cache once it is there, rather than from further away for each channel again.
     void splitChannels(const DataIO::Slice& interleaved, std::size_t frames)
     {
-        constexpr std::size_t run = 256;
         m_channels.resize(m_sinks.size());
+        m_targets.assign(m_sinks.size(), nullptr);
         for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
-            if (m_sinks[channel])
+            if (m_sinks[channel]) {
                 m_channels[channel] = allocateSamples(frames * m_bytesPerSample);
-        }
-        for (std::size_t first = 0; first < frames; first += run) {
-            const std::size_t count = std::min(run, frames - first);
-            const std::uint8_t* const samples = interleaved.data() + first * m_blockAlign;
-            for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
-                if (m_sinks[channel]) {
-                    SampleLoops::copyStrided(samples + channel * m_bytesPerSample, m_blockAlign,
-                                             m_channels[channel].data() + first * m_bytesPerSample, m_bytesPerSample,
-                                             m_bytesPerSample, count);
-                }
+                m_targets[channel] = m_channels[channel].data();
             }
         }
+        SampleLoops::splitChannels(interleaved.data(), m_blockAlign, m_bytesPerSample, m_targets, frames);
     }
 
     const std::vector<DataIO::ElementUnitSink_ptr>& m_sinks;
     const std::uint32_t m_blockAlign;
     const std::uint32_t m_bytesPerSample;
     std::vector<DataIO::Slice> m_channels; ///< Of the unit in hand, kept for the next so as not to allocate.
+    std::vector<std::uint8_t*> m_targets;  ///< Their samples, null for the channels without a sink.
 };
 
 bool canSplitEncoding(const SoundTrackInfo& source)

@@ -268,6 +268,41 @@ TEST(SampleLoops, CopiesStridedSamplesAndNothingAroundThem)
     }
 }
 
+TEST(SampleLoops, SplitsInterleavedChannelsIntoPackedRunsAndLeavesOutThoseWithoutATarget)
+{
+    // Eight channels of three bytes take vectors eight frames at a time, and the frames after the last round the
+    // plain loop; the other layouts, and a channel left out, take the plain loop throughout.
+    const struct {
+        std::size_t channels;
+        std::size_t width;
+        std::size_t frameSize;
+    } layouts[] = {{8, 3, 24}, {8, 3, 32}, {8, 2, 16}, {8, 4, 32}, {6, 3, 18}, {2, 3, 6}, {1, 3, 3}, {9, 3, 27}};
+    for (const auto& [channels, width, frameSize] : layouts) {
+        for (const std::size_t count : {0, 1, 7, 8, 9, 17, 1920, 1921}) {
+            for (const std::size_t leftOut : {channels, std::size_t{0}, channels - 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels of " << width << " bytes in frames of " << frameSize << ", "
+                             << count << " frames, channel " << leftOut << " left out");
+                Bytes source(count * frameSize);
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    source[i] = static_cast<std::uint8_t>(i * 7 + i / 251 + 1);
+                const std::size_t guard = 8;
+                std::vector<Bytes> runs(channels, Bytes(guard + count * width + guard, 0xEE));
+                std::vector<Bytes> expected = runs;
+                std::vector<std::uint8_t*> targets;
+                for (std::size_t channel = 0; channel < channels; ++channel) {
+                    targets.push_back(channel == leftOut ? nullptr : runs[channel].data() + guard);
+                    for (std::size_t frame = 0; frame < count && channel != leftOut; ++frame)
+                        std::copy_n(source.begin() + frame * frameSize + channel * width, width,
+                                    expected[channel].begin() + guard + frame * width);
+                }
+                SampleLoops::splitChannels(source.data(), frameSize, width, targets, count);
+                EXPECT_EQ(runs, expected);
+            }
+        }
+    }
+}
+
 TEST(PCMToPCMFloatProcessor, GivesARampBackWithinOneStepThroughBigEndianFloats)
 {
     Bytes ramp;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 /// The loops over samples. Integer samples are little-endian two's complement, widths are in bytes, and source and
 /// target never overlap.
@@ -13,6 +14,11 @@ inline constexpr std::size_t floatWidth = 4;
 /// Copies `count` runs of `width` bytes, which start a stride apart on either side.
 void copyStrided(const std::uint8_t* source, std::size_t sourceStride, std::uint8_t* target, std::size_t targetStride,
                  std::size_t width, std::size_t count);
+
+/// Takes interleaved channels apart: `count` frames of `frameSize` bytes, in which channel i's sample of `width` bytes
+/// starts at `i * width`, into one packed run of samples a channel. A null target leaves its channel out.
+void splitChannels(const std::uint8_t* source, std::size_t frameSize, std::size_t width,
+                   std::span<std::uint8_t* const> targets, std::size_t count);
 
 void reverseBytes(const std::uint8_t* source, std::uint8_t* target, std::size_t width, std::size_t count);
 
