@@ -305,10 +305,20 @@ public:
         return pool;
     }
 
+    /// An idle block of the class, or else the smallest of up to twice its capacity. The pictures of a long GOP vary
+    /// over some four classes, and the frames that a class held while the reader ran ahead lay idle while the next
+    /// frames of a class beside it took fresh pages; where many jobs run side by side, a fresh page is the dearest
+    /// thing a frame can touch.
     PooledBlock* take(SizeClass sizeClass)
     {
+        constexpr int largerClassesTaken = 4;
         const std::lock_guard lock(m_mutex);
-        return pop(sizeClass.index);
+        const int last = std::min(sizeClass.index + largerClassesTaken, SizeClass::count - 1);
+        for (int index = sizeClass.index; index <= last; ++index) {
+            if (PooledBlock* block = pop(index))
+                return block;
+        }
+        return nullptr;
     }
 
     void give(PooledBlock* block) noexcept

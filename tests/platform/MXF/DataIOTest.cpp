@@ -179,6 +179,33 @@ TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
     EXPECT_EQ(Slice::allocate(20 << 20).data(), place);
 }
 
+TEST(MemoryBlocks, FramesOfASmallerSizeTakeIdleBlocksBeforeFreshPages)
+{
+    // A queue full of the larger pictures of a GOP empties, then one of smaller pictures fills; these sizes lie in
+    // two classes side by side.
+    Memory::MemoryBlockFactory::destroy(); // No idle block of an earlier test may serve them.
+    constexpr int frames = 64;
+    constexpr std::uint64_t larger = 300'000, smaller = 200'000;
+    const auto fill = [](std::uint64_t size) {
+        std::vector<Slice> queue;
+        for (int frame = 0; frame < frames; ++frame) {
+            queue.push_back(Slice::allocate(size));
+            std::memset(queue.back().data(), 1, size);
+        }
+        return queue;
+    };
+    fill(larger);
+    const std::uint64_t resident = footprint().second;
+    const std::vector<Slice> queue = fill(smaller);
+    if (residentIsThePools)
+        EXPECT_LT(footprint().second, resident + frames * smaller / 4);
+    // The bytes of each block are its own, and zero follows them.
+    for (const Slice& slice : queue) {
+        ASSERT_EQ(slice.size(), smaller);
+        ASSERT_EQ(std::count(slice.end(), slice.end() + 64, 0), 64);
+    }
+}
+
 TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
 {
     std::mt19937 random(1);
