@@ -42,6 +42,8 @@ namespace codecs {
     X(avutil, av_frame_get_buffer)                                                                                     \
     X(avutil, av_frame_is_writable)                                                                                    \
     X(avutil, av_frame_make_writable)                                                                                  \
+    X(avutil, av_frame_ref)                                                                                            \
+    X(avutil, av_frame_unref)                                                                                          \
     X(avutil, av_log_default_callback)                                                                                 \
     X(avutil, av_log_format_line2)                                                                                     \
     X(avutil, av_log_set_callback)                                                                                     \

@@ -2,10 +2,116 @@
 #include "platform/Codecs/Picture/AvcUnits.h"
 #include "platform/Codecs/Picture/LibavPictures.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace codecs {
 namespace {
+
+/// Decodes one unit at a time on a thread of its own, so that the caller hands out the pictures of the unit before
+/// meanwhile: the copy of each picture into the caller's buffer, and the first touches of that buffer, then overlap
+/// the decoding of the next unit instead of following it on the decoder's one serial path.
+class DecodingAhead {
+public:
+    explicit DecodingAhead(LibavSession& session) : m_session(session) {}
+
+    DecodingAhead(const DecodingAhead&) = delete;
+    DecodingAhead& operator=(const DecodingAhead&) = delete;
+
+    /// Waits for the unit at work, whose pictures are then dropped.
+    ~DecodingAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    /// Sends `packet` to the decoder on the thread, which takes its pictures. The caller leaves the packet and the
+    /// session alone until `finish`.
+    void start(const AVPacket& packet)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_packet = &packet;
+            m_busy = true;
+        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { work(); });
+        m_wake.notify_one();
+    }
+
+    /// Waits for the unit that was started, if any, and gives its pictures, in the order that the decoder gave them,
+    /// until the next call; or throws what its decoding threw.
+    std::span<AVFrame* const> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_busy; });
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        for (std::size_t i = 0; i < m_givenCount; ++i)
+            libav().av_frame_unref(m_given[i]);
+        std::swap(m_given, m_taken);
+        m_givenCount = std::exchange(m_takenCount, 0);
+        return {m_given.data(), m_givenCount};
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_stopping || m_packet; });
+            if (m_stopping)
+                return;
+            const AVPacket* packet = std::exchange(m_packet, nullptr);
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                m_session.decode(packet, [this](const AVFrame& frame) { take(frame); });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            m_failure = failure;
+            m_busy = false;
+            m_done.notify_one();
+        }
+    }
+
+    /// Runs on the thread, which alone touches the frames that it takes until `finish` hands them over.
+    void take(const AVFrame& frame)
+    {
+        if (m_takenCount == m_taken.size()) {
+            m_frames.push_back(allocateFrame());
+            m_taken.push_back(m_frames.back().get());
+        }
+        checkLibav(libav().av_frame_ref(m_taken[m_takenCount], &frame), "No memory for a picture");
+        ++m_takenCount;
+    }
+
+    LibavSession& m_session;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const AVPacket* m_packet = nullptr;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::vector<LibavPtr<AVFrame>> m_frames; ///< Owns all of both lists.
+    std::vector<AVFrame*> m_taken;           ///< The thread's, as it decodes.
+    std::size_t m_takenCount = 0;
+    std::vector<AVFrame*> m_given; ///< The caller's, until the next `finish`.
+    std::size_t m_givenCount = 0;
+    std::thread m_thread;
+};
 
 /// Decodes a stream whose pictures may be reordered, and sees to it that each unit gives exactly one.
 ///
@@ -13,15 +119,19 @@ namespace {
 /// pictures to find their place, so the first good picture is given in their stead.
 class ReorderingDecoder : public PictureDecoder {
 public:
+    /// The pictures of each unit are given during the call for the next one.
     void decode(Bytes unit, PictureSink& sink) final
     {
+        const std::span<AVFrame* const> decoded = m_ahead.finish();
         AVPacket& packet = m_session.packetOf(unit);
         packet.pts = m_unitCount++;
         if (isLeading(packet))
             ++m_leadingCount;
         else
             m_awaited.insert(packet.pts);
-        m_session.decode(&packet, [&](const AVFrame& frame) { deliver(frame, sink); });
+        m_ahead.start(packet);
+        for (const AVFrame* frame : decoded)
+            deliver(*frame, sink);
         if (!m_awaited.empty() && m_unitCount - *m_awaited.begin() > maxDelay)
             throwPictureMissing();
     }
@@ -30,6 +140,8 @@ public:
     {
         if (m_unitCount == 0)
             return;
+        for (const AVFrame* frame : m_ahead.finish())
+            deliver(*frame, sink);
         m_session.decode(nullptr, [&](const AVFrame& frame) { deliver(frame, sink); });
         if (!m_awaited.empty() || m_leadingCount != 0)
             throwPictureMissing();
@@ -78,6 +190,8 @@ private:
     std::int64_t m_unitCount = 0;
     unsigned m_leadingCount = 0;
     std::set<std::int64_t> m_awaited;
+    /// Ends before the session, which its thread uses.
+    DecodingAhead m_ahead{m_session};
 };
 
 class Mpeg2Decoder final : public ReorderingDecoder {

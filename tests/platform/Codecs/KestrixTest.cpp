@@ -164,6 +164,12 @@ TEST(KestrixDriver, GivesOnePictureForEachUnitFromAnOpenGopOn)
         const Outcome cut = run(*decoder, clip.fromSecondGop());
         EXPECT_TRUE(cut.units == expected) << cut.units.size() << ' ' << cut.error;
 
+        // Dropped while it still decodes ahead.
+        for (std::size_t unit = 0; unit < 3; ++unit)
+            push(*decoder, clip.units[unit]);
+        decoder->Discard();
+        EXPECT_TRUE(run(*decoder, clip.units).units == clip.pictures);
+
         EXPECT_NE(run(*decoder, {clip.units.begin() + 1, clip.units.end()}).error, "");
     }
 }
