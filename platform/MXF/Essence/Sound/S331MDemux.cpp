@@ -41,63 +41,100 @@ using UsedBits = std::array<std::uint32_t, Header::channels>;
 
 namespace Words = S331MWords;
 
-/// The samples of all channels that have a place in `pcm`, four at a time, as `extractChannel` stores them; gives how
-/// many samples it has stored, and leaves the rest to it.
-template <std::size_t sampleSize>
-std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples,
-                             std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
+/// Adds the bits of the words that went through `seen` to those of each channel.
+void addUsedBits(const __m128i (&seen)[2], UsedBits& used)
 {
-    constexpr std::size_t step = Words::samplesAtATime;
-    __m128i seen[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-
-    std::size_t first = 0;
-    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
-        __m128i channels[Header::channels];
-        Words::loadByChannel(words, channels, seen);
-        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
-            if (!pcm[channel])
-                continue;
-            std::uint8_t* const to = pcm[channel] + first * sampleSize;
-            if constexpr (sampleSize == 2) {
-                // The sound's upper 16 bits to the top of each word and back, sign-extended, so that packing keeps
-                // them as they are.
-                constexpr int aboveSound = 32 - Header::soundShift - 24;
-                const __m128i sound = _mm_srai_epi32(_mm_slli_epi32(channels[channel], aboveSound), 16);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packs_epi32(sound, sound));
-            } else {
-                // Each sample with the byte above it, which the next sample overwrites; the last without.
-                alignas(16) std::uint32_t sound[step];
-                _mm_store_si128(reinterpret_cast<__m128i*>(sound),
-                                _mm_srli_epi32(channels[channel], Header::soundShift));
-                std::memcpy(to, &sound[0], 4);
-                std::memcpy(to + 3, &sound[1], 4);
-                std::memcpy(to + 6, &sound[2], 4);
-                std::memcpy(to + 9, &sound[3], 3);
-            }
-        }
-    }
-
     alignas(16) std::uint32_t bits[Header::channels];
     _mm_store_si128(reinterpret_cast<__m128i*>(bits), seen[0]);
     _mm_store_si128(reinterpret_cast<__m128i*>(bits + 4), seen[1]);
     for (std::size_t channel = 0; channel < Header::channels; ++channel)
         used[channel] |= bits[channel] >> Header::soundShift;
+}
+
+/// The 16-bit samples of all channels that have a place in `pcm`, eight at a time, as `extractChannel` stores them;
+/// gives how many samples it has stored, and leaves the rest to it. The words of a sample become its eight samples in
+/// one vector, and one transpose gives each channel eight of its own. Only where `tracksUsedBits` are the bits of the
+/// words added to `used`.
+template <bool tracksUsedBits>
+std::size_t extractSixteenBitByChannel(const std::uint8_t* words, std::size_t samples,
+                                       std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
+{
+    constexpr std::size_t step = Words::sixteenBitSamplesAtATime;
+    static_assert(step == Header::channels, "the transpose is square");
+    constexpr std::size_t half = Header::channels / 2 * Header::wordSize;
+    // The sound's upper 16 bits to the top of each word and back, sign-extended, so that packing keeps them as they
+    // are.
+    constexpr int aboveSound = 32 - Header::soundShift - 24;
+    const auto soundOf = [](__m128i words) { return _mm_srai_epi32(_mm_slli_epi32(words, aboveSound), 16); };
+    __m128i seen[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i rows[step];
+        for (std::size_t sample = 0; sample < step; ++sample) {
+            const __m128i low = Words::load(words + sample * Header::bytesPerSample);
+            const __m128i high = Words::load(words + sample * Header::bytesPerSample + half);
+            if constexpr (tracksUsedBits) {
+                seen[0] = _mm_or_si128(seen[0], low);
+                seen[1] = _mm_or_si128(seen[1], high);
+            }
+            rows[sample] = _mm_packs_epi32(soundOf(low), soundOf(high));
+        }
+        Words::transposeSixteenBit(rows);
+        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
+            if (pcm[channel])
+                Words::store(pcm[channel] + first * 2, rows[channel]);
+        }
+    }
+    if constexpr (tracksUsedBits)
+        addUsedBits(seen, used);
     return first;
 }
 
+/// The 24-bit samples of all channels that have a place in `pcm`, four at a time, as `extractChannel` stores them;
+/// gives how many samples it has stored, and leaves the rest to it. They keep every bit of the sound.
+std::size_t extractTwentyFourBitByChannel(const std::uint8_t* words, std::size_t samples,
+                                          std::uint8_t* const (&pcm)[Header::channels])
+{
+    constexpr std::size_t sampleSize = 3;
+    constexpr std::size_t step = Words::samplesAtATime;
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i channels[Header::channels];
+        Words::loadByChannel(words, channels);
+        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
+            if (!pcm[channel])
+                continue;
+            // Each sample with the byte above it, which the next sample overwrites; the last without.
+            std::uint8_t* const to = pcm[channel] + first * sampleSize;
+            alignas(16) std::uint32_t sound[step];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sound), _mm_srli_epi32(channels[channel], Header::soundShift));
+            std::memcpy(to, &sound[0], 4);
+            std::memcpy(to + 3, &sound[1], 4);
+            std::memcpy(to + 6, &sound[2], 4);
+            std::memcpy(to + 9, &sound[3], 3);
+        }
+    }
+    return first;
+}
+
+/// `used` takes the bits of the sound that 16-bit samples drop, where `checksDroppedBits`.
 std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std::size_t sampleSize,
-                             const Channels& pcm, UsedBits& used)
+                             const Channels& pcm, bool checksDroppedBits, UsedBits& used)
 {
     std::uint8_t* places[Header::channels];
     for (std::size_t channel = 0; channel < Header::channels; ++channel)
         places[channel] = pcm[channel] ? pcm[channel].data() : nullptr;
-    return sampleSize == 2 ? extractByChannel<2>(words, samples, places, used)
-                           : extractByChannel<3>(words, samples, places, used);
+    if (sampleSize != 2)
+        return extractTwentyFourBitByChannel(words, samples, places);
+    return checksDroppedBits ? extractSixteenBitByChannel<true>(words, samples, places, used)
+                             : extractSixteenBitByChannel<false>(words, samples, places, used);
 }
 
 #else
 
-std::size_t extractByChannel(const std::uint8_t*, std::size_t, std::size_t, const Channels&, UsedBits&)
+std::size_t extractByChannel(const std::uint8_t*, std::size_t, std::size_t, const Channels&, bool, UsedBits&)
 {
     return 0;
 }
@@ -131,7 +168,8 @@ void S331MDemux::handleData(std::span<const std::uint8_t> element)
             pcm[channel] = DataIO::Slice::allocate(std::size_t{header.sampleCount} * sampleSize);
     }
 
-    const std::size_t vectorised = extractByChannel(words.data(), header.sampleCount, sampleSize, pcm, used);
+    const std::size_t vectorised =
+        extractByChannel(words.data(), header.sampleCount, sampleSize, pcm, !m_downQuantize, used);
 
     // What the vectors leave, a few samples at a time for all channels, so that the words are read from the
     // first-level cache.

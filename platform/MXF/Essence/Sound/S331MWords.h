@@ -41,9 +41,7 @@ inline void store(std::uint8_t* at, __m128i words)
 }
 
 /// The words of four samples, each channel in a vector of its own: `channels[c]` holds the four words of channel c.
-/// The bits of the words of channels 0 to 3 are added to the words of `seen[0]`, those of channels 4 to 7 to `seen[1]`.
-inline void loadByChannel(const std::uint8_t* words, __m128i (&channels)[S331MElementHeader::channels],
-                          __m128i (&seen)[2])
+inline void loadByChannel(const std::uint8_t* words, __m128i (&channels)[S331MElementHeader::channels])
 {
     constexpr std::size_t half = S331MElementHeader::channels / 2 * S331MElementHeader::wordSize;
     constexpr std::size_t sample = S331MElementHeader::bytesPerSample;
@@ -54,8 +52,6 @@ inline void loadByChannel(const std::uint8_t* words, __m128i (&channels)[S331MEl
         group[1] = load(at + sample);
         group[2] = load(at + 2 * sample);
         group[3] = load(at + 3 * sample);
-        __m128i& bits = seen[first == 0 ? 0 : 1];
-        bits = _mm_or_si128(bits, _mm_or_si128(_mm_or_si128(group[0], group[1]), _mm_or_si128(group[2], group[3])));
         transpose(group[0], group[1], group[2], group[3]);
     }
 }
@@ -73,6 +69,35 @@ inline void storeByChannel(std::uint8_t* words, __m128i (&channels)[S331MElement
         store(at + sample, group[1]);
         store(at + 2 * sample, group[2]);
         store(at + 3 * sample, group[3]);
+    }
+}
+
+/// A 16-bit sample keeps the upper 16 bits of a word's sound: eight samples of eight channels of them fit eight
+/// vectors, and one transpose of eight by eight turns them from the one order into the other.
+constexpr std::size_t sixteenBitSamplesAtATime = 8;
+
+/// Rows become columns: `rows[r]` holds eight 16-bit values, and `rows[c]` comes back with the c-th value of each.
+inline void transposeSixteenBit(__m128i (&rows)[8])
+{
+    // Pairs of rows value by value, then pairs of those pairs: each vector of `upper` and `lower` holds two columns of
+    // four rows, those of rows 0 to 3 and of rows 4 to 7.
+    __m128i upper[4];
+    __m128i lower[4];
+    for (std::size_t half = 0; half < 2; ++half) {
+        const __m128i* const row = rows + 4 * half;
+        __m128i* const columns = half == 0 ? upper : lower;
+        const __m128i first = _mm_unpacklo_epi16(row[0], row[1]);
+        const __m128i last = _mm_unpackhi_epi16(row[0], row[1]);
+        const __m128i nextFirst = _mm_unpacklo_epi16(row[2], row[3]);
+        const __m128i nextLast = _mm_unpackhi_epi16(row[2], row[3]);
+        columns[0] = _mm_unpacklo_epi32(first, nextFirst);
+        columns[1] = _mm_unpackhi_epi32(first, nextFirst);
+        columns[2] = _mm_unpacklo_epi32(last, nextLast);
+        columns[3] = _mm_unpackhi_epi32(last, nextLast);
+    }
+    for (std::size_t pair = 0; pair < 4; ++pair) {
+        rows[2 * pair] = _mm_unpacklo_epi64(upper[pair], lower[pair]);
+        rows[2 * pair + 1] = _mm_unpackhi_epi64(upper[pair], lower[pair]);
     }
 }
 

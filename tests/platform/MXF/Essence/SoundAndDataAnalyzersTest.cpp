@@ -320,6 +320,26 @@ TEST(AES3Elements, AreSplitWordForWordWhateverTheirOtherBits)
     }
 }
 
+// Sound below the upper 16 bits of any one channel, in the samples that go through vectors and in those that do not,
+// is refused by a 16-bit split unless it may be dropped.
+TEST(AES3Elements, AreNotCutTo16BitsThatDropSoundOfAnyChannel)
+{
+    for (const std::uint16_t samples : {1920, 3}) {
+        for (std::size_t channel = 0; channel < 8; ++channel) {
+            std::string element{0, static_cast<char>(samples & 0xFF), static_cast<char>(samples >> 8), '\xFF'};
+            for (std::size_t word = 0; word < samples * 8u; ++word)
+                element += std::string{static_cast<char>(word % 8), 0, 0, 0};
+            element[4 + (samples - 1) * 32 + channel * 4] |= 0x10; // the lowest bit of the sound
+            Demultiplexer demultiplexer;
+            demultiplexer.forceBitsPerSample(16);
+            EXPECT_THROW(demultiplexer.handleData(sliceOf(element).bytes()), Exceptions::InvalidFormat)
+                << samples << " samples, channel " << channel;
+            demultiplexer.downQuantize(true);
+            EXPECT_NO_THROW(demultiplexer.handleData(sliceOf(element).bytes()));
+        }
+    }
+}
+
 TEST(AES3Elements, PaddingOfTheShorterElementsStaysWithThem)
 {
     std::string padded;
