@@ -147,6 +147,38 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
     return first;
 }
 
+/// Writes the words of the first samples where every channel with sound has 16-bit samples, eight at a time; gives
+/// how many it has written. The eight samples of each channel are turned into the eight channels of each sample in
+/// one transpose, and each of those becomes its words.
+std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    constexpr std::size_t step = Words::sixteenBitSamplesAtATime;
+    static_assert(step == Header::channels, "the transpose is square");
+    constexpr std::size_t half = Header::channels / 2 * Header::wordSize;
+    const __m128i lowChannels = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i highChannels = _mm_setr_epi32(4, 5, 6, 7);
+    // Each sample into the upper half of its word, then down to where the sound begins, as `soundOf<2>` does.
+    const auto wordsOf = [](__m128i sound, __m128i channels) {
+        return _mm_or_si128(_mm_srli_epi32(sound, 16 - 8 - Header::soundShift), channels);
+    };
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i rows[step];
+        for (unsigned channel = 0; channel < Header::channels; ++channel) {
+            const std::uint8_t* const pcm = sounds[channel].pcm;
+            rows[channel] = pcm ? Words::load(pcm + first * 2) : _mm_setzero_si128();
+        }
+        Words::transposeSixteenBit(rows);
+        for (std::size_t sample = 0; sample < step; ++sample) {
+            std::uint8_t* const at = words + sample * Header::bytesPerSample;
+            Words::store(at, wordsOf(_mm_unpacklo_epi16(_mm_setzero_si128(), rows[sample]), lowChannels));
+            Words::store(at + half, wordsOf(_mm_unpackhi_epi16(_mm_setzero_si128(), rows[sample]), highChannels));
+        }
+    }
+    return first;
+}
+
 std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
 {
     unsigned common = 0;
@@ -155,7 +187,7 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
             common = common == 0 || common == sound.sampleSize ? sound.sampleSize : ~0u;
     }
     switch (common) {
-    case 2: return storeByChannel<2>(words, sounds, samples);
+    case 2: return storeSixteenBitByChannel(words, sounds, samples);
     case 3: return storeByChannel<3>(words, sounds, samples);
     case 4: return storeByChannel<4>(words, sounds, samples);
     default: return storeByChannel<0>(words, sounds, samples);
