@@ -194,7 +194,9 @@ bool ClassDefinition::isA(const ClassDefinition& ancestor) const
 
 const std::shared_ptr<const Dictionary>& Dictionary::standard()
 {
-    static const std::shared_ptr<const Dictionary> dictionary(new Dictionary);
+    // Never destroyed: taking its thousands of nodes apart as the process exits cost a short job half a million
+    // instructions, more than all the rest of its exit.
+    static const std::shared_ptr<const Dictionary>& dictionary = *new std::shared_ptr<const Dictionary>(new Dictionary);
     return dictionary;
 }
 

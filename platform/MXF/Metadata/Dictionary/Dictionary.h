@@ -86,7 +86,7 @@ struct ClassDefinition {
 /// All definitions. Immutable, and so shared by all threads. Look-ups by label ignore the registry version.
 class Dictionary {
 public:
-    /// The one dictionary, built on first use.
+    /// The one dictionary, built on first use and kept until the process ends.
     static const std::shared_ptr<const Dictionary>& standard();
 
     ~Dictionary();
