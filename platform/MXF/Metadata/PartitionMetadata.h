@@ -79,6 +79,17 @@ public:
         return found;
     }
 
+    /// The first set of the class in the order of `sets`, or null.
+    template <class Set>
+    Set* firstSet() const
+    {
+        for (const std::unique_ptr<MetadataSet>& set : m_sets) {
+            if (auto* match = dynamic_cast<Set*>(set.get()))
+                return match;
+        }
+        return nullptr;
+    }
+
     MetadataSet* findSet(const Types::UUID& instanceUID) const;
 
     /// The sets in which a property, given by its register symbol, has a value.

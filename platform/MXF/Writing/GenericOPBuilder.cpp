@@ -6,6 +6,8 @@
 #include "platform/MXF/Writing/PackageBuilding.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace MXF::SDK::OPBuilders {
 
@@ -34,9 +36,18 @@ Identification& createIdentification(Metadata::PartitionMetadata& metadata, cons
 
 std::uint32_t lowestFreeTrackID(const GenericPackage& package)
 {
+    std::vector<std::uint32_t> taken;
+    for (const Track* track : package.tracks()) {
+        if (const std::optional<std::uint32_t> id = track->trackID())
+            taken.push_back(*id);
+    }
+    std::ranges::sort(taken);
     std::uint32_t id = 1;
-    while (package.trackByID(id))
-        ++id;
+    for (const std::uint32_t next : taken) {
+        if (next > id)
+            break;
+        id = std::max(id, next + 1);
+    }
     return id;
 }
 

@@ -38,7 +38,12 @@ void SourceClip::sourcePackage(const GenericPackage& package)
 
 Track* GenericPackage::trackByID(std::uint32_t trackID) const
 {
-    return firstWith(tracks(), &Track::trackID, {trackID});
+    // One reference at a time: the look-up runs for every track of every package as durations are passed on.
+    for (std::size_t index = 0, count = tracks.count(); index < count; ++index) {
+        if (Track* track = tracks(index); track && track->trackID() == trackID)
+            return track;
+    }
+    return nullptr;
 }
 
 GenericPackage* EssenceContainerData::linkedPackage() const

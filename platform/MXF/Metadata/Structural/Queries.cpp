@@ -95,8 +95,7 @@ bool isOPAtom(const Types::UniversalLabel& operationalPattern)
 
 Preface* findPreface(const PartitionMetadata& metadata)
 {
-    const std::vector<Preface*> prefaces = metadata.sets<Preface>();
-    return prefaces.empty() ? nullptr : prefaces.front();
+    return metadata.firstSet<Preface>();
 }
 
 Types::UniversalLabel operationalPattern(const PartitionMetadata& metadata)
