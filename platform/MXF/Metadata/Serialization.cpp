@@ -245,9 +245,11 @@ public:
     }
 
 private:
-    Bytes valueOf(const MetadataSet& set)
+    /// Valid until the next call: one buffer serves every set.
+    const Bytes& valueOf(const MetadataSet& set)
     {
-        Bytes value;
+        Bytes& value = m_value;
+        value.clear();
         if (!set.instanceUID().isNull())
             KLV::appendItem(value, set.key(), tagOf(m_instanceID), set.instanceUID().bytes());
         for (const Element& element : set.elements())
@@ -271,6 +273,7 @@ private:
     const PartitionMetadata& m_metadata;
     const MetaMetadata::PropertyDefinition& m_instanceID;
     PrimerPack m_primer;
+    Bytes m_value;
 };
 
 std::shared_ptr<PartitionMetadata> PartitionMetadata::parse(ByteView bytes, std::uint64_t fileOffset,
