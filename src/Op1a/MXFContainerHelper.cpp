@@ -8,28 +8,22 @@
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Vantrel::Op1a {
 
 using namespace Structural;
 
-MXFContainerHelper::MXFContainerHelper(MXFIO::Reader2& reader, bool trustsFooter)
-    : m_reader(reader), m_trustsFooter(trustsFooter)
+MXFContainerHelper::MXFContainerHelper(MXFIO::Reader2& reader, std::shared_ptr<const PartitionMetadata> metadata)
+    : m_reader(reader), m_metadata(std::move(metadata))
 {
 }
 
 MXFContainerHelper::~MXFContainerHelper() = default;
 
-std::shared_ptr<PartitionMetadata> MXFContainerHelper::metadata() const
-{
-    if (!m_metadata)
-        m_metadata = MXFUtilities::getMetadata(m_reader, m_trustsFooter);
-    return m_metadata;
-}
-
 const Preface& MXFContainerHelper::preface() const
 {
-    return MXFUtilities::getPreface(*metadata());
+    return MXFUtilities::getPreface(*m_metadata);
 }
 
 MaterialPackage* MXFContainerHelper::materialPackage() const

@@ -16,14 +16,11 @@ namespace Vantrel::Op1a {
 /// `InvalidElement`. For one thread at a time.
 class MXFContainerHelper {
 public:
-    /// Reads nothing. The reader must outlive the helper. Without `trustsFooter`, the helper reads by the header
-    /// partition's metadata, as a file whose footer is cut short is read.
-    explicit MXFContainerHelper(MXFIO::Reader2& reader, bool trustsFooter = true);
+    /// Reads nothing. The reader must outlive the helper, and `metadata` is the one that the file is read by.
+    MXFContainerHelper(MXFIO::Reader2& reader, std::shared_ptr<const PartitionMetadata> metadata);
     ~MXFContainerHelper();
 
     MXFIO::Reader2& containerReader() const { return m_reader; }
-    /// The helper's own copy of the file's final header metadata, or of the header partition's.
-    std::shared_ptr<PartitionMetadata> metadata() const;
     /// Null if there is none.
     Structural::MaterialPackage* materialPackage() const;
 
@@ -71,8 +68,7 @@ private:
     const MaterialTrackData& materialTrackData(std::uint32_t trackID) const;
 
     MXFIO::Reader2& m_reader;
-    const bool m_trustsFooter;
-    mutable std::shared_ptr<PartitionMetadata> m_metadata;
+    const std::shared_ptr<const PartitionMetadata> m_metadata;
     mutable Structural::MaterialPackage* m_materialPackage = nullptr;
     mutable std::map<MXF::SDK::Types::UMID32, std::unique_ptr<EssenceContainerIndexer>> m_indexers;
     mutable std::map<std::uint32_t, MaterialTrackData> m_materialTracks;

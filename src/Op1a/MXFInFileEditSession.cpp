@@ -34,7 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace Vantrel {
 
@@ -434,15 +434,17 @@ bool MXFInFileEditSession::updatePackageIDsIfRequired(PartitionMetadata& metadat
 
     const auto date = MXF::SDK::Types::Factories::TimeStamp::getCurrentDate();
     Op1a::MXFContainerHelper& helper = m_container->containerHelper();
-    std::set<Structural::GenericPackage*> renewed;
+    // All are found before any is renewed: the helper reads by the metadata that is changed here.
+    std::vector<Structural::GenericPackage*> renewed;
     for (const auto& [trackIndex, modified] : m_modifiedTracks) {
         const EssenceTrackInfo& track = *originalTargetAssetInfo()->m_tracks.at(trackIndex);
-        // The helper reads a copy of the metadata of its own: the package is looked up in the one that is written.
         const auto& data = helper.essenceContainerIndexer(track.m_trackID)->essenceContainerData();
         const std::optional<UMID32> linked = data.linkedPackageUID();
         Structural::GenericPackage* package = linked ? Op1a::MXFUtilities::getPackageByUID(metadata, *linked) : nullptr;
-        if (!package || !renewed.insert(package).second)
-            continue;
+        if (package && std::find(renewed.begin(), renewed.end(), package) == renewed.end())
+            renewed.push_back(package);
+    }
+    for (Structural::GenericPackage* package : renewed) {
         Op1a::MXFUtilities::updatePackageID(metadata, *package, newPackageUID());
         package->modifiedDate(date);
     }

@@ -243,9 +243,8 @@ public:
         if (!m_containerHelper) {
             if (isGrowing(growingStatus()))
                 KIV_THROW(Assertion, L"Cannot create MXF container helper on growing file.");
-            // Its metadata must be the one that the file is read by.
             metadata();
-            m_containerHelper.emplace(reader(), m_trustsFooter);
+            m_containerHelper.emplace(reader(), m_metadata);
         }
         return *m_containerHelper;
     }
@@ -304,7 +303,6 @@ private:
             VANTREL_LOG_WARN(L"The footer's metadata of '" << DataIO::URLParsing::withoutCredentials(m_path)
                                                            << L"' is cut short (" << cut.what()
                                                            << L"); the header's is read instead.");
-            m_trustsFooter = false;
             return MXFUtilities::getMetadata(reader(), false);
         }
     }
@@ -331,7 +329,6 @@ private:
 
     std::recursive_mutex m_objectsMutex;
     std::shared_ptr<PartitionMetadata> m_metadata;
-    bool m_trustsFooter = true; ///< False once the footer's metadata was found cut short.
     MXFIO::ContentStorageProfile_ptr m_profile;
     std::optional<MXFIO::EssenceReader> m_essenceReader;
 
