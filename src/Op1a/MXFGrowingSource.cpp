@@ -24,6 +24,8 @@ constexpr std::uint64_t searchBufferSize = 64 << 10;
 constexpr std::uint64_t searchOverlap = 256;
 
 constexpr bool waitForData = true;
+/// A file whose footer the constructor finds never grows, and needs no thread to look at its length.
+constexpr auto watchingOnRequest = GrowingFileDataSource::Watching::onRequest;
 
 void signalAndLogFailure(GrowingFileDataSource& source, const wchar_t* call) noexcept
 {
@@ -41,7 +43,7 @@ void signalAndLogFailure(GrowingFileDataSource& source, const wchar_t* call) noe
 class MXFGrowingSource::FooterSearch {
 public:
     explicit FooterSearch(const std::wstring& path)
-        : m_path(path), m_source(L"Footer Search Source", path, !waitForData),
+        : m_path(path), m_source(L"Footer Search Source", path, !waitForData, watchingOnRequest),
           m_buffered(m_source, searchBufferSize, searchBufferSize),
           m_reader(m_buffered, Utilities::MXFSDKInitializer::instance().GetDictionary())
     {
@@ -98,10 +100,14 @@ private:
 };
 
 MXFGrowingSource::MXFGrowingSource(const std::wstring& path)
-    : m_source(L"Main Data Source", path, waitForData), m_footerSearch(std::make_unique<FooterSearch>(path))
+    : m_source(L"Main Data Source", path, waitForData, watchingOnRequest),
+      m_footerSearch(std::make_unique<FooterSearch>(path))
 {
-    if (!performFooterCheck())
-        m_searchThread = std::thread(&MXFGrowingSource::searchForFooter, this);
+    if (performFooterCheck())
+        return;
+    m_source.watch();
+    m_footerSearch->source().watch();
+    m_searchThread = std::thread(&MXFGrowingSource::searchForFooter, this);
 }
 
 MXFGrowingSource::~MXFGrowingSource()

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -98,18 +99,30 @@ protected:
     std::size_t m_size = 0;
 };
 
-TEST_F(UnfinishedFile, AFinishedOneNeverCountsAsGrowing)
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+TEST_F(UnfinishedFile, AFinishedOneNeverCountsAsGrowingNorHasItsLengthWatched)
 {
     const std::string bytes = readFile(op1aClip({}));
     const std::size_t randomIndexPack = bytes.rfind("\x0d\x01\x02\x01\x01\x11\x01") - 8;
     for (const std::size_t size : {bytes.size(), randomIndexPack}) {
         start(bytes, size);
-        EXPECT_TRUE(Op1aInput(path).container().getMXFGrowingSourceStatus()->isGrowingFinished());
+        const std::size_t threadsBefore = threadCount();
+        Op1aInput finished(path);
+        EXPECT_TRUE(finished.container().getMXFGrowingSourceStatus()->isGrowingFinished());
+        EXPECT_EQ(threadCount(), threadsBefore);
     }
 
     start(bytes, randomIndexPack - 1);
+    const std::size_t threadsBefore = threadCount();
     Op1aInput input(path);
     EXPECT_FALSE(input.container().getMXFGrowingSourceStatus()->isGrowingFinished());
+    // The length of the file and that of the footer search's view of it, and the search itself.
+    EXPECT_EQ(threadCount(), threadsBefore + 3);
     EXPECT_THROW_MESSAGE(input.container().containerHelper(), Exceptions::Assertion, L"on growing file");
 }
 

@@ -14,11 +14,12 @@ constexpr std::chrono::seconds longestSilentWait{10};
 
 } // namespace
 
-GrowingFileDataSource::GrowingFileDataSource(std::wstring name, std::wstring path, bool waitForData)
+GrowingFileDataSource::GrowingFileDataSource(std::wstring name, std::wstring path, bool waitForData, Watching watching)
     : m_name(std::move(name)), m_path(std::move(path)), m_waitsForData(waitForData),
-      m_file(m_path, Kiv::DataIO::FileIO::OpenForRead), m_fileSize(m_file.size()),
-      m_refreshThread(&GrowingFileDataSource::refreshLengthUntilFinished, this)
+      m_file(m_path, Kiv::DataIO::FileIO::OpenForRead), m_fileSize(m_file.size())
 {
+    if (watching == Watching::fromOpening)
+        watch();
 }
 
 GrowingFileDataSource::~GrowingFileDataSource()
@@ -27,7 +28,15 @@ GrowingFileDataSource::~GrowingFileDataSource()
         const Lock lock(m_mutex);
         finishGrowing();
     }
-    m_refreshThread.join();
+    if (m_refreshThread.joinable())
+        m_refreshThread.join();
+}
+
+void GrowingFileDataSource::watch()
+{
+    const Lock lock(m_mutex);
+    if (!m_growingFinished && !m_refreshThread.joinable())
+        m_refreshThread = std::thread(&GrowingFileDataSource::refreshLengthUntilFinished, this);
 }
 
 void GrowingFileDataSource::refreshLengthUntilFinished()

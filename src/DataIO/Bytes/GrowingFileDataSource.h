@@ -23,9 +23,17 @@ class GrowingFileDataSource final : public MXF::SDK::DataIO::RandomAccessDataSou
                                     public MXF::SDK::DataIO::StreamingDataSource,
                                     public ILocalSource {
 public:
+    /// When the thread starts to look at the length. Until then the length is the one at the opening, or at the end
+    /// of growth: an owner that can tell a finished file at once spares it the thread.
+    enum class Watching { fromOpening, onRequest };
+
     /// `name` is for the log. Throws `IOError` if the file cannot be opened.
-    GrowingFileDataSource(std::wstring name, std::wstring path, bool waitForData);
+    GrowingFileDataSource(std::wstring name, std::wstring path, bool waitForData,
+                          Watching watching = Watching::fromOpening);
     ~GrowingFileDataSource() override;
+
+    /// Starts the thread unless it runs or the growth has ended.
+    void watch();
 
     /// Gives what is there. A source that waits blocks, without a time limit, for the first byte or the end of growth.
     std::uint64_t read(void* buffer, std::uint64_t size) override;
