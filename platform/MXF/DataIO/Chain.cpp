@@ -15,19 +15,30 @@ Chain::Chain(Slice slice)
 
 Chain::Chain(Chain&& other) noexcept
 {
-    *this = std::move(other);
+    takeSlices(other);
 }
 
 Chain& Chain::operator=(Chain&& other) noexcept
 {
     if (this != &other) {
-        m_inline = std::move(other.m_inline);
-        m_heap = std::exchange(other.m_heap, {});
-        m_first = std::exchange(other.m_first, 0);
-        m_end = std::exchange(other.m_end, 0);
-        m_size = std::exchange(other.m_size, 0);
+        clear();
+        takeSlices(other);
     }
     return *this;
+}
+
+// A chain is moved at every hand-off of a unit, and mostly holds one slice: only the slots in use are moved, since
+// the others, here as there, hold null slices.
+void Chain::takeSlices(Chain& other) noexcept
+{
+    m_heap = std::exchange(other.m_heap, {});
+    if (m_heap.empty()) {
+        for (std::size_t slot = other.m_first; slot < other.m_end; ++slot)
+            m_inline[slot] = std::move(other.m_inline[slot]);
+    }
+    m_first = std::exchange(other.m_first, 0);
+    m_end = std::exchange(other.m_end, 0);
+    m_size = std::exchange(other.m_size, 0);
 }
 
 void Chain::makeRoom(bool atFront)

@@ -62,6 +62,8 @@ private:
     std::span<const Slice> slots() const { return m_heap.empty() ? std::span<const Slice>(m_inline) : m_heap; }
     std::span<Slice> slots() { return m_heap.empty() ? std::span<Slice>(m_inline) : m_heap; }
     void makeRoom(bool atFront);
+    /// Takes the slices of `other`, leaving it empty, into a chain that has none.
+    void takeSlices(Chain& other) noexcept;
 
     /// Calls `visit(slice, offsetInSlice, count)` for each piece of the range.
     template <class Visitor>

@@ -228,7 +228,19 @@ TEST(SliceChain, BehavesLikeAStringUnderRandomOperations)
             ASSERT_EQ(textOf(cut), model.substr(model.size() - count));
             model.resize(model.size() - count);
             break;
-        default: cut = std::move(chain), chain = cut;
+        default: {
+            // Into a chain that holds slices of its own, in its few slots or beyond them, which it lets go; and back
+            // into the emptied one.
+            const Slice own = sliceOf("12345678");
+            Chain other;
+            for (std::uint64_t at = 0, count = random() % 9; at < count; ++at)
+                other.push_back(own.subSlice(at, 1));
+            other = std::move(chain);
+            EXPECT_TRUE(chain.empty());
+            EXPECT_EQ(own.block()->addRef(), 2);
+            own.block()->removeRef();
+            cut = std::move(other), chain = cut;
+        }
         }
         ASSERT_EQ(textOf(chain), model);
     }
