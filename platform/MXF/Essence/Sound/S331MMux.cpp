@@ -149,18 +149,17 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
 
 /// Writes the words of the first samples where every channel with sound has 16-bit samples, eight at a time; gives
 /// how many it has written. The eight samples of each channel are turned into the eight channels of each sample in
-/// one transpose, and each of those becomes its words.
+/// one transpose, and each of those becomes its words from two vectors of their lower and upper halves.
 std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
 {
     constexpr std::size_t step = Words::sixteenBitSamplesAtATime;
     static_assert(step == Header::channels, "the transpose is square");
     constexpr std::size_t half = Header::channels / 2 * Header::wordSize;
-    const __m128i lowChannels = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i highChannels = _mm_setr_epi32(4, 5, 6, 7);
-    // Each sample into the upper half of its word, then down to where the sound begins, as `soundOf<2>` does.
-    const auto wordsOf = [](__m128i sound, __m128i channels) {
-        return _mm_or_si128(_mm_srli_epi32(sound, 16 - 8 - Header::soundShift), channels);
-    };
+    // A sample's 16 bits go to bits 12 to 27 of its word, as `soundOf<2>` puts them: the lowest four to the top of the
+    // lower half, above the channel number, and the rest to the bottom of the upper half.
+    constexpr int intoLowerHalf = 8 + Header::soundShift;
+    constexpr int intoUpperHalf = 16 - intoLowerHalf;
+    const __m128i channelNumbers = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
 
     std::size_t first = 0;
     for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
@@ -172,8 +171,10 @@ std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& s
         Words::transposeSixteenBit(rows);
         for (std::size_t sample = 0; sample < step; ++sample) {
             std::uint8_t* const at = words + sample * Header::bytesPerSample;
-            Words::store(at, wordsOf(_mm_unpacklo_epi16(_mm_setzero_si128(), rows[sample]), lowChannels));
-            Words::store(at + half, wordsOf(_mm_unpackhi_epi16(_mm_setzero_si128(), rows[sample]), highChannels));
+            const __m128i lower = _mm_or_si128(_mm_slli_epi16(rows[sample], intoLowerHalf), channelNumbers);
+            const __m128i upper = _mm_srli_epi16(rows[sample], intoUpperHalf);
+            Words::store(at, _mm_unpacklo_epi16(lower, upper));
+            Words::store(at + half, _mm_unpackhi_epi16(lower, upper));
         }
     }
     return first;
