@@ -73,9 +73,10 @@ void EssenceAnalyzer::updateDescriptor()
     } else if (m_duration && *m_duration >= 0) {
         m_descriptor->containerDuration(inEditUnits(*m_duration));
     }
-    auto* track = m_package ? dynamic_cast<TimelineTrack*>(m_package->trackByID(m_trackID)) : nullptr;
-    if (track && m_preCharge > 0)
-        track->origin(inEditUnits(m_preCharge));
+    if (m_package && m_preCharge > 0) {
+        if (auto* track = dynamic_cast<TimelineTrack*>(m_package->trackByID(m_trackID)))
+            track->origin(inEditUnits(m_preCharge));
+    }
     describeStatistics(*m_descriptor);
     customizeDescriptor(*m_descriptor);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace MXF::SDK::Metadata {
@@ -265,14 +266,21 @@ private:
         return element.definition ? tagOf(*element.definition) : m_primer.declare(element.label, 0);
     }
 
+    /// Remembered by the definition: a header has some thousand properties of a few hundred definitions, and the
+    /// primer looks a label up in an ordered map.
     std::uint16_t tagOf(const MetaMetadata::PropertyDefinition& property)
     {
-        return m_primer.declare(property.label, property.localTag);
+        if (const auto known = m_tags.find(&property); known != m_tags.end())
+            return known->second;
+        const std::uint16_t tag = m_primer.declare(property.label, property.localTag);
+        m_tags.emplace(&property, tag);
+        return tag;
     }
 
     const PartitionMetadata& m_metadata;
     const MetaMetadata::PropertyDefinition& m_instanceID;
     PrimerPack m_primer;
+    std::unordered_map<const MetaMetadata::PropertyDefinition*, std::uint16_t> m_tags;
     Bytes m_value;
 };
 
