@@ -119,6 +119,32 @@ std::size_t extractTwentyFourBitByChannel(const std::uint8_t* words, std::size_t
     return first;
 }
 
+#if defined(__x86_64__)
+
+/// As `extractTwentyFourBitByChannel`, each channel's four words turned into its four samples by one shuffle of their
+/// bytes. A store writes four bytes beyond its samples, which the next overwrites, so the last samples are left over.
+[[gnu::target("ssse3")]] std::size_t extractTwentyFourBitShuffled(const std::uint8_t* words, std::size_t samples,
+                                                                  std::uint8_t* const (&pcm)[Header::channels])
+{
+    constexpr std::size_t sampleSize = 3;
+    constexpr std::size_t step = Words::samplesAtATime;
+    const __m128i packing = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+
+    std::size_t first = 0;
+    for (; first + 2 * step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i channels[Header::channels];
+        Words::loadByChannel(words, channels);
+        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
+            if (pcm[channel])
+                Words::store(pcm[channel] + first * sampleSize,
+                             _mm_shuffle_epi8(_mm_srli_epi32(channels[channel], Header::soundShift), packing));
+        }
+    }
+    return first;
+}
+
+#endif
+
 /// `used` takes the bits of the sound that 16-bit samples drop, where `checksDroppedBits`.
 std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std::size_t sampleSize,
                              const Channels& pcm, bool checksDroppedBits, UsedBits& used)
@@ -126,8 +152,13 @@ std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std
     std::uint8_t* places[Header::channels];
     for (std::size_t channel = 0; channel < Header::channels; ++channel)
         places[channel] = pcm[channel] ? pcm[channel].data() : nullptr;
-    if (sampleSize != 2)
+    if (sampleSize != 2) {
+#if defined(__x86_64__)
+        if (Words::hasByteShuffles())
+            return extractTwentyFourBitShuffled(words, samples, places);
+#endif
         return extractTwentyFourBitByChannel(words, samples, places);
+    }
     return checksDroppedBits ? extractSixteenBitByChannel<true>(words, samples, places, used)
                              : extractSixteenBitByChannel<false>(words, samples, places, used);
 }

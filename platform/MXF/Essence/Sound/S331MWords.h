@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace MXF::SDK::Essence::S331MWords {
 
@@ -99,6 +102,18 @@ inline void transposeSixteenBit(__m128i (&rows)[8])
         rows[2 * pair] = _mm_unpacklo_epi64(upper[pair], lower[pair]);
         rows[2 * pair + 1] = _mm_unpackhi_epi64(upper[pair], lower[pair]);
     }
+}
+
+#endif
+
+#if defined(__x86_64__)
+
+/// Whether the processor shuffles the bytes of a vector (SSSE3), which puts the three bytes of a 24-bit sample in
+/// their place in one instruction.
+inline bool hasByteShuffles()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    return has;
 }
 
 #endif
