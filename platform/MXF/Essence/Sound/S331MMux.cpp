@@ -180,6 +180,34 @@ std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& s
     return first;
 }
 
+#if defined(__x86_64__)
+
+/// As `storeByChannel<3>`, each channel's four samples turned into the bits of their words by one shuffle of their
+/// bytes. A load takes four bytes beyond its samples, so the last samples are left over.
+[[gnu::target("ssse3")]] std::size_t storeTwentyFourBitShuffled(std::uint8_t* words, const ChannelSounds& sounds,
+                                                                std::size_t samples)
+{
+    constexpr std::size_t sampleSize = 3;
+    constexpr std::size_t step = Words::samplesAtATime;
+    const __m128i unpacking = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+
+    std::size_t first = 0;
+    for (; first + 2 * step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m128i channels[Header::channels];
+        for (unsigned channel = 0; channel < Header::channels; ++channel) {
+            channels[channel] = _mm_set1_epi32(static_cast<int>(channel));
+            if (const std::uint8_t* const pcm = sounds[channel].pcm) {
+                const __m128i sound = _mm_shuffle_epi8(Words::load(pcm + first * sampleSize), unpacking);
+                channels[channel] = _mm_or_si128(channels[channel], _mm_slli_epi32(sound, Header::soundShift));
+            }
+        }
+        Words::storeByChannel(words, channels);
+    }
+    return first;
+}
+
+#endif
+
 std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
 {
     unsigned common = 0;
@@ -189,7 +217,12 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
     }
     switch (common) {
     case 2: return storeSixteenBitByChannel(words, sounds, samples);
-    case 3: return storeByChannel<3>(words, sounds, samples);
+    case 3:
+#if defined(__x86_64__)
+        if (Words::hasByteShuffles())
+            return storeTwentyFourBitShuffled(words, sounds, samples);
+#endif
+        return storeByChannel<3>(words, sounds, samples);
     case 4: return storeByChannel<4>(words, sounds, samples);
     default: return storeByChannel<0>(words, sounds, samples);
     }
