@@ -22,7 +22,8 @@ public:
     using enum ChainProcessing::MemoryProfileMode;
 
     /// Required before the chain runs; the notifier must outlive the run. Both intervals are in milliseconds. A chain
-    /// that makes no progress for four hang-detection intervals is aborted.
+    /// that makes no progress for four hang-detection intervals is aborted; a hang-detection interval that is not
+    /// positive is a minute.
     virtual void setEventNotifier(IEventNotifier* eventNotifier, Core::Int64 hangDetectionInterval,
                                   Core::Int64 progressNotifyInterval) = 0;
 

@@ -5,6 +5,8 @@
 #include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/ProcessingState.h>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -150,6 +152,21 @@ TEST(RewrapOfGStreamerFile, KeepsItsSoundInMonoTracks)
 
     expectPlayableMxf(folder.file("rewrapped.mxf"));
     expectSameEssence(source, folder.file("rewrapped.mxf"), 2);
+}
+
+TEST(RewrapWithoutAHangInterval, KeepsAllAndReportsNoStall)
+{
+    // A host that cares for no hang interval may pass 0 or less; the run then looks for stalls once a minute.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2});
+    for (const Vantrel::Core::Int64 unset : {0, -1}) {
+        SCOPED_TRACE(unset);
+        const TempDirectory folder;
+        HostJob job(source, folder.file("rewrapped.mxf"));
+        job.hangInterval = unset;
+        job.complete();
+        EXPECT_THAT(job.states, Each(Eq(Vantrel::ProcessingState::PROCESSING)));
+        expectSameEssence(source, folder.file("rewrapped.mxf"), 2);
+    }
 }
 
 /// Sound alone ends where its samples end, which may be inside an edit unit: neither the source's sound nor the silent

@@ -16,6 +16,12 @@ using enum ProcessingStage::Value;
 using Kiv::Basic::ScopeExit;
 using std::chrono::milliseconds;
 
+namespace {
+
+constexpr milliseconds defaultHangDetectionInterval = std::chrono::minutes(1);
+
+} // namespace
+
 /// The members go in the reverse order, so the threads have ended before anything that they use.
 struct MultithreadChainController::Impl {
     Impl(ChainBuilder& chainBuilder, const MediaSessionInternal& session)
@@ -35,7 +41,7 @@ struct MultithreadChainController::Impl {
     void stop(void (ChainThreads::*how)());
 
     ChainBuilder& m_chainBuilder;
-    std::atomic<milliseconds> m_hangDetectionInterval{std::chrono::seconds(60)};
+    std::atomic<milliseconds> m_hangDetectionInterval{defaultHangDetectionInterval};
     ChainResult m_result;
 
     ProcessingStage m_stage;
@@ -165,8 +171,11 @@ void MultithreadChainController::unregisterChainListener(IChainListener& listene
 void MultithreadChainController::setEventNotifier(IEventNotifier* eventNotifier, milliseconds hangDetectionInterval,
                                                   milliseconds progressNotifyInterval, Core::Int64 sourceDuration)
 {
-    m_impl->m_hangDetectionInterval = hangDetectionInterval;
-    m_impl->m_reporter.setEventNotifier(eventNotifier, hangDetectionInterval, progressNotifyInterval, sourceDuration);
+    // A host that cares for no interval may pass 0, with which every turn of the supervisor would find a stall.
+    const milliseconds interval =
+        hangDetectionInterval > milliseconds::zero() ? hangDetectionInterval : defaultHangDetectionInterval;
+    m_impl->m_hangDetectionInterval = interval;
+    m_impl->m_reporter.setEventNotifier(eventNotifier, interval, progressNotifyInterval, sourceDuration);
     m_impl->m_targetAssetChangedListener.setEventNotifier(eventNotifier);
 }
 

@@ -25,6 +25,7 @@ public:
     void cleanup() override;
     void registerChainListener(IChainListener& listener) override;
     void unregisterChainListener(IChainListener& listener) override;
+    /// The hang-detection interval is a minute until it is set, and one that is not positive is a minute as well.
     void setEventNotifier(IEventNotifier* eventNotifier, std::chrono::milliseconds hangDetectionInterval,
                           std::chrono::milliseconds progressNotifyInterval, Core::Int64 sourceDuration) override;
     void setupChain() override;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -221,8 +222,13 @@ TEST_F(Controller, RunsTheChainToItsEndAndCollectsTheResultingAsset)
 
 TEST_F(Controller, GivesItsSourcesItsHangDetectionIntervalInMilliseconds)
 {
-    start(Source::ENDS, length, std::chrono::seconds(90));
-    EXPECT_EQ(builder->source->hangDetectionInterval, milliseconds(90'000));
+    // One that is not positive is the default minute.
+    for (const auto& [given, taken] :
+         {std::pair{milliseconds(90'000), milliseconds(90'000)}, std::pair{milliseconds(0), milliseconds(60'000)},
+          std::pair{milliseconds(-1), milliseconds(60'000)}}) {
+        start(Source::ENDS, length, given);
+        EXPECT_EQ(builder->source->hangDetectionInterval, taken) << given.count();
+    }
 }
 
 TEST_F(Controller, FailsWithTheExceptionOfTheProcessorThatFailed)
@@ -397,6 +403,55 @@ TEST_F(Controller, TellsTheHostOfANewLocationWhileTheChainIsQuiet)
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
     target.join();
     EXPECT_EQ(host.locations, std::vector<std::wstring>{L"/media/a.mxf"});
+}
+
+/// Tells the waiting test of each state, like the host's notifier on the supervising thread.
+struct StateWaiter final : IEventNotifier {
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState& state) override
+    {
+        const std::lock_guard lock(mutex);
+        states.push_back(state.getState());
+        changed.notify_all();
+    }
+    void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
+
+    /// Until a state other than processing comes, or the time has passed.
+    void waitForStall(milliseconds time)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, time, [this] {
+            return std::ranges::any_of(states, [](auto state) { return state != ProcessingState::PROCESSING; });
+        });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<ProcessingState::StateId> states;
+};
+
+TEST_F(Controller, TakesAHangIntervalThatIsNotPositiveAsAMinute)
+{
+    // A host that cares for no interval may pass 0. Looking for a stall at every turn would find one in the first
+    // pause of any source, and here end the growth of the source at once. A wrong interval shows within the host's
+    // wait; a right one passes however long that wait lasts, as nothing then happens for a minute.
+    for (const milliseconds unset : {milliseconds(0), milliseconds(-1)}) {
+        const LogCapture log;
+        StateWaiter host;
+        start(Source::GROWS, 2, unset, {}, &host);
+        std::thread stopper([&] {
+            builder->source->waitUntilBlocked();
+            host.waitForStall(milliseconds(200));
+            controller->abort();
+        });
+        EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+        stopper.join();
+        EXPECT_EQ(host.states, std::vector{ProcessingState::PROCESSING}) << unset.count();
+        EXPECT_FALSE(log.contains(L"Evaluating processing state")) << unset.count();
+        EXPECT_FALSE(log.contains(L"Stopped source growth detection")) << unset.count();
+        EXPECT_EQ(received(), numberedUnits(2));
+    }
 }
 
 } // namespace
