@@ -47,8 +47,9 @@ public:
     /// What the chain delivers, whose physical source is written into the metadata.
     virtual void setChainInputAssetInfo(AssetInfo_const_ptr assetInfo) = 0;
 
-    /// Throws, as closing would, for the presets and overrides that cannot be written into the file.
-    virtual void validateMetadataRequests() const = 0;
+    /// Throws, as closing would, for what cannot be written into the file: presets and overrides that it cannot take,
+    /// and metadata of its own that cannot take the edit's identification.
+    virtual void validateMetadataUpdate() const = 0;
 
     virtual bool
     isConstraintTemplateAllowed(const PresetsAndOverrides::ContainerConstraintTemplate& constraint) const = 0;

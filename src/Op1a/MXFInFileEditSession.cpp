@@ -145,7 +145,7 @@ public:
     {
         m_chainInputAssetInfo = std::move(assetInfo);
     }
-    void validateMetadataRequests() const override { checkMetadataRequests(parseMetadataRequests(m_asset)); }
+    void validateMetadataUpdate() const override;
     bool isConstraintTemplateAllowed(const ContainerConstraintTemplate& constraint) const override
     {
         return constraint.m_template == physicalSourceTemplate;
@@ -413,6 +413,13 @@ void MXFInFileEditSession::appendFileMetadataIfRequired(const MediaSessionIntern
         return;
     generation->writeGeneration();
     Op1a::MXFUtilities::updateMetadataInFile(m_container->getReader2(), metadata, *m_dataSink);
+}
+
+void MXFInFileEditSession::validateMetadataUpdate() const
+{
+    checkMetadataRequests(parseMetadataRequests(m_asset));
+    // A damaged list refuses the identification that closing appends to it.
+    static_cast<void>(Op1a::MXFUtilities::getPreface(getContainer().getMetadata()).identificationsCount());
 }
 
 void MXFInFileEditSession::appendIdentification(PartitionMetadata& metadata)

@@ -218,7 +218,7 @@ MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const
     m_resultingAsset = Core::makeShared<FileBasedAsset>(static_cast<const FileBasedAsset&>(targetAsset));
 
     // Closing would refuse these only after the essence had been overwritten.
-    session.validateMetadataRequests();
+    session.validateMetadataUpdate();
     mapTracks(*chainOutput);
     checkEditRange(*chainOutput);
 }

@@ -147,6 +147,20 @@ public:
     IInFileEditTargetAsset& asset;
 };
 
+/// Makes the list of identifications in the header metadata of a file of one identification claim two.
+void damageIdentifications(const std::string& path)
+{
+    const MXF::SDK::Types::UUID uid = MxfLayout(path).first<Identification>().instanceUID();
+    std::string bytes = readFile(path);
+    // The batch of the Preface's IdentificationList: its tag and length, its count and item size, then the reference.
+    const std::string list = std::string("\x3b\x06\x00\x18\x00\x00\x00\x01\x00\x00\x00\x10", 12) +
+                             std::string(reinterpret_cast<const char*>(uid.rawBuffer()), MXF::SDK::Types::UUID::size());
+    const std::size_t at = bytes.find(list);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 7] = 2;
+    writeFile(path, bytes);
+}
+
 const std::string aspectRatio43 = presetsDocument("<TrackParameters><PictureTrackInfoModifier><ImageAspectRatio>"
                                                   "<qvct:Numerator>4</qvct:Numerator><qvct:Denominator>3"
                                                   "</qvct:Denominator></ImageAspectRatio></PictureTrackInfoModifier>"
@@ -280,6 +294,7 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
     struct Refusal {
         const char* name;
         std::function<void(InFileEdit&)> setUp = [](InFileEdit&) {};
+        std::function<void(const std::string&)> damage = [](const std::string&) {};
         Clip insert;
         Clip file;
         Core::Rational start{2, 5};
@@ -338,6 +353,12 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
          .insert = vc3Insert,
          .file = vc3File,
          .message = {L"Overriding the duration via In-file edit target MetadataOverrides is not supported."}},
+        // Closing adds the edit's own identification to the list, which would be too late.
+        {.name = "of a file whose list of identifications is damaged",
+         .damage = damageIdentifications,
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"The 24 bytes of the property IdentificationList in the set"}},
         // These pass the checks of their first edit units and fail a later one.
         {.name = "of a long-GOP insert",
          .insert = {.coding = ClipCoding::MPEG2HD422, .frames = 12, .timecode = "01:00:00:00"},
@@ -363,6 +384,7 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
         SCOPED_TRACE(refusal.name);
         const TempDirectory folder;
         const std::string target = copyOf(op1aClip(refusal.file), folder);
+        refusal.damage(target);
         const std::string before = sha256Of(target);
         InFileEdit edit(op1aClip(refusal.insert), target, refusal.start);
         refusal.setUp(edit);
