@@ -138,8 +138,9 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
             continue;
         const auto [nowMapped, nowResident] = footprint();
         ASSERT_LE(nowMapped, mapped + (64 << 20)) << "after job " << index;
-        if (residentIsThePools)
+        if (residentIsThePools) {
             ASSERT_LE(nowResident, resident + (64 << 20)) << "after job " << index;
+        }
     }
 }
 
@@ -197,8 +198,9 @@ TEST(MemoryBlocks, FramesOfASmallerSizeTakeIdleBlocksBeforeFreshPages)
     fill(larger);
     const std::uint64_t resident = footprint().second;
     const std::vector<Slice> queue = fill(smaller);
-    if (residentIsThePools)
+    if (residentIsThePools) {
         EXPECT_LT(footprint().second, resident + frames * smaller / 4);
+    }
     // The bytes of each block are its own, and zero follows them.
     for (const Slice& slice : queue) {
         ASSERT_EQ(slice.size(), smaller);
