@@ -39,6 +39,11 @@ constexpr std::uint64_t smallestRegionBlock = pageSize;
 constexpr std::size_t hugePageSize = 2 << 20;
 constexpr std::size_t regionSize = 32 << 20;
 
+constexpr std::uint64_t roundUp(std::uint64_t size, std::uint64_t step)
+{
+    return (size + step - 1) / step * step;
+}
+
 [[noreturn]] void throwBadAlloc(std::uint64_t size)
 {
     throw Exceptions::BadAlloc("Failed to allocate a block of " + std::to_string(size) + " bytes.");
@@ -195,8 +200,6 @@ private:
         }
     };
 
-    static std::uint64_t roundUp(std::uint64_t size, std::uint64_t step) { return (size + step - 1) / step * step; }
-
     /// Huge pages need their own alignment, which a mapping a page larger than asked for gives room to cut.
     static Region* map(std::uint64_t size)
     {
@@ -285,7 +288,7 @@ private:
     /// starts on a page.
     static std::uint64_t footprintOf(SizeClass sizeClass)
     {
-        return inRegion(sizeClass) ? (sizeClass.capacity + pageSize - 1) / pageSize * pageSize : sizeClass.capacity;
+        return inRegion(sizeClass) ? roundUp(sizeClass.capacity, pageSize) : sizeClass.capacity;
     }
 
     const SizeClass m_sizeClass;
@@ -362,8 +365,8 @@ private:
 
     std::mutex m_mutex;
     PooledBlock* m_idle[SizeClass::count] = {};
-    std::uint64_t m_idleBytes =
-        0; ///< What the idle blocks hold of the system's memory, the pages around them included.
+    /// What the idle blocks hold of the system's memory, the pages around them included.
+    std::uint64_t m_idleBytes = 0;
 };
 
 void PooledBlock::dispose() noexcept
