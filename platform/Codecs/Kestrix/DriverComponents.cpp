@@ -3,6 +3,7 @@
 #include "platform/Codecs/Kestrix/Keys.h"
 #include "platform/Codecs/Kestrix/Pipeline.h"
 #include "platform/Codecs/Picture/GopCloser.h"
+#include "platform/Machine/Cpus.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,8 +13,7 @@ namespace {
 
 unsigned usableThreads(std::uint64_t wanted)
 {
-    return static_cast<unsigned>(
-        std::clamp<std::uint64_t>(wanted, 1, std::max(1u, std::thread::hardware_concurrency())));
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, Machine::usableCpuCount()));
 }
 
 /// The operations that both interfaces hand on to a pipeline, once `start` has made it.

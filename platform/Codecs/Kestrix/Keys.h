@@ -45,7 +45,8 @@ inline constexpr std::uint32_t ccv1_conversion_type = fourcc("cctp"); ///< `kxfo
 inline constexpr std::uint32_t color_conversion_601 = fourcc("c601");
 inline constexpr std::uint32_t color_conversion_709 = fourcc("c709");
 
-/// A driver works on as many threads as the product of the two fields, and no more than the machine has.
+/// A driver works on as many threads as the product of the two fields, and no more than the CPUs on which
+/// the process may run.
 inline constexpr std::uint32_t node_driver_allocation = fourcc("dalc");
 inline constexpr std::uint32_t dalc_threads_per_worker = fourcc("ncor"); ///< `std::uint32_t`
 inline constexpr std::uint32_t dalc_workers = fourcc("nwrk");            ///< `std::uint32_t`

@@ -15,6 +15,7 @@
 #include "Model/AssetInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/Thread/ThreadPool.h"
+#include "platform/Machine/Cpus.h"
 
 #include <Vantrel/ChainManager.h>
 #include <Vantrel/IEventNotifier.h>
@@ -155,7 +156,7 @@ public:
 
     Impl(const wchar_t* name, const MediaSessionInternal& session)
         : m_name(name ? name : L""), m_editListSession(sessionOf(session)),
-          m_threadPool(std::make_unique<Utilities::Thread::ThreadPool>(Utilities::Thread::HARDWARE_CONCURRENCY,
+          m_threadPool(std::make_unique<Utilities::Thread::ThreadPool>(Machine::usableCpuCount(),
                                                                        Utilities::Thread::POOL_QUEUE_UNLIMITED))
     {
         m_outputAssetInfo = m_editListSession.getContainer().mezzanineFormat();

@@ -5,10 +5,10 @@
 #include "Kiv/Log.h"
 #include "Utilities/PerformanceLoggerImpl.h"
 #include "platform/Codecs/Kestrix/Keys.h"
+#include "platform/Machine/Cpus.h"
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace Vantrel::Processors {
 
@@ -159,9 +159,9 @@ namespace KestrixHelpers {
 NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers)
 {
     NIBPtr<codecs::IKXNode> node = codecs::kxnode(codecs::node_driver_allocation);
-    const std::uint32_t hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t usableCpus = Machine::usableCpuCount();
     const std::uint32_t threads =
-        threadsPerWorker != 0 && threadsPerWorker < hardwareThreads ? threadsPerWorker : hardwareThreads;
+        threadsPerWorker != 0 && threadsPerWorker < usableCpus ? threadsPerWorker : usableCpus;
     VANTREL_LOG_INFO(L"Setting codecs to use " << threads << L" threads per worker, with " << workers
                                                << L" workers running.");
     codecs::kxnode_set<std::uint32_t>(node, codecs::dalc_threads_per_worker, threads);

@@ -55,8 +55,8 @@ MXF::SDK::DataIO::Slice detachOutputSlice(codecs::IKXMemoryBuffer& buffer);
 
 namespace KestrixHelpers {
 
-/// The `codecs::node_driver_allocation` of a driver. A thread count of 0, or one above the machine's, is the
-/// machine's; the workers are passed as they are.
+/// The `codecs::node_driver_allocation` of a driver. A thread count of 0, or one above the CPUs that the process may
+/// use, is that number of CPUs; the workers are passed as they are.
 NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers);
 
 } // namespace KestrixHelpers

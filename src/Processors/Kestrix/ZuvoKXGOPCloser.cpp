@@ -13,11 +13,11 @@
 #include "Utilities/UzoUtils.h"
 #include "platform/Codecs/Kestrix/Drivers.h"
 #include "platform/Codecs/Kestrix/Keys.h"
+#include "platform/Machine/Cpus.h"
 
 #include <atomic>
 #include <numeric>
 #include <sstream>
-#include <thread>
 
 namespace Vantrel::Processors {
 
@@ -149,9 +149,8 @@ private:
         VANTREL_LOG_INFO(L"Initializing " << name() << L".");
         const NIBPtr<codecs::IKXNode> configuration = codecs::kxnode(codecs::node_closer_config);
 
-        const std::uint32_t hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
-        const std::uint32_t threads =
-            m_maxThreadsCount == 0 ? hardwareThreads : std::min(m_maxThreadsCount, hardwareThreads);
+        const std::uint32_t usableCpus = Machine::usableCpuCount();
+        const std::uint32_t threads = m_maxThreadsCount == 0 ? usableCpus : std::min(m_maxThreadsCount, usableCpus);
         VANTREL_LOG_INFO(L"Setting GOPCloser to use " << threads << L" threads.");
         codecs::kxnode_set<std::uint64_t>(configuration, codecs::ccon_thread_count, threads);
 

@@ -36,7 +36,8 @@ public:
     bool isPreloaded() const override;
     bool preloadNeedsOutputTargets() const override { return false; }
 
-    /// 0 is every thread of the machine. Read when the closer is configured, at the first unit.
+    /// 0, and any count above them, is the CPUs that the process may use. Read when the closer is configured, at the
+    /// first unit.
     void setMaxThreadsCount(std::uint32_t count);
     std::uint32_t maxThreadsCount() const;
     void setNumWorkers(std::uint32_t count);

@@ -6,10 +6,11 @@
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/UzoUtils.h"
 #include "platform/Components/ComponentFactory.h"
+#include "platform/Machine/Cpus.h"
 
 #include <Vantrel/Features.h>
 
-#include <thread>
+#include <algorithm>
 
 namespace Vantrel::Processors {
 
@@ -96,8 +97,7 @@ bool isLeftToPellion(const PictureTrackInfo& compressed, bool decoding)
 std::uint32_t pellionThreadsCount(std::uint32_t codecMaximum, std::uint32_t limit)
 {
     std::uint32_t threads = codecMaximum;
-    if (const std::uint32_t hardware = std::thread::hardware_concurrency(); hardware != 0 && threads > hardware)
-        threads = hardware;
+    threads = std::min(threads, Machine::usableCpuCount());
     if (limit != 0 && limit < threads)
         threads = limit;
     return threads;

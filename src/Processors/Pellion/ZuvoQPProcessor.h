@@ -40,7 +40,8 @@ namespace Vantrel::Processors {
 /// the family of its encoding, the encoders by its labels.
 bool isLeftToPellion(const PictureTrackInfo& compressed, bool decoding);
 
-/// The hardware threads, at most `codecMaximum` and, unless it is 0, at most `limit`.
+/// The CPUs that the process may use (`Machine::usableCpuCount`), at most `codecMaximum` and, unless it is 0, at most
+/// `limit`.
 std::uint32_t pellionThreadsCount(std::uint32_t codecMaximum, std::uint32_t limit);
 
 } // namespace Vantrel::Processors

@@ -11,8 +11,6 @@
 
 namespace Vantrel::Utilities::Thread {
 
-const std::size_t HARDWARE_CONCURRENCY = std::max(1u, std::thread::hardware_concurrency());
-
 namespace {
 
 struct PoolJobEntry {

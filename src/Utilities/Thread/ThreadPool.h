@@ -10,9 +10,6 @@ namespace Vantrel::Utilities::Thread {
 
 inline constexpr std::size_t POOL_QUEUE_UNLIMITED = std::numeric_limits<std::size_t>::max();
 
-/// At least 1.
-extern const std::size_t HARDWARE_CONCURRENCY;
-
 /// Runs jobs on workers that are created as they are needed, up to a maximum, and then kept.
 /// The smallest priority value runs first; equal ones run in the order queued. Any thread may call.
 class ThreadPool {

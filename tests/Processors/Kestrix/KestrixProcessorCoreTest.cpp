@@ -2,15 +2,16 @@
 #include "Processors/Kestrix/KestrixProcessorImpl.h"
 #include "Processors/Kestrix/VantrelKXBuffer.h"
 #include "platform/Codecs/Kestrix/Keys.h"
+#include "platform/Machine/Cpus.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Threads.h"
 
 #include <Vantrel/Exceptions.h>
 
 #include <gmock/gmock.h>
 
 #include <deque>
-#include <thread>
 
 // The core against a driver that does what the test says, and the buffers on their own.
 
@@ -333,14 +334,26 @@ TEST(VantrelKXBufferProvider, GivesANewBufferEachTime)
     EXPECT_EQ(dynamic_cast<VantrelKXBuffer&>(*first).referenceCount(), 1u);
 }
 
-TEST(KestrixHelpers, AsksForNoMoreThreadsThanTheMachineHas)
+TEST(KestrixHelpers, AsksForNoMoreThreadsThanTheCpusThatTheProcessMayUse)
 {
-    const std::uint32_t machine = std::max(1u, std::thread::hardware_concurrency());
-    for (const auto& [asked, given] : {std::pair{0u, machine}, {machine + 8, machine}, {1u, std::min(1u, machine)}}) {
+    const auto threadsPerWorker = [](std::uint32_t asked) {
         const auto node = KestrixHelpers::setupThreadConfiguration(asked, 2);
         EXPECT_EQ(node->Key(), codecs::node_driver_allocation);
-        EXPECT_EQ(codecs::kxnode_get_value<std::uint32_t>(node, codecs::dalc_threads_per_worker), given) << asked;
         EXPECT_EQ(codecs::kxnode_get_value<std::uint32_t>(node, codecs::dalc_workers), 2u);
+        return codecs::kxnode_get_value<std::uint32_t>(node, codecs::dalc_threads_per_worker);
+    };
+    const std::uint32_t usable = Machine::usableCpuCount();
+    EXPECT_EQ(threadsPerWorker(0), usable);
+    EXPECT_EQ(threadsPerWorker(usable + 8), usable);
+    EXPECT_EQ(threadsPerWorker(1), 1u);
+
+    // Held to fewer CPUs than the machine has, as by taskset or a container's cpuset.
+    for (const unsigned wanted : {1u, 2u}) {
+        runOnCpus(wanted, [&](std::uint32_t cpus) {
+            EXPECT_EQ(threadsPerWorker(0), cpus);
+            EXPECT_EQ(threadsPerWorker(8), cpus);
+            EXPECT_EQ(threadsPerWorker(1), 1u);
+        });
     }
 }
 

@@ -10,10 +10,12 @@
 #include "Utilities/Media/AVCIntraUtils.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aTarget.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/SampleAssets.h"
+#include "tests/Support/Threads.h"
 #include "tests/platform/Codecs/Harness.h"
 #include "tests/platform/Codecs/Tones.h"
 
@@ -373,6 +375,20 @@ TEST_F(KestrixGOPClosing, AnEmptyInputEndsWithoutPreCharge)
     ProcessorHarness harness(closer);
     EXPECT_THAT(harness.process({}), IsEmpty());
     EXPECT_EQ(harness.outputTrackInfo()->m_framePreCharge, Rational64(0, 1));
+}
+
+TEST_F(KestrixGOPClosing, UsesNoMoreThreadsThanTheCpusThatItMayRunOn)
+{
+    const Units units = unitsOf(clip);
+    for (const std::uint32_t asked : {0u, 8u}) {
+        const LogCapture log;
+        const unsigned cpus = runOnCpus(1, [&](unsigned) {
+            ZuvoKXGOPCloser closer(emptySession(), L"ZuvoKXGOPCloser", pictureTrackOf(clip, 5));
+            closer.setMaxThreadsCount(asked);
+            EXPECT_THAT(ProcessorHarness(closer).process(units), SizeIs(units.size()));
+        });
+        EXPECT_TRUE(log.contains(L"Setting GOPCloser to use " + std::to_wstring(cpus) + L" threads.")) << asked;
+    }
 }
 
 TEST_F(KestrixGOPClosing, NeedsThePreChargeOnlyWithTheFirstUnit)

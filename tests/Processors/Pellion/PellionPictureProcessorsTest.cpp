@@ -5,6 +5,7 @@
 #include "Processors/Pellion/ZuvoQPDecoder.h"
 #include "Processors/Pellion/ZuvoQPEncoder.h"
 #include "platform/MXF/Types/FrameLayout.h"
+#include "platform/Machine/Cpus.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
@@ -13,6 +14,7 @@
 #include "tests/Support/Op1aTarget.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/Support/Threads.h"
 
 #include <Vantrel/EncodingFormatInterpreter.h>
 #include <Vantrel/Exceptions.h>
@@ -22,7 +24,6 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace Vantrel::Processors {
 namespace {
@@ -154,18 +155,25 @@ TEST_F(PellionPictureProcessors, AfterARefreshTheDecoderGivesNoPictureOfBefore)
         EXPECT_GT(psnr(pictures[i], expected[i]), 35) << "picture " << i;
 }
 
-TEST_F(PellionPictureProcessors, DecodersUseTheHardwareThreadsUpToTheirLimit)
+TEST_F(PellionPictureProcessors, DecodersUseTheCpusThatTheyMayRunOnUpToTheirLimit)
 {
     const Decoding decoding(ClipCoding::D10, 2);
-    const std::uint32_t hardware = std::min(16u, std::thread::hardware_concurrency());
-    for (const auto& [limit, threads] : {std::pair{0u, hardware}, {1u, 1u}, {100u, hardware}}) {
-        const auto decoder = decoding.decoder();
-        decoder->setMaxThreadsCount(limit);
-        const LogCapture log;
-        EXPECT_EQ(ProcessorHarness(*decoder).process(decoding.units).size(), 2u);
-        EXPECT_TRUE(log.contains(L"Setting decoder to use " + std::to_wstring(threads) + L" threads.")) << limit;
-        EXPECT_EQ(decoder->maxThreadsCount(), limit);
-    }
+    const auto expectThreads = [&](std::uint32_t cpus) {
+        for (const auto& [limit, threads] :
+             {std::pair{0u, std::min(16u, cpus)}, {1u, 1u}, {100u, std::min(16u, cpus)}}) {
+            const auto decoder = decoding.decoder();
+            decoder->setMaxThreadsCount(limit);
+            const LogCapture log;
+            EXPECT_EQ(ProcessorHarness(*decoder).process(decoding.units).size(), 2u);
+            EXPECT_TRUE(log.contains(L"Setting decoder to use " + std::to_wstring(threads) + L" threads."))
+                << limit << " on " << cpus << " CPUs";
+            EXPECT_EQ(decoder->maxThreadsCount(), limit);
+        }
+    };
+    expectThreads(Machine::usableCpuCount());
+    // Held to fewer CPUs than the machine has, as by taskset or a container's cpuset. The count is taken when the
+    // first unit comes, on the thread that pushes it.
+    runOnCpus(2, expectThreads);
 
     const auto decoder = decoding.decoder();
     decoder->setNumWorkers(1);

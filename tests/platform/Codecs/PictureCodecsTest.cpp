@@ -1,6 +1,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/FfmpegNames.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/Support/Threads.h"
 #include "tests/platform/Codecs/Harness.h"
 #include "tests/platform/Pixels/TestPictures.h"
 
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -470,12 +469,7 @@ public:
     {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        unsigned sharing = 0;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::string comm;
-            std::getline(std::ifstream(task.path() / "comm"), comm);
-            sharing += comm == name;
-        }
+        const unsigned sharing = TestSupport::threadsNamed(name);
         const std::lock_guard lock(m_mutex);
         m_seen.emplace_back(name, sharing);
         return bufferProvider()->QueryBuffer(buffer);
@@ -505,6 +499,24 @@ TEST(PictureEncoders, CodeOnThreadsNamedForTheirWorkAsDoTheThreadsOfTheirOwn)
     for (const auto& [name, sharing] : provider->seen()) {
         EXPECT_EQ(name, "vt-pic-encode");
         EXPECT_GE(sharing, 1 + frameThreads);
+    }
+}
+
+TEST(PictureEncoders, StartNoMoreLanesThanTheCpusThatTheyMayRunOn)
+{
+    // A job held to a few of the machine's CPUs, by taskset or a container's cpuset, gains nothing from more lanes,
+    // which would only take turns and each hold a coder. D-10's pictures are dealt to the lanes in turn, so every
+    // lane that there is starts.
+    const Offer encoder = encoderOf("m2v/imx/40", *encodeQuery(720, 608, true, r25));
+    constexpr unsigned asked = 8;
+    const Units pictures = numberedPictures(encoder.buffer(), asked);
+    for (const unsigned wanted : {1u, 2u}) {
+        TestSupport::runOnCpus(wanted, [&](unsigned cpus) {
+            const auto driver = encoder.driver(0, asked);
+            const Outcome coded = run(*driver, pictures);
+            ASSERT_EQ(coded.units.size(), asked) << coded.error;
+            EXPECT_EQ(TestSupport::threadsNamed("vt-pic-encode"), cpus) << "held to " << cpus << " CPUs";
+        });
     }
 }
 

@@ -1,0 +1,55 @@
+#include "tests/Support/Threads.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace TestSupport {
+
+unsigned runOnCpus(unsigned count, const std::function<void(unsigned cpus)>& work)
+{
+    cpu_set_t allowed;
+    if (const int error = pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed))
+        throw std::system_error(error, std::generic_category(), "pthread_getaffinity_np");
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    unsigned taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            if (const int error = pthread_setaffinity_np(pthread_self(), sizeof chosen, &chosen))
+                throw std::system_error(error, std::generic_category(), "pthread_setaffinity_np");
+            work(taken);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return taken;
+}
+
+unsigned threadsNamed(const std::string& name)
+{
+    unsigned count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        count += comm == name;
+    }
+    return count;
+}
+
+} // namespace TestSupport

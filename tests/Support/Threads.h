@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace TestSupport {
+
+/// Runs `work` on a thread of its own that may run only on the first `count` of the CPUs that the calling thread may
+/// use, as may every thread that it starts; the caller's own affinity stays as it was. `work` is given, and the call
+/// returns, how many CPUs the thread was held to: fewer than `count` where the caller has fewer. What `work` throws
+/// is thrown again here.
+unsigned runOnCpus(unsigned count, const std::function<void(unsigned cpus)>& work);
+
+/// How many threads of this process bear the name.
+unsigned threadsNamed(const std::string& name);
+
+} // namespace TestSupport
