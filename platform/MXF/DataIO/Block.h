@@ -3,10 +3,22 @@
 #include <atomic>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace MXF::SDK::DataIO {
 
 class BlockHolder;
+
+/// Where the start-code prefixes (00 00 01) of a stream lie in a block: every one that lies wholly in it, recorded
+/// while its bytes were in the cache, so that a later search of them need not read them from memory.
+struct PrefixPlaces {
+    struct Place {
+        std::uint32_t offset;
+        std::uint32_t word; ///< The four bytes from the offset on, the first in the low byte, 0 for any beyond the end.
+    };
+    std::vector<Place> places; ///< By their offsets.
+    bool known = false;        ///< False while nobody has recorded them, or since the bytes may have changed.
+};
 
 /// Reference-counted memory. A new block has the count 0 and frees itself when the count returns to 0, on
 /// whichever thread that happens. Most kinds derive from `CountedBlock`.
@@ -24,6 +36,10 @@ public:
 
     /// A fresh block of that size; the contents are not copied. By default it comes from the memory pool.
     virtual BlockHolder clone(std::uint64_t size) const;
+
+    /// Null for kinds of block that keep no record. Whoever changes the bytes of a block that may have one must mark
+    /// it unknown.
+    virtual PrefixPlaces* prefixPlaces() { return nullptr; }
 };
 
 /// A block that keeps its own count.

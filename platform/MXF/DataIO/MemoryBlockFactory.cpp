@@ -270,10 +270,12 @@ public:
     std::uint8_t* buffer() override { return static_cast<std::uint8_t*>(m_memory); }
     const std::uint8_t* buffer() const override { return static_cast<const std::uint8_t*>(m_memory); }
     std::uint64_t size() const override { return m_size; }
+    PrefixPlaces* prefixPlaces() override { return &m_prefixPlaces; }
 
     void resize(std::uint64_t size)
     {
         m_size = size;
+        m_prefixPlaces.known = false; // Its offsets keep their memory for the next record.
         std::memset(buffer() + size, 0, MemoryBlockFactory::tailPadding);
     }
 
@@ -296,6 +298,7 @@ private:
     Regions::Place m_place{};
     void* m_memory = nullptr;
     std::uint64_t m_size = 0;
+    PrefixPlaces m_prefixPlaces;
     PooledBlock* m_nextIdle = nullptr;
 };
 

@@ -140,7 +140,43 @@ VANTREL_WIDE_VECTORS std::size_t findPrefixInWideVectors(std::span<const std::ui
 
 #endif
 
+/// The record of where the prefixes lie in the slice's block, if there is one.
+const PrefixPlaces* recordOf(const Slice& slice)
+{
+    Block* const block = slice.block();
+    const PrefixPlaces* const places = block ? block->prefixPlaces() : nullptr;
+    return places && places->known ? places : nullptr;
+}
+
+/// As `search` for the prefix, from the record of the block that `bytes` lie in: the first place, or null.
+const PrefixPlaces::Place* searchRecord(const PrefixPlaces& record, std::uint64_t start, std::size_t size)
+{
+    const auto hit =
+        std::lower_bound(record.places.begin(), record.places.end(), start,
+                         [](const PrefixPlaces::Place& place, std::uint64_t offset) { return place.offset < offset; });
+    return hit != record.places.end() && hit->offset + 3 <= start + size ? &*hit : nullptr;
+}
+
 } // namespace
+
+void SyncWordFinder::recordPrefixes(const Slice& slice)
+{
+    Block* const block = slice.block();
+    PrefixPlaces* const places = block ? block->prefixPlaces() : nullptr;
+    if (!places || slice.data() != block->buffer() || slice.size() != block->size() ||
+        slice.size() > std::numeric_limits<std::uint32_t>::max())
+        return;
+    places->known = false;
+    places->places.clear();
+    const std::span<const std::uint8_t> bytes = slice.bytes();
+    for (std::size_t at = search(bytes, startCodePrefix, prefixMask); at < bytes.size();
+         at += 1 + search(bytes.subspan(at + 1), startCodePrefix, prefixMask)) {
+        if (places->places.size() == mostRecorded)
+            return;
+        places->places.push_back({static_cast<std::uint32_t>(at), wordAt(bytes.subspan(at))});
+    }
+    places->known = true;
+}
 
 SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uint32_t mask)
     : m_reader(reader), m_word(word), m_mask(mask)
@@ -186,8 +222,11 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
 
         // The word's place is judged only where all four of its bytes are known, or never will be.
         std::uint8_t edge[wordSize];
-        std::span<const std::uint8_t> window = m_reader.cache().front().bytes();
+        const Slice& front = m_reader.cache().front();
+        std::span<const std::uint8_t> window = front.bytes();
         const bool joined = window.size() < wordSize;
+        const PrefixPlaces* const places =
+            joined || m_word != startCodePrefix || m_mask != prefixMask ? nullptr : recordOf(front);
         if (joined) {
             const std::span<std::uint8_t> bytes(edge, std::min<std::uint64_t>(wordSize, m_reader.cachedSize()));
             m_reader.cache().copyTo(0, bytes);
@@ -201,10 +240,19 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
             const std::uint64_t restLimit = limit - passedOver;
             const std::uint64_t starts =
                 std::min<std::uint64_t>(std::max(rest.size(), wordSize) - wordSize, restLimit) + 1;
-            const std::size_t position = std::min(search(rest.first(starts + length - 1), m_word, m_mask), starts);
+            const std::span<const std::uint8_t> candidates = rest.first(starts + length - 1);
+            // With a record, neither the search nor the word at a hit reads the bytes, which are in memory by now.
+            const std::uint64_t start =
+                places ? static_cast<std::uint64_t>(candidates.data() - front.block()->buffer()) : 0;
+            const PrefixPlaces::Place* const recorded =
+                places ? searchRecord(*places, start, candidates.size()) : nullptr;
+            const std::size_t found = recorded ? static_cast<std::size_t>(recorded->offset - start)
+                                      : places ? candidates.size()
+                                               : search(candidates, m_word, m_mask);
+            const std::size_t position = std::min<std::size_t>(found, starts);
             bool passesOver = false;
             if (position < starts) {
-                const std::uint32_t word = wordAt(rest.subspan(position));
+                const std::uint32_t word = recorded ? recorded->word : wordAt(rest.subspan(position));
                 passesOver = passOver && passOver->test(word >> 24);
                 result.found = !passesOver;
                 result.word = passesOver ? 0 : word;

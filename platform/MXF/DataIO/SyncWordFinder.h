@@ -42,6 +42,11 @@ public:
     /// Where the first word that lies wholly inside `bytes` starts, or their size if none does.
     static std::size_t search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask);
 
+    /// Records where the prefixes lie in the slice's block, for the finders of prefixes that later search it: only
+    /// if the slice is the whole block, the block can keep a record and it holds no more than `mostRecorded`.
+    static void recordPrefixes(const Slice& slice);
+    static constexpr std::size_t mostRecorded = 1 << 14;
+
 private:
     SliceReader& m_reader;
     std::uint32_t m_word;

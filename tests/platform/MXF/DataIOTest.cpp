@@ -310,6 +310,12 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
     zerosAndOnes.set(0).set(1);
 
     const SyncWordFinder::Codes* const passOvers[] = {nullptr, &sevens, &zerosAndOnes};
+    std::vector<std::pair<std::uint64_t, bool>> limitsAndRecords;
+    for (const std::uint64_t limit :
+         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{4}, std::uint64_t{50}, UINT64_MAX - 4}) {
+        limitsAndRecords.emplace_back(limit, false);
+        limitsAndRecords.emplace_back(limit, true);
+    }
 
     for (const SyncWordFinder::Codes* passOver : passOvers) {
         std::vector<std::uint64_t> expected;
@@ -319,10 +325,10 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
                 expected.push_back(at);
         }
         // Pieces of one size, and of random sizes (0 for those) in a source that is still being written, which gets
-        // its next piece only once the finder has passed all that it can; limits that run out inside a prefix too.
+        // its next piece only once the finder has passed all that it can; limits that run out inside a prefix too;
+        // pieces whose blocks carry a record of their prefixes, which the finder then takes instead of their bytes.
         for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000, 0}) {
-            for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{4},
-                                              std::uint64_t{50}, UINT64_MAX - 4}) {
+            for (const auto [limit, recorded] : limitsAndRecords) {
                 const bool growing = pieceSize == 0;
                 std::vector<std::string> pieces;
                 for (std::size_t at = 0, size = 0; at < stream.size(); at += size) {
@@ -332,10 +338,14 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
                 auto source = std::make_shared<BufferSliceSource>();
                 std::size_t given = 0;
                 const auto giveMore = [&] {
-                    if (given < pieces.size())
-                        source->write(sliceOf(pieces[given++]));
-                    else
-                        source->close();
+                    if (given == pieces.size())
+                        return source->close();
+                    const Slice piece = sliceOf(pieces[given++]);
+                    if (recorded) {
+                        SyncWordFinder::recordPrefixes(piece);
+                        ASSERT_TRUE(piece.block()->prefixPlaces()->known);
+                    }
+                    source->write(piece);
                 };
                 while (!growing && !source->closed())
                     giveMore();
@@ -357,7 +367,8 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
                         giveMore();
                     }
                 }
-                EXPECT_EQ(found, expected) << pieceSize << " " << limit << " " << (passOver ? passOver->count() : 0);
+                EXPECT_EQ(found, expected) << pieceSize << " " << limit << " " << (passOver ? passOver->count() : 0)
+                                           << (recorded ? " recorded" : "");
                 EXPECT_EQ(passed, stream);
             }
         }
@@ -459,6 +470,35 @@ TEST(SyncWordFinder, HoldsBackWhatMayStartAWordWhileTheSourceIsOpen)
     source->write(sliceOf("\0"s));
     EXPECT_TRUE(finder.find().found);
     EXPECT_EQ(reader.absoluteOffset(), 6u);
+}
+
+TEST(SyncWordFinder, RecordsThePrefixesOfAWholeBlockWithTheirWordsAndNoMoreThanItMayHold)
+{
+    const std::string bytes = "\0\0\1\xB3x\0\0\0\1\0\0\1"s;
+    Slice whole = sliceOf(bytes);
+    SyncWordFinder::recordPrefixes(whole.subSlice(1, bytes.size() - 1));
+    EXPECT_FALSE(whole.block()->prefixPlaces()->known) << "a part of a block";
+
+    SyncWordFinder::recordPrefixes(whole);
+    const PrefixPlaces& record = *whole.block()->prefixPlaces();
+    ASSERT_TRUE(record.known);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
+    for (const PrefixPlaces::Place& place : record.places)
+        places.emplace_back(place.offset, place.word);
+    using Places = decltype(places);
+    EXPECT_EQ(places, (Places{{0, 0xB3010000}, {6, 0x00010000}, {9, 0x00010000}}));
+
+    // A block that the pool hands out again holds other bytes.
+    whole = Slice();
+    const Slice next = sliceOf(bytes);
+    EXPECT_FALSE(next.block()->prefixPlaces()->known);
+
+    std::string crowded;
+    for (std::size_t i = 0; i <= SyncWordFinder::mostRecorded; ++i)
+        crowded += "\0\0\1"s;
+    const Slice tooMany = sliceOf(crowded);
+    SyncWordFinder::recordPrefixes(tooMany);
+    EXPECT_FALSE(tooMany.block()->prefixPlaces()->known);
 }
 
 TEST(Bits, ExpGolombCodesAreWrittenAmongTheirNeighboursAndReadBack)
