@@ -4,6 +4,8 @@
 #include "Processors/Fixers/AVC/AVCStreamAnalyzer.h"
 #include "Processors/Fixers/AVC/ConsecutiveIdrRepair.h"
 #include "Processors/Fixers/AVC/RP2027Headers.h"
+#include "Processors/Fixers/AVC/WritableSlice.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Types/FrameLayout.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
@@ -243,6 +245,23 @@ std::vector<unsigned> tracedIdrPicIds(const Units& frames)
     for (unsigned id = 0; trace >> id;)
         ids.push_back(id);
     return ids;
+}
+
+TEST(WritableSlice, ForgetsWhereTheReaderFoundTheStartCodesOfTheBytesItLetsChangeInPlace)
+{
+    using MXF::SDK::DataIO::Slice;
+    using MXF::SDK::DataIO::SyncWordFinder;
+    const std::uint8_t bytes[] = {0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x65};
+    Slice shared = Slice::copyOf(bytes);
+    SyncWordFinder::recordPrefixes(shared);
+    Slice other = shared;
+    makeWritable(other);
+    EXPECT_NE(other.block(), shared.block()) << "a block that another holds is copied";
+    EXPECT_TRUE(shared.block()->prefixPlaces()->known) << "and keeps its record";
+
+    Slice alone = std::move(shared);
+    makeWritable(alone);
+    EXPECT_FALSE(alone.block()->prefixPlaces()->known);
 }
 
 } // namespace

@@ -11,6 +11,8 @@ inline void makeWritable(MXF::SDK::DataIO::Slice& slice)
     slice.block()->addRef();
     if (slice.block()->removeRef() > 1)
         slice = MXF::SDK::DataIO::Slice::copyOf(slice.bytes());
+    else if (MXF::SDK::DataIO::PrefixPlaces* places = slice.block()->prefixPlaces())
+        places->known = false; // The change may move the start codes that the reader found.
 }
 
 } // namespace Vantrel::Processors

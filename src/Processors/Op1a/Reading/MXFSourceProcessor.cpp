@@ -3,6 +3,7 @@
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/QVMemoryBlockFactory.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
@@ -16,6 +17,7 @@
 #include "Processors/Op1a/Reading/OutputDescription.h"
 #include "Utilities/Media/EssenceUtilities.h"
 #include "Utilities/WarningQueue.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Reading/EssenceReader.h"
 #include "platform/MXF/Types/Exceptions.h"
 
@@ -47,8 +49,18 @@ constexpr int readAttemptsWithoutKey = 5;
 struct TrackSink {
     EssenceTrackInfo_const_ptr track;
     DataIO::ElementUnitSink_ptr sink; ///< Without one the track's elements are passed over unread.
+    bool recordsPrefixes = false;     ///< For the start-code search of MPEG-2 and AVC pictures downstream.
     std::atomic<std::uint64_t> processedCount = 0;
 };
+
+/// The pictures whose units the target's analyser cuts at their start codes.
+bool hasStartCodes(const EssenceTrackInfo& track)
+{
+    const auto* picture = dynamic_cast<const PictureTrackInfo*>(&track);
+    return picture && (PictureTrackInfoHandler::isMPEG2(*picture) || PictureTrackInfoHandler::isAVCIntra(*picture) ||
+                       PictureTrackInfoHandler::isXAVCIntra(*picture) ||
+                       PictureTrackInfoHandler::isAVCLongGOP(*picture) || PictureTrackInfoHandler::isH264(*picture));
+}
 
 /// What one iteration has read under the lock, to be written without it.
 struct Delivery {
@@ -207,6 +219,7 @@ void MXFSourceProcessor::Impl::registerSink(std::size_t trackIndex, DataIO::Elem
     TrackSink& entry = m_trackSinks[info->m_trackID];
     entry.track = info;
     entry.sink = std::move(sink);
+    entry.recordsPrefixes = hasStartCodes(*info);
     entry.processedCount = 0;
 }
 
@@ -472,8 +485,12 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
 {
     if (!delivery.target || m_iteratingSuppressed)
         return;
-    if (delivery.essence)
+    if (delivery.essence) {
+        // While the picture is still in this core's cache: the analyser takes it a queue's length later, from memory.
+        if (delivery.target->recordsPrefixes)
+            MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(delivery.essence);
         delivery.target->sink->write(DataIO::ElementUnit(std::move(delivery.essence), delivery.metadata));
+    }
     if (delivery.countsAsEditUnit && !m_iteratingSuppressed)
         ++delivery.target->processedCount;
 }
