@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 
@@ -35,7 +36,7 @@ typename Map::mapped_type find(const Map& map, const typename Map::key_type& key
 }
 
 template <class Definition>
-Definition& named(const std::unordered_map<std::string_view, Definition*>& map, std::string_view symbol)
+Definition& named(const std::pmr::unordered_map<std::string_view, Definition*>& map, std::string_view symbol)
 {
     if (Definition* definition = find(map, symbol))
         return *definition;
@@ -61,20 +62,25 @@ struct LabelHash {
 };
 
 template <class Definition>
-using ByLabel = std::unordered_map<UniversalLabel, Definition, LabelHash>;
+using ByLabel = std::pmr::unordered_map<UniversalLabel, Definition, LabelHash>;
+
+/// Enough for the nodes and buckets of the standard dictionary's maps, so that building them calls the allocator once.
+constexpr std::size_t lookupArenaSize = 192 << 10;
 
 } // namespace
 
 /// Hashed rather than ordered: a process that opens one file pays for building them, some thousand entries, and every
-/// set and property that it reads is looked up in them.
+/// set and property that it reads is looked up in them. Their nodes are cut from one arena, which the dictionary, never
+/// changed once built, gives back whole: one allocation each cost a job 0.35 million instructions.
 struct Dictionary::Lookup {
-    ByLabel<const ClassDefinition*> classesByKey;
-    ByLabel<const PropertyDefinition*> propertiesByLabel;
-    ByLabel<const TypeDefinition*> typesByLabel;
-    std::unordered_map<std::uint16_t, const PropertyDefinition*> propertiesByTag;
-    std::unordered_map<std::string_view, ClassDefinition*> classesBySymbol;
-    std::unordered_map<std::string_view, PropertyDefinition*> propertiesBySymbol;
-    std::unordered_map<std::string_view, TypeDefinition*> typesByName;
+    std::pmr::monotonic_buffer_resource arena{lookupArenaSize};
+    ByLabel<const ClassDefinition*> classesByKey{&arena};
+    ByLabel<const PropertyDefinition*> propertiesByLabel{&arena};
+    ByLabel<const TypeDefinition*> typesByLabel{&arena};
+    std::pmr::unordered_map<std::uint16_t, const PropertyDefinition*> propertiesByTag{&arena};
+    std::pmr::unordered_map<std::string_view, ClassDefinition*> classesBySymbol{&arena};
+    std::pmr::unordered_map<std::string_view, PropertyDefinition*> propertiesBySymbol{&arena};
+    std::pmr::unordered_map<std::string_view, TypeDefinition*> typesByName{&arena};
 };
 
 /// Turns the rows into definitions that point to each other.
@@ -138,6 +144,7 @@ private:
         });
         m_lookup.classesBySymbol.emplace(row.symbol, &definition);
         m_lookup.classesByKey.emplace(withoutVersionAndCoding(row.key), &definition);
+        definition.properties.reserve(row.properties.size());
         for (const Rows::Property& property : row.properties)
             definition.properties.push_back(&declare(property, definition));
     }
@@ -170,6 +177,7 @@ private:
             type.referencedClass = &m_dictionary.classNamed(row.base);
         else if (!row.base.empty())
             type.base = &m_dictionary.typeNamed(row.base);
+        type.members.reserve(row.members.size());
         for (const Rows::Member& member : row.members) {
             const TypeDefinition* fieldType = member.type.empty() ? nullptr : &m_dictionary.typeNamed(member.type);
             type.members.push_back({member.name, fieldType, member.value, member.label});
