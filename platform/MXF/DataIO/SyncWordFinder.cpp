@@ -171,8 +171,10 @@ void SyncWordFinder::recordPrefixes(const Slice& slice)
     const std::span<const std::uint8_t> bytes = slice.bytes();
     for (std::size_t at = search(bytes, startCodePrefix, prefixMask); at < bytes.size();
          at += 1 + search(bytes.subspan(at + 1), startCodePrefix, prefixMask)) {
-        if (places->places.size() == mostRecorded)
+        if (places->places.size() == mostRecorded) {
+            places->places = {}; // Nor does the block keep the memory that a crowded stream would make it hold.
             return;
+        }
         places->places.push_back({static_cast<std::uint32_t>(at), wordAt(bytes.subspan(at))});
     }
     places->known = true;

@@ -45,7 +45,7 @@ public:
     /// Records where the prefixes lie in the slice's block, for the finders of prefixes that later search it: only
     /// if the slice is the whole block, the block can keep a record and it holds no more than `mostRecorded`.
     static void recordPrefixes(const Slice& slice);
-    static constexpr std::size_t mostRecorded = 1 << 14;
+    static constexpr std::size_t mostRecorded = 1 << 12; ///< A picture has tens to hundreds.
 
 private:
     SliceReader& m_reader;
