@@ -3,6 +3,7 @@
 #include "DataIO/Bytes/CacheBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ constexpr std::uint64_t wakeShare = 4;
 
 /// At most this many jobs go to the sink in one call; the system takes no more pieces than IOV_MAX in one.
 constexpr std::size_t jobsACall = 256;
+
+/// Writes up to this size, a frame's keys, lengths and fill, are copied into a block that several share.
+constexpr std::uint64_t smallWrite = 4 << 10;
+constexpr std::uint64_t sharedBlockSize = 64 << 10;
 
 } // namespace
 
@@ -49,8 +54,19 @@ WriteBehindDataSink::~WriteBehindDataSink()
 
 void WriteBehindDataSink::write(const void* data, std::uint64_t size)
 {
-    // The caller may change its bytes as soon as this returns.
-    enqueue(Slice::copyOf(std::span(static_cast<const std::uint8_t*>(data), size)));
+    // The caller may change its bytes as soon as this returns. A block of the pool for each small copy cost a take
+    // and a give of the pool's lock, which the reader and this sink's thread take too.
+    const std::span bytes(static_cast<const std::uint8_t*>(data), size);
+    if (size == 0 || size > smallWrite)
+        return enqueue(size == 0 ? Slice() : Slice::copyOf(bytes));
+    if (m_copies.size() - m_copiesUsed < size) {
+        m_copies = Slice::allocate(sharedBlockSize);
+        m_copiesUsed = 0;
+    }
+    std::memcpy(m_copies.data() + m_copiesUsed, bytes.data(), size);
+    const Slice copy = m_copies.subSlice(m_copiesUsed, size);
+    m_copiesUsed += size;
+    enqueue(copy);
 }
 
 void WriteBehindDataSink::writeSlice(const Slice& slice)

@@ -55,7 +55,9 @@ private:
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
     const std::uint64_t m_limit;
     std::uint64_t m_position;
-    std::uint64_t m_end; ///< Of everything written through this sink, or before it.
+    std::uint64_t m_end;              ///< Of everything written through this sink, or before it.
+    MXF::SDK::DataIO::Slice m_copies; ///< Of the writer's small writes, which take its bytes one after another.
+    std::uint64_t m_copiesUsed = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_queued;  ///< For the thread.
