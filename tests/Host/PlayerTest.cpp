@@ -15,6 +15,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -144,6 +145,8 @@ protected:
     {
         const std::lock_guard lock(m_statesMutex);
         m_states.push_back(state.getState());
+        m_intervals.push_back(state.getInterval());
+        m_stateCame.notify_all();
         if (m_stateUpdateFails && state.getState() == ProcessingState::STALLED_IN_READER_DURING_SEEK)
             throw std::runtime_error("the host's notifier failed");
     }
@@ -154,8 +157,19 @@ protected:
         return std::ranges::count(m_states, state);
     }
 
+    /// The interval of the first such state, unless none came in `time`.
+    std::optional<Core::Int64> waitForState(ProcessingState::StateId state, std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(m_statesMutex);
+        if (!m_stateCame.wait_for(lock, time, [&] { return std::ranges::count(m_states, state) > 0; }))
+            return std::nullopt;
+        return m_intervals[std::ranges::find(m_states, state) - m_states.begin()];
+    }
+
     std::mutex m_statesMutex;
+    std::condition_variable m_stateCame;
     std::vector<ProcessingState::StateId> m_states;
+    std::vector<Core::Int64> m_intervals;
     std::atomic<bool> m_stateUpdateFails = false;
     void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
 };
@@ -355,6 +369,7 @@ TEST_F(Player, ASeekThatStallsIsAbortedAfterThreeStalledPeriods)
             {
                 const std::lock_guard lock(m_statesMutex);
                 m_states.clear();
+                m_intervals.clear();
             }
             HostJob job(input);
             BlockingHost host;
@@ -374,6 +389,31 @@ TEST_F(Player, ASeekThatStallsIsAbortedAfterThreeStalledPeriods)
             EXPECT_EQ(execution.get(), Result::CONVERSION_ABORTED);
         }
     }
+}
+
+TEST_F(Player, ASeekWithoutAHangIntervalReportsItsStallAfterAMinute)
+{
+    // A host that cares for no hang interval may pass 0, which is a minute for a seek as for the run: the seek must
+    // neither report its stall at once nor wait without ever reporting it.
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes, .frames = 50, .soundTracks = 0});
+    m_hangDetectionInterval = 0;
+    HostJob job(clip);
+    BlockingHost host;
+    host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<BlockingHost>(&host, false));
+    const PlayerChainManager_ptr player = createPlayer(job);
+
+    std::future<std::int32_t> execution = std::async(std::launch::async, [&] { return player->execute(); });
+    std::future<bool> seek;
+    const StopOnExit stopOnFailure{*player};
+    host.waitForWrite();
+    seek = std::async(std::launch::async, [&] { return player->seek({1, 1}); });
+    const std::optional<Core::Int64> stall =
+        waitForState(ProcessingState::STALLED_IN_READER_DURING_SEEK, std::chrono::minutes(2));
+    ASSERT_TRUE(stall.has_value());
+    EXPECT_GE(*stall, 60'000);
+    player->stopExecution();
+    seek.get();
+    EXPECT_EQ(execution.get(), Result::CONVERSION_COMPLETED);
 }
 
 } // namespace

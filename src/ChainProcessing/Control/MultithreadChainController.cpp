@@ -295,4 +295,9 @@ const ChainSources& MultithreadChainController::sourceProcessors() const
     return m_impl->m_sources;
 }
 
+milliseconds MultithreadChainController::hangDetectionInterval() const
+{
+    return m_impl->m_hangDetectionInterval;
+}
+
 } // namespace Vantrel::ChainProcessing

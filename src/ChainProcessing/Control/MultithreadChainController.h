@@ -53,6 +53,8 @@ public:
     bool preventRunFromFinishing() const;
 
     const ChainSources& sourceProcessors() const;
+    /// The interval that `setEventNotifier` settled on, which a seek waits with as well.
+    std::chrono::milliseconds hangDetectionInterval() const;
 
 private:
     struct Impl;

@@ -59,7 +59,6 @@ struct ScrubbingChainController::Impl {
     MultithreadChainController m_multithreadController;
     const ChainBuilder& m_chainBuilder;
     IEventNotifier* m_eventNotifier = nullptr;
-    milliseconds m_hangDetectionInterval{};
 
     StartGate m_startGate;
     std::atomic<bool> m_running = false; ///< From `run` to `stop`.
@@ -91,9 +90,9 @@ bool ScrubbingChainController::Impl::seekWhilePaused(const Rational64& position)
     SeekExecutionThread thread(eventListener, m_chainBuilder.topologyInfo(), m_multithreadController, position);
     thread.run();
 
-    const milliseconds period = m_hangDetectionInterval.count() > 0 ? m_hangDetectionInterval : milliseconds::max();
     eventListener.waitUntilFinished([&] { return thread.finished(); },
-                                    [this] { keepingFailure([this] { hangHandler(); }); }, [] {}, period);
+                                    [this] { keepingFailure([this] { hangHandler(); }); }, [] {},
+                                    m_multithreadController.hangDetectionInterval());
     if (const std::exception_ptr failure = thread.getError())
         m_seekError = failure;
     return thread.result();
@@ -102,7 +101,7 @@ bool ScrubbingChainController::Impl::seekWhilePaused(const Rational64& position)
 void ScrubbingChainController::Impl::hangHandler()
 {
     const ChainSources& sources = m_multithreadController.sourceProcessors();
-    const bool stalled = !sources.isWaiting(m_hangDetectionInterval);
+    const bool stalled = !sources.isWaiting(m_multithreadController.hangDetectionInterval());
     if (stalled)
         VANTREL_LOG_WARN(L"Stalled in ScrubbingChainController::seek thread.");
     else
@@ -121,7 +120,7 @@ void ScrubbingChainController::Impl::hangHandler()
 void ScrubbingChainController::Impl::reportState(ProcessingState::StateId state)
 {
     m_processingState.setState(state);
-    m_processingState.setIntervalCorrection(m_hangDetectionInterval.count());
+    m_processingState.setIntervalCorrection(m_multithreadController.hangDetectionInterval().count());
     if (!m_eventNotifier)
         KIV_THROW(OperationNotAllowed, L"EventNotifier was not defined.");
     m_eventNotifier->onStateUpdate(m_processingState);
@@ -218,7 +217,6 @@ void ScrubbingChainController::setEventNotifier(IEventNotifier* eventNotifier, m
     m_impl->m_multithreadController.setEventNotifier(eventNotifier, hangDetectionInterval, progressNotifyInterval,
                                                      sourceDuration);
     m_impl->m_eventNotifier = eventNotifier;
-    m_impl->m_hangDetectionInterval = hangDetectionInterval;
 }
 
 void ScrubbingChainController::setupChain()
