@@ -14,7 +14,11 @@ namespace Vantrel::Notifications {
 /// at once when they have work, and otherwise once an interval for as long as the creator is registered.
 class AAFNotificationChannel : public IChainNotificationChannel, public ChainProcessing::IChainListener {
 public:
-    void setNotificationInterval(Core::UInt32 milliseconds) override { m_interval = milliseconds; }
+    /// One of 0, which would make the channel due at every turn of the scheduler, is the default.
+    void setNotificationInterval(Core::UInt32 milliseconds) override
+    {
+        m_interval = milliseconds > 0 ? milliseconds : defaultInterval;
+    }
     Core::UInt32 notificationInterval() const { return m_interval; }
     ChainProcessing::IChainListener& chainListener() override { return *this; }
 
@@ -55,7 +59,9 @@ private:
     void receiveAAF(const Buffer& aaf);
     void restartInterval();
 
-    std::atomic<Core::UInt32> m_interval = 180'000;
+    static constexpr Core::UInt32 defaultInterval = 180'000;
+
+    std::atomic<Core::UInt32> m_interval = defaultInterval;
     Clock::time_point m_lastNotification = Clock::now();
     Utilities::Thread::IJobTrigger* m_trigger = nullptr;
 

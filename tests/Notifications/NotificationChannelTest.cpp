@@ -205,4 +205,23 @@ TEST(NativeChannelTest, CallsTheHostOncePerEventWithTheLatestAAF)
     EXPECT_THAT(host.sizes, testing::ElementsAre(2, 2));
 }
 
+TEST(NotificationChannels, TakeAnIntervalOfZeroAsThreeMinutes)
+{
+    // A host that cares for no period may set 0; a channel due at every turn while nothing is pending would keep the
+    // scheduler's thread spinning, or the service busy with check-ins, for the whole job.
+    struct Host : INotification {
+        void onNotification(const DataIO::QVBufferHolder&) override {}
+    } host;
+    DaltrixWebServicesNotificationChannel service(L"http://127.0.0.1:9/checkin", L"folder:news", L"editor", L"secret");
+    const INotificationChannel_ptr native = NotificationChannelFactory::getInstance().createNativeChannel(host);
+    for (IChainNotificationChannel* channel :
+         {static_cast<IChainNotificationChannel*>(&service), dynamic_cast<IChainNotificationChannel*>(native.get())}) {
+        Creator creator;
+        channel->setNotificationInterval(0);
+        channel->chainListener().registerChainObject(creator);
+        EXPECT_GT(channel->chainListener().timeUntilRun(), 170'000);
+        channel->chainListener().unregisterChainObject(creator);
+    }
+}
+
 } // namespace

@@ -12,7 +12,7 @@ class VANTREL_API INotificationChannel : public Core::PublicAllocation {
 public:
     virtual ~INotificationChannel() = default;
 
-    /// The period of the channel's repeated work; three minutes by default.
+    /// The period of the channel's repeated work; three minutes by default, and where 0 is given.
     virtual void setNotificationInterval(Core::UInt32 milliseconds) = 0;
 
     /// Rethrows the last error that the channel kept to itself instead of failing the job.
