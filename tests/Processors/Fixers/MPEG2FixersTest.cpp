@@ -5,6 +5,8 @@
 #include "Processors/Fixers/MPEG2/MPEGBFrameReferenceFixerProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGBitRateSequenceHeaderFixProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGFrameSequenceHeaderFixProcessor.h"
+#include "platform/MXF/DataIO/SliceReader.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/Fixture.h"
@@ -222,6 +224,40 @@ TEST(AspectRatioFixerXDCAM, LooksOnlyAtTheHeaderAheadOfThePicture)
                                        AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
                                        track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_D10_50, Core::RATE_25)),
         OperationNotAllowed, L"The AspectRatioFixerXDCAMProcessor only supports XDCAM compatible video.");
+}
+
+/// Where the finder of start codes finds them in the slice, as the target's analyser would.
+std::vector<std::uint64_t> foundStartCodes(const MXF::SDK::DataIO::Slice& slice)
+{
+    using MXF::SDK::DataIO::SyncWordFinder;
+    MXF::SDK::DataIO::SliceReader reader(slice);
+    SyncWordFinder finder(reader, SyncWordFinder::startCodePrefix, SyncWordFinder::prefixMask);
+    std::vector<std::uint64_t> found;
+    while (finder.find().found) {
+        found.push_back(reader.absoluteOffset());
+        reader.readAligned(1);
+    }
+    return found;
+}
+
+TEST(AspectRatioFixerXDCAM, LeavesNoRecordOfStartCodesThatItsFixInPlaceHasUndone)
+{
+    // A damaged header whose sizes and aspect read 00 00 01: the fix writes the aspect over the prefix's last byte.
+    Bytes frame = sequenceHeader(0, 1, 125'000);
+    frame[5] = frame[6] = 0x00;
+    append(frame, pictureHeader(0, I));
+    append(frame, sliceData());
+    const MXF::SDK::DataIO::Slice picture = MXF::SDK::DataIO::Slice::copyOf(frame);
+    MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(picture);
+    ASSERT_EQ(foundStartCodes(picture), (std::vector<std::uint64_t>{0, 5, 12, 20}));
+
+    AspectRatioFixerXDCAMProcessor fixer(
+        emptySession(), L"AspectRatioFixerXDCAMProcessor", {}, AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
+        track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25, Core::RATIO_16_9));
+    ProcessorHarness harness(fixer);
+    harness.feed(DataIO::ElementUnit(picture)).run();
+    ASSERT_EQ(picture[7], 0x31) << "fixed in the reader's block";
+    EXPECT_EQ(foundStartCodes(picture), (std::vector<std::uint64_t>{0, 12, 20}));
 }
 
 TEST(MPEGBitRateSequenceHeaderFix, StatesFiftyMegabitsExactlyInTrackAndEveryUnit)

@@ -48,6 +48,8 @@ DataIO::Slice AspectRatioFixerProcessor::fixed(DataIO::Slice frame)
         frame = DataIO::Slice::copyOf(frame.bytes());
     else if (m_mode != OPERATION_MODE_IN_PLACE)
         KIV_THROW(InvalidState, L"Unexpected operation mode in AspectRatioFixerProcessor.");
+    else if (MXF::SDK::DataIO::PrefixPlaces* places = frame ? frame.block()->prefixPlaces() : nullptr)
+        places->known = false; // The fix may undo a start code of a damaged header that the reader found.
 
     if (applyFix(frame.bytes()) && !std::exchange(m_fixLogged, true))
         VANTREL_LOG_WARN(L"AspectRatioFixerProcessor: applied fix to bitstream.");
