@@ -220,6 +220,41 @@ TEST_F(Caches, WritingBehindHandsWritesThatFollowOneAnotherOnInOneCall)
     EXPECT_EQ(m_file->gatheredCalls, 2);
 }
 
+TEST_F(Caches, WritingBehindKeepsTheBytesAndOrderOfSmallWritesThatShareBlocks)
+{
+    // Small writes, of the sizes about the bound and enough to fill several shared blocks, among slices and patches,
+    // from a buffer that the writer changes after each call, while the thread writes what waits.
+    std::mt19937 random(5);
+    std::string expected;
+    {
+        WriteBehindDataSink sink(m_file, 1 << 20);
+        std::string buffer;
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint64_t at = sink.absoluteOffset();
+            if (step % 97 == 0 && at > 100) {
+                const std::uint64_t patchAt = random() % (at - 50);
+                buffer = randomBytes(1 + random() % 40, step + 1);
+                sink.seek(patchAt);
+                sink.write(buffer.data(), buffer.size());
+                expected.replace(patchAt, buffer.size(), buffer);
+                sink.seek(at);
+            } else if (step % 13 == 0) {
+                const std::string frame = randomBytes(1 + random() % 9000, step + 1);
+                sink.writeSlice(sliceOf(frame));
+                expected += frame;
+            } else {
+                const std::size_t sizes[] = {1, 16, 4095, 4096, 4097, 1 + random() % 600};
+                buffer = randomBytes(sizes[random() % std::size(sizes)], step + 1);
+                sink.write(buffer.data(), buffer.size());
+                expected += buffer;
+            }
+            std::ranges::fill(buffer, '!');
+        }
+        sink.finish();
+    }
+    EXPECT_TRUE(m_file->bytes == expected) << m_file->bytes.size() << " " << expected.size();
+}
+
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
 {
     m_file->bytes = randomBytes(5'000'000);
