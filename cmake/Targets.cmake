@@ -54,10 +54,7 @@ function(vantrel_shared_library name)
     foreach(layer IN LISTS layers)
         target_sources(${name} PRIVATE $<TARGET_OBJECTS:${layer}>)
     endforeach()
-    # The loader resolves a symbol by walking the loaded libraries in the order of their NEEDED entries, and
-    # Xerces binds some eleven thousand of its own symbols that way at every start: named first, it is found
-    # early. Each library before it costs each of those walks a look at its hash table.
-    target_link_libraries(${name} PRIVATE XercesC::XercesC ${layers})
+    target_link_libraries(${name} PRIVATE ${layers})
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
     target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)

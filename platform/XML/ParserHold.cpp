@@ -1,6 +1,6 @@
 #include "platform/XML/ParserHold.h"
 
-#include <xercesc/util/PlatformUtils.hpp>
+#include "platform/XML/Parsers.h"
 
 #include <cstddef>
 #include <mutex>
@@ -19,7 +19,7 @@ ParserHold::ParserHold(Start start)
 {
     const std::lock_guard lock(g_mutex);
     if (start == Start::now && !g_running) {
-        xercesc::XMLPlatformUtils::Initialize();
+        parsers().start();
         g_running = true;
     }
     ++g_holds;
@@ -31,7 +31,7 @@ ParserHold::~ParserHold()
 {
     const std::lock_guard lock(g_mutex);
     if (--g_holds == 0 && g_running) {
-        xercesc::XMLPlatformUtils::Terminate();
+        parsers().stop();
         g_running = false;
     }
 }

@@ -12,6 +12,7 @@ public:
         onFirstUse, ///< Keeps the library running once a hold of the other kind has started it.
     };
 
+    /// Throws `std::runtime_error` if the library is to start and its module cannot be opened (`parsers`).
     explicit ParserHold(Start start = Start::now);
     /// The copy keeps the library as long as it runs; it starts nothing.
     ParserHold(const ParserHold&);

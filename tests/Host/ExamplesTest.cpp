@@ -79,6 +79,20 @@ TEST(Convert, RewrapsAndListsWhatItWrote)
     expectPlayableMxf(folder.file("out.mxf"));
 }
 
+TEST(Describe, SaysSoWhenTheXMLParserIsMissing)
+{
+    // The library alone, found before the one of the build folder that has its modules beside it.
+    const TempDirectory folder;
+    std::filesystem::copy_file(examples + "/../libvantrel.so.1", folder.file("libvantrel.so.1"));
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+    const Outcome outcome = runExample("describe", shellQuoted(clip), "LD_LIBRARY_PATH=" + folder.path() + " ");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, StartsWith("error: The XML parser cannot start: The XML parser " +
+                                        folder.file("libvantrel-xml.so.1") + " cannot be opened: "));
+    EXPECT_THAT(outcome.err, HasSubstr("No such file or directory"));
+}
+
 TEST(Convert, WritesAMasterClipIntoAFolderAndListsItsAAFFirst)
 {
     const TempDirectory folder;
@@ -573,7 +587,7 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
 /// Xalan, libgsf and libcurl, with the libraries behind them, cost every process some milliseconds of loading, so the
 /// library opens each when a job first needs it: a rewrap needs none, a description applies a stylesheet, an OP-Atom
 /// clip gets its AAF, a compound file, and a clip read over FTP needs libcurl.
-TEST(Examples, OpenTheStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsThatUseThem)
+TEST(Examples, OpenTheXMLStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsThatUseThem)
 {
     const TempDirectory folder;
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
@@ -583,21 +597,24 @@ TEST(Examples, OpenTheStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsTha
     const struct {
         const char* example;
         std::string arguments;
+        bool readsOrWritesXML;
         bool appliesAStylesheet;
         bool writesACompoundFile;
         bool talksToAServer;
     } jobs[] = {
-        {"convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), false, false, false},
-        {"describe", shellQuoted(clip), true, false, false},
-        {"convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"), false, true, false},
-        {"describe", shellQuoted(std::string(url.begin(), url.end())), true, false, true},
+        {"convert", shellQuoted(clip) + " " + folder.file("rewrap.mxf"), false, false, false, false},
+        {"describe", shellQuoted(clip), true, true, false, false},
+        {"convert", "--to opatom " + shellQuoted(clip) + " " + folder.file("Take1"), false, false, true, false},
+        {"describe", shellQuoted(std::string(url.begin(), url.end())), true, true, false, true},
     };
     for (const auto& job : jobs) {
         SCOPED_TRACE(std::string(job.example) + " " + job.arguments);
         // The dynamic loader names each library as it maps it.
         const Outcome outcome = runExample(job.example, job.arguments, "LD_DEBUG=files ");
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_THAT(outcome.err, HasSubstr("file=libxerces-c")) << "the loader's report";
+        EXPECT_THAT(outcome.err, HasSubstr("file=libvantrel.so")) << "the loader's report";
+        for (const char* library : {"libvantrel-xml.so", "file=libxerces-c"})
+            EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.readsOrWritesXML) << library;
         for (const char* library : {"libvantrel-xslt.so", "file=libxalan-c.so"})
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.appliesAStylesheet) << library;
         for (const char* library : {"file=libgsf-1.so", "file=libgio-2.0.so"})

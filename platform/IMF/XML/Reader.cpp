@@ -2,19 +2,20 @@
 
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
-#include "platform/XML/ConfinedParsers.h"
 #include "platform/XML/ParserHold.h"
-#include "platform/XML/RegularFileSource.h"
+#include "platform/XML/Parsers.h"
 #include "platform/XML/TextContent.h"
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/XMLException.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/sax/InputSource.hpp>
 
 #include <charconv>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 
 namespace IMF::SDK::XML {
 namespace {
@@ -59,52 +60,39 @@ std::wstring trimmed(const std::wstring& text)
     return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
 }
 
-/// Makes errors of the document exceptions, which the parser then passes on; warnings are of no interest.
-class ThrowingErrorHandler final : public HandlerBase {
-public:
-    void warning(const SAXParseException&) override {}
-    void error(const SAXParseException& exception) override { throw exception; }
-    void fatalError(const SAXParseException& exception) override { throw exception; }
-};
-
 } // namespace
 
 struct Document::Parser {
     ConfinedXML::ParserHold library; // outlives the parser and its document
-    ConfinedXML::ConfinedDOMParser parser;
-    ThrowingErrorHandler errors;
-
-    Parser()
-    {
-        parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.setCreateEntityReferenceNodes(false);
-        parser.setErrorHandler(&errors);
-    }
+    std::unique_ptr<ConfinedXML::DocumentParser> parser = ConfinedXML::parsers().strictDocumentParser();
 };
 
-Document::Document(const std::wstring& path, const std::wstring& rootName)
-    : m_path(path), m_parser(std::make_unique<Parser>())
+Document::Document(const std::wstring& path, const std::wstring& rootName) : m_path(path)
 {
-    const std::unique_ptr<ConfinedXML::RegularFileSource> source = ConfinedXML::RegularFileSource::open(
+    try {
+        m_parser = std::make_unique<Parser>();
+    } catch (const std::runtime_error& failure) {
+        throw Exceptions::IMFSDKException(L"The XML parser cannot start: " +
+                                          MXF::SDK::Platform::stringToWstring(failure.what()));
+    }
+    const std::unique_ptr<xercesc::InputSource> source = ConfinedXML::parsers().fileSource(
         MXF::SDK::Platform::wstringToString(path), reinterpret_cast<const XMLCh*>(utf16(path).c_str()));
     if (!source)
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' does not exist or is not a regular file.");
 
-    try {
-        m_parser->parser.parse(*source);
-    } catch (const SAXParseException& exception) {
-        throw Exceptions::IMFSDKException(
-            L"The file '" + path + L"' is not well-formed XML (line " + std::to_wstring(exception.getLineNumber()) +
-            L", column " + std::to_wstring(exception.getColumnNumber()) + L"): " + wide(exception.getMessage()));
-    } catch (const XMLException& exception) {
-        throw Exceptions::IMFSDKException(L"The file '" + path + L"' cannot be parsed: " +
-                                          wide(exception.getMessage()));
-    } catch (const DOMException& exception) {
-        throw Exceptions::IMFSDKException(L"The file '" + path + L"' cannot be parsed: " +
-                                          wide(exception.getMessage()));
+    const ConfinedXML::ParseStop stop = m_parser->parser->parse(*source);
+    switch (stop.kind) {
+    case ConfinedXML::ParseStop::Kind::finished: break;
+    case ConfinedXML::ParseStop::Kind::malformed:
+        throw Exceptions::IMFSDKException(L"The file '" + path + L"' is not well-formed XML (line " +
+                                          std::to_wstring(stop.line) + L", column " + std::to_wstring(stop.column) +
+                                          L"): " + wide(stop.message.c_str()));
+    case ConfinedXML::ParseStop::Kind::failed:
+    case ConfinedXML::ParseStop::Kind::treeFailed:
+        throw Exceptions::IMFSDKException(L"The file '" + path + L"' cannot be parsed: " + wide(stop.message.c_str()));
     }
 
-    const DOMDocument* document = m_parser->parser.getDocument();
+    const DOMDocument* document = m_parser->parser->document();
     if (!document || !document->getDocumentElement())
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' holds no XML document.");
     const Element top = root();
@@ -116,7 +104,7 @@ Document::~Document() = default;
 
 Element Document::root() const
 {
-    return Element(m_parser->parser.getDocument()->getDocumentElement(), &m_path);
+    return Element(m_parser->parser->document()->getDocumentElement(), &m_path);
 }
 
 std::wstring Element::localName() const

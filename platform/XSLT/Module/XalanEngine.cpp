@@ -1,4 +1,4 @@
-#include "platform/XML/ConfinedParsers.h"
+#include "platform/XML/Module/ConfinedParsers.h"
 #include "platform/XSLT/Engine.h"
 
 #include <xalanc/XSLT/ProblemListener.hpp>

@@ -2,6 +2,7 @@
 
 #include "Kiv/Log.h"
 #include "Kiv/XML/XMLString.h"
+#include "platform/XML/Parsers.h"
 
 #include <xercesc/sax/SAXParseException.hpp>
 
@@ -10,8 +11,10 @@ namespace {
 
 std::wstring describe(const xercesc::SAXParseException& report)
 {
+    // A report comes from a parser, so the module that holds the parser is open.
+    const ConfinedXML::Position position = ConfinedXML::parsers().position(report);
     return KIV_TEXT(XMLUtils::fromXMLString(report.getMessage())
-                    << L" (line:" << report.getLineNumber() << L", col:" << report.getColumnNumber() << L").");
+                    << L" (line:" << position.line << L", col:" << position.column << L").");
 }
 
 } // namespace

@@ -12,7 +12,6 @@ class DOMElement;
 class DOMNode;
 class ErrorHandler; // NOLINT(bugprone-forward-declaration-namespace): Xerces has its own.
 class InputSource;
-class XMLFormatTarget;
 } // namespace XERCES_CPP_NAMESPACE
 
 namespace Kiv::XML {

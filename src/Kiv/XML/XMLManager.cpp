@@ -11,12 +11,10 @@
 #include "Kiv/XML/XMLString.h"
 #include "Kiv/XML/XSLTProcessor.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
-#include "platform/XML/ConfinedParsers.h"
-#include "platform/XML/RegularFileSource.h"
+#include "platform/XML/Parsers.h"
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/sax/InputSource.hpp>
 
 #include <memory>
 #include <ostream>
@@ -25,11 +23,7 @@
 namespace Kiv::XML {
 namespace {
 
-using ConfinedXML::ConfinedDOMParser;
-
-struct Release {
-    void operator()(auto* object) const { object->release(); }
-};
+using ConfinedXML::parsers;
 
 DOMDocument_ptr own(xercesc::DOMDocument* document, const XMLRuntime& runtime)
 {
@@ -41,9 +35,24 @@ std::string_view asText(const unsigned char* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
-void logSerializationFailure(const XMLCh* message)
+/// Empty if the document cannot be serialised.
+std::string serialized(const xercesc::DOMDocument& document, bool prettyPrint)
 {
-    VANTREL_LOG_ERROR(L"XMLException happened while serializing xml: " << XMLUtils::fromXMLString(message));
+    std::string bytes;
+    std::u16string failure;
+    switch (parsers().write(document, prettyPrint, bytes, failure)) {
+    case ConfinedXML::Written::yes: return bytes;
+    case ConfinedXML::Written::no: break;
+    case ConfinedXML::Written::noSerializer:
+        KIV_THROW(InvalidFormat, L"Could not retrieve xerces LoadSave DOM implementation.");
+    case ConfinedXML::Written::failed:
+        VANTREL_LOG_ERROR(L"XMLException happened while serializing xml: " << XMLUtils::fromXMLString(failure.c_str()));
+        break;
+    case ConfinedXML::Written::failedUnexpectedly:
+        VANTREL_LOG_ERROR(L"Unexpected exception happened while serializing xml");
+        break;
+    }
+    return {};
 }
 
 /// Logs the parser's message and returns it as the reason for the failure.
@@ -73,7 +82,7 @@ bool storeAndSave(const ISerializable& object, XercesXMLSerializer&& serializer,
 DOMDocument_ptr XMLManager::createDocument()
 {
     const XMLRuntime runtime;
-    return own(xercesc::DOMImplementation::getImplementation()->createDocument(), runtime);
+    return own(parsers().createDocument(), runtime);
 }
 
 DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas, bool validate,
@@ -87,37 +96,31 @@ DOMDocument_ptr XMLManager::load(const xercesc::InputSource& source, const XMLSc
             return fail(failure, handler.firstError());
     }
 
-    ConfinedDOMParser parser;
-    parser.setErrorHandler(&handler);
-    try {
-        parser.parse(source);
-    } catch (const xercesc::XMLException& exception) {
-        return fail(failure, logParseFailure(exception.getMessage()));
-    } catch (const xercesc::DOMException& exception) {
-        // Building the tree throws this, for instance for an XML declaration whose version is neither 1.0 nor 1.1.
-        return fail(failure, logParseFailure(exception.getMessage()));
-    }
+    const std::unique_ptr<ConfinedXML::DocumentParser> parser = parsers().documentParser(handler);
+    const ConfinedXML::ParseStop stop = parser->parse(source);
+    if (stop.kind != ConfinedXML::ParseStop::Kind::finished)
+        return fail(failure, logParseFailure(stop.message.c_str()));
     if (handler.errorsCount() > 0)
         return fail(failure, handler.firstError());
-    return own(parser.adoptDocument(), runtime);
+    return own(parser->adoptDocument(), runtime);
 }
 
 DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_t size,
                                            const XMLSchemaDescriptors& schemas, std::wstring* failure)
 {
     const XMLRuntime runtime;
-    xercesc::MemBufInputSource source(data, size, "XMLManager::loadFromMemory::buffer");
-    source.setCopyBufToStream(false);
-    return load(source, schemas, /*validate*/ true, failure);
+    const std::unique_ptr<xercesc::InputSource> source =
+        parsers().memorySource(data, size, u"XMLManager::loadFromMemory::buffer");
+    return load(*source, schemas, /*validate*/ true, failure);
 }
 
 DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,
                                          std::wstring* failure)
 {
     const XMLRuntime runtime;
-    const std::unique_ptr<ConfinedXML::RegularFileSource> source =
-        path ? ConfinedXML::RegularFileSource::open(Utilities::StringHelper::wcstringToUTF8(path),
-                                                    XMLUtils::requireXMLString(path).get())
+    const std::unique_ptr<xercesc::InputSource> source =
+        path ? parsers().fileSource(Utilities::StringHelper::wcstringToUTF8(path),
+                                    XMLUtils::requireXMLString(path).get())
              : nullptr;
     if (!source) {
         VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: "
@@ -139,32 +142,12 @@ void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDes
 
 void XMLManager::validate(const xercesc::DOMDocument& document, const XMLSchemaDescriptors& schemas)
 {
-    xercesc::MemBufFormatTarget text;
-    if (!saveImpl(document, text, /*prettyPrint*/ false))
+    const std::string text = serialized(document, /*prettyPrint*/ false);
+    if (text.empty())
         KIV_THROW(Assertion, L"Failed to store DOMDocument to memory.");
-    validate(xercesc::MemBufInputSource(text.getRawBuffer(), text.getLen(), "validate_bufferFormatTarget"), schemas,
-             nullptr);
-}
-
-bool XMLManager::saveImpl(const xercesc::DOMDocument& document, xercesc::XMLFormatTarget& target, bool prettyPrint)
-{
-    xercesc::DOMImplementation* loadSaveImpl = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
-    KIV_ENFORCE(loadSaveImpl != nullptr, InvalidFormat, L"Could not retrieve xerces LoadSave DOM implementation.");
-
-    const std::unique_ptr<xercesc::DOMLSSerializer, Release> serializer(loadSaveImpl->createLSSerializer());
-    serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
-    const std::unique_ptr<xercesc::DOMLSOutput, Release> output(loadSaveImpl->createLSOutput());
-    output->setByteStream(&target);
-    try {
-        return serializer->write(&document, output.get());
-    } catch (const xercesc::XMLException& exception) {
-        logSerializationFailure(exception.getMessage());
-    } catch (const xercesc::DOMException& exception) {
-        logSerializationFailure(exception.getMessage());
-    } catch (...) {
-        VANTREL_LOG_ERROR(L"Unexpected exception happened while serializing xml");
-    }
-    return false;
+    validate(*parsers().memorySource(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                     u"validate_bufferFormatTarget"),
+             schemas, nullptr);
 }
 
 bool XMLManager::saveToFile(const xercesc::DOMDocument& document, const wchar_t* path, bool prettyPrint)
@@ -187,10 +170,8 @@ bool XMLManager::saveToStream(const xercesc::DOMDocument& document, std::ostream
 
 DataIO::BufferHolder XMLManager::saveToBuffer(const xercesc::DOMDocument& document, bool prettyPrint)
 {
-    xercesc::MemBufFormatTarget text;
-    if (!saveImpl(document, text, prettyPrint))
-        return {};
-    return DataIO::BufferHolder::copyOf(text.getRawBuffer(), text.getLen());
+    const std::string text = serialized(document, prettyPrint);
+    return text.empty() ? DataIO::BufferHolder() : DataIO::BufferHolder::copyOf(text.data(), text.size());
 }
 
 DOMDocument_ptr XMLManager::xsltTransform(const unsigned char* xml, std::size_t xmlSize, const unsigned char* xslt,

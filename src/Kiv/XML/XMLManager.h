@@ -42,8 +42,6 @@ public:
     /// Throws `ParseError` if the document is invalid.
     static void validate(const xercesc::DOMDocument& document, const XMLSchemaDescriptors& schemas);
 
-    /// False if the document cannot be serialised.
-    static bool saveImpl(const xercesc::DOMDocument& document, xercesc::XMLFormatTarget& target, bool prettyPrint);
     /// Throws `IOError` if the file cannot be written.
     static bool saveToFile(const xercesc::DOMDocument& document, const wchar_t* path, bool prettyPrint);
     static bool saveToStream(const xercesc::DOMDocument& document, std::ostream& stream, bool prettyPrint);

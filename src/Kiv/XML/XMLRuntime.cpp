@@ -1,9 +1,11 @@
 #include "Kiv/XML/XMLRuntime.h"
 
+#include "Kiv/Assert.h"
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XSLTProcessor.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace Kiv::XML {
@@ -30,9 +32,11 @@ void addHolder()
 
 } // namespace
 
-XMLRuntime::XMLRuntime(Start start) : m_parser(start)
-{
+XMLRuntime::XMLRuntime(Start start)
+try : m_parser(start) {
     addHolder();
+} catch (const std::runtime_error& failure) {
+    KIV_THROW(IOError, L"The XML parser cannot start: " << failure.what());
 }
 
 XMLRuntime::XMLRuntime(const XMLRuntime& other) : m_parser(other.m_parser)

@@ -17,6 +17,7 @@ class XMLRuntime {
 public:
     using Start = ConfinedXML::ParserHold::Start;
 
+    /// Throws `IOError` if the parser cannot start for want of its module.
     explicit XMLRuntime(Start start = Start::now);
     XMLRuntime(const XMLRuntime& other);
     XMLRuntime& operator=(const XMLRuntime&) { return *this; }

@@ -5,7 +5,11 @@
 #include "Kiv/Utilities/StringHelperExtension.h"
 #include "platform/XML/TextContent.h"
 
-#include <xercesc/dom/DOM.hpp>
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNode.hpp>
 
 #include <string>
 #include <string_view>

@@ -5,14 +5,19 @@
 #include "Kiv/XML/XMLUtils.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/validators/schema/SchemaSymbols.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNode.hpp>
 
 namespace Kiv::XML {
 namespace {
 
 using xercesc::DOMElement;
 using XMLUtils::childElements;
+
+/// The namespace of the schema language.
+constexpr std::u16string_view schemaNamespace = u"http://www.w3.org/2001/XMLSchema";
 
 struct QualifiedName {
     std::wstring prefix;
@@ -60,7 +65,7 @@ private:
             const std::wstring value = XMLUtils::fromXMLString(rawValue.data());
             if (prefix == L"xmlns") {
                 m_namespaces[name] = value;
-                if (rawValue == xercesc::SchemaSymbols::fgURI_SCHEMAFORSCHEMA)
+                if (rawValue == schemaNamespace)
                     m_xsdPrefix = name;
             } else if (name == L"targetNamespace") {
                 m_grammar.m_namespace = m_namespaces[m_grammar.m_preferredPrefix] = value;

@@ -5,8 +5,10 @@
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLString.h"
 #include "Kiv/XML/XSDGrammarSet.h"
+#include "platform/XML/Parsers.h"
 
-#include <xercesc/dom/DOM.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 
 #include <set>
 
@@ -19,6 +21,8 @@ using XMLUtils::requireXMLString;
 
 constexpr const wchar_t* schemaNamespace = L"http://www.w3.org/2001/XMLSchema";
 constexpr const wchar_t* instanceNamespace = L"http://www.w3.org/2001/XMLSchema-instance";
+/// Where the declarations of namespaces lie.
+constexpr const XMLCh* xmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
 
 [[noreturn]] void failOnSharedPrefix(const std::wstring& prefix)
 {
@@ -161,7 +165,7 @@ private:
             KIV_THROW(InvalidElement, L"Failed to locate namespace '" << namespaceURI << L"' definition.");
         const std::wstring& prefix = found->second;
         if (m_usedNamespaces.insert(namespaceURI).second) {
-            m_document->getDocumentElement()->setAttributeNS(xercesc::XMLUni::fgXMLNSURIName,
+            m_document->getDocumentElement()->setAttributeNS(xmlnsNamespace,
                                                              requireXMLString((L"xmlns:" + prefix).c_str()).get(),
                                                              requireXMLString(namespaceURI.c_str()).get());
         }
@@ -260,9 +264,7 @@ void XercesXMLSerializer::setNodeType(const wchar_t* typeName)
 void XercesXMLSerializer::appendNode(const xercesc::DOMNode& node)
 {
     DOMElement& parent = m_impl->currentElement();
-    try {
-        parent.appendChild(m_impl->m_document->importNode(&node, /*deep*/ true));
-    } catch (const xercesc::DOMException&) {
+    if (!ConfinedXML::parsers().appendCopy(*m_impl->m_document, parent, node)) {
         KIV_THROW(InvalidElement,
                   L"Failed to import DOM node '" << XMLUtils::fromXMLString(node.getNodeName()) << L"'.");
     }

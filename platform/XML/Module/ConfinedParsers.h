@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XML/DocumentLimits.h"
+#include "platform/XML/Module/DocumentLimits.h"
 
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>

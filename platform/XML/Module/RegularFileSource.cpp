@@ -1,4 +1,4 @@
-#include "platform/XML/RegularFileSource.h"
+#include "platform/XML/Module/RegularFileSource.h"
 
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>

@@ -1,4 +1,4 @@
-#include "platform/XML/DocumentLimits.h"
+#include "platform/XML/Module/DocumentLimits.h"
 
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
