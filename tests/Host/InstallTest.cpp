@@ -104,7 +104,7 @@ void buildHost(const TempDirectory& host, const std::string& target)
 }
 
 /// Runs a describe built against the copy and the tree's own on one clip: the same XML must come out, and the copy's
-/// libvantrel.so, and the stylesheet engine that a description opens, must be the ones loaded.
+/// libvantrel.so, and the XML parser and stylesheet engine that a description opens, must be the ones loaded.
 void expectDescribesLikeTheTreesExample(const InstalledCopy& copy, const std::string& describe,
                                         const std::string& environment)
 {
@@ -125,10 +125,12 @@ void expectDescribesLikeTheTreesExample(const InstalledCopy& copy, const std::st
     // The dynamic loader names each library as it maps it.
     const std::string mapped =
         outputOf("LD_DEBUG=files " + environment + " " + shellQuoted(describe) + " " + shellQuoted(clip) + " 2>&1");
-    const std::regex engine("file=(\\S*/libvantrel-xslt\\.so\\." + major + ") ");
-    std::smatch opened;
-    ASSERT_TRUE(std::regex_search(mapped, opened, engine)) << mapped;
-    EXPECT_TRUE(fs::equivalent(opened[1].str(), copy.libraryFolder() + "/libvantrel-xslt.so." + major)) << opened[1];
+    for (const std::string module : {"libvantrel-xml", "libvantrel-xslt"}) {
+        const std::regex opening("file=(\\S*/" + module + "\\.so\\." + major + ") ");
+        std::smatch opened;
+        ASSERT_TRUE(std::regex_search(mapped, opened, opening)) << module << mapped;
+        EXPECT_TRUE(fs::equivalent(opened[1].str(), copy.libraryFolder() + "/" + module + ".so." + major)) << opened[1];
+    }
 }
 
 TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescriptions)
