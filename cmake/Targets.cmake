@@ -98,12 +98,12 @@ function(vantrel_test_group group)
     target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
     vantrel_executable_hooks(${group}_tests)
     # LeakSanitizer takes the tables that Xalan builds when it starts for leaks when the stylesheet engine is opened
-    # during a run and a test's process ends with a document still held, though not when the engine is loaded with
-    # the program; the library then finds it loaded already. The examples, which the host tests run, still open it on
-    # first use.
+    # during a run and a test's process ends with a document still held, though not when the engine and the XML
+    # parser are loaded with the program; the library then finds them loaded already. The examples, which the host
+    # tests run, still open them on first use.
     if(VANTREL_SANITIZERS MATCHES address)
-        target_link_options(${group}_tests PRIVATE
-                            LINKER:--no-as-needed,$<TARGET_FILE:vantrel_xslt_module>,--as-needed)
+        target_link_options(${group}_tests PRIVATE LINKER:--no-as-needed,$<TARGET_FILE:vantrel_xml_module>
+                            LINKER:$<TARGET_FILE:vantrel_xslt_module>,--as-needed)
     endif()
     gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)
