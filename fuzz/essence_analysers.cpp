@@ -1,6 +1,7 @@
 #include "fuzz/Support/FuzzInput.h"
 
 #include "platform/MXF/DataIO/BufferSliceSource.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Essence/AVC/AVCEssenceAnalyzer.h"
 #include "platform/MXF/Essence/Data/S436MAnalyzers.h"
 #include "platform/MXF/Essence/Picture/DVEssenceAnalyzer.h"
@@ -15,7 +16,11 @@
 #include "platform/MXF/Essence/Sound/WaveEssenceAnalyzer.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 
+#include <cstdlib>
+#include <exception>
 #include <functional>
+#include <random>
+#include <string>
 
 using namespace MXF::SDK;
 using namespace MXF::SDK::GenericContainer;
@@ -55,28 +60,78 @@ const std::vector<Maker> analysers = {
 // Bounds the work of one input, whose units may be a byte each.
 constexpr int unitLimit = 2000;
 
+/// The analysers that cut their units at start codes, and so may take them from a block's record.
+bool findsStartCodes(std::size_t analyser)
+{
+    return analyser == 0 || analyser == 1 || analyser == 4;
+}
+
+/// Each unit's size and index entry, and how the analysis ended.
+std::string analysis(const Maker& make, SliceSource_ptr source)
+{
+    std::string trace;
+    try {
+        const EssenceAnalyzer_ptr analyzer = make(source);
+        if (!analyzer->preload())
+            return "not preloaded";
+        Metadata::PartitionMetadata metadata;
+        analyzer->setMetadata(metadata, nullptr, 2, 1);
+        EditUnit unit;
+        for (int count = 0; count < unitLimit && analyzer->nextEditUnit(unit); ++count) {
+            trace += std::to_string(unit.chain.size()) + "," + std::to_string(unit.temporalOffset) + "," +
+                     std::to_string(unit.keyFrameOffset) + "," + std::to_string(unit.flags) + ";";
+            analyzer->updateDescriptor();
+        }
+        analyzer->finalize();
+        analyzer->updateDescriptor();
+    } catch (...) {
+        if (!Fuzz::isLibraryFailure(std::current_exception()))
+            throw;
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            trace += std::string("failed: ") + failure.what();
+        } catch (...) {
+            trace += "failed";
+        }
+    }
+    return trace;
+}
+
+/// The bytes as windows of one block, cut where the input's length leads, with the block's record of start codes
+/// or without it.
+SliceSource_ptr inPieces(std::span<const std::uint8_t> bytes, bool recorded)
+{
+    const DataIO::Slice whole = DataIO::Slice::copyOf(bytes);
+    if (recorded)
+        DataIO::SyncWordFinder::recordPrefixes(whole);
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    std::minstd_rand random(static_cast<std::uint32_t>(bytes.size()));
+    for (std::uint64_t at = 0, size = 0; at < whole.size(); at += size) {
+        size = std::min<std::uint64_t>(whole.size() - at, random() % 2 ? 1 + random() % 7 : 1 + random() % 5000);
+        source->write(whole.subSlice(at, size));
+    }
+    source->close();
+    return source;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    const Maker& make = analysers[data[0] % analysers.size()];
+    const std::size_t chosen = data[0] % analysers.size();
+    const Maker& make = analysers[chosen];
+    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     auto source = std::make_shared<DataIO::BufferSliceSource>();
-    source->write(DataIO::Slice::copyOf({data + 1, size - 1}));
+    source->write(DataIO::Slice::copyOf(bytes));
     source->close();
+    analysis(make, source);
 
-    Fuzz::expectOnlyLibraryFailures([&] {
-        const EssenceAnalyzer_ptr analyzer = make(source);
-        if (!analyzer->preload())
-            return;
-        Metadata::PartitionMetadata metadata;
-        analyzer->setMetadata(metadata, nullptr, 2, 1);
-        EditUnit unit;
-        for (int count = 0; count < unitLimit && analyzer->nextEditUnit(unit); ++count)
-            analyzer->updateDescriptor();
-        analyzer->finalize();
-        analyzer->updateDescriptor();
-    });
+    // The units cut from where the reader recorded the start codes are those cut from the bytes, wherever the
+    // windows that the finder is given begin and end inside the recorded block.
+    if (findsStartCodes(chosen) && analysis(make, inPieces(bytes, false)) != analysis(make, inPieces(bytes, true)))
+        std::abort();
     return 0;
 }
