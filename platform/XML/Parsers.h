@@ -83,6 +83,14 @@ enum class Written {
     failedUnexpectedly
 };
 
+/// Deletes a source that the module made, in the one function of the library whose call of the virtual destructor
+/// the undefined-behaviour sanitizer leaves unchecked: its check of the dynamic type needs the parser library's type
+/// information, which the library does not load.
+struct DeleteSource {
+    void operator()(xercesc::InputSource* source) const;
+};
+using Source = std::unique_ptr<xercesc::InputSource, DeleteSource>;
+
 /// The parser library's operations that the rest of the library calls by name. All of them but `start` need a
 /// running parser library; any thread may call them.
 class Parsers {
@@ -94,12 +102,11 @@ public:
     /// A document without a root element.
     virtual xercesc::DOMDocument* createDocument() const = 0;
     /// Reads the bytes where they lie; they must outlive the source.
-    virtual std::unique_ptr<xercesc::InputSource> memorySource(const unsigned char* data, std::size_t size,
-                                                               const XMLCh* systemId) const = 0;
+    virtual Source memorySource(const unsigned char* data, std::size_t size, const XMLCh* systemId) const = 0;
     /// A document in a regular file, read through the one descriptor that this opens without waiting. Null, with
     /// `errno` set, if the file cannot be opened for reading or is not a regular file (EINVAL). Each stream reads the
     /// file from its start, so that one source serves a validating parse and the parse that builds the tree.
-    virtual std::unique_ptr<xercesc::InputSource> fileSource(const std::string& path, const XMLCh* systemId) const = 0;
+    virtual Source fileSource(const std::string& path, const XMLCh* systemId) const = 0;
 
     /// Reports every error and warning to the handler, which must outlive the parser, and does not validate.
     virtual std::unique_ptr<DocumentParser> documentParser(xercesc::ErrorHandler& handler) const = 0;

@@ -1,5 +1,7 @@
 #include "platform/XML/Parsers.h"
 
+#include <xercesc/sax/InputSource.hpp>
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -35,6 +37,11 @@ std::string reason()
 }
 
 } // namespace
+
+__attribute__((no_sanitize("vptr"))) void DeleteSource::operator()(xercesc::InputSource* source) const
+{
+    delete source;
+}
 
 /// The module lies beside the library, in the build folder as where it is installed; the build links it into the
 /// folder of every program that links the library's code itself.

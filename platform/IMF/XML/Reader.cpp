@@ -75,7 +75,7 @@ Document::Document(const std::wstring& path, const std::wstring& rootName) : m_p
         throw Exceptions::IMFSDKException(L"The XML parser cannot start: " +
                                           MXF::SDK::Platform::stringToWstring(failure.what()));
     }
-    const std::unique_ptr<xercesc::InputSource> source = ConfinedXML::parsers().fileSource(
+    const ConfinedXML::Source source = ConfinedXML::parsers().fileSource(
         MXF::SDK::Platform::wstringToString(path), reinterpret_cast<const XMLCh*>(utf16(path).c_str()));
     if (!source)
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' does not exist or is not a regular file.");

@@ -148,17 +148,16 @@ public:
         return xercesc::DOMImplementation::getImplementation()->createDocument();
     }
 
-    std::unique_ptr<xercesc::InputSource> memorySource(const unsigned char* data, std::size_t size,
-                                                       const XMLCh* systemId) const override
+    Source memorySource(const unsigned char* data, std::size_t size, const XMLCh* systemId) const override
     {
         auto source = std::make_unique<xercesc::MemBufInputSource>(data, size, systemId);
         source->setCopyBufToStream(false);
-        return source;
+        return Source(source.release());
     }
 
-    std::unique_ptr<xercesc::InputSource> fileSource(const std::string& path, const XMLCh* systemId) const override
+    Source fileSource(const std::string& path, const XMLCh* systemId) const override
     {
-        return RegularFileSource::open(path, systemId);
+        return Source(RegularFileSource::open(path, systemId).release());
     }
 
     std::unique_ptr<DocumentParser> documentParser(xercesc::ErrorHandler& handler) const override

@@ -109,8 +109,7 @@ DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_
                                            const XMLSchemaDescriptors& schemas, std::wstring* failure)
 {
     const XMLRuntime runtime;
-    const std::unique_ptr<xercesc::InputSource> source =
-        parsers().memorySource(data, size, u"XMLManager::loadFromMemory::buffer");
+    const ConfinedXML::Source source = parsers().memorySource(data, size, u"XMLManager::loadFromMemory::buffer");
     return load(*source, schemas, /*validate*/ true, failure);
 }
 
@@ -118,10 +117,9 @@ DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDes
                                          std::wstring* failure)
 {
     const XMLRuntime runtime;
-    const std::unique_ptr<xercesc::InputSource> source =
-        path ? parsers().fileSource(Utilities::StringHelper::wcstringToUTF8(path),
-                                    XMLUtils::requireXMLString(path).get())
-             : nullptr;
+    const ConfinedXML::Source source = path ? parsers().fileSource(Utilities::StringHelper::wcstringToUTF8(path),
+                                                                   XMLUtils::requireXMLString(path).get())
+                                            : nullptr;
     if (!source) {
         VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: "
                          << (path ? path : L""));
