@@ -255,6 +255,56 @@ TEST_F(Caches, WritingBehindKeepsTheBytesAndOrderOfSmallWritesThatShareBlocks)
     EXPECT_TRUE(m_file->bytes == expected) << m_file->bytes.size() << " " << expected.size();
 }
 
+TEST_F(Caches, AWriteBehindFailureAtAnyPieceKeepsWhatWentBeforeAndFailsTheWriter)
+{
+    // A device that fails at one piece of what it is given, and takes the pieces before it, in order.
+    struct FailingDevice final : MXF::SDK::DataIO::RandomAccessDataSink {
+        explicit FailingDevice(int failingPiece) : failingPiece(failingPiece) {}
+        void write(const void* data, std::uint64_t size) override
+        {
+            if (pieces++ == failingPiece)
+                throw IOError(L"The device is broken.", __FILE__, __LINE__);
+            bytes.resize(std::max<std::uint64_t>(bytes.size(), offset + size));
+            bytes.replace(offset, size, static_cast<const char*>(data), size);
+            offset += size;
+        }
+        std::uint64_t absoluteOffset() const override { return offset; }
+        std::uint64_t seek(std::uint64_t to) override { return offset = to; }
+        const int failingPiece;
+        int pieces = 0;
+        std::string bytes;
+        std::uint64_t offset = 0;
+    };
+    std::mt19937 random(7);
+    std::vector<std::string> writes;
+    // More than one call of the device takes at once, in writes of either side of the size that is copied.
+    for (int i = 0; i < 400; ++i)
+        writes.push_back(
+            randomBytes(i % 10 == 0 ? 4097 + random() % 9000 : 1 + random() % (i % 3 ? 300 : 4096), i + 1));
+
+    for (int failingPiece = 0; failingPiece < static_cast<int>(writes.size()); ++failingPiece) {
+        const auto device = std::make_shared<FailingDevice>(failingPiece);
+        std::string expected;
+        bool thrown = false;
+        {
+            WriteBehindDataSink sink(device, 1 << 20);
+            try {
+                for (const std::string& write : writes)
+                    sink.write(write.data(), write.size());
+                sink.finish();
+            } catch (const IOError& failure) {
+                EXPECT_EQ(std::wstring(failure.message()), L"The device is broken.");
+                thrown = true;
+            }
+            EXPECT_THROW(sink.write("x", 1), IOError) << "and every call after it";
+        }
+        ASSERT_TRUE(thrown) << failingPiece;
+        for (int piece = 0; piece < failingPiece; ++piece)
+            expected += writes[piece];
+        ASSERT_TRUE(device->bytes == expected) << failingPiece;
+    }
+}
+
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
 {
     m_file->bytes = randomBytes(5'000'000);
