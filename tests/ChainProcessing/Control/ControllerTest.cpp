@@ -293,16 +293,19 @@ TEST_F(Controller, EndsAChainThatStallsInItsReader)
 {
     // A source that cannot grow is asked to stop once the stall has lasted for three more waits. One that can grow,
     // but has not within the wait, is declared complete at the first stall, and the chain then ends by itself. Either
-    // way the material may be incomplete.
+    // way the material may be incomplete. The chain that ends by itself has a wait long enough for its end: one that
+    // took longer than a wait would rightly be reported as stalled again, as on a machine busy enough to hold its
+    // threads back for a few milliseconds.
     struct Case {
         Source::Mode mode;
         const wchar_t* escalation;
         bool waitsForRepetitions;
+        milliseconds wait;
     };
-    for (const Case& test : {Case{Source::BLOCKS, L"Trying to abort stalled layer threads.", true},
-                             Case{Source::GROWS, L"Stopped source growth detection", false}}) {
+    for (const Case& test : {Case{Source::BLOCKS, L"Trying to abort stalled layer threads.", true, milliseconds(5)},
+                             Case{Source::GROWS, L"Stopped source growth detection", false, milliseconds(250)}}) {
         const LogCapture log;
-        start(test.mode, 2, milliseconds(5));
+        start(test.mode, 2, test.wait);
         EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
         EXPECT_EQ(log.contains(L"Processing Stalled state. Stalling for 3 times."), test.waitsForRepetitions);
         EXPECT_EQ(log.contains(L"Processing Stalled state. Stalling for 1 times."), test.waitsForRepetitions);
