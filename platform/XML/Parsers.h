@@ -140,6 +140,8 @@ protected:
 /// The one function that the module exports; it cannot fail.
 using OpenParsers = const Parsers* (*)();
 inline constexpr char openParsersName[] = "vantrelXMLParsers";
+/// The library's version, for which the module was built (`openLibraryModule`).
+inline constexpr char parsersVersionName[] = "vantrelXMLModuleVersion";
 
 /// Opens the module on the first call, from beside the object that holds this code, and keeps it open for good.
 /// Throws `std::runtime_error` with the loader's reason when the module cannot be opened; a later call tries again.

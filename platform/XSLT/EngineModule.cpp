@@ -1,39 +1,13 @@
 #include "platform/XSLT/Engine.h"
 
-#include <dlfcn.h>
-#include <link.h>
+#include "platform/XML/LibraryModule.h"
 
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
 namespace XSLT {
 namespace {
-
-/// The folder of the object that holds this code: the library, or a program that links the library's code itself.
-std::string folderOfThisCode()
-{
-    Dl_info info{};
-    link_map* object = nullptr;
-    if (!dladdr1(reinterpret_cast<const void*>(&startEngine), &info, reinterpret_cast<void**>(&object),
-                 RTLD_DL_LINKMAP) ||
-        !object || !object->l_name)
-        return {};
-    // The loader has no name for the program itself, and the one that it was started by may be relative to a folder
-    // that the process has left since.
-    std::error_code failure;
-    const std::string path =
-        object->l_name[0] ? object->l_name : std::filesystem::read_symlink("/proc/self/exe", failure).string();
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string reason()
-{
-    const char* text = dlerror();
-    return text ? text : "no reason given";
-}
 
 /// The module lies beside the library, in the build folder as where it is installed; the build links it into the
 /// folder of every program that links the library's code itself.
@@ -45,13 +19,8 @@ StartEngine openModule()
     if (start)
         return start;
 
-    const std::string path = folderOfThisCode() + VANTREL_XSLT_MODULE;
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle)
-        throw std::runtime_error("The stylesheet engine " + path + " cannot be opened: " + reason() + '.');
-    start = reinterpret_cast<StartEngine>(dlsym(handle, startEngineName));
-    if (!start)
-        throw std::runtime_error(VANTREL_XSLT_MODULE " lacks " + std::string(startEngineName) + '.');
+    start = reinterpret_cast<StartEngine>(ConfinedXML::openLibraryModule("The stylesheet engine", VANTREL_XSLT_MODULE,
+                                                                         engineVersionName, startEngineName));
     return start;
 }
 

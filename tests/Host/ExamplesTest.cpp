@@ -93,6 +93,38 @@ TEST(Describe, SaysSoWhenTheXMLParserIsMissing)
     EXPECT_THAT(outcome.err, HasSubstr("No such file or directory"));
 }
 
+TEST(Describe, RefusesAnXMLParserOfAnotherVersion)
+{
+    // The library alone, with a module beside it that the test builds.
+    const TempDirectory folder;
+    std::filesystem::copy_file(examples + "/../libvantrel.so.1", folder.file("libvantrel.so.1"));
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+    const std::string entry = R"(extern "C" void* vantrelXMLParsers() { return nullptr; })";
+    const std::string version = VANTREL_VERSION;
+    const struct {
+        std::string source;
+        std::string error;
+    } modules[] = {
+        {entry, "libvantrel-xml.so.1 is of no version, the library of version " + version + "."},
+        {R"(extern "C" const char vantrelXMLModuleVersion[] = "0.9.0";)" + entry,
+         "libvantrel-xml.so.1 is of version 0.9.0, the library of version " + version + "."},
+        {R"(extern "C" const char vantrelXMLModuleVersion[] = ")" + version + R"(";)",
+         "libvantrel-xml.so.1 lacks vantrelXMLParsers."},
+    };
+    for (const auto& module : modules) {
+        SCOPED_TRACE(module.source);
+        writeFile(folder.file("module.cpp"), module.source);
+        const CommandResult built =
+            runCommand(shellQuoted(VANTREL_CXX) + " -shared -fPIC -o " + folder.file("libvantrel-xml.so.1") + " " +
+                       folder.file("module.cpp") + " 2>&1");
+        ASSERT_EQ(built.exitCode, 0) << built.output;
+        const Outcome outcome = runExample("describe", shellQuoted(clip), "LD_LIBRARY_PATH=" + folder.path() + " ");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "error: The XML parser cannot start: " + module.error + "\n");
+    }
+}
+
 TEST(Convert, WritesAMasterClipIntoAFolderAndListsItsAAFFirst)
 {
     const TempDirectory folder;

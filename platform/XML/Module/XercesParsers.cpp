@@ -252,6 +252,8 @@ public:
 } // namespace
 } // namespace ConfinedXML
 
+extern "C" __attribute__((visibility("default"))) const char vantrelXMLModuleVersion[] = VANTREL_MODULE_VERSION;
+
 extern "C" __attribute__((visibility("default"))) const ConfinedXML::Parsers* vantrelXMLParsers() noexcept
 {
     static const ConfinedXML::XercesParsers parsers;

@@ -290,6 +290,8 @@ public:
 } // namespace
 } // namespace XSLT
 
+extern "C" __attribute__((visibility("default"))) const char vantrelXSLTModuleVersion[] = VANTREL_MODULE_VERSION;
+
 extern "C" __attribute__((visibility("default"))) XSLT::Engine* vantrelStartXSLTEngine() noexcept
 try {
     return new XSLT::XalanEngine;
