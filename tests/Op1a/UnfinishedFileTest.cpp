@@ -253,7 +253,9 @@ TEST_F(UnfinishedFile, ExtractionWithoutAPeriodLooksForStallsAtTheDefaultOne)
             extractor.extract(Op1aInput(whole).session, false);
         }
         EXPECT_THAT(notifier.states, IsEmpty()) << unset;
-        EXPECT_THAT(log.lines(), IsEmpty()) << unset;
+        // Only the stall is looked for: the clip's identifiers are random, and one in 256 of them has the instance
+        // byte that the physical source's derived identifier takes, which is logged as it is switched.
+        EXPECT_THAT(log.lines(), Each(Not(HasSubstr(L"Stalled")))) << unset;
     }
 }
 
