@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <deque>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,22 +148,34 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
 
 TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
 {
-    if (!residentIsThePools)
-        GTEST_SKIP() << "the resident pages are not the pool's alone";
+    if (!footprintIsThePools)
+        GTEST_SKIP() << "every block is an allocation of the sanitizer's own, and the pool keeps none idle";
     // A block of 5 KiB takes two whole pages of its region: counted by its size, 320 MiB of them would pass for 200.
+    // The pages that stay resident are asked of the system page by page, which the thread sanitizer's shadow of them
+    // does not blur as it does the resident size of the process.
     constexpr std::uint64_t size = 5000;
     constexpr int count = 40 << 10;
     constexpr std::uint64_t idleLimit = 256 << 20;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     Memory::MemoryBlockFactory::destroy();
-    const std::uint64_t resident = footprint().second;
+    std::set<std::uintptr_t> pages;
     {
         std::vector<Slice> blocks;
         for (int index = 0; index < count; ++index) {
             blocks.push_back(Slice::allocate(size));
             std::memset(blocks.back().data(), 1, size);
+            const auto first = reinterpret_cast<std::uintptr_t>(blocks.back().data()) / page * page;
+            for (std::uintptr_t at = first; at < reinterpret_cast<std::uintptr_t>(blocks.back().end()); at += page)
+                pages.insert(at);
         }
     }
-    EXPECT_LE(footprint().second, resident + idleLimit + (16 << 20));
+    std::uint64_t resident = 0;
+    for (const std::uintptr_t at : pages) {
+        unsigned char state = 0;
+        if (mincore(reinterpret_cast<void*>(at), page, &state) == 0 && (state & 1))
+            resident += page;
+    }
+    EXPECT_LE(resident, idleLimit + (16 << 20));
     Memory::MemoryBlockFactory::destroy();
 }
 
