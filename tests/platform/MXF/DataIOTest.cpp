@@ -342,7 +342,7 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
         // its next piece only once the finder has passed all that it can; limits that run out inside a prefix too;
         // pieces whose blocks carry a record of their prefixes, which the finder then takes instead of their bytes.
         for (const std::size_t pieceSize : {1, 2, 3, 5, 64, 4000, 0}) {
-            for (const auto [limit, recorded] : limitsAndRecords) {
+            for (const auto& [limit, recorded] : limitsAndRecords) {
                 const bool growing = pieceSize == 0;
                 std::vector<std::string> pieces;
                 for (std::size_t at = 0, size = 0; at < stream.size(); at += size) {
