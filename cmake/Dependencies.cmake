@@ -14,7 +14,7 @@ pkg_check_modules(Log4cplus REQUIRED IMPORTED_TARGET log4cplus)
 pkg_check_modules(OpenJpeg REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(TurboJpeg REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(Zimg REQUIRED IMPORTED_TARGET zimg)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(Crypto REQUIRED IMPORTED_TARGET libcrypto)
 
 # The soname of the library that pkg-config names for a module, such as libavcodec.so.59: what the library opens
 # at run time when it needs the module, so that it opens the same build that it was compiled against.
@@ -30,6 +30,7 @@ vantrel_soname(VANTREL_AVCODEC_SONAME Avcodec)
 vantrel_soname(VANTREL_AVUTIL_SONAME Avutil)
 vantrel_soname(VANTREL_GSF_SONAME Gsf)
 vantrel_soname(VANTREL_CURL_SONAME Curl)
+vantrel_soname(VANTREL_CRYPTO_SONAME Crypto)
 vantrel_soname(VANTREL_OPENJPEG_SONAME OpenJpeg)
 vantrel_soname(VANTREL_TURBOJPEG_SONAME TurboJpeg)
 vantrel_soname(VANTREL_ZIMG_SONAME Zimg)

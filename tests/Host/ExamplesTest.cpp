@@ -616,9 +616,9 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
     EXPECT_EQ(decode.out, "12 pictures\n");
 }
 
-/// Xalan, libgsf and libcurl, with the libraries behind them, cost every process some milliseconds of loading, so the
-/// library opens each when a job first needs it: a rewrap needs none, a description applies a stylesheet, an OP-Atom
-/// clip gets its AAF, a compound file, and a clip read over FTP needs libcurl.
+/// Xalan, libgsf, libcurl and libcrypto, with the libraries behind them, cost every process some milliseconds of
+/// loading, so the library opens each when a job first needs it: a rewrap needs none, a description applies a
+/// stylesheet, an OP-Atom clip gets its AAF, a compound file, and a clip read over FTP needs libcurl.
 TEST(Examples, OpenTheXMLStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsThatUseThem)
 {
     const TempDirectory folder;
@@ -653,6 +653,11 @@ TEST(Examples, OpenTheXMLStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobs
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.writesACompoundFile) << library;
         for (const char* library : {"file=libcurl.so", "file=libssl.so"})
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.talksToAServer) << library;
+        // Only the hashes of an IMF package need libcrypto, though the XML parser's and the network's libraries
+        // may bring it along.
+        if (!job.readsOrWritesXML && !job.talksToAServer) {
+            EXPECT_EQ(outcome.err.find("file=libcrypto.so"), std::string::npos) << "libcrypto";
+        }
         if (job.appliesAStylesheet) {
             EXPECT_THAT(outcome.out, HasSubstr("<qvei:ContainerKind>MXF OP 1a</qvei:ContainerKind>"));
         }

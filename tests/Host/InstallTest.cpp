@@ -144,6 +144,14 @@ TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescri
     const std::string dynamic = outputOf("readelf -d " + shellQuoted(lib + "/libvantrel.so." + version));
     EXPECT_THAT(dynamic, HasSubstr("Library soname: [libvantrel.so." + major + "]"));
     EXPECT_THAT(dynamic, testing::Not(HasSubstr("PATH"))) << "the copy must not load anything from the build folder";
+    // Every process that loads the library pays for what it links; the codec, XML, compound-file, network and
+    // hashing libraries are opened by name when a job first needs them.
+    std::set<std::string> linked;
+    const std::regex needed(R"(\(NEEDED\) +Shared library: \[(lib[^.\]-]+|ld-linux-x86-64))");
+    for (std::sregex_iterator match(dynamic.begin(), dynamic.end(), needed), end; match != end; ++match)
+        linked.insert((*match)[1].str());
+    EXPECT_EQ(linked, (std::set<std::string>{"libboost_filesystem", "libc", "libgcc_s", "liblog4cplus", "libm",
+                                             "libstdc++", "libz", "ld-linux-x86-64"}));
 
     EXPECT_EQ(filesBelow(copy.path("include")), filesBelow(sourceFolder + "/include"));
     for (const char* file : {"VantrelConfig.cmake", "VantrelConfigVersion.cmake"})

@@ -2,13 +2,12 @@
 
 #include "platform/AAF/Media/AtomFile.h"
 #include "platform/AAF/Storage/RegXML.h"
+#include "platform/IMF/Delivery/CryptoLibrary.h"
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Types/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
-
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <memory>
@@ -92,8 +91,9 @@ FileDigest digestFile(const std::wstring& path)
     if (!file)
         throw Exceptions::IMFSDKException(L"The file '" + path + L"' cannot be read to compute its hash.");
 
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha1(), nullptr) != 1)
+    const CryptoFunctions& library = crypto();
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(library.EVP_MD_CTX_new(), library.EVP_MD_CTX_free);
+    if (!sha || library.EVP_DigestInit_ex(sha.get(), library.EVP_sha1(), nullptr) != 1)
         throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
 
     FileDigest digest;
@@ -102,7 +102,7 @@ FileDigest digestFile(const std::wstring& path)
     while (file) {
         file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto count = static_cast<std::size_t>(file.gcount());
-        if (EVP_DigestUpdate(sha.get(), buffer.data(), count) != 1)
+        if (library.EVP_DigestUpdate(sha.get(), buffer.data(), count) != 1)
             throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
         digest.size += count;
     }
@@ -111,11 +111,11 @@ FileDigest digestFile(const std::wstring& path)
 
     unsigned char sha1[EVP_MAX_MD_SIZE];
     unsigned int sha1Size = 0;
-    if (EVP_DigestFinal_ex(sha.get(), sha1, &sha1Size) != 1)
+    if (library.EVP_DigestFinal_ex(sha.get(), sha1, &sha1Size) != 1)
         throw Exceptions::IMFSDKException(L"Cannot compute a SHA-1 digest.");
     // Four characters for each three bytes, and the terminating null.
     char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text), sha1, static_cast<int>(sha1Size));
+    library.EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text), sha1, static_cast<int>(sha1Size));
     digest.sha1Base64 = MXF::SDK::Platform::stringToWstring(text);
     return digest;
 }

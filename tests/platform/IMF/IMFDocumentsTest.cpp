@@ -1,4 +1,5 @@
 #include "platform/IMF/Delivery/IMFPackager.h"
+#include "platform/IMF/Delivery/TrackFile.h"
 #include "platform/IMF/Exceptions.h"
 #include "platform/IMF/Metadata/AM/AssetMap.h"
 #include "platform/IMF/Metadata/CPL/CompositionPlaylist.h"
@@ -8,8 +9,11 @@
 #include "tests/Support/PipeSwap.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -344,6 +348,40 @@ TEST_F(IMFDocuments, PackagersRefuseTrackFilesTheyCannotList)
     package->appendCompositionPlaylist(composition);
     packager.appendInteroperableMasterPackage(package);
     EXPECT_THROW(packager.packageDelivery(), Exceptions::IMFSDKException);
+}
+
+// libcrypto is opened for the first hash of a package. Where it cannot be, hashing fails with the library's name and
+// the loader's reason. The test runs in a fresh start of this program, whose loader looks for libraries first in a
+// folder that holds a file of libcrypto's name that is no library.
+TEST(PackageHashes, NameTheLibraryThatTheyNeedWhenItCannotBeOpened)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    if (TestSupport::outputOf("ldd " + TestSupport::shellQuoted(program)).find("libvantrel-xml") != std::string::npos)
+        GTEST_SKIP() << "this build loads the XML parser with the program, and the parser library needs libcrypto";
+
+    const std::string notALibrary = TestSupport::cachedFixture(VANTREL_CRYPTO_SONAME, "echo 'no library' > \"$OUT\"");
+    const std::string folder = std::filesystem::path(notALibrary).parent_path();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            try {
+                Delivery::digestFile(wide(notALibrary));
+            } catch (const Exceptions::IMFSDKException& refusal) {
+                std::fprintf(stderr, "%ls\n", refusal.what());
+                std::_Exit(0);
+            }
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0),
+        testing::ContainsRegex("The hashes of the package need " VANTREL_CRYPTO_SONAME ", which cannot be opened: " +
+                               folder + "/" VANTREL_CRYPTO_SONAME ": file too short\\."));
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
 }
 
 } // namespace
