@@ -51,12 +51,12 @@ void addUsedBits(const __m128i (&seen)[2], UsedBits& used)
         used[channel] |= bits[channel] >> Header::soundShift;
 }
 
-/// The 16-bit samples of all channels that have a place in `pcm`, eight at a time, as `extractChannel` stores them;
-/// gives how many samples it has stored, and leaves the rest to it. The words of a sample become its eight samples in
-/// one vector, and one transpose gives each channel eight of its own. Only where `tracksUsedBits` are the bits of the
-/// words added to `used`.
+/// The 16-bit samples of all channels that have a place in `pcm`, from `first` on, eight at a time, as
+/// `extractChannel` stores them; gives how many samples from the first on it has stored, and leaves the rest to it. The
+/// words of a sample become its eight samples in one vector, and one transpose gives each channel eight of its own.
+/// Only where `tracksUsedBits` are the bits of the words added to `used`.
 template <bool tracksUsedBits>
-std::size_t extractSixteenBitByChannel(const std::uint8_t* words, std::size_t samples,
+std::size_t extractSixteenBitByChannel(const std::uint8_t* words, std::size_t first, std::size_t samples,
                                        std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
 {
     constexpr std::size_t step = Words::sixteenBitSamplesAtATime;
@@ -68,7 +68,7 @@ std::size_t extractSixteenBitByChannel(const std::uint8_t* words, std::size_t sa
     const auto soundOf = [](__m128i words) { return _mm_srai_epi32(_mm_slli_epi32(words, aboveSound), 16); };
     __m128i seen[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
 
-    std::size_t first = 0;
+    words += first * Header::bytesPerSample;
     for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
         __m128i rows[step];
         for (std::size_t sample = 0; sample < step; ++sample) {
@@ -90,6 +90,79 @@ std::size_t extractSixteenBitByChannel(const std::uint8_t* words, std::size_t sa
         addUsedBits(seen, used);
     return first;
 }
+
+#if defined(__x86_64__)
+
+/// The upper 16 bits of each word's sound, sign-extended as in `extractSixteenBitByChannel`.
+[[gnu::target("avx2")]] __m256i wideSoundOf(__m256i words)
+{
+    constexpr int aboveSound = 32 - Header::soundShift - 24;
+    return _mm256_srai_epi32(_mm256_slli_epi32(words, aboveSound), 16);
+}
+
+/// As `extractSixteenBitByChannel` from the first sample, sixteen samples a round: the lower halves of the vectors
+/// take the words of a sample and the upper halves those of the sample eight later, so that packing gives the two
+/// samples' eight channels in the two halves and the transpose gives each channel sixteen samples in a row.
+template <bool tracksUsedBits>
+[[gnu::target("avx2")]] std::size_t extractSixteenBitInWideVectors(const std::uint8_t* words, std::size_t samples,
+                                                                   std::uint8_t* const (&pcm)[Header::channels],
+                                                                   UsedBits& used)
+{
+    constexpr std::size_t step = Words::sixteenBitSamplesInWideVectors;
+    constexpr std::size_t rows = Words::sixteenBitSamplesAtATime;
+    constexpr std::size_t half = Header::channels / 2 * Header::wordSize;
+    constexpr std::size_t later = rows * Header::bytesPerSample;
+    __m256i seen[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m256i channels[rows];
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::uint8_t* const at = words + row * Header::bytesPerSample;
+            const __m256i low = Words::loadHalves(at, at + later);
+            const __m256i high = Words::loadHalves(at + half, at + later + half);
+            if constexpr (tracksUsedBits) {
+                seen[0] = _mm256_or_si256(seen[0], low);
+                seen[1] = _mm256_or_si256(seen[1], high);
+            }
+            channels[row] = _mm256_packs_epi32(wideSoundOf(low), wideSoundOf(high));
+        }
+        Words::transposeSixteenBitInHalves(channels);
+        for (std::size_t channel = 0; channel < Header::channels; ++channel) {
+            if (pcm[channel])
+                Words::storeWide(pcm[channel] + first * 2, channels[channel]);
+        }
+    }
+    if constexpr (tracksUsedBits) {
+        const __m128i halves[2] = {
+            _mm_or_si128(_mm256_castsi256_si128(seen[0]), _mm256_extracti128_si256(seen[0], 1)),
+            _mm_or_si128(_mm256_castsi256_si128(seen[1]), _mm256_extracti128_si256(seen[1], 1)),
+        };
+        addUsedBits(halves, used);
+    }
+    return first;
+}
+
+/// Where the processor has wide vectors, they take what they can and the narrow ones what is left of a round.
+template <bool tracksUsedBits>
+std::size_t extractSixteenBit(const std::uint8_t* words, std::size_t samples,
+                              std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
+{
+    const std::size_t first =
+        Words::hasWideVectors() ? extractSixteenBitInWideVectors<tracksUsedBits>(words, samples, pcm, used) : 0;
+    return extractSixteenBitByChannel<tracksUsedBits>(words, first, samples, pcm, used);
+}
+
+#else
+
+template <bool tracksUsedBits>
+std::size_t extractSixteenBit(const std::uint8_t* words, std::size_t samples,
+                              std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
+{
+    return extractSixteenBitByChannel<tracksUsedBits>(words, 0, samples, pcm, used);
+}
+
+#endif
 
 /// The 24-bit samples of all channels that have a place in `pcm`, four at a time, as `extractChannel` stores them;
 /// gives how many samples it has stored, and leaves the rest to it. They keep every bit of the sound.
@@ -159,8 +232,8 @@ std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std
 #endif
         return extractTwentyFourBitByChannel(words, samples, places);
     }
-    return checksDroppedBits ? extractSixteenBitByChannel<true>(words, samples, places, used)
-                             : extractSixteenBitByChannel<false>(words, samples, places, used);
+    return checksDroppedBits ? extractSixteenBit<true>(words, samples, places, used)
+                             : extractSixteenBit<false>(words, samples, places, used);
 }
 
 #else

@@ -147,10 +147,11 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
     return first;
 }
 
-/// Writes the words of the first samples where every channel with sound has 16-bit samples, eight at a time; gives
-/// how many it has written. The eight samples of each channel are turned into the eight channels of each sample in
-/// one transpose, and each of those becomes its words from two vectors of their lower and upper halves.
-std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+/// Writes the words of the samples from `first` on where every channel with sound has 16-bit samples, eight at a
+/// time; gives the sample where it stopped. The eight samples of each channel are turned into the eight channels of
+/// each sample in one transpose, and each of those becomes its words from two vectors of their lower and upper halves.
+std::size_t storeSixteenBitByChannel(std::uint8_t* words, std::size_t first, const ChannelSounds& sounds,
+                                     std::size_t samples)
 {
     constexpr std::size_t step = Words::sixteenBitSamplesAtATime;
     static_assert(step == Header::channels, "the transpose is square");
@@ -161,7 +162,7 @@ std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& s
     constexpr int intoUpperHalf = 16 - intoLowerHalf;
     const __m128i channelNumbers = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
 
-    std::size_t first = 0;
+    words += first * Header::bytesPerSample;
     for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
         __m128i rows[step];
         for (unsigned channel = 0; channel < Header::channels; ++channel) {
@@ -179,6 +180,57 @@ std::size_t storeSixteenBitByChannel(std::uint8_t* words, const ChannelSounds& s
     }
     return first;
 }
+
+#if defined(__x86_64__)
+
+/// As `storeSixteenBitByChannel` from the first sample, sixteen samples a round: each channel's sixteen samples fill
+/// a vector, and the transpose in its two halves gives the eight channels of a sample in the lower half and those of
+/// the sample eight later in the upper one.
+[[gnu::target("avx2")]] std::size_t storeSixteenBitInWideVectors(std::uint8_t* words, const ChannelSounds& sounds,
+                                                                 std::size_t samples)
+{
+    constexpr std::size_t step = Words::sixteenBitSamplesInWideVectors;
+    constexpr std::size_t rows = Words::sixteenBitSamplesAtATime;
+    constexpr std::size_t later = rows * Header::bytesPerSample;
+    constexpr int intoLowerHalf = 8 + Header::soundShift;
+    constexpr int intoUpperHalf = 16 - intoLowerHalf;
+    const __m256i channelNumbers = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+
+    std::size_t first = 0;
+    for (; first + step <= samples; first += step, words += step * Header::bytesPerSample) {
+        __m256i samplesOf[rows];
+        for (unsigned channel = 0; channel < Header::channels; ++channel) {
+            const std::uint8_t* const pcm = sounds[channel].pcm;
+            samplesOf[channel] = pcm ? Words::loadWide(pcm + first * 2) : _mm256_setzero_si256();
+        }
+        Words::transposeSixteenBitInHalves(samplesOf);
+        for (std::size_t row = 0; row < rows; ++row) {
+            std::uint8_t* const at = words + row * Header::bytesPerSample;
+            const __m256i lower = _mm256_or_si256(_mm256_slli_epi16(samplesOf[row], intoLowerHalf), channelNumbers);
+            const __m256i upper = _mm256_srli_epi16(samplesOf[row], intoUpperHalf);
+            const __m256i firstFour = _mm256_unpacklo_epi16(lower, upper);
+            const __m256i lastFour = _mm256_unpackhi_epi16(lower, upper);
+            Words::storeWide(at, _mm256_permute2x128_si256(firstFour, lastFour, 0x20));
+            Words::storeWide(at + later, _mm256_permute2x128_si256(firstFour, lastFour, 0x31));
+        }
+    }
+    return first;
+}
+
+std::size_t storeSixteenBit(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    const std::size_t first = Words::hasWideVectors() ? storeSixteenBitInWideVectors(words, sounds, samples) : 0;
+    return storeSixteenBitByChannel(words, first, sounds, samples);
+}
+
+#else
+
+std::size_t storeSixteenBit(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
+{
+    return storeSixteenBitByChannel(words, 0, sounds, samples);
+}
+
+#endif
 
 #if defined(__x86_64__)
 
@@ -216,7 +268,7 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
             common = common == 0 || common == sound.sampleSize ? sound.sampleSize : ~0u;
     }
     switch (common) {
-    case 2: return storeSixteenBitByChannel(words, sounds, samples);
+    case 2: return storeSixteenBit(words, sounds, samples);
     case 3:
 #if defined(__x86_64__)
         if (Words::hasByteShuffles())

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -114,6 +115,57 @@ inline bool hasByteShuffles()
 {
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
     return has;
+}
+
+/// Whether the processor has vectors of 32 bytes for integers (AVX2): sixteen 16-bit samples of eight channels in
+/// one round.
+inline bool hasWideVectors()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+
+/// Sixteen samples a round in vectors of 32 bytes. Their instructions work within each half of 16 bytes, so the
+/// first eight samples take the lower halves and the next eight the upper ones, each half as `transposeSixteenBit`.
+constexpr std::size_t sixteenBitSamplesInWideVectors = 2 * sixteenBitSamplesAtATime;
+
+/// `transposeSixteenBit` in both halves at once.
+[[gnu::target("avx2")]] inline void transposeSixteenBitInHalves(__m256i (&rows)[8])
+{
+    __m256i upper[4];
+    __m256i lower[4];
+    for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i* const row = rows + 4 * half;
+        __m256i* const columns = half == 0 ? upper : lower;
+        const __m256i first = _mm256_unpacklo_epi16(row[0], row[1]);
+        const __m256i last = _mm256_unpackhi_epi16(row[0], row[1]);
+        const __m256i nextFirst = _mm256_unpacklo_epi16(row[2], row[3]);
+        const __m256i nextLast = _mm256_unpackhi_epi16(row[2], row[3]);
+        columns[0] = _mm256_unpacklo_epi32(first, nextFirst);
+        columns[1] = _mm256_unpackhi_epi32(first, nextFirst);
+        columns[2] = _mm256_unpacklo_epi32(last, nextLast);
+        columns[3] = _mm256_unpackhi_epi32(last, nextLast);
+    }
+    for (std::size_t pair = 0; pair < 4; ++pair) {
+        rows[2 * pair] = _mm256_unpacklo_epi64(upper[pair], lower[pair]);
+        rows[2 * pair + 1] = _mm256_unpackhi_epi64(upper[pair], lower[pair]);
+    }
+}
+
+[[gnu::target("avx2")]] inline __m256i loadWide(const std::uint8_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+[[gnu::target("avx2")]] inline void storeWide(std::uint8_t* at, __m256i bytes)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
+}
+
+/// Sixteen bytes at `lower` in the lower half, sixteen at `upper` in the upper half.
+[[gnu::target("avx2")]] inline __m256i loadHalves(const std::uint8_t* lower, const std::uint8_t* upper)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load(lower)), load(upper), 1);
 }
 
 #endif

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 
 namespace MXF::SDK::GenericContainer {
@@ -236,8 +237,8 @@ std::uint32_t wordAt(const std::string& element, std::size_t sample, std::size_t
     return word;
 }
 
-// One whole mono stream a channel, the usual layout, is stored four samples at a time; the cadence's 1602 and 1601
-// samples leave a remainder.
+// One whole mono stream a channel, the usual layout, is stored several samples at a time; the cadence's 1602 and
+// 1601 samples leave a remainder, and 27 a sample takes every width of vector and what is left after them.
 TEST(AES3Elements, AreMadeWordForWordFromMonoStreamsOfAnyWidth)
 {
     const std::vector<std::vector<std::uint16_t>> layouts = {{16, 16, 16, 16, 16, 16, 16, 16},
@@ -245,43 +246,49 @@ TEST(AES3Elements, AreMadeWordForWordFromMonoStreamsOfAnyWidth)
                                                              {16, 24, 32, 16, 24, 32, 16, 24},
                                                              {24, 16, 32},
                                                              {16}};
-    constexpr std::uint16_t elementSamples[] = {1602, 1601, 1602};
-    constexpr std::size_t samples = 1602 + 1601 + 1602;
+    struct Cadence {
+        Rational32 editRate;
+        std::vector<std::uint16_t> elementSamples;
+    };
+    const Cadence cadences[] = {{rate525, {1602, 1601, 1602}}, {Rational32(48000, 27), {27, 27}}};
 
     std::mt19937 random(331);
-    for (const std::vector<std::uint16_t>& layout : layouts) {
-        std::vector<std::string> pcm;
-        auto multiplexer = std::make_shared<S331MMux>(rate525);
-        for (const std::uint16_t bits : layout) {
-            std::string bytes(samples * bits / 8, '\0');
-            for (char& byte : bytes)
-                byte = static_cast<char>(random());
-            multiplexer->addPCMStream(sourceOf(bytes, 5000), bits, std::min<std::uint16_t>(bits, 24), 1, 48000,
-                                      bits / 8);
-            pcm.push_back(std::move(bytes));
-        }
-
-        std::size_t firstSample = 0;
-        for (const std::uint16_t elementSize : elementSamples) {
-            const std::string element = textOf(multiplexer->read(1 << 20));
-            ASSERT_EQ(element.size(), 4 + elementSize * 32u);
-            EXPECT_EQ(static_cast<std::uint8_t>(element[3]), (1u << layout.size()) - 1);
-            for (std::size_t sample = 0; sample < elementSize; ++sample) {
-                for (std::size_t channel = 0; channel < 8; ++channel) {
-                    std::uint32_t sound = 0;
-                    if (channel < layout.size()) {
-                        const std::size_t size = layout[channel] / 8;
-                        const auto* end = reinterpret_cast<const std::uint8_t*>(pcm[channel].data()) +
-                                          (firstSample + sample + 1) * size;
-                        sound = end[-1] << 16 | end[-2] << 8 | (size > 2 ? end[-3] : 0);
-                    }
-                    ASSERT_EQ(wordAt(element, sample, channel), sound << 4 | channel)
-                        << layout.size() << " channels, sample " << firstSample + sample << ", channel " << channel;
-                }
+    for (const auto& [editRate, elementSamples] : cadences) {
+        for (const std::vector<std::uint16_t>& layout : layouts) {
+            const std::size_t samples = std::accumulate(elementSamples.begin(), elementSamples.end(), std::size_t{0});
+            std::vector<std::string> pcm;
+            auto multiplexer = std::make_shared<S331MMux>(editRate);
+            for (const std::uint16_t bits : layout) {
+                std::string bytes(samples * bits / 8, '\0');
+                for (char& byte : bytes)
+                    byte = static_cast<char>(random());
+                multiplexer->addPCMStream(sourceOf(bytes, 5000), bits, std::min<std::uint16_t>(bits, 24), 1, 48000,
+                                          bits / 8);
+                pcm.push_back(std::move(bytes));
             }
-            firstSample += elementSize;
+
+            std::size_t firstSample = 0;
+            for (const std::uint16_t elementSize : elementSamples) {
+                const std::string element = textOf(multiplexer->read(1 << 20));
+                ASSERT_EQ(element.size(), 4 + elementSize * 32u);
+                EXPECT_EQ(static_cast<std::uint8_t>(element[3]), (1u << layout.size()) - 1);
+                for (std::size_t sample = 0; sample < elementSize; ++sample) {
+                    for (std::size_t channel = 0; channel < 8; ++channel) {
+                        std::uint32_t sound = 0;
+                        if (channel < layout.size()) {
+                            const std::size_t size = layout[channel] / 8;
+                            const auto* end = reinterpret_cast<const std::uint8_t*>(pcm[channel].data()) +
+                                              (firstSample + sample + 1) * size;
+                            sound = end[-1] << 16 | end[-2] << 8 | (size > 2 ? end[-3] : 0);
+                        }
+                        ASSERT_EQ(wordAt(element, sample, channel), sound << 4 | channel)
+                            << layout.size() << " channels, sample " << firstSample + sample << ", channel " << channel;
+                    }
+                }
+                firstSample += elementSize;
+            }
+            EXPECT_TRUE(multiplexer->endOfStream());
         }
-        EXPECT_TRUE(multiplexer->endOfStream());
     }
 }
 
@@ -290,7 +297,7 @@ TEST(AES3Elements, AreMadeWordForWordFromMonoStreamsOfAnyWidth)
 TEST(AES3Elements, AreSplitWordForWordWhateverTheirOtherBits)
 {
     std::mt19937 random(382);
-    for (const std::uint16_t samples : {1602, 1601, 3}) {
+    for (const std::uint16_t samples : {1602, 1601, 27, 3}) {
         std::string element{0, static_cast<char>(samples & 0xFF), static_cast<char>(samples >> 8), 0x15};
         for (std::size_t byte = 0; byte < samples * 32u; ++byte)
             element += static_cast<char>(random());
@@ -324,7 +331,7 @@ TEST(AES3Elements, AreSplitWordForWordWhateverTheirOtherBits)
 // is refused by a 16-bit split unless it may be dropped.
 TEST(AES3Elements, AreNotCutTo16BitsThatDropSoundOfAnyChannel)
 {
-    for (const std::uint16_t samples : {1920, 3}) {
+    for (const std::uint16_t samples : {1920, 24, 3}) {
         for (std::size_t channel = 0; channel < 8; ++channel) {
             std::string element{0, static_cast<char>(samples & 0xFF), static_cast<char>(samples >> 8), '\xFF'};
             for (std::size_t word = 0; word < samples * 8u; ++word)
