@@ -28,7 +28,10 @@ struct Coders {
 // AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours
 // must differ in idr_pic_id; libavcodec decodes several of them at a time by itself. Those that x264 codes each bring
 // their parameter sets, and the encoder numbers them by their place in the stream. The rate control of the AVC-Intra,
-// D-10, JFIF and VC-3 encoders starts each picture from where the one before left it.
+// D-10 and JFIF encoders starts each picture from where the one before left it. VC-3's starts its search for the
+// quantiser from the one before too, but stops only between a quantiser at which the picture overflows its fixed size
+// and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
+// so a picture comes out the same on any lane.
 //
 // x264 holds some 50 MiB for a picture that it codes alone, and some 40 MiB for each of its frame threads, which hand
 // the pictures back in order, so that a thread that has finished may wait for the oldest. Lanes of one each would keep
@@ -45,7 +48,7 @@ constexpr Coders coders[] = {
     {PictureCodec::Mpeg2, false, false, false, 1, createLongGopDecoder, createMpeg2Encoder},
     {PictureCodec::ProRes, true, true, true, 1, createLibavIntraDecoder, createProResEncoder},
     {PictureCodec::QvxUncompressed, true, true, true, 1, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, true, false, 1, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Vc3, true, true, true, 1, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)

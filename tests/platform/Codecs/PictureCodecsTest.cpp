@@ -339,6 +339,9 @@ TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
         {"prores/apch", 720, 486, true, r29},
         {"DV/SD/50M", 720, 576, true, r25},
         {"J2K/SD/NTSC", 720, 496, true, r29},
+        // VC-3's rate control starts each picture's search from the quantiser that the lane's last picture ended on.
+        {"qvx/hd/1258/422", 960, 720, false, r50},
+        {"qvx/hr/1274/422", 640, 360, false, r25},
     };
     for (const auto& row : rows) {
         const Offer encoder = encoderOf(row.preset, *encodeQuery(row.width, row.height, row.interlaced, row.rate));
@@ -385,10 +388,23 @@ private:
     bool m_released = false;
 };
 
-TEST(PictureEncoders, GoOnOnTheOtherLanesWhileOneIsHeldUp)
+struct NamedPreset {
+    const char* name;
+    const char* preset;
+};
+
+void PrintTo(const NamedPreset& named, std::ostream* out)
+{
+    *out << named.preset;
+}
+
+class HeldLane : public testing::TestWithParam<NamedPreset> {};
+
+TEST_P(HeldLane, LeavesTheOtherLanesAtWork)
 {
     constexpr unsigned lanes = 4;
-    const Offer encoder = encoderOf("prores/apch", *encodeQuery(64, 64, false, r25));
+    const Offer encoder = encoderOf(GetParam().preset, *encodeQuery(256, 144, false, r25));
+    ASSERT_TRUE(encoder);
     const auto provider = Jovix::Uzo::makeComponent<StallingProvider>();
     const auto driver = encoder.driver(0, lanes, provider);
     const Units pictures = numberedPictures(encoder.buffer(), 4 * lanes);
@@ -416,6 +432,10 @@ TEST(PictureEncoders, GoOnOnTheOtherLanesWhileOneIsHeldUp)
     }
     EXPECT_TRUE(coded.units == run(*encoder.driver(0, 1), {pictures.begin(), pictures.begin() + pushed}).units);
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureEncoders, HeldLane,
+                         testing::Values(NamedPreset{"ProRes", "prores/apch"}, NamedPreset{"Vc3", "qvx/hr/1274/422"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /// The idr_pic_id of each slice of an AVC stream, as ffmpeg reads them.
 std::vector<unsigned> tracedIdrPicIds(const std::string& stream)
