@@ -247,7 +247,9 @@ struct SizeClass {
 
 class PooledBlock final : public CountedBlock {
 public:
-    explicit PooledBlock(SizeClass sizeClass) : m_sizeClass(sizeClass), m_footprint(footprintOf(sizeClass))
+    /// `need` is the size that it is made for, its zeros included, and lies in its class.
+    PooledBlock(SizeClass sizeClass, std::uint64_t need)
+        : m_sizeClass(sizeClass), m_footprint(footprintOf(sizeClass, need))
     {
         if (inRegion()) {
             m_place = Regions::instance().take(m_footprint);
@@ -266,6 +268,9 @@ public:
         else
             std::free(m_memory);
     }
+
+    /// The bytes that it may hold, its zeros included: in a region, those of the size that it was made for.
+    std::uint64_t capacity() const { return inRegion() ? m_footprint : m_sizeClass.capacity; }
 
     std::uint8_t* buffer() override { return static_cast<std::uint8_t*>(m_memory); }
     const std::uint8_t* buffer() const override { return static_cast<const std::uint8_t*>(m_memory); }
@@ -286,11 +291,12 @@ private:
     static bool inRegion(SizeClass sizeClass) { return useRegions && sizeClass.capacity >= smallestRegionBlock; }
     bool inRegion() const { return inRegion(m_sizeClass); }
 
-    /// The bytes that the block holds while it is idle: in a region, whole pages, so that every block cut from one
-    /// starts on a page.
-    static std::uint64_t footprintOf(SizeClass sizeClass)
+    /// The bytes that the block holds while it is idle. In a region, the whole pages of what it was made for: a
+    /// picture's block took its class's capacity there, up to a quarter more than the picture, and every block cut
+    /// from a region starts on a page.
+    static std::uint64_t footprintOf(SizeClass sizeClass, std::uint64_t need)
     {
-        return inRegion(sizeClass) ? roundUp(sizeClass.capacity, pageSize) : sizeClass.capacity;
+        return inRegion(sizeClass) ? roundUp(need, pageSize) : sizeClass.capacity;
     }
 
     const SizeClass m_sizeClass;
@@ -311,18 +317,25 @@ public:
         return pool;
     }
 
-    /// An idle block of the class, or else the smallest of up to twice its capacity. The pictures of a long GOP vary
-    /// over some four classes, and the frames that a class held while the reader ran ahead lay idle while the next
-    /// frames of a class beside it took fresh pages; where many jobs run side by side, a fresh page is the dearest
-    /// thing a frame can touch.
-    PooledBlock* take(SizeClass sizeClass)
+    /// An idle block of the class that holds `need` bytes, or else the smallest of up to twice its capacity. The
+    /// pictures of a long GOP vary over some four classes, and the frames that a class held while the reader ran ahead
+    /// lay idle while the next frames of a class beside it took fresh pages; where many jobs run side by side, a fresh
+    /// page is the dearest thing a frame can touch. A block of a region holds only what it was made for, so a few of
+    /// the class are looked at before a larger one is taken; any of a larger class holds more than the class.
+    PooledBlock* take(SizeClass sizeClass, std::uint64_t need)
     {
         constexpr int largerClassesTaken = 4;
+        constexpr int blocksOfTheClassLookedAt = 8;
         const std::lock_guard lock(m_mutex);
+        PooledBlock** link = &m_idle[sizeClass.index];
+        for (int seen = 0; *link && seen < blocksOfTheClassLookedAt; ++seen, link = &(*link)->m_nextIdle) {
+            if ((*link)->capacity() >= need)
+                return unlink(link);
+        }
         const int last = std::min(sizeClass.index + largerClassesTaken, SizeClass::count - 1);
-        for (int index = sizeClass.index; index <= last; ++index) {
-            if (PooledBlock* block = pop(index))
-                return block;
+        for (int index = sizeClass.index + 1; index <= last; ++index) {
+            if (m_idle[index])
+                return unlink(&m_idle[index]);
         }
         return nullptr;
     }
@@ -350,20 +363,18 @@ public:
     }
 
 private:
-    PooledBlock* pop(int index)
+    PooledBlock* unlink(PooledBlock** link)
     {
-        PooledBlock* block = m_idle[index];
-        if (block) {
-            m_idle[index] = block->m_nextIdle;
-            m_idleBytes -= block->m_footprint;
-        }
+        PooledBlock* block = *link;
+        *link = block->m_nextIdle;
+        m_idleBytes -= block->m_footprint;
         return block;
     }
 
     void shrink(int index, std::uint64_t limit)
     {
         while (m_idleBytes > limit && m_idle[index])
-            delete pop(index);
+            delete unlink(&m_idle[index]);
     }
 
     std::mutex m_mutex;
@@ -395,9 +406,9 @@ BlockHolder MemoryBlockFactory::create(std::uint64_t size)
     if (size >> largestSizeBits)
         throwBadAlloc(size);
     const SizeClass sizeClass(size + tailPadding);
-    PooledBlock* block = Pool::instance().take(sizeClass);
+    PooledBlock* block = Pool::instance().take(sizeClass, size + tailPadding);
     if (!block)
-        block = new PooledBlock(sizeClass);
+        block = new PooledBlock(sizeClass, size + tailPadding);
     block->resize(size);
     return BlockHolder(block);
 }

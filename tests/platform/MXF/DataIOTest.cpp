@@ -179,6 +179,44 @@ TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
     Memory::MemoryBlockFactory::destroy();
 }
 
+TEST(MemoryBlocks, TakeThePagesOfTheirOwnSizeAndServeOnlyFramesThatTheyHold)
+{
+    if (!footprintIsThePools)
+        GTEST_SKIP() << "every block is an allocation of the sanitizer's own";
+    // Frames of 300,000 bytes lie in the class of 327,680: cut one after another from a region, each took 80 pages
+    // where 74 hold it and its zeros.
+    constexpr std::uint64_t size = 300'000;
+    const std::uint64_t pages = (size + Memory::MemoryBlockFactory::tailPadding + 4095) / 4096 * 4096;
+    Memory::MemoryBlockFactory::destroy();
+    std::vector<Slice> frames;
+    std::vector<std::uintptr_t> starts;
+    for (int frame = 0; frame < 16; ++frame) {
+        frames.push_back(Slice::allocate(size));
+        starts.push_back(reinterpret_cast<std::uintptr_t>(frames.back().data()));
+    }
+    std::ranges::sort(starts);
+    std::uintptr_t nearest = UINTPTR_MAX;
+    for (std::size_t index = 1; index < starts.size(); ++index)
+        nearest = std::min(nearest, starts[index] - starts[index - 1]);
+    EXPECT_EQ(nearest, pages);
+
+    // A frame of the same class that is larger than an idle block's pages may not take it: it would write into the
+    // frame after it.
+    const auto before = std::ranges::find_if(frames, [&](const Slice& frame) {
+        return std::ranges::count(starts, reinterpret_cast<std::uintptr_t>(frame.data()) + pages) == 1;
+    });
+    ASSERT_NE(before, frames.end());
+    *before = Slice();
+    const Slice larger = Slice::allocate(320'000);
+    std::memset(larger.data(), 1, larger.size());
+    for (const Slice& frame : frames) {
+        if (frame)
+            EXPECT_TRUE(larger.end() + 64 <= frame.begin() || frame.end() <= larger.begin());
+    }
+    EXPECT_EQ(std::count(larger.end(), larger.end() + 64, 0), 64);
+    Memory::MemoryBlockFactory::destroy();
+}
+
 TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
 {
     if (!footprintIsThePools)
