@@ -210,8 +210,9 @@ TEST(MemoryBlocks, TakeThePagesOfTheirOwnSizeAndServeOnlyFramesThatTheyHold)
     const Slice larger = Slice::allocate(320'000);
     std::memset(larger.data(), 1, larger.size());
     for (const Slice& frame : frames) {
-        if (frame)
+        if (frame) {
             EXPECT_TRUE(larger.end() + 64 <= frame.begin() || frame.end() <= larger.begin());
+        }
     }
     EXPECT_EQ(std::count(larger.end(), larger.end() + 64, 0), 64);
     Memory::MemoryBlockFactory::destroy();
