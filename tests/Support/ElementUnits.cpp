@@ -105,11 +105,6 @@ std::vector<ElementUnit::Metadata> CollectingSink::metadata() const
     return collect([](const ElementUnit& unit) { return unit.metadata(); });
 }
 
-std::vector<Vantrel::DataIO::Slice> CollectingSink::slices() const
-{
-    return collect([](const ElementUnit& unit) { return unit.contiguousBuffer(); });
-}
-
 void CollectingSink::reset()
 {
     const std::lock_guard lock(m_mutex);

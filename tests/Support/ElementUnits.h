@@ -61,8 +61,6 @@ public:
     Bytes bytes() const { return joined(units()); }
     std::vector<std::uint64_t> sizes() const;
     std::vector<Vantrel::DataIO::ElementUnit::Metadata> metadata() const;
-    /// Each unit's bytes where they lie, in its own block or in one that others share.
-    std::vector<Vantrel::DataIO::Slice> slices() const;
 
     /// Empties and reopens it.
     void reset();

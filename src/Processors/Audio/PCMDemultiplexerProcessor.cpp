@@ -5,10 +5,8 @@
 #include "Processors/Audio/Samples/SampleLoops.h"
 #include "Processors/Audio/SoundFormats.h"
 #include "Utilities/Config.h"
-#include "platform/MXF/DataIO/MemoryBlockFactory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace Vantrel::Processors {
@@ -49,29 +47,15 @@ public:
     }
 
 private:
-    /// The channels of a unit share one block, each followed by the zeros that follow a block of its own. A block of
-    /// its own took two pages of the pool for a channel's 5,760 bytes of a frame, and a take and a give of its lock.
     void splitChannels(const DataIO::Slice& interleaved, std::size_t frames)
     {
-        using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
-        constexpr std::uint64_t step = MemoryBlockFactory::alignment;
-        const std::uint64_t size = frames * m_bytesPerSample;
-        const std::uint64_t stride = (size + MemoryBlockFactory::tailPadding + step - 1) / step * step;
-        const auto used = static_cast<std::uint64_t>(m_sinks.size() - std::ranges::count(m_sinks, nullptr));
         m_channels.resize(m_sinks.size());
         m_targets.assign(m_sinks.size(), nullptr);
-        if (used == 0)
-            return;
-        // The last channel is followed by the block's own zeros.
-        const DataIO::Slice samples = allocateSamples((used - 1) * stride + size);
-        std::uint64_t placed = 0;
         for (std::size_t channel = 0; channel < m_sinks.size(); ++channel) {
-            if (!m_sinks[channel])
-                continue;
-            m_channels[channel] = samples.subSlice(placed * stride, size);
-            m_targets[channel] = m_channels[channel].data();
-            if (++placed < used)
-                std::memset(m_targets[channel] + size, 0, stride - size);
+            if (m_sinks[channel]) {
+                m_channels[channel] = allocateSamples(frames * m_bytesPerSample);
+                m_targets[channel] = m_channels[channel].data();
+            }
         }
         SampleLoops::splitChannels(interleaved.data(), m_blockAlign, m_bytesPerSample, m_targets, frames);
     }

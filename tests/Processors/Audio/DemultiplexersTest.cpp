@@ -2,7 +2,6 @@
 #include "Model/TrackCast.h"
 #include "Processors/Audio/AES3DemultiplexerProcessor.h"
 #include "Processors/Audio/PCMDemultiplexerProcessor.h"
-#include "platform/MXF/DataIO/MemoryBlockFactory.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ProcessorHarness.h"
@@ -12,17 +11,11 @@
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
-#include <span>
-#include <vector>
-
 namespace Vantrel::Processors {
 namespace {
 
 using namespace Exceptions;
 using namespace TestSupport;
-using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
-using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -39,16 +32,6 @@ SoundTrackInfo_ptr soundTrack(std::uint32_t trackID, std::uint32_t channels, std
 SoundTrackInfo_ptr aes3Track(std::uint32_t channels, std::uint32_t bits = 24)
 {
     return soundTrack(10, channels, bits, SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331);
-}
-
-/// Blocks of the pool's smallest sizes, filled and given back, so that the next ones taken hold no zeros of their own.
-void leavePoolBlocksThatHeldOtherBytes()
-{
-    std::vector<DataIO::Slice> blocks;
-    for (int count = 0; count < 32; ++count)
-        blocks.push_back(DataIO::Slice::allocate(200));
-    for (const DataIO::Slice& block : blocks)
-        std::fill(block.begin(), block.end(), 0xFF);
 }
 
 const SoundTrackInfo& soundOf(const EssenceTrackInfo_const_ptr& track)
@@ -142,17 +125,11 @@ TEST(PCMDemultiplexerProcessor, SplitsFramesIntoChannelsAndDropsThoseWithoutASin
         for (std::uint8_t channel = 0; channel < 4; ++channel)
             frames.insert(frames.end(), {frame, channel, 0xEE});
     }
-    leavePoolBlocksThatHeldOtherBytes();
     ProcessorHarness harness(processor);
     harness.connectOnly({1, 3}).feed({frames, {}}).run();
     EXPECT_THAT(harness.output(1).units(), ElementsAre(Bytes{0, 1, 0xEE, 1, 1, 0xEE, 2, 1, 0xEE}, Bytes{}));
     EXPECT_EQ(harness.output(3).bytes(), (Bytes{0, 3, 0xEE, 1, 3, 0xEE, 2, 3, 0xEE}));
     EXPECT_TRUE(harness.output(3).closed());
-    // Decoders may read beyond a channel's samples, where they must find zeros as after any block of the pool.
-    for (const std::size_t channel : {1, 3}) {
-        const DataIO::Slice samples = harness.output(channel).slices().front();
-        EXPECT_THAT(std::span(samples.end(), MemoryBlockFactory::tailPadding), Each(0)) << "channel " << channel;
-    }
 
     PCMDemultiplexerProcessor misaligned(emptySession(), L"Test", {}, source);
     EXPECT_THROW_MESSAGE(ProcessorHarness(misaligned).process({Bytes(13)}), InvalidFormat,
