@@ -19,6 +19,8 @@ public:
     const std::uint8_t* buffer() const override { return m_holder.ptr(); }
     std::uint64_t size() const override { return m_holder.size(); }
     BlockHolder clone(std::uint64_t size) const override { return QVMemoryBlockFactory::instance().create(size); }
+    /// The host's rule: the bytes may be changed only by their buffer's one holder.
+    bool heldElsewhere() const override { return !m_holder.unique(); }
 
 private:
     const QVBufferHolder m_holder;

@@ -261,6 +261,45 @@ TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
         EXPECT_EQ(joined(again->units[track]), joined(pulled->units[track])) << "track " << track;
 }
 
+/// The description with its picture track said to be 16:9, where ffmpeg's DV frames say 4:3.
+std::string saidToBeWidescreen(std::string description)
+{
+    const auto ratio = [](const char* numerator, const char* denominator) {
+        return std::string("<qvmad:DisplayAspectRatio>\n        <qvct:Numerator>") + numerator +
+               "</qvct:Numerator>\n        <qvct:Denominator>" + denominator + "</qvct:Denominator>";
+    };
+    const std::string narrow = ratio("4", "3");
+    const std::size_t at = description.find(narrow);
+    EXPECT_NE(at, std::string::npos) << description;
+    if (at != std::string::npos)
+        description.replace(at, narrow.size(), ratio("16", "9"));
+    return description;
+}
+
+TEST_F(SampleAssets, AFixInTheJobLeavesTheBytesThatTheHostKeepsAsTheyWere)
+{
+    const std::string clip = sourceClip(3);
+    const std::shared_ptr<PullingHost> pulled = pullAll(clip);
+    const std::string description = saidToBeWidescreen(pulled->description);
+    std::vector<std::string> kept;
+    for (const QVElementUnit& unit : pulled->units[0])
+        kept.push_back(bytesOf(unit));
+
+    const std::string copy = folder.file("widescreen.mxf");
+    HostJob job("", copy);
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(description.data()), description.size());
+    std::vector<std::thread> writers = pushAll(input, pulled->units);
+    job.complete();
+    for (std::thread& writer : writers)
+        writer.join();
+
+    EXPECT_EQ(probe(copy, "stream=display_aspect_ratio", "-select_streams v"), "16:9");
+    EXPECT_EQ(frameChecksums(copy), frameChecksums(clip));
+    for (std::size_t frame = 0; frame < kept.size(); ++frame)
+        EXPECT_TRUE(bytesOf(pulled->units[0][frame]) == kept[frame]) << "the host's frame " << frame << " changed";
+}
+
 /// Where each unit's bytes lie.
 std::vector<const unsigned char*> addressesOf(const std::vector<QVElementUnit>& units)
 {

@@ -37,6 +37,9 @@ public:
     /// A fresh block of that size; the contents are not copied. By default it comes from the memory pool.
     virtual BlockHolder clone(std::uint64_t size) const;
 
+    /// Whether something that the count does not see may read the bytes too, such as the host that lent them.
+    virtual bool heldElsewhere() const { return false; }
+
     /// Null for kinds of block that keep no record. Whoever changes the bytes of a block that may have one must mark
     /// it unknown.
     virtual PrefixPlaces* prefixPlaces() { return nullptr; }

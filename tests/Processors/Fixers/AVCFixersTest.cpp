@@ -4,7 +4,7 @@
 #include "Processors/Fixers/AVC/AVCStreamAnalyzer.h"
 #include "Processors/Fixers/AVC/ConsecutiveIdrRepair.h"
 #include "Processors/Fixers/AVC/RP2027Headers.h"
-#include "Processors/Fixers/AVC/WritableSlice.h"
+#include "Processors/Fixers/WritableSlice.h"
 #include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Types/FrameLayout.h"
 #include "tests/Support/Command.h"

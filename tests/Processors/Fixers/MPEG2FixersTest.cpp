@@ -240,24 +240,46 @@ std::vector<std::uint64_t> foundStartCodes(const MXF::SDK::DataIO::Slice& slice)
     return found;
 }
 
-TEST(AspectRatioFixerXDCAM, LeavesNoRecordOfStartCodesThatItsFixInPlaceHasUndone)
+TEST(AspectRatioFixerXDCAM, FixesInPlaceOnlyABlockThatNobodyElseHoldsAndForgetsItsStartCodes)
 {
+    using MXF::SDK::DataIO::Slice;
     // A damaged header whose sizes and aspect read 00 00 01: the fix writes the aspect over the prefix's last byte.
     Bytes frame = sequenceHeader(0, 1, 125'000);
     frame[5] = frame[6] = 0x00;
     append(frame, pictureHeader(0, I));
     append(frame, sliceData());
-    const MXF::SDK::DataIO::Slice picture = MXF::SDK::DataIO::Slice::copyOf(frame);
-    MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(picture);
-    ASSERT_EQ(foundStartCodes(picture), (std::vector<std::uint64_t>{0, 5, 12, 20}));
+    const auto readerBlock = [&] {
+        Slice picture = Slice::copyOf(frame);
+        MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(picture);
+        return picture;
+    };
+    const auto fixerOf = [] {
+        return AspectRatioFixerXDCAMProcessor(
+            emptySession(), L"AspectRatioFixerXDCAMProcessor", {}, AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
+            track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25, Core::RATIO_16_9));
+    };
+    Bytes fixed = frame;
+    fixed[7] = 0x31;
 
-    AspectRatioFixerXDCAMProcessor fixer(
-        emptySession(), L"AspectRatioFixerXDCAMProcessor", {}, AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
-        track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25, Core::RATIO_16_9));
-    ProcessorHarness harness(fixer);
-    harness.feed(DataIO::ElementUnit(picture)).run();
-    ASSERT_EQ(picture[7], 0x31) << "fixed in the reader's block";
-    EXPECT_EQ(foundStartCodes(picture), (std::vector<std::uint64_t>{0, 12, 20}));
+    // Another holder, such as a second branch or a source that sends the frame again, keeps seeing what was read.
+    const Slice kept = readerBlock();
+    ASSERT_EQ(foundStartCodes(kept), (std::vector<std::uint64_t>{0, 5, 12, 20}));
+    AspectRatioFixerXDCAMProcessor shared = fixerOf();
+    ProcessorHarness copying(shared);
+    copying.feed(DataIO::ElementUnit(Slice(kept))).run();
+    EXPECT_EQ(copying.output().units(), Units{fixed});
+    EXPECT_EQ(Bytes(kept.begin(), kept.end()), frame);
+    EXPECT_EQ(foundStartCodes(kept), (std::vector<std::uint64_t>{0, 5, 12, 20}));
+
+    Slice alone = readerBlock();
+    MXF::SDK::DataIO::Block* block = alone.block();
+    AspectRatioFixerXDCAMProcessor unshared = fixerOf();
+    ProcessorHarness inPlace(unshared);
+    inPlace.feed(DataIO::ElementUnit(std::move(alone))).run();
+    // The harness's sink holds the block now.
+    const Slice output(MXF::SDK::DataIO::BlockHolder(block), 0, frame.size());
+    EXPECT_EQ(Bytes(output.begin(), output.end()), fixed) << "fixed in the reader's block";
+    EXPECT_EQ(foundStartCodes(output), (std::vector<std::uint64_t>{0, 12, 20}));
 }
 
 TEST(MPEGBitRateSequenceHeaderFix, StatesFiftyMegabitsExactlyInTrackAndEveryUnit)

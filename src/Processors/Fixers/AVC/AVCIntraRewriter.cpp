@@ -3,7 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Processors/Fixers/AVC/RP2027Headers.h"
-#include "Processors/Fixers/AVC/WritableSlice.h"
+#include "Processors/Fixers/WritableSlice.h"
 #include "Utilities/Media/AVCIntraUtils.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
-#include "Processors/Fixers/AVC/WritableSlice.h"
+#include "Processors/Fixers/WritableSlice.h"
 #include "Utilities/FeatureRegistry.h"
 #include "platform/MXF/DataIO/ByteCoders.h"
 

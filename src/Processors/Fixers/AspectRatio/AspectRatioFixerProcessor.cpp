@@ -3,6 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/PictureTrackInfo.h"
+#include "Processors/Fixers/WritableSlice.h"
 
 namespace Vantrel::Processors {
 namespace {
@@ -36,8 +37,10 @@ void AspectRatioFixerProcessor::write(DataIO::ElementUnit&& unit)
     DataIO::requireNoPosTableOffset(unit, L"AspectRatioFixerProcessorSink");
 
     if (m_aspectRatio == Core::RATIO_16_9 || m_aspectRatio == Core::RATIO_4_3) {
-        if (DataIO::Slice frame = unit.contiguousBuffer(); fixRequired(frame.bytes()))
+        if (DataIO::Slice frame = unit.contiguousBuffer(); fixRequired(frame.bytes())) {
+            unit = DataIO::ElementUnit(); // Lets go of the block, which would otherwise count as shared.
             unit = DataIO::ElementUnit(fixed(std::move(frame)));
+        }
     }
     sink->write(std::move(unit));
 }
@@ -48,8 +51,8 @@ DataIO::Slice AspectRatioFixerProcessor::fixed(DataIO::Slice frame)
         frame = DataIO::Slice::copyOf(frame.bytes());
     else if (m_mode != OPERATION_MODE_IN_PLACE)
         KIV_THROW(InvalidState, L"Unexpected operation mode in AspectRatioFixerProcessor.");
-    else if (MXF::SDK::DataIO::PrefixPlaces* places = frame ? frame.block()->prefixPlaces() : nullptr)
-        places->known = false; // The fix may undo a start code of a damaged header that the reader found.
+    else if (frame)
+        makeWritable(frame);
 
     if (applyFix(frame.bytes()) && !std::exchange(m_fixLogged, true))
         VANTREL_LOG_WARN(L"AspectRatioFixerProcessor: applied fix to bitstream.");
