@@ -3,10 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "Utilities/Resources/ResourceManager.h"
-
-#include <dlfcn.h>
-
-#include <filesystem>
+#include "platform/Machine/LibraryFolder.h"
 
 namespace Vantrel::Utilities::GlobalUtils {
 
@@ -19,12 +16,9 @@ bool loadXPlatResource(const std::string& id, const unsigned char*& data, std::s
 
 std::wstring modulePath()
 {
-    // The address of an exported function may be that of the host's jump table, so a private object is asked for.
-    static const char anchor = 0;
-    Dl_info module{};
-    KIV_ENFORCE(dladdr(&anchor, &module) != 0, NotFound, L"The loader does not know the library's file.");
-    return Kiv::Utilities::StringHelper::stringToWstring(
-        std::filesystem::path(module.dli_fname).parent_path().string());
+    const std::string& folder = Machine::libraryFolder();
+    KIV_ENFORCE(!folder.empty(), NotFound, L"The loader does not know the library's file.");
+    return Kiv::Utilities::StringHelper::stringToWstring(folder);
 }
 
 } // namespace Vantrel::Utilities::GlobalUtils

@@ -282,6 +282,59 @@ TEST(InstalledCopy, BuildsAndRunsTheHostOfTheHostGuide)
     EXPECT_THAT(refused.output, HasSubstr("failed: "));
 }
 
+// A host that moves to another folder before its first document, after the loader found the library through a
+// relative path.
+constexpr const char* movingHost = R"(#include <Vantrel/Exceptions.h>
+#include <Vantrel/IOFactory.h>
+#include <Vantrel/Library.h>
+#include <Vantrel/MetadataExtractor.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+int main(int, char** argv) // Describes the file argv[1] from the folder argv[2].
+{
+    Vantrel::initialize();
+    bool described = false;
+    try {
+        if (chdir(argv[2]) != 0)
+            return 2;
+        Vantrel::JobDefinition job;
+        Vantrel::FileBasedAsset& input = job.setupFileBasedInput();
+        input.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        const std::string path = argv[1];
+        input.pushBackMediaFilePath(std::wstring(path.begin(), path.end()).c_str());
+        const Vantrel::MediaSession_ptr session = Vantrel::IOFactory::getInstance().createMediaSession(job);
+        Vantrel::MetadataExtractor extractor;
+        const unsigned char* xml = nullptr;
+        std::size_t size = 0;
+        extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
+        described = static_cast<bool>(std::cout.write(reinterpret_cast<const char*>(xml), size).flush());
+    } catch (const Vantrel::Exceptions::BaseException& failure) {
+        std::wcerr << failure.message() << L"\n";
+    }
+    Vantrel::uninitialize();
+    return described ? 0 : 1;
+}
+)";
+
+TEST(InstalledCopy, FindsItsModulesAfterAHostThatFoundItByARelativePathHasMoved)
+{
+    const InstalledCopy copy;
+    const TempDirectory host;
+    const CommandResult built = buildProgram(copy, movingHost, host.file("host"));
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 2});
+    const CommandResult described =
+        runCommand("cd " + shellQuoted(copy.path("")) + " && LD_LIBRARY_PATH=" VANTREL_INSTALL_LIBDIR " " +
+                   shellQuoted(host.file("host")) + " " + shellQuoted(clip) + " " + shellQuoted(host.path()) + " 2>&1");
+    ASSERT_EQ(described.exitCode, 0) << described.output;
+    EXPECT_EQ(elementText(described.output, "ContainerKind"), "MXF OP 1a");
+}
+
 /// The names of the types that the public headers define, without their namespaces.
 std::set<std::string> publicTypeNames()
 {
