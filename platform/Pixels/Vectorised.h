@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Machine/CpuFeatures.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -33,7 +35,7 @@ template <auto loop, typename... Arguments>
 void vectorised(Arguments... arguments)
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
+    if (Machine::hasWideVectors())
         return compiledForAvx2<loop>(arguments...);
 #endif
     loop(arguments...);

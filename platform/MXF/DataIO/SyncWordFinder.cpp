@@ -1,5 +1,7 @@
 #include "platform/MXF/DataIO/SyncWordFinder.h"
 
+#include "platform/Machine/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -80,12 +82,6 @@ std::size_t skipMismatches(std::span<const std::uint8_t> bytes, std::uint32_t wo
 }
 
 #if defined(__x86_64__)
-
-bool hasWideVectors()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
 
 #define VANTREL_WIDE_VECTORS __attribute__((target("avx2")))
 
@@ -188,7 +184,7 @@ SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uin
 std::size_t SyncWordFinder::search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask)
 {
 #if defined(__x86_64__)
-    if (word == startCodePrefix && mask == prefixMask && hasWideVectors())
+    if (word == startCodePrefix && mask == prefixMask && Machine::hasWideVectors())
         return findPrefixInWideVectors(bytes);
 #endif
     constexpr std::size_t candidatesPerRound = 16;

@@ -3,6 +3,7 @@
 #include "platform/MXF/Essence/Sound/S331MElement.h"
 #include "platform/MXF/Essence/Sound/S331MWords.h"
 #include "platform/MXF/Types/Enforce.h"
+#include "platform/Machine/CpuFeatures.h"
 
 #include <algorithm>
 #include <array>
@@ -149,7 +150,7 @@ std::size_t extractSixteenBit(const std::uint8_t* words, std::size_t samples,
                               std::uint8_t* const (&pcm)[Header::channels], UsedBits& used)
 {
     const std::size_t first =
-        Words::hasWideVectors() ? extractSixteenBitInWideVectors<tracksUsedBits>(words, samples, pcm, used) : 0;
+        Machine::hasWideVectors() ? extractSixteenBitInWideVectors<tracksUsedBits>(words, samples, pcm, used) : 0;
     return extractSixteenBitByChannel<tracksUsedBits>(words, first, samples, pcm, used);
 }
 
@@ -227,7 +228,7 @@ std::size_t extractByChannel(const std::uint8_t* words, std::size_t samples, std
         places[channel] = pcm[channel] ? pcm[channel].data() : nullptr;
     if (sampleSize != 2) {
 #if defined(__x86_64__)
-        if (Words::hasByteShuffles())
+        if (Machine::hasByteShuffles())
             return extractTwentyFourBitShuffled(words, samples, places);
 #endif
         return extractTwentyFourBitByChannel(words, samples, places);

@@ -3,6 +3,7 @@
 #include "platform/MXF/Essence/Sound/S331MElement.h"
 #include "platform/MXF/Essence/Sound/S331MWords.h"
 #include "platform/MXF/Types/Enforce.h"
+#include "platform/Machine/CpuFeatures.h"
 
 #include <algorithm>
 #include <array>
@@ -219,7 +220,7 @@ std::size_t storeSixteenBitByChannel(std::uint8_t* words, std::size_t first, con
 
 std::size_t storeSixteenBit(std::uint8_t* words, const ChannelSounds& sounds, std::size_t samples)
 {
-    const std::size_t first = Words::hasWideVectors() ? storeSixteenBitInWideVectors(words, sounds, samples) : 0;
+    const std::size_t first = Machine::hasWideVectors() ? storeSixteenBitInWideVectors(words, sounds, samples) : 0;
     return storeSixteenBitByChannel(words, first, sounds, samples);
 }
 
@@ -271,7 +272,7 @@ std::size_t storeByChannel(std::uint8_t* words, const ChannelSounds& sounds, std
     case 2: return storeSixteenBit(words, sounds, samples);
     case 3:
 #if defined(__x86_64__)
-        if (Words::hasByteShuffles())
+        if (Machine::hasByteShuffles())
             return storeTwentyFourBitShuffled(words, sounds, samples);
 #endif
         return storeByChannel<3>(words, sounds, samples);

@@ -109,22 +109,6 @@ inline void transposeSixteenBit(__m128i (&rows)[8])
 
 #if defined(__x86_64__)
 
-/// Whether the processor shuffles the bytes of a vector (SSSE3), which puts the three bytes of a 24-bit sample in
-/// their place in one instruction.
-inline bool hasByteShuffles()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-    return has;
-}
-
-/// Whether the processor has vectors of 32 bytes for integers (AVX2): sixteen 16-bit samples of eight channels in
-/// one round.
-inline bool hasWideVectors()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
-
 /// Sixteen samples a round in vectors of 32 bytes. Their instructions work within each half of 16 bytes, so the
 /// first eight samples take the lower halves and the next eight the upper ones, each half as `transposeSixteenBit`.
 constexpr std::size_t sixteenBitSamplesInWideVectors = 2 * sixteenBitSamplesAtATime;

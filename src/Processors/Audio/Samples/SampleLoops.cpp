@@ -1,5 +1,7 @@
 #include "Processors/Audio/Samples/SampleLoops.h"
 
+#include "platform/Machine/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -41,12 +43,6 @@ std::uint32_t inOrder(std::uint32_t word, std::endian order)
 }
 
 #if defined(__x86_64__)
-
-bool hasWideVectors()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
 
 /// Eight channels of three-byte samples, eight frames a round, the most common layout of broadcast sound: each frame
 /// is widened to eight words of one sample each, the eight frames' words are transposed into the eight channels'
@@ -133,7 +129,8 @@ void splitChannels(const std::uint8_t* source, std::size_t frameSize, std::size_
     std::size_t done = 0;
 #if defined(__x86_64__)
     if (width == 3 && frameSize == 8 * width && targets.size() == 8 &&
-        std::ranges::none_of(targets, [](const std::uint8_t* target) { return target == nullptr; }) && hasWideVectors())
+        std::ranges::none_of(targets, [](const std::uint8_t* target) { return target == nullptr; }) &&
+        Machine::hasWideVectors())
         done = splitEightChannelsOfThreeBytes(source, targets, count);
 #endif
     // A few frames at a time for all channels, so that each stretch of the interleaved samples is read from the
