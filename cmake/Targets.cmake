@@ -97,10 +97,12 @@ function(vantrel_test_group group)
     # to instantiate it, and so drags in that helper with needs that this group does not link.
     target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
     vantrel_executable_hooks(${group}_tests)
-    # LeakSanitizer takes the tables that Xalan builds when it starts for leaks when the stylesheet engine is opened
-    # during a run and a test's process ends with a document still held, though not when the engine and the XML
-    # parser are loaded with the program; the library then finds them loaded already. The examples, which the host
-    # tests run, still open them on first use.
+    # A test's process ends with the stylesheet engine still started. Xalan keeps the extension functions that its
+    # start installs in a static table whose destructor empties it without deleting them (its terminate does that),
+    # and when the engine was opened during the run that destructor is among the exit handlers that run before
+    # LeakSanitizer's check, which then finds the functions unreferenced. Loaded with the program, the check comes
+    # before that destructor; the library then finds the modules loaded already. The examples, which the host tests
+    # run, still open them on first use.
     if(VANTREL_SANITIZERS MATCHES address)
         target_link_options(${group}_tests PRIVATE LINKER:--no-as-needed,$<TARGET_FILE:vantrel_xml_module>
                             LINKER:$<TARGET_FILE:vantrel_xslt_module>,--as-needed)
