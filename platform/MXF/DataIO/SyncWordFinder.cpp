@@ -90,39 +90,46 @@ VANTREL_WIDE_VECTORS inline __m256i loadWide(const std::uint8_t* at)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-/// Where a vector's bytes are 0 and the bytes two further on are 1.
+/// Zero in the lanes of a vector whose bytes are 0 and whose bytes two further on are 1: the prefix's outer bytes.
 VANTREL_WIDE_VECTORS inline __m256i outerBytesOfPrefix(const std::uint8_t* at)
 {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(loadWide(at), _mm256_setzero_si256()),
-                            _mm256_cmpeq_epi8(loadWide(at + 2), _mm256_set1_epi8(1)));
+    return _mm256_or_si256(loadWide(at), _mm256_xor_si256(loadWide(at + 2), _mm256_set1_epi8(1)));
 }
 
 /// A bit for each of the vector's places where a whole prefix starts, given its outer bytes.
-VANTREL_WIDE_VECTORS inline std::uint64_t wholePrefixes(__m256i outer, const std::uint8_t* at)
+VANTREL_WIDE_VECTORS inline std::uint32_t wholePrefixes(__m256i outer, const std::uint8_t* at)
 {
-    const __m256i middle = _mm256_cmpeq_epi8(loadWide(at + 1), _mm256_setzero_si256());
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(outer, middle)));
+    const __m256i misses = _mm256_or_si256(outer, loadWide(at + 1));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(misses, _mm256_setzero_si256())));
 }
 
-/// Where the first 00 00 01 that lies wholly inside `bytes` starts, or their size: 64 places a round, in vectors
-/// of 32 bytes. The first and third bytes rule out nearly every round, as above; a round that passes gives the place
-/// of its first whole prefix, if any, once the second byte is tested too.
+/// Where the first 00 00 01 that lies wholly inside `bytes` starts, or their size: 128 places a round, in vectors
+/// of 32 bytes. The first and third bytes rule out nearly every round, as above, and the least of the four vectors'
+/// outer bytes rules it out with one comparison; a round that passes gives the place of its first whole prefix, if
+/// any, once the second byte is tested too.
 VANTREL_WIDE_VECTORS std::size_t findPrefixInWideVectors(std::span<const std::uint8_t> bytes)
 {
     constexpr std::size_t vectorSize = sizeof(__m256i);
-    constexpr std::size_t roundSize = 2 * vectorSize;
+    constexpr std::size_t vectorsARound = 4;
+    constexpr std::size_t roundSize = vectorsARound * vectorSize;
     const std::uint8_t* const data = bytes.data();
 
     std::size_t position = 0;
     for (; position + roundSize + 2 <= bytes.size(); position += roundSize) {
-        const __m256i first = outerBytesOfPrefix(data + position);
-        const __m256i second = outerBytesOfPrefix(data + position + vectorSize);
-        const __m256i either = _mm256_or_si256(first, second);
-        if (_mm256_testz_si256(either, either))
+        __m256i outer[vectorsARound];
+        for (std::size_t vector = 0; vector < vectorsARound; ++vector)
+            outer[vector] = outerBytesOfPrefix(data + position + vector * vectorSize);
+        const __m256i least = _mm256_min_epu8(_mm256_min_epu8(outer[0], outer[1]), _mm256_min_epu8(outer[2], outer[3]));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, _mm256_setzero_si256())) == 0)
             continue;
-        const std::uint64_t found =
-            wholePrefixes(first, data + position) | wholePrefixes(second, data + position + vectorSize) << vectorSize;
-        if (found != 0)
+        for (std::size_t vector = 0; vector < vectorsARound; ++vector) {
+            const std::size_t at = position + vector * vectorSize;
+            if (const std::uint32_t found = wholePrefixes(outer[vector], data + at); found != 0)
+                return at + static_cast<std::size_t>(std::countr_zero(found));
+        }
+    }
+    for (; position + vectorSize + 2 <= bytes.size(); position += vectorSize) {
+        if (const std::uint32_t found = wholePrefixes(outerBytesOfPrefix(data + position), data + position); found != 0)
             return position + static_cast<std::size_t>(std::countr_zero(found));
     }
     for (; position + 3 <= bytes.size(); ++position) {
@@ -144,12 +151,16 @@ const PrefixPlaces* recordOf(const Slice& slice)
     return places && places->known ? places : nullptr;
 }
 
-/// As `search` for the prefix, from the record of the block that `bytes` lie in: the first place, or null.
-const PrefixPlaces::Place* searchRecord(const PrefixPlaces& record, std::uint64_t start, std::size_t size)
+/// As `search` for the prefix, from the record of the block that `bytes` lie in: the first place, or null. `next`,
+/// where not null, is the first place at or after `start`, known from the last hit.
+const PrefixPlaces::Place* searchRecord(const PrefixPlaces& record, std::uint64_t start, std::size_t size,
+                                        const PrefixPlaces::Place* next)
 {
-    const auto hit =
-        std::lower_bound(record.places.begin(), record.places.end(), start,
-                         [](const PrefixPlaces::Place& place, std::uint64_t offset) { return place.offset < offset; });
+    const auto hit = next ? record.places.begin() + (next - record.places.data())
+                          : std::lower_bound(record.places.begin(), record.places.end(), start,
+                                             [](const PrefixPlaces::Place& place, std::uint64_t offset) {
+                                                 return place.offset < offset;
+                                             });
     return hit != record.places.end() && hit->offset + 3 <= start + size ? &*hit : nullptr;
 }
 
@@ -233,6 +244,7 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
         // Hits passed over go on being sought in the same window, and the reader passes them all at once: a picture
         // passes over one for each of its slices.
         std::uint64_t passedOver = 0;
+        const PrefixPlaces::Place* nextRecorded = nullptr;
         for (;;) {
             const std::span<const std::uint8_t> rest = window.subspan(passedOver);
             const std::uint64_t restLimit = limit - passedOver;
@@ -243,7 +255,7 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
             const std::uint64_t start =
                 places ? static_cast<std::uint64_t>(candidates.data() - front.block()->buffer()) : 0;
             const PrefixPlaces::Place* const recorded =
-                places ? searchRecord(*places, start, candidates.size()) : nullptr;
+                places ? searchRecord(*places, start, candidates.size(), nextRecorded) : nullptr;
             const std::size_t found = recorded ? static_cast<std::size_t>(recorded->offset - start)
                                       : places ? candidates.size()
                                                : search(candidates, m_word, m_mask);
@@ -259,6 +271,8 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
                 const bool withinLimit = position + length <= restLimit;
                 if (withinLimit && !joined && rest.size() - (position + length) >= wordSize) {
                     passedOver += position + length;
+                    // Prefixes lie at least three bytes apart, so the next place is the record's next.
+                    nextRecorded = recorded ? recorded + 1 : nullptr;
                     continue;
                 }
                 pass(passedOver + position + length);

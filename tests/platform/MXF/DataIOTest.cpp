@@ -487,8 +487,9 @@ TEST(SyncWordFinder, SearchFindsThePrefixAsByteByByteAtEveryAlignmentAndEnd)
     const std::string endings[] = {"", "\0"s, "\0\0"s, "\0\1"s, "\0\0\1"s};
 
     std::mt19937 random(11);
-    std::vector<std::uint8_t> buffer(256 + 64);
-    for (const std::size_t size : {0, 1, 2, 3, 4, 31, 63, 64, 65, 66, 67, 68, 127, 128, 129, 130, 131, 200}) {
+    std::vector<std::uint8_t> buffer(260 + 64);
+    for (const std::size_t size : {0,  1,   2,   3,   4,   31,  33,  34,  35,  63,  64,  65,  66,  67,
+                                   68, 127, 128, 129, 130, 131, 161, 162, 163, 164, 200, 257, 258, 259}) {
         for (std::size_t offset = 0; offset < 64; offset += 1 + offset / 8) {
             for (const std::string& ending : endings) {
                 if (ending.size() > size)
