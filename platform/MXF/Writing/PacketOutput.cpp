@@ -34,11 +34,14 @@ namespace {
 
 /// Zeros shared by every fill that is written. Not const, so that they take no room in the library's file; nothing
 /// writes to them, so that their pages stay the system's one page of zeros.
-class Zeros final : public DataIO::CountedBlock {
+///
+/// The block is never destroyed (a sink may still hold a slice of it while the process exits), so it keeps no count:
+/// the writer takes a slice of it for every fill and the write-behind thread lets go of each, and one counter for
+/// both would pass between their cores at every fill. It always reports itself shared, so nobody writes to it.
+class Zeros final : public DataIO::Block {
 public:
     static const DataIO::Slice& slice()
     {
-        // Never destroyed: a sink may still hold the slice while the process exits.
         static const DataIO::Slice& zeros = *new DataIO::Slice(DataIO::BlockHolder(new Zeros));
         return zeros;
     }
@@ -46,8 +49,11 @@ public:
     std::uint8_t* buffer() override { return m_bytes; }
     const std::uint8_t* buffer() const override { return m_bytes; }
     std::uint64_t size() const override { return sizeof m_bytes; }
+    int addRef() override { return alwaysShared; }
+    int removeRef() override { return alwaysShared; }
 
 private:
+    static constexpr int alwaysShared = 2;
     static std::uint8_t m_bytes[256 * 1024];
 };
 
