@@ -54,7 +54,8 @@ bool Reader::readHeader(std::size_t size)
 {
     if (m_headerSize >= size)
         return true;
-    if (moveTo(m_source, m_offset + m_headerSize)) {
+    const std::uint64_t next = m_offset + m_headerSize;
+    if (m_seekable ? moveTo(m_source, m_seekable, next) : moveTo(m_source, next)) {
         m_headerSize += m_source.read(m_header.data() + m_headerSize, size - m_headerSize);
         if (m_headerSize == 0 || m_headerSize == size)
             return m_headerSize == size;

@@ -20,6 +20,10 @@ class Reader {
 public:
     /// Starts at the source's present offset.
     explicit Reader(DataIO::DataSource& source) : m_source(source), m_offset(source.absoluteOffset()) {}
+    explicit Reader(DataIO::RandomAccessDataSource& source)
+        : m_source(source), m_seekable(&source), m_offset(source.absoluteOffset())
+    {
+    }
 
     std::optional<Key> peekNextKey();
     std::optional<Packet> peekNextKLV();
@@ -35,6 +39,8 @@ private:
     bool readHeader(std::size_t size);
 
     DataIO::DataSource& m_source;
+    /// The source, where its type says that it can seek, so that moving it takes no look-up at every packet.
+    DataIO::RandomAccessible* m_seekable = nullptr;
     std::uint64_t m_offset;
     std::array<std::uint8_t, keySize + ByteCoders::maxBERSize> m_header{};
     std::size_t m_headerSize = 0; ///< As much of the next packet's key and length as has been read.

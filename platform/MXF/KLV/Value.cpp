@@ -47,10 +47,16 @@ DataIO::Slice Value::readSlice(DataIO::BlockFactory& factory) const
 
 bool moveTo(DataIO::DataSource& source, std::uint64_t offset)
 {
+    return source.absoluteOffset() == offset ||
+           moveTo(source, dynamic_cast<DataIO::RandomAccessible*>(&source), offset);
+}
+
+bool moveTo(DataIO::DataSource& source, DataIO::RandomAccessible* seekable, std::uint64_t offset)
+{
     const std::uint64_t current = source.absoluteOffset();
     if (current == offset)
         return true;
-    if (auto* seekable = dynamic_cast<DataIO::RandomAccessible*>(&source))
+    if (seekable)
         return seekable->seek(offset) == offset;
     MXF_ENFORCE(offset > current, Exceptions::OperationNotAllowed, "A sequential source cannot go back.");
     return source.skip(offset - current) == offset - current;

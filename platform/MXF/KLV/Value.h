@@ -40,5 +40,7 @@ private:
 /// Moves any source to an offset, by seeking or else by skipping forward; false if it ends before. Throws
 /// `OperationNotAllowed` when one that cannot seek would have to go back.
 bool moveTo(DataIO::DataSource& source, std::uint64_t offset);
+/// As above, for a caller that has found once whether the source can seek: `seekable` is the source, or null.
+bool moveTo(DataIO::DataSource& source, DataIO::RandomAccessible* seekable, std::uint64_t offset);
 
 } // namespace MXF::SDK::KLV
