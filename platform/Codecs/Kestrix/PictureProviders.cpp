@@ -76,13 +76,14 @@ std::vector<PixelLayout> closestLayouts(const CodedPictureFormat& format, unsign
     return {};
 }
 
-/// The uncompressed side of a codec, at the coded depth and at one more if that is another.
-KXNodeList offersOfCodec(const CodedPictureFormat& format, unsigned otherDepth)
+/// The uncompressed side of a codec, at the coded depth and at the others that are given.
+KXNodeList offersOfCodec(const CodedPictureFormat& format, std::initializer_list<unsigned> otherDepths)
 {
     std::vector<PixelLayout> layouts = closestLayouts(format, format.sampling.depth);
-    for (const PixelLayout layout : closestLayouts(format, otherDepth))
-        if (!contains(layouts, layout))
-            layouts.push_back(layout);
+    for (const unsigned depth : otherDepths)
+        for (const PixelLayout layout : closestLayouts(format, depth))
+            if (!contains(layouts, layout))
+                layouts.push_back(layout);
     if (layouts.empty())
         throw CodecError("No uncompressed format has this raster and sampling.");
 
@@ -110,7 +111,7 @@ Pixels::BufferFormat bufferFor(const CodedPictureFormat& format, const IKXNode& 
 KXNodeList offerDecoded(const IKXNode& source, const IKXNode*)
 {
     const auto [format, describedDepth] = readIdentifyQuery(source);
-    return offersOfCodec(format, std::max(describedDepth, format.sampling.depth));
+    return offersOfCodec(format, {std::max(describedDepth, format.sampling.depth)});
 }
 
 TransformPlan planDecoding(const IKXNode*, const IKXNode& source, const IKXNode& target)
@@ -124,10 +125,22 @@ QueriedFormat formatToEncode(const IKXNode& target)
     return readEncodeQuery(required<kxstring_t>(target, presetEntry), target);
 }
 
+/// The depth of most decoded pictures, and of the filter's common layouts.
+constexpr unsigned byteDepth = 8;
+
+/// Encoders put every picture into their codec library's layout on their lanes, which from bytes to deeper YUV widens
+/// the samples just as a filter would. Taking the bytes spares the chain that filter's step, which copies every
+/// picture once more and holds a queue of pictures twice their size.
+bool widensBytes(const Sampling& sampling)
+{
+    return sampling.model == ColorModel::Yuv && !sampling.fixedPoint && sampling.depth > byteDepth &&
+           sampling.depth < halfFloatDepth;
+}
+
 KXNodeList offerToEncode(const IKXNode& target, const IKXNode*)
 {
     const auto [format, describedDepth] = formatToEncode(target);
-    return offersOfCodec(format, describedDepth);
+    return offersOfCodec(format, {describedDepth, widensBytes(format.sampling) ? byteDepth : describedDepth});
 }
 
 TransformPlan planEncoding(const IKXNode*, const IKXNode& source, const IKXNode& target)

@@ -30,6 +30,19 @@ std::uint32_t weightedDistance(const PictureTrackInfo& from, const PictureTrackI
     return editRateDistance(from, to) + (sameEncoding ? samples : codecWeight * samples + encodingChange);
 }
 
+/// Integer samples go deeper without loss, and an encoder puts every picture into its codec's own samples anyway: that
+/// part of the change costs it no more than it would cost a converter.
+std::uint32_t widenedByEncoder(const PictureTrackInfo& from, const PictureTrackInfo& to)
+{
+    constexpr std::uint32_t deepestInteger = 16;
+    const std::uint32_t fromBits = Handler::bitsPerComponent(from);
+    const std::uint32_t toBits = Handler::bitsPerComponent(to);
+    const bool encodes = !Handler::isCompressed(from) && Handler::isCompressed(to);
+    return encodes && fromBits != 0 && fromBits < toBits && toBits <= deepestInteger
+               ? Handler::computePixelFormatDistance(from, to)
+               : 0;
+}
+
 } // namespace
 
 std::uint32_t between(const PictureTrackInfo& candidate, const PictureTrackInfo& wanted)
@@ -46,7 +59,8 @@ std::uint32_t computeTransformComplexity(const PictureTrackInfo& from, const Pic
 {
     const std::uint32_t load = to.m_storedWidth * to.m_storedHeight * Handler::frameHeightMultiplier(to) *
                                Handler::bitsPerComponent(to) * Handler::chromaComplexity(to);
-    return weightedDistance(from, to, weightWithinCodec) + std::max(load / loadPerComplexity, 1u);
+    return weightedDistance(from, to, weightWithinCodec) - (weightWithinCodec - 1) * widenedByEncoder(from, to) +
+           std::max(load / loadPerComplexity, 1u);
 }
 
 } // namespace Vantrel::ChainProcessing::PictureFormatDistance

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,60 @@ private:
     bool m_refreshes;
 };
 
+PictureTrackInfo_ptr picture(Encoding encoding, std::uint32_t bits)
+{
+    PictureTrackInfo_ptr track = picture(encoding);
+    track->m_compressedData->m_componentDepth = bits;
+    return track;
+}
+
+/// Makes `to` of `from` in any of `fromBits`: at `toBits`, or at the depth given where that is 0.
+class DepthStep final : public IPictureTransformFactory {
+public:
+    DepthStep(Encoding from, std::vector<std::uint32_t> fromBits, Encoding to, std::uint32_t toBits)
+        : m_from(from), m_fromBits(std::move(fromBits)), m_to(to), m_toBits(toBits)
+    {
+    }
+
+    IPictureTransformFactory* clone() const override { return new DepthStep(*this); }
+    std::list<PictureTrackInfo_ptr> sourceCapabilities(const PictureTrackInfo& output) const override
+    {
+        std::list<PictureTrackInfo_ptr> offers;
+        if (output.m_pictureEssenceEncoding == m_to && (m_toBits == 0 || bitsOf(output) == m_toBits))
+            for (const std::uint32_t bits : m_fromBits)
+                offers.push_back(withDepth(output, m_from, bits));
+        return offers;
+    }
+    std::list<PictureTrackInfo_ptr> targetCapabilities(const PictureTrackInfo& input,
+                                                       const PictureTrackInfo*) const override
+    {
+        if (input.m_pictureEssenceEncoding != m_from || std::ranges::count(m_fromBits, bitsOf(input)) == 0)
+            return {};
+        return {withDepth(input, m_to, m_toBits != 0 ? m_toBits : bitsOf(input))};
+    }
+    Processor_ptr createTransformProcessor(const MediaSessionInternal&, const wchar_t*, const UpstreamControls&,
+                                           PictureTrackInfo_const_ptr, PictureTrackInfo_const_ptr) const override
+    {
+        return nullptr;
+    }
+    bool canRefresh() const override { return true; }
+
+private:
+    static std::uint32_t bitsOf(const PictureTrackInfo& track) { return track.m_compressedData->m_componentDepth; }
+    static PictureTrackInfo_ptr withDepth(const PictureTrackInfo& given, Encoding encoding, std::uint32_t bits)
+    {
+        PictureTrackInfo_ptr result = given.clone();
+        result->m_pictureEssenceEncoding = encoding;
+        result->m_compressedData->m_componentDepth = bits;
+        return result;
+    }
+
+    Encoding m_from;
+    std::vector<std::uint32_t> m_fromBits;
+    Encoding m_to;
+    std::uint32_t m_toBits;
+};
+
 class PictureStrategy : public LibraryTest {
 protected:
     std::shared_ptr<IPictureTransformFactory> add(Encoding from, Encoding to, int priority, bool refreshes = true)
@@ -125,6 +180,32 @@ TEST_F(PictureStrategy, PrefersThePathOfTheHigherPriorityOverTheCheaperOne)
     const PictureProcessingStrategy cheaper(*picture(xdcam), *picture(prores), {});
     EXPECT_EQ(stepsOf(cheaper), (Steps{decoder.get(), encoder.get()}));
     EXPECT_LT(cheaper.complexity(), strategy.complexity());
+}
+
+TEST_F(PictureStrategy, LeavesTheWideningOfIntegerSamplesToTheEncoderButNotTheirNarrowing)
+{
+    // An encoder puts every picture into its codec's samples anyway, and more bits lose nothing; a filter in front
+    // would copy every picture once more. Fewer bits are rounded, which the filter does as well as any encoder.
+    const struct {
+        std::uint32_t sourceBits, targetBits;
+        bool filtered;
+    } cases[] = {{8, 10, false}, {10, 8, true}};
+    PictureProcessingStrategy::unregisterTransformFactory(decoder);
+    PictureProcessingStrategy::unregisterTransformFactory(encoder);
+    for (const auto& row : cases) {
+        const auto deepDecoder = std::make_shared<DepthStep>(xdcam, std::vector{row.sourceBits}, plain, 0);
+        const auto filter = std::make_shared<DepthStep>(plain, std::vector{row.sourceBits}, plain, row.targetBits);
+        const auto deepEncoder = std::make_shared<DepthStep>(plain, std::vector{8u, 10u}, prores, row.targetBits);
+        for (const auto& factory : {deepDecoder, filter, deepEncoder})
+            PictureProcessingStrategy::registerTransformFactory(factory, 1);
+
+        const PictureProcessingStrategy strategy(*picture(xdcam, row.sourceBits), *picture(prores, row.targetBits), {});
+        EXPECT_EQ(stepsOf(strategy), row.filtered ? (Steps{deepDecoder.get(), filter.get(), deepEncoder.get()})
+                                                  : (Steps{deepDecoder.get(), deepEncoder.get()}))
+            << row.sourceBits << " to " << row.targetBits << " bits";
+        for (const auto& factory : {deepDecoder, filter, deepEncoder})
+            PictureProcessingStrategy::unregisterTransformFactory(factory);
+    }
 }
 
 TEST_F(PictureStrategy, ForcedTranscodeDecodesAndEncodesAnEqualCompressedFormat)

@@ -668,6 +668,26 @@ TEST(PictureEncoders, OfferTheDepthOfTheDescriptionBesideTheirOwn)
     EXPECT_EQ(codes, "yu16 2vuy X2A6 HW16 ");
 }
 
+TEST(PictureEncoders, TakeBytesForADeeperCodecAndWidenThemAsAFilterWould)
+{
+    // Decoded bytes then go to the encoder without a filter's step, which would copy every picture once more.
+    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
+    const BufferFormat deep = encoder.buffer();
+    std::size_t bytes = 0;
+    while (bytes < encoder.formats.size() && (encoder.buffer(bytes).layout != yuv422.layout ||
+                                              encoder.buffer(bytes).separateFields != deep.separateFields))
+        ++bytes;
+    ASSERT_LT(bytes, encoder.formats.size()) << "no offer of bytes";
+
+    const Units narrow = numberedPictures(encoder.buffer(bytes), 2);
+    Units wide;
+    for (const std::string& picture : narrow)
+        wide.push_back(converted(picture, encoder.buffer(bytes), deep));
+    const Outcome coded = run(*encoder.driver(bytes, 1), narrow);
+    ASSERT_EQ(coded.units.size(), narrow.size()) << coded.error;
+    EXPECT_TRUE(coded.units == run(*encoder.driver(0, 1), wide).units);
+}
+
 TEST(UncompressedCodecs, QvxUncompressedGivesEverySampleBack)
 {
     for (const std::string kind :
