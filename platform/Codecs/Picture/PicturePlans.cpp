@@ -33,13 +33,12 @@ struct Coders {
 // and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
 // so a picture comes out the same on any lane.
 //
-// x264 holds some 50 MiB for a picture that it codes alone, and some 40 MiB for each of its frame threads, which hand
-// the pictures back in order, so that a thread that has finished may wait for the oldest. Lanes of one each would keep
-// every core busy but take a 1080i transcode above 1.6 GiB; lanes of three frame threads hold less than one x264 with
-// half as many frame threads again as cores, which its threads need to stay at work.
+// x264's frame threads hand the pictures back in order, so that a thread that has finished waits for the oldest, and
+// more so where a core is shared; so each AVC-Intra lane codes its pictures alone. That holds some 65 MiB a lane at
+// 1080 lines, against some 32 MiB for each further frame thread.
 constexpr Coders coders[] = {
     {PictureCodec::Aces, true, true, true, 1, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, true, false, 3, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcIntra, false, true, false, 1, createLongGopDecoder, createAvcIntraEncoder},
     {PictureCodec::AvcLongGop, false, false, false, 1, createLongGopDecoder, createAvcLongGopEncoder},
     {PictureCodec::D10, true, true, false, 1, createLibavIntraDecoder, createD10Encoder},
     {PictureCodec::Dv, true, true, true, 1, createLibavIntraDecoder, createDvEncoder},

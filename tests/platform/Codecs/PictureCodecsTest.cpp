@@ -453,16 +453,14 @@ std::vector<unsigned> tracedIdrPicIds(const std::string& stream)
 
 TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
 {
-    // Each lane's encoder counts only its own pictures, yet neighbours in the stream must differ in idr_pic_id. Its
-    // frame threads give most pictures back only after later ones, which must still leave in their places.
-    constexpr unsigned frames = 14, twoLanesOfThree = 6, slicesPerFrame = 10;
+    // Each lane's encoder counts only its own pictures, yet neighbours in the stream must differ in idr_pic_id.
+    constexpr unsigned frames = 14, lanes = 6, slicesPerFrame = 10;
     const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
     const Units pictures = numberedPictures(encoder.buffer(), frames);
-    const Outcome coded = run(*encoder.driver(0, twoLanesOfThree), pictures);
+    const Outcome coded = run(*encoder.driver(0, lanes), pictures);
     ASSERT_EQ(coded.units.size(), frames) << coded.error;
     EXPECT_THAT(coded.units, testing::Each(testing::SizeIs(568'832u)));
-    EXPECT_TRUE(run(*encoder.driver(0, twoLanesOfThree), pictures).units == coded.units)
-        << "the stream differs between runs";
+    EXPECT_TRUE(run(*encoder.driver(0, lanes), pictures).units == coded.units) << "the stream differs between runs";
 
     const std::string stream = joined(coded.units);
     const std::vector<unsigned> ids = tracedIdrPicIds(stream);
@@ -480,6 +478,23 @@ TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
     for (unsigned frame = 0; frame < frames; ++frame)
         EXPECT_GT(psnr(seen[frame], converted(pictures[frame], encoder.buffer(), shown), shown.layout), 38)
             << "frame " << frame;
+}
+
+TEST(PictureEncoders, AvcIntraLanesGiveEachPictureBackWithoutWaitingForLaterOnes)
+{
+    // Frame threads would hold each picture until later ones came, and leave a core idle while the oldest finished.
+    constexpr unsigned lanes = 3;
+    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
+    const auto driver = encoder.driver(0, lanes);
+    for (const std::string& picture : numberedPictures(encoder.buffer(), lanes))
+        push(*driver, picture, UnitBoundary::Ends);
+    for (unsigned given = 0; given < lanes; ++given) {
+        ASSERT_NE(
+            driver->GetAsyncStatus(120'000, IKXTransformDriverSB::OutputReady) & IKXTransformDriverSB::OutputReady, 0u)
+            << "picture " << given << " was not given back before the end of the stream";
+        NIBPtr<IKXMemoryBuffer> unit;
+        ASSERT_EQ(driver->PopFrame(unit), UzoResult_OK);
+    }
 }
 
 /// Notes, on each thread that asks for an output buffer, its name and how many threads of the process share it.
@@ -508,10 +523,10 @@ private:
 
 TEST(PictureEncoders, CodeOnThreadsNamedForTheirWorkAsDoTheThreadsOfTheirOwn)
 {
-    // A benchmark tells the encoder's CPU from the rest of a job's by these names. x264 starts its frame threads from
-    // the lane's, whose name they take.
+    // A benchmark tells the encoder's CPU from the rest of a job's by these names. x264 starts the frame threads of a
+    // long-GOP stream from the lane's, whose name they take.
     constexpr unsigned frameThreads = 2;
-    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
+    const Offer encoder = encoderOf("avc/hiresproxy/LB", *encodeQuery(640, 360, false, r25));
     const auto provider = Jovix::Uzo::makeComponent<ThreadNameProvider>();
     const Outcome coded = run(*encoder.driver(0, frameThreads, provider), numberedPictures(encoder.buffer(), 3));
     ASSERT_EQ(coded.units.size(), 3u) << coded.error;
