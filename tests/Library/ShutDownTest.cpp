@@ -11,34 +11,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer's runtime gives its heap's figure; the compiler ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace {
 
 using MXF::SDK::DataIO::BlockHolder;
 using MXF::SDK::DataIO::Memory::MemoryBlockFactory;
 
-/// The pool cuts blocks of a page or more from mappings of its own, which only the process's mapped size counts; with
-/// the address sanitizer every block comes from its allocator, which keeps the heap out of the C library's sight.
+/// The pool cuts blocks of a page or more from mappings of its own, which only the process's mapped size counts.
 std::size_t heapInUse()
 {
-#ifdef __SANITIZE_ADDRESS__
-    return __sanitizer_get_current_allocated_bytes();
-#else
     std::size_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#endif
 }
-
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool poolKeepsIdleBlocks = false; // So that a use after release shows.
-#else
-constexpr bool poolKeepsIdleBlocks = true;
-#endif
 
 /// Of the pages of that memory, those in memory; a place that is no longer mapped has none.
 std::size_t residentPages(const std::uint8_t* memory, std::size_t size)
@@ -62,11 +46,8 @@ TEST(ShutDown, GivesBackTheBlocksThatJobsLeftForTheNext)
         for (int frame = 0; frame < 64; ++frame)
             frames.push_back(MemoryBlockFactory::instance().create(megabyte));
     }
-    // Released, they wait in the pool, unless the build recycles nothing.
-    if (poolKeepsIdleBlocks)
-        EXPECT_GE(heapInUse(), before + 60 * megabyte);
-    else
-        EXPECT_LT(heapInUse(), before + 4 * megabyte);
+    // Released, they wait in the pool.
+    EXPECT_GE(heapInUse(), before + 60 * megabyte);
 
     TestSupport::stopLibrary();
     EXPECT_LT(heapInUse(), before + 4 * megabyte);
@@ -93,10 +74,8 @@ TEST(ShutDown, LeavesTheBlocksThatAHostStillHoldsAsTheyWere)
 
         EXPECT_EQ(std::count(held->buffer(), held->buffer() + held->size(), 0x5a), size);
         // The blocks beside it give their pages back, though their memory stays mapped for the one held.
-        if (poolKeepsIdleBlocks) {
-            for (const std::uint8_t* memory : released)
-                EXPECT_EQ(residentPages(memory, size), 0u);
-        }
+        for (const std::uint8_t* memory : released)
+            EXPECT_EQ(residentPages(memory, size), 0u);
         std::fill_n(held->buffer(), held->size(), std::uint8_t{0xa5});
         held = {}; // Back into the pool, which outlives the library.
     }

@@ -16,6 +16,17 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MXF_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MXF_POOL_POISONS 1
+#endif
+#endif
+#ifdef MXF_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace MXF::SDK::DataIO {
 namespace Memory {
 namespace {
@@ -24,12 +35,26 @@ constexpr std::size_t pageSize = 4096;
 constexpr std::uint64_t smallestCapacity = 256;
 constexpr int largestSizeBits = 40;
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr std::uint64_t idleLimit = 0; // Recycling would hide a use after release.
-constexpr bool useRegions = false;     // The sanitizer must see every block as an allocation of its own.
-#else
 constexpr std::uint64_t idleLimit = 256 << 20;
 constexpr bool useRegions = true;
+
+// Under the address sanitizer, the pool marks as unaddressable every byte that no block in use holds: the holes of a
+// region, idle blocks, and whatever lies beyond a block's size and the padding that it promises. A use after release
+// or a read past the end is then reported as it would be with the sanitizer's own allocations, while the build runs
+// the same regions, holes and idle blocks as any other.
+#ifdef MXF_POOL_POISONS
+void poison(const void* memory, std::uint64_t size) noexcept
+{
+    ASAN_POISON_MEMORY_REGION(memory, size);
+}
+
+void unpoison(const void* memory, std::uint64_t size) noexcept
+{
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+}
+#else
+void poison(const void*, std::uint64_t) noexcept {}
+void unpoison(const void*, std::uint64_t) noexcept {}
 #endif
 
 /// Blocks from a page on are cut from regions, a channel's sound of a frame as well as a picture: a small page costs
@@ -213,6 +238,7 @@ private:
         if (const std::size_t tail = hugePageSize - static_cast<std::size_t>(base - start))
             munmap(base + size, tail);
         madvise(base, size, MADV_HUGEPAGE); // Only advice: without huge pages the region works as well.
+        poison(base, size);
         auto* region = new Region{base, size};
         region->holes.emplace(0, size);
         return region;
@@ -220,6 +246,7 @@ private:
 
     static void unmap(Region* region) noexcept
     {
+        unpoison(region->base, region->size); // The next mapping at this place is not the pool's.
         munmap(region->base, region->size);
         delete region;
     }
@@ -259,8 +286,10 @@ public:
         const std::size_t alignment = sizeClass.capacity >= pageSize ? pageSize : MemoryBlockFactory::alignment;
         if (posix_memalign(&m_memory, alignment, sizeClass.capacity) != 0)
             throwBadAlloc(sizeClass.capacity);
+        poison(m_memory, m_footprint);
     }
 
+    /// Only an idle block is deleted, its memory already poisoned.
     ~PooledBlock() override
     {
         if (inRegion())
@@ -281,8 +310,11 @@ public:
     {
         m_size = size;
         m_prefixPlaces.known = false; // Its offsets keep their memory for the next record.
+        unpoison(buffer(), size + MemoryBlockFactory::tailPadding);
         std::memset(buffer() + size, 0, MemoryBlockFactory::tailPadding);
     }
+
+    void makeIdle() noexcept { poison(m_memory, m_footprint); }
 
 private:
     friend class Pool;
@@ -342,6 +374,7 @@ public:
 
     void give(PooledBlock* block) noexcept
     {
+        block->makeIdle();
         const std::lock_guard lock(m_mutex);
         const int index = block->m_sizeClass.index;
         block->m_nextIdle = std::exchange(m_idle[index], block);

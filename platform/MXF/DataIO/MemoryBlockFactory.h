@@ -9,7 +9,8 @@ namespace MXF::SDK::DataIO::Memory {
 
 /// Blocks of exactly the size asked for, recycled through one process-wide pool, so that a running job neither
 /// calls the allocator nor touches fresh pages for each frame. Blocks of a page or more come from mappings that the
-/// system may back with huge pages, the others from the heap. Any thread may use it.
+/// system may back with huge pages, the others from the heap. Any thread may use it. Built with the address sanitizer,
+/// the pool poisons every byte that no block in use holds: idle blocks, and whatever lies past a block's padding.
 class MemoryBlockFactory final : public BlockFactory {
 public:
     /// Every block starts at a multiple of this; one of a page or more starts on a page.

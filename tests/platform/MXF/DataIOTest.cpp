@@ -79,19 +79,12 @@ TEST(MemoryBlocks, AreAlignedPaddedAndNeverSharedWhileInUse)
     EXPECT_THROW(Slice::allocate(UINT64_MAX), Exceptions::BadAlloc);
 }
 
-#ifdef __SANITIZE_ADDRESS__
-// Every block is then an allocation of the sanitizer's own, which keeps what is released in quarantine for a while: a
-// footprint would be the sanitizer's, not the pool's.
-constexpr bool footprintIsThePools = false;
-#else
-constexpr bool footprintIsThePools = true;
-#endif
 #ifdef __SANITIZE_THREAD__
 // The sanitizer keeps shadow memory for every page that the pool has touched, and that shadow stays resident when the
 // pool gives the page back: only the mapped bytes are then the pool's.
 constexpr bool residentIsThePools = false;
 #else
-constexpr bool residentIsThePools = footprintIsThePools;
+constexpr bool residentIsThePools = true;
 #endif
 
 /// The bytes that the process has mapped and that are resident.
@@ -136,8 +129,6 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
     const auto [mapped, resident] = footprint();
     for (int index = 12; index < 42; ++index) {
         job(index);
-        if (!footprintIsThePools)
-            continue;
         const auto [nowMapped, nowResident] = footprint();
         ASSERT_LE(nowMapped, mapped + (64 << 20)) << "after job " << index;
         if (residentIsThePools) {
@@ -148,8 +139,6 @@ TEST(MemoryBlocks, ALongLivedHostDoesNotGrowOverRepeatedJobs)
 
 TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
 {
-    if (!footprintIsThePools)
-        GTEST_SKIP() << "every block is an allocation of the sanitizer's own, and the pool keeps none idle";
     // A block of 5 KiB takes two whole pages of its region: counted by its size, 320 MiB of them would pass for 200.
     // The pages that stay resident are asked of the system page by page, which the thread sanitizer's shadow of them
     // does not blur as it does the resident size of the process.
@@ -181,8 +170,6 @@ TEST(MemoryBlocks, KeepNoMorePagesIdleThanTheLimitAllows)
 
 TEST(MemoryBlocks, TakeThePagesOfTheirOwnSizeAndServeOnlyFramesThatTheyHold)
 {
-    if (!footprintIsThePools)
-        GTEST_SKIP() << "every block is an allocation of the sanitizer's own";
     // Frames of 300,000 bytes lie in the class of 327,680: cut one after another from a region, each took 80 pages
     // where 74 hold it and its zeros.
     constexpr std::uint64_t size = 300'000;
@@ -220,8 +207,6 @@ TEST(MemoryBlocks, TakeThePagesOfTheirOwnSizeAndServeOnlyFramesThatTheyHold)
 
 TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
 {
-    if (!footprintIsThePools)
-        GTEST_SKIP() << "every block is an allocation of the sanitizer's own";
     // Both are cut from the same region, and the second one's place joins the free rest of it when it goes.
     Memory::MemoryBlockFactory::destroy();
     const Slice first = Slice::allocate(4 << 20);
@@ -232,6 +217,36 @@ TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
     }
     EXPECT_EQ(Slice::allocate(20 << 20).data(), place);
 }
+
+#ifdef __SANITIZE_ADDRESS__
+TEST(MemoryBlocksDeathTest, ShowTheSanitizerEveryUseOfBytesThatNoBlockInUseHolds)
+{
+    // Blocks below a page come from the heap and the others from regions; idle blocks, the holes of a region and
+    // whatever lies past a block's zero padding are the pool's alone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::uint64_t padding = Memory::MemoryBlockFactory::tailPadding;
+    const auto read = [](const std::uint8_t* at) { return *static_cast<const volatile std::uint8_t*>(at); };
+    for (const std::uint64_t size : {std::uint64_t{100}, std::uint64_t{5000}, std::uint64_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        Memory::MemoryBlockFactory::destroy();
+        const Slice slice = Slice::allocate(size);
+        std::memset(slice.data(), 1, size);
+        EXPECT_EQ(read(slice.end() - 1) + read(slice.end() + padding - 1), 1);
+        EXPECT_DEATH(read(slice.end() + padding), "use-after-poison");
+
+        const std::uint8_t* released = Slice::allocate(size).data(); // Now idle in the pool.
+        EXPECT_DEATH(read(released), "use-after-poison");
+        {
+            const Slice smaller = Slice::allocate(size - 8); // The same block again.
+            ASSERT_EQ(smaller.data(), released);
+            EXPECT_DEATH(read(smaller.end() + padding), "use-after-poison");
+        }
+        // The heap's block goes back to the heap, the region's leaves a hole beside the one held.
+        Memory::MemoryBlockFactory::destroy();
+        EXPECT_DEATH(read(released), "use-after-poison|heap-use-after-free");
+    }
+}
+#endif
 
 TEST(MemoryBlocks, FramesOfASmallerSizeTakeIdleBlocksBeforeFreshPages)
 {
