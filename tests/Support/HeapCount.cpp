@@ -1,5 +1,6 @@
 #include "tests/Support/HeapCount.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -9,14 +10,21 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::size_t allocationsOfThisThread = 0;
-thread_local bool failing = false;
+thread_local std::size_t allowedBeforeFailing = 0;
+thread_local std::size_t failuresLeft = 0;
 
 void* allocate(std::size_t size)
 {
     if (counting)
         ++allocationsOfThisThread;
-    if (failing)
-        throw std::bad_alloc();
+    if (failuresLeft != 0) {
+        if (allowedBeforeFailing != 0) {
+            --allowedBeforeFailing;
+        } else {
+            --failuresLeft;
+            throw std::bad_alloc();
+        }
+    }
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -85,14 +93,22 @@ std::size_t HeapCount::allocations() const
     return allocationsOfThisThread - m_before;
 }
 
-HeapFailure::HeapFailure() : m_wasFailing(failing)
+HeapFailure::HeapFailure() : m_wasAllowed(allowedBeforeFailing), m_wasFailing(failuresLeft)
 {
-    failing = true;
+    allowedBeforeFailing = 0;
+    failuresLeft = SIZE_MAX;
+}
+
+HeapFailure::HeapFailure(Once, std::size_t allowed) : m_wasAllowed(allowedBeforeFailing), m_wasFailing(failuresLeft)
+{
+    allowedBeforeFailing = allowed;
+    failuresLeft = 1;
 }
 
 HeapFailure::~HeapFailure()
 {
-    failing = m_wasFailing;
+    allowedBeforeFailing = m_wasAllowed;
+    failuresLeft = m_wasFailing;
 }
 
 } // namespace TestSupport

@@ -19,16 +19,21 @@ private:
     bool m_wasCounting;
 };
 
-/// Makes every heap allocation of the calling thread fail while it lives, as when memory has run out.
+/// Makes heap allocations of the calling thread fail while it lives, as when memory has run out: every one, or only
+/// the one that follows the first `allowed`, as when memory ran short for a moment.
 class HeapFailure {
 public:
     HeapFailure();
+    static constexpr struct Once {
+    } once{};
+    HeapFailure(Once, std::size_t allowed);
     ~HeapFailure();
     HeapFailure(const HeapFailure&) = delete;
     HeapFailure& operator=(const HeapFailure&) = delete;
 
 private:
-    bool m_wasFailing;
+    std::size_t m_wasAllowed;
+    std::size_t m_wasFailing;
 };
 
 } // namespace TestSupport

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,6 +105,7 @@ public:
             if (const std::optional<std::uint64_t> offset = region->cut(capacity))
                 return {region->base + *offset, region};
         }
+        m_regions.reserve(m_regions.size() + 1); // After the mapping, nothing may fail and leave it unknown.
         Region* region = map(std::max<std::uint64_t>(regionSize, roundUp(capacity, hugePageSize)));
         m_regions.push_back(region);
         return {region->base + *region->cut(capacity), region};
@@ -225,9 +228,12 @@ private:
         }
     };
 
-    /// Huge pages need their own alignment, which a mapping a page larger than asked for gives room to cut.
+    /// Huge pages need their own alignment, which a mapping a page larger than asked for gives room to cut. The
+    /// region's record comes first, so that a heap that has run out cannot leave a mapping that nothing knows of.
     static Region* map(std::uint64_t size)
     {
+        auto region = std::make_unique<Region>(Region{nullptr, size});
+        region->holes.emplace(0, size);
         void* mapped = mmap(nullptr, size + hugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             throwBadAlloc(size);
@@ -239,9 +245,8 @@ private:
             munmap(base + size, tail);
         madvise(base, size, MADV_HUGEPAGE); // Only advice: without huge pages the region works as well.
         poison(base, size);
-        auto* region = new Region{base, size};
-        region->holes.emplace(0, size);
-        return region;
+        region->base = base;
+        return region.release();
     }
 
     static void unmap(Region* region) noexcept
@@ -416,6 +421,16 @@ private:
     std::uint64_t m_idleBytes = 0;
 };
 
+/// Out of heap for a block's own record or the pool's, the caller is told as when the block's memory ran out.
+PooledBlock* fresh(SizeClass sizeClass, std::uint64_t size)
+{
+    try {
+        return new PooledBlock(sizeClass, size + MemoryBlockFactory::tailPadding);
+    } catch (const std::bad_alloc&) {
+        throwBadAlloc(size);
+    }
+}
+
 void PooledBlock::dispose() noexcept
 {
     Pool::instance().give(this);
@@ -441,7 +456,7 @@ BlockHolder MemoryBlockFactory::create(std::uint64_t size)
     const SizeClass sizeClass(size + tailPadding);
     PooledBlock* block = Pool::instance().take(sizeClass, size + tailPadding);
     if (!block)
-        block = new PooledBlock(sizeClass, size + tailPadding);
+        block = fresh(sizeClass, size);
     block->resize(size);
     return BlockHolder(block);
 }

@@ -24,7 +24,8 @@ public:
     /// Gives the pool's idle memory back to the system. Blocks in use, and the factory, stay valid.
     static void destroy();
 
-    /// Throws `BadAlloc`.
+    /// Throws `BadAlloc` when the memory for the block, or for the pool's records of it, cannot be had; if not even
+    /// that exception's text can be, the standard `std::bad_alloc` comes through instead.
     BlockHolder create(std::uint64_t size) override;
 };
 

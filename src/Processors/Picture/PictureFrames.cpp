@@ -6,6 +6,7 @@
 #include "Model/TrackCast.h"
 #include "Processors/Picture/LintuRasterConverter.h"
 #include "Processors/ProxyElementUnitSink.h"
+#include "platform/MXF/Types/Exceptions.h"
 
 namespace Vantrel::Processors {
 
@@ -17,6 +18,8 @@ DataIO::Slice allocateFrame(std::uint64_t size)
     } catch (const std::bad_alloc&) {
         return {};
     } catch (const Exceptions::BadAlloc&) {
+        return {};
+    } catch (const MXF::SDK::Exceptions::BadAlloc&) {
         return {};
     }
     if (!block || block->size() != size)

@@ -218,6 +218,33 @@ TEST(MemoryBlocks, OneReleasedWhenMemoryHasRunOutLeavesItsPlaceToTheNext)
     EXPECT_EQ(Slice::allocate(20 << 20).data(), place);
 }
 
+TEST(MemoryBlocks, AnAllocationThatFailsOnTheHeapIsABadAllocAndLeavesNoMappingBehind)
+{
+    // A block larger than a region needs a region of its own, and the block and its region need records on the heap,
+    // which runs out in turn at each of them; a mapping that nothing records stays in the process for good.
+    constexpr std::uint64_t size = 48 << 20;
+    constexpr int attempts = 8;
+    Memory::MemoryBlockFactory::destroy();
+    const std::uint64_t mapped = footprint().first;
+    int failed = 0;
+    for (int allowed = 0; allowed < attempts; ++allowed) {
+        SCOPED_TRACE(allowed);
+        try {
+            const HeapFailure failure(HeapFailure::once, static_cast<std::size_t>(allowed));
+            const Slice slice = Slice::allocate(size);
+            std::memset(slice.data(), 1, size);
+        } catch (const Exceptions::BadAlloc&) {
+            ++failed;
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "the standard library's failure, not the layer's";
+        }
+        Memory::MemoryBlockFactory::destroy();
+        EXPECT_LT(footprint().first, mapped + size / 2);
+    }
+    EXPECT_GE(failed, 2); // the block's record and its region's
+    EXPECT_LT(failed, attempts);
+}
+
 #ifdef __SANITIZE_ADDRESS__
 TEST(MemoryBlocksDeathTest, ShowTheSanitizerEveryUseOfBytesThatNoBlockInUseHolds)
 {
