@@ -308,9 +308,10 @@ int main(int, char** argv) // Describes the file argv[1] from the folder argv[2]
         input.pushBackMediaFilePath(std::wstring(path.begin(), path.end()).c_str());
         const Vantrel::MediaSession_ptr session = Vantrel::IOFactory::getInstance().createMediaSession(job);
         Vantrel::MetadataExtractor extractor;
+        const Vantrel::IEssenceInfo_ptr essenceInfo = extractor.extract(*session, /*checkOnly=*/false);
         const unsigned char* xml = nullptr;
         std::size_t size = 0;
-        extractor.extract(*session, /*checkOnly=*/false)->essenceInfoXML(xml, size);
+        essenceInfo->essenceInfoXML(xml, size);
         described = static_cast<bool>(std::cout.write(reinterpret_cast<const char*>(xml), size).flush());
     } catch (const Vantrel::Exceptions::BaseException& failure) {
         std::wcerr << failure.message() << L"\n";
