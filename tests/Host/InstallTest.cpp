@@ -150,6 +150,9 @@ TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescri
     const std::regex needed(R"(\(NEEDED\) +Shared library: \[(lib[^.\]-]+|ld-linux-x86-64))");
     for (std::sregex_iterator match(dynamic.begin(), dynamic.end(), needed), end; match != end; ++match)
         linked.insert((*match)[1].str());
+    // A build under a sanitizer links its run-time as well.
+    for (const char* runtime : {"libasan", "libtsan", "libubsan"})
+        linked.erase(runtime);
     EXPECT_EQ(linked, (std::set<std::string>{"libboost_filesystem", "libc", "libgcc_s", "liblog4cplus", "libm",
                                              "libstdc++", "libz", "ld-linux-x86-64"}));
 
