@@ -20,7 +20,6 @@ struct Coders {
     bool independentEncoding;
     /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
     bool encoderHistoryFree;
-    unsigned threadsPerEncoder; ///< Of each instance, where coded units are independent.
     PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
@@ -37,17 +36,17 @@ struct Coders {
 // more so where a core is shared; so each AVC-Intra lane codes its pictures alone. That holds some 65 MiB a lane at
 // 1080 lines, against some 32 MiB for each further frame thread.
 constexpr Coders coders[] = {
-    {PictureCodec::Aces, true, true, true, 1, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, true, false, 1, createLongGopDecoder, createAvcIntraEncoder},
-    {PictureCodec::AvcLongGop, false, false, false, 1, createLongGopDecoder, createAvcLongGopEncoder},
-    {PictureCodec::D10, true, true, false, 1, createLibavIntraDecoder, createD10Encoder},
-    {PictureCodec::Dv, true, true, true, 1, createLibavIntraDecoder, createDvEncoder},
-    {PictureCodec::Jfif, true, true, false, 1, createJfifDecoder, createJfifEncoder},
-    {PictureCodec::Jpeg2000, true, true, true, 1, createJpeg2000Decoder, createJpeg2000Encoder},
-    {PictureCodec::Mpeg2, false, false, false, 1, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, true, true, 1, createLibavIntraDecoder, createProResEncoder},
-    {PictureCodec::QvxUncompressed, true, true, true, 1, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, true, true, 1, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Aces, true, true, true, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, false, true, false, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, false, false, false, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, true, true, false, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, true, true, true, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, true, true, false, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, true, true, true, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, false, false, false, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, true, true, true, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, true, true, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
+    {PictureCodec::Vc3, true, true, true, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)
@@ -198,7 +197,7 @@ TransformPlan planPictureDecoding(const CodedPictureFormat& source, const Buffer
     const Coders& found = codersOf(source.codec);
     return {found.independentDecoding,
             [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
-            found.independentDecoding, 1, "vt-pic-decode"};
+            found.independentDecoding, "vt-pic-decode"};
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
@@ -206,14 +205,14 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
     const Coders& found = codersOf(target.codec);
     return {found.independentEncoding,
             [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
-            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder, "vt-pic-encode"};
+            found.independentEncoding && found.encoderHistoryFree, "vt-pic-encode"};
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,
                                     bool secondFieldFirst)
 {
     return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); },
-            true, 1, "vt-pic-convert"};
+            true, "vt-pic-convert"};
 }
 
 } // namespace codecs
