@@ -99,10 +99,11 @@ function(vantrel_test_group group)
     vantrel_executable_hooks(${group}_tests)
     # A test's process ends with the stylesheet engine still started. Xalan keeps the extension functions that its
     # start installs in a static table whose destructor empties it without deleting them (its terminate does that),
-    # and when the engine was opened during the run that destructor is among the exit handlers that run before
-    # LeakSanitizer's check, which then finds the functions unreferenced. Loaded with the program, the check comes
-    # before that destructor; the library then finds the modules loaded already. The examples, which the host tests
-    # run, still open them on first use.
+    # so once that destructor has run nothing points to them. LeakSanitizer checks as the sanitizer's run-time is
+    # finalised. Opened during the run, Xalan's destructors are exit handlers that run before that; linked into the
+    # program with both modules, the loader happens to finalise the run-time first (with the stylesheet module
+    # alone it does not). The library then finds the modules loaded already. The examples, which the host tests
+    # run, still open them on first use, and end with the engine stopped.
     if(VANTREL_SANITIZERS MATCHES address)
         target_link_options(${group}_tests PRIVATE LINKER:--no-as-needed,$<TARGET_FILE:vantrel_xml_module>
                             LINKER:$<TARGET_FILE:vantrel_xslt_module>,--as-needed)
