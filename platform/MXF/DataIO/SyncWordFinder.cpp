@@ -187,6 +187,18 @@ void SyncWordFinder::recordPrefixes(const Slice& slice)
     places->known = true;
 }
 
+std::size_t SyncWordFinder::searchPrefix(const Slice& slice, std::size_t from)
+{
+    if (from >= slice.size())
+        return slice.size();
+    const PrefixPlaces* const places = recordOf(slice);
+    if (!places)
+        return from + search(slice.bytes().subspan(from), startCodePrefix, prefixMask);
+    const std::uint64_t start = slice.offset() + from;
+    const PrefixPlaces::Place* const hit = searchRecord(*places, start, slice.size() - from, nullptr);
+    return hit ? static_cast<std::size_t>(hit->offset - slice.offset()) : slice.size();
+}
+
 SyncWordFinder::SyncWordFinder(SliceReader& reader, std::uint32_t word, std::uint32_t mask)
     : m_reader(reader), m_word(word), m_mask(mask)
 {

@@ -42,6 +42,10 @@ public:
     /// Where the first word that lies wholly inside `bytes` starts, or their size if none does.
     static std::size_t search(std::span<const std::uint8_t> bytes, std::uint32_t word, std::uint32_t mask);
 
+    /// Where the first prefix that lies wholly inside `slice` from `from` on starts, or the slice's size: from the
+    /// record of its block where that has one, which reads none of the bytes, and else by `search`.
+    static std::size_t searchPrefix(const Slice& slice, std::size_t from);
+
     /// Records where the prefixes lie in the slice's block, for the finders of prefixes that later search it: only
     /// if the slice is the whole block, the block can keep a record and it holds no more than `mostRecorded`.
     static void recordPrefixes(const Slice& slice);

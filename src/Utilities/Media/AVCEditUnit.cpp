@@ -23,11 +23,11 @@ struct NalUnit {
     std::size_t payloadOffset;
 };
 
-/// The next 00 00 01, or the size of the data.
+/// The next 00 00 01, or the size of the data. The reader records where they lie in a picture while it is in the
+/// cache, so an edit unit read from a file is not searched again.
 std::size_t findPrefix(const Slice& data, std::size_t from)
 {
-    return from + SyncWordFinder::search(data.bytes().subspan(from), SyncWordFinder::startCodePrefix,
-                                         SyncWordFinder::prefixMask);
+    return SyncWordFinder::searchPrefix(data, from);
 }
 
 std::optional<NalUnit> findNalUnit(const Slice& data, std::size_t from)

@@ -598,6 +598,39 @@ TEST(SyncWordFinder, RecordsThePrefixesOfAWholeBlockWithTheirWordsAndNoMoreThanI
     EXPECT_FALSE(tooMany.block()->prefixPlaces()->known);
 }
 
+TEST(SyncWordFinder, SearchesASliceByItsBlocksRecordAsByItsBytes)
+{
+    std::mt19937 random(3);
+    std::string bytes(600, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() % 4 == 0 ? random() % 2 : 2 + random() % 254);
+    const Slice whole = sliceOf(bytes);
+    SyncWordFinder::recordPrefixes(whole);
+    ASSERT_TRUE(whole.block()->prefixPlaces()->known);
+
+    // Windows that cut prefixes at either end, searched from every place.
+    for (std::size_t begin = 0; begin < bytes.size(); begin += 1 + random() % 40) {
+        for (std::size_t end = begin; end <= bytes.size(); end += 1 + random() % 60) {
+            const Slice window = whole.subSlice(begin, end - begin);
+            for (std::size_t from = 0; from <= window.size(); ++from) {
+                const std::size_t bySearch =
+                    from + SyncWordFinder::search(window.bytes().subspan(from), SyncWordFinder::startCodePrefix,
+                                                  SyncWordFinder::prefixMask);
+                ASSERT_EQ(SyncWordFinder::searchPrefix(window, from), bySearch)
+                    << "window " << begin << "-" << end << " from " << from;
+            }
+        }
+    }
+
+    // The record stands for the bytes until whoever changes them says so.
+    const std::size_t first = SyncWordFinder::searchPrefix(whole, 0);
+    ASSERT_LT(first, whole.size());
+    whole[first + 2] = 7;
+    EXPECT_EQ(SyncWordFinder::searchPrefix(whole, 0), first);
+    whole.block()->prefixPlaces()->known = false;
+    EXPECT_GT(SyncWordFinder::searchPrefix(whole, 0), first);
+}
+
 TEST(Bits, ExpGolombCodesAreWrittenAmongTheirNeighboursAndReadBack)
 {
     std::uint8_t bytes[] = {0xFF, 0xFF};
