@@ -3,6 +3,7 @@
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace MXF::SDK::DataIO {
 
@@ -29,12 +30,26 @@ void BitReader::skipBits(std::uint64_t count)
     readBits(static_cast<unsigned>(count));
 }
 
+// The parameter sets of intra-coded profiles carry hundreds of codes in their scaling lists, and every picture of
+// such a stream repeats them: the leading zeros are counted a byte at a time, not a bit.
 std::uint32_t BitReader::readExpGolomb()
 {
+    constexpr unsigned mostLeadingZeros = 31;
     unsigned leadingZeros = 0;
-    while (!readFlag()) {
-        ++leadingZeros;
-        MXF_ENFORCE(leadingZeros < 32, Exceptions::InvalidFormat, "The Exp-Golomb code is too long.");
+    for (;;) {
+        if (m_bitsLeft == 0) {
+            m_byte = nextByte();
+            m_bitsLeft = 8;
+        }
+        const unsigned rest = m_byte & ((1u << m_bitsLeft) - 1);
+        const unsigned zeros = m_bitsLeft - static_cast<unsigned>(std::bit_width(rest));
+        leadingZeros += zeros;
+        MXF_ENFORCE(leadingZeros <= mostLeadingZeros, Exceptions::InvalidFormat, "The Exp-Golomb code is too long.");
+        m_bitsLeft -= zeros;
+        if (rest != 0) {
+            --m_bitsLeft; // the one that ends the zeros
+            break;
+        }
     }
     return (1u << leadingZeros) - 1 + readBits(leadingZeros);
 }

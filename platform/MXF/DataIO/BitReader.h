@@ -53,7 +53,7 @@ public:
     using SliceReader::SliceReader;
 
 protected:
-    std::uint8_t nextByte() override { return readAligned(1)[0]; }
+    std::uint8_t nextByte() override { return readByte(); }
 };
 
 } // namespace MXF::SDK::DataIO

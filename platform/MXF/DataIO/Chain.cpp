@@ -144,11 +144,18 @@ std::uint64_t Chain::chopEnd(std::uint64_t size, Chain& out)
     return size;
 }
 
+// A bit reader takes its bytes one at a time: a part of the first slice goes without a slice made of it.
 std::uint64_t Chain::removePrefix(std::uint64_t size)
 {
     size = std::min(size, m_size);
-    for (std::uint64_t missing = size; missing > 0;)
-        missing -= pop_front(missing).size();
+    for (std::uint64_t missing = size; missing > 0;) {
+        if (Slice& first = slots()[m_first]; missing < first.size()) {
+            first.removePrefix(missing);
+            m_size -= missing;
+            break;
+        }
+        missing -= pop_front().size();
+    }
     return size;
 }
 

@@ -35,6 +35,14 @@ Slice SliceReader::readAligned(std::uint64_t size)
     return slice;
 }
 
+std::uint8_t SliceReader::readByte()
+{
+    require(1);
+    const std::uint8_t byte = m_cache.front()[0];
+    m_cache.removePrefix(1);
+    return byte;
+}
+
 Chain SliceReader::readChain(std::uint64_t size)
 {
     require(size);

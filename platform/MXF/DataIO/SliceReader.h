@@ -24,6 +24,7 @@ public:
     /// Exactly `size` bytes. If there are fewer, these throw `NotEnoughData` and consume nothing.
     Slice readAligned(std::uint64_t size);
     Chain readChain(std::uint64_t size);
+    std::uint8_t readByte();
 
     /// The next `size` bytes, or as many as there are, in one slice and without consuming them.
     Slice peek(std::uint64_t size);

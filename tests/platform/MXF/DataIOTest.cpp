@@ -1,4 +1,5 @@
 #include "platform/MXF/DataIO/BitReader.h"
+#include "platform/MXF/DataIO/BitWriter.h"
 #include "platform/MXF/DataIO/BufferAlignDataSource.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
 #include "platform/MXF/DataIO/MemoryDataSource.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -647,6 +649,34 @@ TEST(Bits, ExpGolombCodesAreWrittenAmongTheirNeighboursAndReadBack)
     EXPECT_THROW(ByteCoders::encodeExpGolomb(bytes, 1, 4, 4), Exceptions::InvalidLength);
     const std::uint8_t zeros[8] = {};
     EXPECT_THROW(MemoryBitReader(zeros).readExpGolomb(), Exceptions::InvalidFormat);
+}
+
+TEST(Bits, ExpGolombCodesOfEveryLengthAreReadAtEveryBitOffset)
+{
+    // The longest code has 31 zeros; a 32nd is refused where it lies, even if the data ends there.
+    const std::uint32_t values[] = {0, 1, 2, 6, 7, 8, 254, 255, 256, 65'535, 1u << 20, 0x7FFF'FFFF, 0xFFFF'FFFE};
+    for (unsigned offset = 0; offset < 8; ++offset) {
+        std::vector<std::uint8_t> bytes(64, 0xA5);
+        BitWriter writer(bytes.data(), bytes.size());
+        writer.writeNumber(0, offset);
+        for (const std::uint32_t value : values) {
+            const auto significant = static_cast<unsigned>(std::bit_width(std::uint64_t{value} + 1));
+            writer.writeNumber(0, significant - 1);
+            writer.writeNumber(std::uint64_t{value} + 1, significant);
+            writer.writeNumber(0b101, 3); // bits read between codes
+        }
+        MemoryBitReader reader(bytes);
+        reader.skipBits(offset);
+        for (const std::uint32_t value : values) {
+            ASSERT_EQ(reader.readExpGolomb(), value) << "at offset " << offset;
+            ASSERT_EQ(reader.readBits(3), 0b101u);
+        }
+
+        std::vector<std::uint8_t> zeros((offset + 32 + 7) / 8, 0);
+        MemoryBitReader tooLong(zeros);
+        tooLong.skipBits(offset);
+        EXPECT_THROW(tooLong.readExpGolomb(), Exceptions::InvalidFormat) << "at offset " << offset;
+    }
 }
 
 TEST(ByteReader, RefusesCountsThatWouldOverflow)
