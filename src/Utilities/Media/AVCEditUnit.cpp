@@ -4,6 +4,7 @@
 #include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Essence/AVC/SliceHeader.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,7 @@ struct Analysis {
     AVCEditUnitInfo& m_info;
     const bool m_intraOnly;
     const bool m_readIdrPicIds;
+    LastParsedSets* const m_lastParsed;
 
     bool m_foundPictureData = false;
     bool m_found2ndAUD = false;
@@ -125,7 +127,7 @@ struct Analysis {
 
     void onSequenceParameterSet(const NalUnit& nal)
     {
-        const auto set = loadParameterSet<SequenceParameterSet>(nal);
+        const auto set = loadParameterSet<SequenceParameterSet>(nal, m_lastParsed ? &m_lastParsed->sequence : nullptr);
         m_sequenceSets[set->seq_parameter_set_id] = set;
         KIV_ENFORCE(!m_foundPictureData, InvalidFormat, L"bitStream contained frame data before SPS.");
         m_info.m_hasSPS = true;
@@ -135,7 +137,7 @@ struct Analysis {
 
     void onPictureParameterSet(const NalUnit& nal)
     {
-        const auto set = loadParameterSet<PictureParameterSet>(nal);
+        const auto set = loadParameterSet<PictureParameterSet>(nal, m_lastParsed ? &m_lastParsed->picture : nullptr);
         m_pictureSets[set->pic_parameter_set_id] = set;
         KIV_ENFORCE(!m_foundPictureData || m_found2ndAUD, InvalidFormat, L"bitStream contained frame data before PPS.");
         m_info.m_hasPPS = true;
@@ -143,11 +145,15 @@ struct Analysis {
     }
 
     template <class Set>
-    std::shared_ptr<Set> loadParameterSet(const NalUnit& nal) const
+    std::shared_ptr<Set> loadParameterSet(const NalUnit& nal, LastParsedSet<Set>* last) const
     {
         const std::size_t end = findPrefix(m_data, nal.payloadOffset);
-        AVCBitSliceReader reader(m_data.subSlice(nal.payloadOffset, end - nal.payloadOffset));
-        return std::make_shared<Set>(Set::load(reader));
+        const Slice payload = m_data.subSlice(nal.payloadOffset, end - nal.payloadOffset);
+        const auto parse = [&] {
+            AVCBitSliceReader reader(payload);
+            return Set::load(reader);
+        };
+        return last ? last->take(std::array{payload.bytes()}, parse) : std::make_shared<Set>(parse());
     }
 
     void locateIdrPicId(const NalUnit& nal)
@@ -176,10 +182,11 @@ struct Analysis {
 } // namespace
 
 bool analyzeAVCEditUnit(const Slice& editUnit, SequenceParameterSetMap& sequenceSets,
-                        PictureParameterSetMap& pictureSets, AVCEditUnitInfo& info, bool intraOnly, bool readIdrPicIds)
+                        PictureParameterSetMap& pictureSets, AVCEditUnitInfo& info, bool intraOnly, bool readIdrPicIds,
+                        LastParsedSets* lastParsed)
 {
     info = AVCEditUnitInfo{.m_hasScalingMatrix = info.m_hasScalingMatrix};
-    Analysis analysis{editUnit, sequenceSets, pictureSets, info, intraOnly, readIdrPicIds};
+    Analysis analysis{editUnit, sequenceSets, pictureSets, info, intraOnly, readIdrPicIds, lastParsed};
     analysis.run();
     return info.m_hasSPS || info.m_hasPPS || analysis.m_foundPictureData;
 }

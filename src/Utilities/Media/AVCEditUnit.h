@@ -33,13 +33,20 @@ struct AVCEditUnitInfo {
     bool m_hasScalingMatrix = false;
 };
 
+/// The parameter sets parsed last, which a stream that repeats them unchanged in every unit need not parse again.
+struct LastParsedSets {
+    MXF::SDK::Essence::MPEG::AVC::LastParsedSet<MXF::SDK::Essence::MPEG::AVC::SequenceParameterSet> sequence;
+    MXF::SDK::Essence::MPEG::AVC::LastParsedSet<MXF::SDK::Essence::MPEG::AVC::PictureParameterSet> picture;
+};
+
 /// Walks the NAL units of an edit unit: all of them if `intraOnly`, else up to the first slice. Parameter sets go into
 /// the maps, which the caller keeps for the whole stream. With `readIdrPicIds` the headers of IDR slices are read too,
-/// once the maps hold sets. False when the unit has neither a parameter set nor a slice.
-/// Throws `InvalidFormat` for NAL units in an order that no access unit has, and lets the MXF layer's exceptions pass.
+/// once the maps hold sets. `lastParsed`, where given, is kept by the caller for the stream too. False when the unit
+/// has neither a parameter set nor a slice. Throws `InvalidFormat` for NAL units in an order that no access unit has,
+/// and lets the MXF layer's exceptions pass.
 bool analyzeAVCEditUnit(const MXF::SDK::DataIO::Slice& editUnit,
                         MXF::SDK::Essence::MPEG::AVC::SequenceParameterSetMap& sequenceSets,
                         MXF::SDK::Essence::MPEG::AVC::PictureParameterSetMap& pictureSets, AVCEditUnitInfo& info,
-                        bool intraOnly, bool readIdrPicIds);
+                        bool intraOnly, bool readIdrPicIds, LastParsedSets* lastParsed = nullptr);
 
 } // namespace Vantrel::Utilities::EssenceUtilities::AVC

@@ -93,12 +93,12 @@ void AVCEssenceAnalyzer::parseSegment(std::uint8_t code, const DataIO::Chain& se
     if (nal.hasSliceHeader()) {
         parseSlice(reader, nal);
     } else if (nal.nal_unit_type == NalUnitType::SequenceParameterSet) {
-        auto set = std::make_shared<SequenceParameterSet>(SequenceParameterSet::load(reader));
+        auto set = m_lastSequenceSet.take(segment, [&] { return SequenceParameterSet::load(reader); });
         m_sequenceSetUsage.noteContent(set->seq_parameter_set_id, segment);
         m_sequenceSets[set->seq_parameter_set_id] = set;
         m_frame.hasSequenceSet = true;
     } else if (nal.nal_unit_type == NalUnitType::PictureParameterSet) {
-        auto set = std::make_shared<PictureParameterSet>(PictureParameterSet::load(reader));
+        auto set = m_lastPictureSet.take(segment, [&] { return PictureParameterSet::load(reader); });
         m_pictureSetUsage.noteContent(set->pic_parameter_set_id, segment);
         m_pictureSets[set->pic_parameter_set_id] = set;
         m_frame.hasPictureSet = true;

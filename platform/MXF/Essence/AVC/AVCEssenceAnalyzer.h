@@ -84,6 +84,8 @@ private:
 
     Syntax::SequenceParameterSetMap m_sequenceSets;
     Syntax::PictureParameterSetMap m_pictureSets;
+    Syntax::LastParsedSet<Syntax::SequenceParameterSet> m_lastSequenceSet;
+    Syntax::LastParsedSet<Syntax::PictureParameterSet> m_lastPictureSet;
     Templates::SharedPtr<const Syntax::SequenceParameterSet> m_firstSet;
     Syntax::PictureOrderCounter m_orderCounter;
     FrameState m_frame;

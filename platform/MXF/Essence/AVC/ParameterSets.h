@@ -3,8 +3,11 @@
 #include "platform/MXF/DataIO/BitReader.h"
 #include "platform/MXF/Types/SharedPtr.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +96,44 @@ struct PictureParameterSet {
 /// The sets in force, by their ids.
 using SequenceParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<SequenceParameterSet>>;
 using PictureParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<PictureParameterSet>>;
+
+/// The set that was parsed last, with the bytes of its NAL unit. Intra-coded streams repeat the same sets in every
+/// picture, and a set depends on nothing but its bytes, so the same bytes again need no parsing.
+template <class Set>
+class LastParsedSet {
+public:
+    /// The set of the NAL unit `bytes`, parsed by `parse` unless they are those of the last set.
+    template <class Bytes, class Parse>
+    Templates::SharedPtr<Set> take(const Bytes& bytes, Parse&& parse)
+    {
+        if (m_set && isLast(bytes))
+            return m_set;
+        m_set.reset();
+        auto set = std::make_shared<Set>(parse());
+        m_bytes.clear();
+        for (const auto& piece : bytes)
+            m_bytes.insert(m_bytes.end(), piece.begin(), piece.end());
+        return m_set = std::move(set);
+    }
+
+private:
+    /// `bytes` are a sequence of pieces, each a sequence of bytes.
+    template <class Bytes>
+    bool isLast(const Bytes& bytes) const
+    {
+        std::size_t at = 0;
+        for (const auto& piece : bytes) {
+            const auto size = static_cast<std::size_t>(piece.end() - piece.begin());
+            if (size > m_bytes.size() - at || !std::equal(piece.begin(), piece.end(), m_bytes.begin() + at))
+                return false;
+            at += size;
+        }
+        return at == m_bytes.size();
+    }
+
+    std::vector<std::uint8_t> m_bytes;
+    Templates::SharedPtr<Set> m_set;
+};
 
 /// Reads ue(v) and throws `InvalidFormat`, naming the field, if it is above the maximum.
 std::uint32_t readBounded(DataIO::BitReader& reader, std::uint32_t maximum, const char* field);

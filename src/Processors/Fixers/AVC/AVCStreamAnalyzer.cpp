@@ -8,7 +8,7 @@ AVCEditUnitInfo AVCStreamAnalyzer::analyze(const MXF::SDK::DataIO::Slice& editUn
 {
     AVCEditUnitInfo info;
     const bool analysisSuccessful =
-        analyzeAVCEditUnit(editUnit, m_spsMap, m_ppsMap, info, m_countSlices, m_readIdrPicIds);
+        analyzeAVCEditUnit(editUnit, m_spsMap, m_ppsMap, info, m_countSlices, m_readIdrPicIds, &m_lastParsed);
     KIV_ENFORCE(analysisSuccessful, InvalidFormat, failure);
     return info;
 }

@@ -26,6 +26,7 @@ private:
     const bool m_readIdrPicIds;
     MXF::SDK::Essence::MPEG::AVC::SequenceParameterSetMap m_spsMap;
     MXF::SDK::Essence::MPEG::AVC::PictureParameterSetMap m_ppsMap;
+    Utilities::EssenceUtilities::AVC::LastParsedSets m_lastParsed;
 };
 
 } // namespace Vantrel::Processors

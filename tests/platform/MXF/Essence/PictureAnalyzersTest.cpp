@@ -432,6 +432,28 @@ TEST(AVCAnalyzer, KeepsTwoFieldPicturesInOneUnit)
     EXPECT_EQ(units.at(1).flags, 0xC4);
 }
 
+TEST(AVCParameterSets, AreParsedAgainOnlyWhereTheirBytesDiffer)
+{
+    Essence::MPEG::AVC::LastParsedSet<int> last;
+    int parses = 0;
+    const auto take = [&](std::vector<std::string> pieces) { return last.take(pieces, [&] { return ++parses; }); };
+    const auto first = take({"\x67\x64\0"s});
+    EXPECT_EQ(take({"\x67\x64\0"s}), first);
+    EXPECT_EQ(take({"\x67"s, "\x64\0"s}), first) << "the same bytes in other pieces";
+    EXPECT_EQ(parses, 1);
+
+    // Shorter, longer and different bytes, each against the one before.
+    for (const std::string& bytes : {"\x67\x64"s, "\x67\x64\0\0"s, "\x67\x64\1\0"s}) {
+        const int before = parses;
+        EXPECT_EQ(*take({bytes}), before + 1) << bytes.size() << " bytes";
+    }
+
+    // A set that fails to parse leaves none for the same bytes as the one before it.
+    EXPECT_THROW(last.take(std::vector{"\x67\x65"s}, []() -> int { throw Exceptions::InvalidFormat("bad"); }),
+                 Exceptions::InvalidFormat);
+    EXPECT_EQ(*take({"\x67\x64\1\0"s}), 5);
+}
+
 TEST(AVCBitReader, DropsEmulationPreventionButCountsIt)
 {
     Essence::MPEG::AVC::AVCBitSliceReader reader(sourceOf("\0\0\3\1\0\0\3\3\xFF"s, 1));
