@@ -1,13 +1,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace MXF::SDK::Types {
 
@@ -65,9 +68,41 @@ public:
     }
 
     friend constexpr bool operator==(const Identifier&, const Identifier&) = default;
-    friend constexpr std::strong_ordering operator<=>(const Identifier&, const Identifier&) = default;
+
+    /// Byte by byte, as the default would order them, but eight bytes at a time: the default calls memcmp for every
+    /// comparison, and sets and definitions are found by identifier in ordered maps.
+    friend constexpr std::strong_ordering operator<=>(const Identifier& a, const Identifier& b)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= N; i += 8) {
+            const std::uint64_t left = bigEndianWord(a.m_bytes, i);
+            const std::uint64_t right = bigEndianWord(b.m_bytes, i);
+            if (left != right)
+                return left <=> right;
+        }
+        for (; i < N; ++i) {
+            if (a.m_bytes[i] != b.m_bytes[i])
+                return a.m_bytes[i] <=> b.m_bytes[i];
+        }
+        return std::strong_ordering::equal;
+    }
 
 private:
+    /// The eight bytes from `offset` as one number whose first byte is the most significant, so that numbers order
+    /// as their bytes do.
+    static constexpr std::uint64_t bigEndianWord(const Bytes& bytes, std::size_t offset)
+    {
+        if (std::is_constant_evaluated()) {
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                word = word << 8 | bytes[offset + i];
+            return word;
+        }
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + offset, sizeof word);
+        return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+    }
+
     Bytes m_bytes{};
 };
 

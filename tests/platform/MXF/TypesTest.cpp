@@ -2,12 +2,15 @@
 #include "platform/MXF/Types/Factories.h"
 #include "platform/MXF/Types/Rational.h"
 #include "platform/MXF/Types/TimeCode.h"
+#include "platform/MXF/Types/UMID32.h"
 #include "platform/MXF/Types/UniversalLabel.h"
 #include "tests/Support/Command.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <compare>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +68,38 @@ TEST(MxfIdentifier, TextFormsAreWrittenAndReadBack)
     for (const wchar_t* bad : {L"", L"00112233445566778899aabbccddee", L"00112233445566778899aabbccddeeff00",
                                L"0-0112233445566778899aabbccddeeff", L"g0112233445566778899aabbccddeeff"})
         EXPECT_THROW(Types::UUID{std::wstring_view(bad)}, Exceptions::InvalidFormat) << bad;
+}
+
+// Sets and definitions are kept in maps ordered by identifier, so the order must be that of the bytes, in every word.
+TEST(MxfIdentifier, OrdersAsItsBytesDo)
+{
+    const auto differingAt = [](std::size_t index, std::uint8_t low, std::uint8_t high) {
+        Types::UMID32::Bytes a{}, b{};
+        a.fill(0x5a);
+        b.fill(0x5a);
+        a[index] = low;
+        b[index] = high;
+        // A later byte that orders the other way must not count.
+        if (index + 1 < a.size()) {
+            a[index + 1] = 0xff;
+            b[index + 1] = 0x00;
+        }
+        return std::pair{Types::UMID32(a), Types::UMID32(b)};
+    };
+    for (const std::size_t index : {0, 6, 7, 8, 15, 16, 24, 31}) {
+        for (const auto& [low, high] :
+             {std::pair<std::uint8_t, std::uint8_t>{0x00, 0x01}, {0x7f, 0x80}, {0xfe, 0xff}}) {
+            const auto [a, b] = differingAt(index, low, high);
+            EXPECT_LT(a, b) << index;
+            EXPECT_GT(b, a) << index;
+            EXPECT_EQ(a <=> a, std::strong_ordering::equal);
+        }
+    }
+    const Types::UUID uuid(L"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    EXPECT_LT(uuid, Types::UUID(L"{00112233-4455-6677-8899-AABBCCDDEF00}"));
+    EXPECT_GT(uuid, Types::UUID(L"{00112233-4455-6676-ff99-AABBCCDDEEFF}"));
+    static_assert(Types::UniversalLabel(0x06, 0x0e, 0x2b, 0x34, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0) <
+                  Types::UniversalLabel(0x06, 0x0e, 0x2b, 0x34, 1, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0));
 }
 
 TEST(MxfIdentifier, MaskedComparisonLooksOnlyAtTheBitsOfTheMask)
