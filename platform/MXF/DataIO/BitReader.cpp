@@ -34,7 +34,6 @@ void BitReader::skipBits(std::uint64_t count)
 // such a stream repeats them: the leading zeros are counted a byte at a time, not a bit.
 std::uint32_t BitReader::readExpGolomb()
 {
-    constexpr unsigned mostLeadingZeros = 31;
     unsigned leadingZeros = 0;
     for (;;) {
         if (m_bitsLeft == 0) {
@@ -44,7 +43,7 @@ std::uint32_t BitReader::readExpGolomb()
         const unsigned rest = m_byte & ((1u << m_bitsLeft) - 1);
         const unsigned zeros = m_bitsLeft - static_cast<unsigned>(std::bit_width(rest));
         leadingZeros += zeros;
-        MXF_ENFORCE(leadingZeros <= mostLeadingZeros, Exceptions::InvalidFormat, "The Exp-Golomb code is too long.");
+        MXF_ENFORCE(leadingZeros < 32, Exceptions::InvalidFormat, "The Exp-Golomb code is too long.");
         m_bitsLeft -= zeros;
         if (rest != 0) {
             --m_bitsLeft; // the one that ends the zeros
