@@ -97,16 +97,8 @@ function(vantrel_test_group group)
     # to instantiate it, and so drags in that helper with needs that this group does not link.
     target_link_libraries(${group}_tests PRIVATE stdc++ ${ARGN} test_support)
     vantrel_executable_hooks(${group}_tests)
-    # A test's process ends with the stylesheet engine still started. Xalan keeps the extension functions that its
-    # start installs in a static table whose destructor empties it without deleting them (its terminate does that),
-    # so once that destructor has run nothing points to them. LeakSanitizer checks as the sanitizer's run-time is
-    # finalised. Opened during the run, Xalan's destructors are exit handlers that run before that; linked into the
-    # program with both modules, the loader happens to finalise the run-time first (with the stylesheet module
-    # alone it does not). The library then finds the modules loaded already. The examples, which the host tests
-    # run, still open them on first use, and end with the engine stopped.
     if(VANTREL_SANITIZERS MATCHES address)
-        target_link_options(${group}_tests PRIVATE LINKER:--no-as-needed,$<TARGET_FILE:vantrel_xml_module>
-                            LINKER:$<TARGET_FILE:vantrel_xslt_module>,--as-needed)
+        target_sources(${group}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/LeakCheck.cpp)
     endif()
     gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)

@@ -1,0 +1,19 @@
+// Under the address sanitizer, a test program looks for leaks once its tests have ended, while the process still
+// holds what it holds, and not at exit: the exit handlers of a library that it opened during the run may empty a
+// static table without deleting what the table points to, as Xalan does with the extension functions that its start
+// installs (its terminate deletes them), and a check after them would take those for leaks.
+
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+namespace {
+
+class LeakCheckWhenTheTestsHaveEnded final : public testing::Environment {
+public:
+    void TearDown() override { __lsan_do_leak_check(); }
+};
+
+[[maybe_unused]] testing::Environment* const leakCheck =
+    testing::AddGlobalTestEnvironment(new LeakCheckWhenTheTestsHaveEnded);
+
+} // namespace
