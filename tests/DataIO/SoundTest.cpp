@@ -178,15 +178,35 @@ TEST(S331DemultiplexingSink, EachChannelOfAD10FileIsWhatFfmpegDecodes)
     EXPECT_THROW_MESSAGE(S331DemultiplexingSink(20, 8), Exceptions::NotImplemented, L"Audio with 20 bits per sample");
 }
 
-TEST(S331DemultiplexingSink, HeedsTheValidFlagsOnlyOfFewerThanEightChannels)
+// A writer may describe more channels than it marks valid (ffmpeg's D-10 with two channels in a description of four):
+// each channel that is described keeps its length, in silence where an element marks it invalid.
+TEST(S331DemultiplexingSink, SilencesWhatAnElementMarksInvalidOnlyOfFewerThanEightChannels)
 {
-    const Bytes onlyFirstChannelValid = joined({{0x00, 0x01, 0x00, 0x01}, Bytes(32)});
-    for (const auto& [channels, sizes] : {std::pair(8, Sizes{3}), {2, Sizes{}}}) {
-        S331DemultiplexingSink demultiplexer(24, channels);
+    // Two samples; the second channel's words hold sound, but only the first channel is marked valid.
+    Bytes element = {0x00, 0x02, 0x00, 0x01};
+    for (unsigned sample = 0; sample < 2; ++sample) {
+        for (std::uint8_t channel = 0; channel < 8; ++channel) {
+            const std::uint32_t word = (channel == 1 ? 0x123456u + sample : 0u) << 4 | channel;
+            for (unsigned byte = 0; byte < 4; ++byte)
+                element.push_back(static_cast<std::uint8_t>(word >> 8 * byte));
+        }
+    }
+    const struct {
+        unsigned channels, bits;
+        Bytes second;
+    } rows[] = {
+        {8, 24, {0x56, 0x34, 0x12, 0x57, 0x34, 0x12}},
+        {8, 16, {0x34, 0x12, 0x34, 0x12}},
+        {2, 24, Bytes(6)},
+        {4, 16, Bytes(4)},
+    };
+    for (const auto& row : rows) {
+        S331DemultiplexingSink demultiplexer(row.bits, row.channels);
         const auto second = std::make_shared<CollectingSink>();
         demultiplexer.addDemultiplexedSink(1, second);
-        demultiplexer.write(unitOf(onlyFirstChannelValid));
-        EXPECT_EQ(second->sizes(), sizes);
+        demultiplexer.write(unitOf(element));
+        demultiplexer.write(unitOf(Bytes{0x00, 0x00, 0x00, 0x01}));
+        EXPECT_EQ(second->bytes(), row.second) << row.channels << " channels, " << row.bits << " bits";
     }
 }
 

@@ -117,7 +117,9 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
     EXPECT_FALSE(std::filesystem::exists(opAtom.clipFolder + "/Creating")) << "the files were made in it";
 
     const std::vector<std::string> files = opAtom.atomFiles();
-    const std::size_t channels = static_cast<std::size_t>(clip.soundTracks * clip.channels);
+    // As many as the source describes, which ffmpeg decodes whether or not they are filled.
+    const std::vector<std::string> sourceChannels = soundChannels(source);
+    const std::size_t channels = sourceChannels.size();
     ASSERT_EQ(files.size(), 1 + channels);
     const ClipFiles written = sortByKind(files, opAtom.job.writtenFiles());
     ASSERT_FALSE(written.picture.empty());
@@ -137,7 +139,6 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
     EXPECT_EQ(mediaInfo(written.picture, "Video;%Width% %Height% %ScanType%"),
               mediaInfo(source, "Video;%Width% %Height% %ScanType%"))
         << "the raster that the essence shows";
-    const std::vector<std::string> sourceChannels = soundChannels(source);
     for (std::size_t channel = 0; channel < channels; ++channel)
         EXPECT_EQ(soundChannels(written.sound[channel]), std::vector{sourceChannels.at(channel)}) << channel;
 
@@ -167,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OpAtomCase{"XDCAMHD50", {.coding = MPEG2HD422, .frames = 24, .soundTracks = 2}},
                     OpAtomCase{"AVCIntra100", {.coding = AVCIntra100, .frames = 4}},
                     OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}},
-                    OpAtomCase{"D10", {.coding = D10, .soundTracks = 0}}),
+                    OpAtomCase{"D10", {.coding = D10, .soundTracks = 0}},
+                    // Elements that mark two of the four channels described as valid.
+                    OpAtomCase{"D10StereoDescribedAsFour",
+                               {.coding = D10, .frames = 4, .channels = 2, .options = "-d10_channelcount 4"}}),
     showName);
 
 TEST(OpAtomTargetNotification, HandsTheHostTheFinalAAFAndLeavesAHeadFrameBesideIt)

@@ -2,9 +2,12 @@
 
 #include "DataIO/ElementUnitSink.h"
 #include "platform/MXF/Essence/Sound/S331MDemux.h"
+#include "platform/MXF/Essence/Sound/S331MElement.h"
 
+#include <bitset>
 #include <cstdint>
 #include <map>
+#include <span>
 
 namespace Vantrel::DataIO {
 
@@ -12,8 +15,8 @@ namespace Vantrel::DataIO {
 /// that channel. Channels without a sink are dropped.
 class S331DemultiplexingSink final : public ElementUnitSink, private MXF::SDK::Essence::Converters::S331MDemux {
 public:
-    /// Throws `NotImplemented` unless there are 16 or 24 bits. With fewer than eight channels, only those that an
-    /// element marks as valid come out.
+    /// Throws `NotImplemented` unless there are 16 or 24 bits. With fewer than eight channels, a channel that an
+    /// element marks as invalid comes out as silence of the element's length.
     S331DemultiplexingSink(std::uint32_t quantizationBits, std::uint32_t channelsCount);
 
     /// Channels count from 0. Replaces the channel's earlier sink; null leaves it without one.
@@ -26,8 +29,11 @@ public:
 
 private:
     void handleSamples(std::uint8_t channel, Slice samples) override;
+    void silenceChannelsLeftOut(std::span<const std::uint8_t> element);
 
+    const std::uint32_t m_sampleSize;
     std::map<std::uint64_t, ElementUnitSink_ptr> m_sinks;
+    std::bitset<MXF::SDK::Essence::S331MElementHeader::channels> m_delivered;
 };
 
 } // namespace Vantrel::DataIO
