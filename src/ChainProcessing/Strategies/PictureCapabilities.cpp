@@ -40,7 +40,7 @@ PictureCapabilities::PictureCapabilities(const PictureTrackInfo& source, const P
           setup.m_refreshableOnly, setup.m_targetLabel, setup.m_additionalFactories)),
       m_maxWidth(2 * std::max(source.m_storedWidth, target.m_storedWidth)),
       m_maxHeight(2 * std::max(Handler::uncompressedBufferHeight(source), Handler::uncompressedBufferHeight(target))),
-      m_forbiddenFrameLayouts(forbiddenFrameLayouts(source, target))
+      m_forbiddenFrameLayouts(forbiddenFrameLayouts(source, target)), m_source(source.clone())
 {
     if (setup.m_allowDegradation)
         return;
@@ -79,7 +79,8 @@ PictureCapabilities::Steps PictureCapabilities::findCapabilities(const PictureTr
             if (!admits(*offer))
                 continue;
             const std::uint32_t complexity =
-                goal ? computeTransformComplexity(reference, *offer) : computeTransformComplexity(*offer, reference);
+                goal ? computeTransformComplexity(reference, *offer)
+                     : computeTransformComplexity(*offer, reference, hasSourceSamples(*offer));
             steps.push_back({factory, complexity, priority, offer});
         }
     }
@@ -94,6 +95,16 @@ bool PictureCapabilities::admits(const PictureTrackInfo& format) const
            height <= m_maxHeight && unknownOrAtLeast(Handler::bitsPerComponent(format), m_minBitsPerComponent) &&
            unknownOrAtLeast(Handler::chromaComplexity(format), m_minChromaComplexity) &&
            !m_forbiddenFrameLayouts.contains(format.m_frameLayout);
+}
+
+bool PictureCapabilities::hasSourceSamples(const PictureTrackInfo& format) const
+{
+    const PictureTrackInfo& source = *m_source;
+    return format.m_displayWidth == source.m_displayWidth &&
+           Handler::uncompressedDisplayBufferHeight(format) == Handler::uncompressedDisplayBufferHeight(source) &&
+           Handler::colorModel(format) == Handler::colorModel(source) &&
+           Handler::chromaComplexity(format) == Handler::chromaComplexity(source) &&
+           format.m_frameLayout == source.m_frameLayout;
 }
 
 } // namespace Vantrel::ChainProcessing

@@ -25,6 +25,8 @@ private:
     /// Without a goal it looks backwards from the format.
     Steps findCapabilities(const PictureTrackInfo& format, const PictureTrackInfo* goal) const;
     bool admits(const PictureTrackInfo& format) const;
+    /// The same raster, colour model, chroma and fields as the source: only repacked since, never computed anew.
+    bool hasSourceSamples(const PictureTrackInfo& format) const;
 
     WorkingFactories<IPictureTransformFactory> m_factories;
     std::uint32_t m_minWidth = 0;
@@ -34,6 +36,7 @@ private:
     std::uint32_t m_maxWidth;
     std::uint32_t m_maxHeight;
     std::set<std::uint8_t> m_forbiddenFrameLayouts;
+    const PictureTrackInfo_ptr m_source;
 };
 
 } // namespace Vantrel::ChainProcessing

@@ -55,11 +55,12 @@ bool matches(const PictureTrackInfo& candidate, const PictureTrackInfo& wanted)
     return static_cast<std::int32_t>(between(candidate, wanted)) <= 0;
 }
 
-std::uint32_t computeTransformComplexity(const PictureTrackInfo& from, const PictureTrackInfo& to)
+std::uint32_t computeTransformComplexity(const PictureTrackInfo& from, const PictureTrackInfo& to, bool freeWidening)
 {
     const std::uint32_t load = to.m_storedWidth * to.m_storedHeight * Handler::frameHeightMultiplier(to) *
                                Handler::bitsPerComponent(to) * Handler::chromaComplexity(to);
-    return weightedDistance(from, to, weightWithinCodec) - (weightWithinCodec - 1) * widenedByEncoder(from, to) +
+    const std::uint32_t widened = freeWidening ? widenedByEncoder(from, to) : 0;
+    return weightedDistance(from, to, weightWithinCodec) - (weightWithinCodec - 1) * widened +
            std::max(load / loadPerComplexity, 1u);
 }
 

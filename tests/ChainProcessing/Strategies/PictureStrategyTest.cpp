@@ -71,18 +71,21 @@ private:
     bool m_refreshes;
 };
 
-PictureTrackInfo_ptr picture(Encoding encoding, std::uint32_t bits)
+PictureTrackInfo_ptr picture(Encoding encoding, std::uint32_t bits, std::uint32_t width = 1920)
 {
     PictureTrackInfo_ptr track = picture(encoding);
     track->m_compressedData->m_componentDepth = bits;
+    track->m_storedWidth = track->m_sampledWidth = track->m_displayWidth = width;
     return track;
 }
 
-/// Makes `to` of `from` in any of `fromBits`: at `toBits`, or at the depth given where that is 0.
+/// Makes `to` of `from` in any of `fromBits`: in each of `toBits`, where 0 keeps the depth, and `toWidth` pixels wide,
+/// where 0 keeps the width.
 class DepthStep final : public IPictureTransformFactory {
 public:
-    DepthStep(Encoding from, std::vector<std::uint32_t> fromBits, Encoding to, std::uint32_t toBits)
-        : m_from(from), m_fromBits(std::move(fromBits)), m_to(to), m_toBits(toBits)
+    DepthStep(Encoding from, std::vector<std::uint32_t> fromBits, Encoding to, std::vector<std::uint32_t> toBits,
+              std::uint32_t toWidth = 0)
+        : m_from(from), m_fromBits(std::move(fromBits)), m_to(to), m_toBits(std::move(toBits)), m_toWidth(toWidth)
     {
     }
 
@@ -90,17 +93,20 @@ public:
     std::list<PictureTrackInfo_ptr> sourceCapabilities(const PictureTrackInfo& output) const override
     {
         std::list<PictureTrackInfo_ptr> offers;
-        if (output.m_pictureEssenceEncoding == m_to && (m_toBits == 0 || bitsOf(output) == m_toBits))
+        if (output.m_pictureEssenceEncoding == m_to && std::ranges::count(m_toBits, bitsOf(output)) != 0)
             for (const std::uint32_t bits : m_fromBits)
-                offers.push_back(withDepth(output, m_from, bits));
+                offers.push_back(withSamples(output, m_from, bits, output.m_displayWidth));
         return offers;
     }
     std::list<PictureTrackInfo_ptr> targetCapabilities(const PictureTrackInfo& input,
                                                        const PictureTrackInfo*) const override
     {
-        if (input.m_pictureEssenceEncoding != m_from || std::ranges::count(m_fromBits, bitsOf(input)) == 0)
-            return {};
-        return {withDepth(input, m_to, m_toBits != 0 ? m_toBits : bitsOf(input))};
+        std::list<PictureTrackInfo_ptr> offers;
+        if (input.m_pictureEssenceEncoding == m_from && std::ranges::count(m_fromBits, bitsOf(input)) != 0)
+            for (const std::uint32_t bits : m_toBits)
+                offers.push_back(withSamples(input, m_to, bits != 0 ? bits : bitsOf(input),
+                                             m_toWidth != 0 ? m_toWidth : input.m_displayWidth));
+        return offers;
     }
     Processor_ptr createTransformProcessor(const MediaSessionInternal&, const wchar_t*, const UpstreamControls&,
                                            PictureTrackInfo_const_ptr, PictureTrackInfo_const_ptr) const override
@@ -111,18 +117,21 @@ public:
 
 private:
     static std::uint32_t bitsOf(const PictureTrackInfo& track) { return track.m_compressedData->m_componentDepth; }
-    static PictureTrackInfo_ptr withDepth(const PictureTrackInfo& given, Encoding encoding, std::uint32_t bits)
+    static PictureTrackInfo_ptr withSamples(const PictureTrackInfo& given, Encoding encoding, std::uint32_t bits,
+                                            std::uint32_t width)
     {
         PictureTrackInfo_ptr result = given.clone();
         result->m_pictureEssenceEncoding = encoding;
         result->m_compressedData->m_componentDepth = bits;
+        result->m_storedWidth = result->m_sampledWidth = result->m_displayWidth = width;
         return result;
     }
 
     Encoding m_from;
     std::vector<std::uint32_t> m_fromBits;
     Encoding m_to;
-    std::uint32_t m_toBits;
+    std::vector<std::uint32_t> m_toBits;
+    std::uint32_t m_toWidth;
 };
 
 class PictureStrategy : public LibraryTest {
@@ -182,27 +191,44 @@ TEST_F(PictureStrategy, PrefersThePathOfTheHigherPriorityOverTheCheaperOne)
     EXPECT_LT(cheaper.complexity(), strategy.complexity());
 }
 
-TEST_F(PictureStrategy, LeavesTheWideningOfIntegerSamplesToTheEncoderButNotTheirNarrowing)
+TEST_F(PictureStrategy, LeavesTheWideningOfTheSourcesSamplesToTheEncoderButNotTheirNarrowing)
 {
     // An encoder puts every picture into its codec's samples anyway, and more bits lose nothing; a filter in front
-    // would copy every picture once more. Fewer bits are rounded, which the filter does as well as any encoder.
+    // would copy every picture once more. Fewer bits are rounded, which the filter does as well as any encoder, and
+    // samples that a scaler computes anew keep the bits that the target has.
     const struct {
-        std::uint32_t sourceBits, targetBits;
+        const char* name;
+        std::uint32_t sourceBits, targetBits, targetWidth;
         bool filtered;
-    } cases[] = {{8, 10, false}, {10, 8, true}};
+    } cases[] = {
+        {"wider", 8, 10, 1920, false},
+        {"narrower", 10, 8, 1920, true},
+        {"scaled and wider", 8, 10, 3840, true},
+    };
     PictureProcessingStrategy::unregisterTransformFactory(decoder);
     PictureProcessingStrategy::unregisterTransformFactory(encoder);
     for (const auto& row : cases) {
-        const auto deepDecoder = std::make_shared<DepthStep>(xdcam, std::vector{row.sourceBits}, plain, 0);
-        const auto filter = std::make_shared<DepthStep>(plain, std::vector{row.sourceBits}, plain, row.targetBits);
-        const auto deepEncoder = std::make_shared<DepthStep>(plain, std::vector{8u, 10u}, prores, row.targetBits);
+        const bool scaled = row.targetWidth != 1920;
+        const std::vector<std::uint32_t> filterBits =
+            scaled ? std::vector{row.sourceBits, row.targetBits} : std::vector{row.targetBits};
+        const auto deepDecoder =
+            std::make_shared<DepthStep>(xdcam, std::vector{row.sourceBits}, plain, std::vector{0u});
+        const auto filter =
+            std::make_shared<DepthStep>(plain, std::vector{row.sourceBits}, plain, filterBits, row.targetWidth);
+        const auto deepEncoder =
+            std::make_shared<DepthStep>(plain, std::vector{8u, 10u}, prores, std::vector{row.targetBits});
         for (const auto& factory : {deepDecoder, filter, deepEncoder})
             PictureProcessingStrategy::registerTransformFactory(factory, 1);
 
-        const PictureProcessingStrategy strategy(*picture(xdcam, row.sourceBits), *picture(prores, row.targetBits), {});
-        EXPECT_EQ(stepsOf(strategy), row.filtered ? (Steps{deepDecoder.get(), filter.get(), deepEncoder.get()})
+        const PictureProcessingStrategy strategy(*picture(xdcam, row.sourceBits),
+                                                 *picture(prores, row.targetBits, row.targetWidth), {});
+        ASSERT_EQ(stepsOf(strategy), row.filtered ? (Steps{deepDecoder.get(), filter.get(), deepEncoder.get()})
                                                   : (Steps{deepDecoder.get(), deepEncoder.get()}))
-            << row.sourceBits << " to " << row.targetBits << " bits";
+            << row.name;
+        if (row.filtered) {
+            EXPECT_EQ(strategy.transformTargetFormat(1)->m_compressedData->m_componentDepth, row.targetBits)
+                << row.name;
+        }
         for (const auto& factory : {deepDecoder, filter, deepEncoder})
             PictureProcessingStrategy::unregisterTransformFactory(factory);
     }
