@@ -53,13 +53,15 @@ public:
 
 /// How to run a transform; nothing is opened before `create`.
 struct TransformPlan {
-    /// Every unit gives one unit at once and needs no other, so several instances can share a stream, each on a
-    /// thread of its own.
+    /// Every unit gives one unit at once and needs no other, so several instances can share a stream.
     bool independentUnits = false;
     std::function<std::unique_ptr<Transform>(unsigned threads)> create;
     /// What an instance makes of a unit does not depend on the units that it had before, as it does where rate
     /// control remembers; so any instance that is free may take the next unit, and the output is still the same.
     bool historyFree = false;
+    /// For independent units, the threads of each instance. An instance of several may give a unit back only after
+    /// it has been given later ones; it still gives one for each, in the order that it was given them.
+    unsigned threadsPerInstance = 1;
     /// Given to the threads of its lanes, and so inherited by any that a codec starts from one. It shows in `top -H`
     /// and in /proc/PID/task/TID/comm, where a benchmark finds the codec's share of a job's CPU. Of at most 15 bytes.
     const char* threadName = "vt-transform";

@@ -33,7 +33,7 @@ Bytes joined(const std::vector<ConstNIBPtr<IKXBuffer>>& buffers, std::vector<std
 /// Puts what a transform makes into buffers of the caller's provider, and offers each at once.
 class Pipeline::JobOutput final : public UnitOutput {
 public:
-    JobOutput(Pipeline& pipeline, Job& job) : m_pipeline(pipeline), m_job(job) {}
+    JobOutput(Pipeline& pipeline, Lane& lane, Job& job) : m_pipeline(pipeline), m_lane(lane), m_job(job) {}
 
     MutableBytes allocate(std::size_t size) override
     {
@@ -50,18 +50,22 @@ public:
         if (used == 0 || m_buffer->SetBytesUsed(used) != UzoResult_OK)
             throw CodecError("An output buffer cannot hold " + std::to_string(used) + " bytes.");
         const std::lock_guard lock(m_pipeline.m_mutex);
-        m_pipeline.deliver(m_job, std::move(m_buffer));
+        m_pipeline.deliver(m_lane, m_job, std::move(m_buffer));
     }
 
 private:
     Pipeline& m_pipeline;
+    Lane& m_lane;
     Job& m_job;
     NIBPtr<IKXMemoryBuffer> m_buffer;
 };
 
 Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
-    : m_plan(std::move(plan)), m_threadsPerLane(m_plan.independentUnits ? 1 : threads), m_bits(bits),
-      m_provider(std::move(provider)), m_lanes(m_plan.independentUnits ? std::max(threads, 1u) : 1)
+    : m_plan(std::move(plan)),
+      m_threadsPerLane(m_plan.independentUnits ? std::clamp(m_plan.threadsPerInstance, 1u, std::max(threads, 1u))
+                                               : threads),
+      m_givesBackLater(m_plan.independentUnits && m_threadsPerLane > 1), m_bits(bits), m_provider(std::move(provider)),
+      m_lanes(m_plan.independentUnits ? (std::max(threads, 1u) + m_threadsPerLane - 1) / m_threadsPerLane : 1)
 {
 }
 
@@ -137,8 +141,10 @@ void Pipeline::discard()
         lane.waiting.clear();
     m_free.clear();
     m_changed.wait(lock, [this] { return std::none_of(m_lanes.begin(), m_lanes.end(), std::mem_fn(&Lane::busy)); });
-    for (Lane& lane : m_lanes)
+    for (Lane& lane : m_lanes) {
         lane.transform.reset();
+        lane.awaiting.clear();
+    }
     m_jobs.clear();
     m_unfinished = 0;
     m_unitSoFar.clear();
@@ -207,9 +213,23 @@ Pipeline::Job* Pipeline::nextJob(Lane& lane)
     return job;
 }
 
-void Pipeline::deliver(Job& job, NIBPtr<IKXMemoryBuffer> unit)
+void Pipeline::deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit)
 {
-    job.output.push_back(std::move(unit));
+    if (!m_givesBackLater) {
+        current.output.push_back(std::move(unit));
+    } else {
+        if (lane.awaiting.empty())
+            throw CodecError("A transform gave more units than it was given.");
+        Job& owner = *lane.awaiting.front();
+        lane.awaiting.pop_front();
+        owner.output.push_back(std::move(unit));
+        owner.delivered = true;
+        // The lane's thread is still at work on its unit; the units before are no thread's.
+        if (owner.processed) {
+            owner.done = true;
+            dropFinishedJobs();
+        }
+    }
     m_changed.notify_all();
 }
 
@@ -226,12 +246,12 @@ std::uint64_t Pipeline::status() const
     if (m_jobs.empty())
         return m_bits.acceptsInput | (m_flushing ? m_bits.flushDone : m_bits.starved);
 
-    // A second unit for each lane keeps it at work while the first waits for its turn to leave. Only units that are
-    // not processed hold their input, which for an encoder is the largest buffer of all; since lanes start their units
-    // in turn and mostly finish them so, a few beyond one a lane suffice.
-    const std::size_t lanes = m_lanes.size();
-    const std::size_t capacity = std::max<std::size_t>(4, 2 * lanes);
-    const std::size_t unfinishedCapacity = std::max<std::size_t>(4, lanes + (lanes + 3) / 4);
+    // A second unit for each of the lanes' threads keeps it at work while the first waits for its turn to leave. Only
+    // units that are not processed hold their input, which for an encoder is the largest buffer of all; since lanes
+    // start their units in turn and mostly finish them so, a few beyond one a thread suffice.
+    const std::size_t threads = m_lanes.size() * (m_givesBackLater ? m_threadsPerLane : 1);
+    const std::size_t capacity = std::max<std::size_t>(4, 2 * threads);
+    const std::size_t unfinishedCapacity = std::max<std::size_t>(4, threads + (threads + 3) / 4);
     return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
            (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity ? m_bits.acceptsInput : 0);
 }
@@ -249,6 +269,9 @@ void Pipeline::work(Lane& lane)
         if (m_stopping)
             return;
         Job& job = *next;
+        const bool endsStream = job.input.empty();
+        if (m_givesBackLater && !endsStream)
+            lane.awaiting.push_back(&job);
         lane.busy = true;
         lock.unlock();
 
@@ -262,9 +285,12 @@ void Pipeline::work(Lane& lane)
         job.input.clear();
 
         lock.lock();
+        if (failure.empty() && endsStream && !lane.awaiting.empty())
+            failure = "A transform gave fewer units than it was given.";
         if (m_error.empty())
             m_error = std::move(failure);
-        job.done = true;
+        job.processed = true;
+        job.done = !m_givesBackLater || endsStream || job.delivered || !m_error.empty();
         --m_unfinished;
         lane.busy = false;
         dropFinishedJobs();
@@ -274,7 +300,7 @@ void Pipeline::work(Lane& lane)
 
 void Pipeline::run(Lane& lane, Job& job)
 {
-    JobOutput output(*this, job);
+    JobOutput output(*this, lane, job);
     if (job.input.empty()) {
         if (lane.transform)
             std::exchange(lane.transform, nullptr)->drain(output);

@@ -26,9 +26,11 @@ struct StatusBits {
 /// depends on the units it had before, as where rate control remembers, lanes take units in turn, which makes the
 /// output the same in every run; otherwise the next unit goes to whichever lane is free, so that a lane that is slow,
 /// or whose core is shared, holds back no other. Other transforms get one lane and all threads. A lane starts when it
-/// is first needed, and its instance ends with the stream. Up to twice as many units as lanes are held, so that lanes
-/// go on while the oldest unit waits for its turn to leave; but only a quarter more may be unprocessed, since those
-/// hold their input, which a transform may release once it has read it.
+/// is first needed, and its instance ends with the stream. An instance that works on several threads gets as many of
+/// them, and there are fewer lanes; it may give each unit back later, and a unit that it gives goes to the oldest of
+/// its lane's that has none yet. Up to twice as many units as the lanes' threads are held, so that lanes go on while
+/// the oldest unit waits for its turn to leave; but only a quarter more may be unprocessed, since those hold their
+/// input, which a transform may release once it has read it.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
@@ -47,13 +49,16 @@ private:
         std::vector<ConstNIBPtr<IKXBuffer>> input;
         std::uint64_t index = 0;
         std::deque<NIBPtr<IKXMemoryBuffer>> output;
+        bool delivered = false; ///< Its unit has come, where a lane gives units back later.
+        bool processed = false;
         bool done = false;
     };
 
     struct Lane {
         std::thread thread;
         std::condition_variable wake;
-        std::deque<Job*> waiting; ///< Dealt to this lane: units in turn, and the end of the stream.
+        std::deque<Job*> waiting;  ///< Dealt to this lane: units in turn, and the end of the stream.
+        std::deque<Job*> awaiting; ///< Begun, where units come back later, and without their unit yet.
         bool busy = false;
         bool idle = false; ///< Waiting for work, and not yet woken for a unit of `m_free`.
         // The lane's thread owns these while it is busy.
@@ -68,7 +73,7 @@ private:
     void offer(Job& job);
     void start(Lane& lane);
     Job* nextJob(Lane& lane);
-    void deliver(Job& job, NIBPtr<IKXMemoryBuffer> unit);
+    void deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit);
     void dropFinishedJobs();
     std::uint64_t status() const;
     void work(Lane& lane);
@@ -76,6 +81,7 @@ private:
 
     const TransformPlan m_plan;
     const unsigned m_threadsPerLane;
+    const bool m_givesBackLater;
     const StatusBits m_bits;
     const NIBPtr<IKXBufferProvider> m_provider;
 

@@ -214,7 +214,7 @@ private:
 
 TransformPlan planGopClosing()
 {
-    return {false, [](unsigned threads) { return std::make_unique<GopCloser>(threads); }, false, "vt-gop-close"};
+    return {false, [](unsigned threads) { return std::make_unique<GopCloser>(threads); }, false, 1, "vt-gop-close"};
 }
 
 } // namespace codecs

@@ -20,6 +20,8 @@ struct Coders {
     bool independentEncoding;
     /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
     bool encoderHistoryFree;
+    /// Of each instance, where coded units are independent.
+    unsigned (*threadsPerEncoder)(const CodedPictureFormat&);
     PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
@@ -32,21 +34,35 @@ struct Coders {
 // and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
 // so a picture comes out the same on any lane.
 //
+unsigned alone(const CodedPictureFormat&)
+{
+    return 1;
+}
+
 // x264's frame threads hand the pictures back in order, so that a thread that has finished waits for the oldest, and
-// more so where a core is shared; so each AVC-Intra lane codes its pictures alone. That holds some 65 MiB a lane at
-// 1080 lines, against some 32 MiB for each further frame thread.
+// more so where a core is shared; so each AVC-Intra lane codes its pictures alone. x264 holds some 65 MiB for a picture
+// of 1080 lines that it codes alone and 32 MiB for each further frame thread, but 150 and 60 MiB at 2160 lines, where
+// lanes of one would take half as much again as lanes of three frame threads: a 2 s transcode to 4K peaked at 3.5 GiB
+// against 2.6.
+unsigned avcIntraThreads(const CodedPictureFormat& format)
+{
+    constexpr unsigned largestAlone = 1080;
+    return format.height > largestAlone ? 3 : 1;
+}
+
 constexpr Coders coders[] = {
-    {PictureCodec::Aces, true, true, true, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, true, false, createLongGopDecoder, createAvcIntraEncoder},
-    {PictureCodec::AvcLongGop, false, false, false, createLongGopDecoder, createAvcLongGopEncoder},
-    {PictureCodec::D10, true, true, false, createLibavIntraDecoder, createD10Encoder},
-    {PictureCodec::Dv, true, true, true, createLibavIntraDecoder, createDvEncoder},
-    {PictureCodec::Jfif, true, true, false, createJfifDecoder, createJfifEncoder},
-    {PictureCodec::Jpeg2000, true, true, true, createJpeg2000Decoder, createJpeg2000Encoder},
-    {PictureCodec::Mpeg2, false, false, false, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, true, true, createLibavIntraDecoder, createProResEncoder},
-    {PictureCodec::QvxUncompressed, true, true, true, createQvxUncompressedDecoder, createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, true, true, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Aces, true, true, true, alone, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, false, true, false, avcIntraThreads, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, false, false, false, alone, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, true, true, false, alone, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, true, true, true, alone, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, true, true, false, alone, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, true, true, true, alone, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, false, false, false, alone, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, true, true, true, alone, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, true, true, true, alone, createQvxUncompressedDecoder,
+     createQvxUncompressedEncoder},
+    {PictureCodec::Vc3, true, true, true, alone, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)
@@ -197,7 +213,7 @@ TransformPlan planPictureDecoding(const CodedPictureFormat& source, const Buffer
     const Coders& found = codersOf(source.codec);
     return {found.independentDecoding,
             [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
-            found.independentDecoding, "vt-pic-decode"};
+            found.independentDecoding, 1, "vt-pic-decode"};
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
@@ -205,14 +221,14 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
     const Coders& found = codersOf(target.codec);
     return {found.independentEncoding,
             [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
-            found.independentEncoding && found.encoderHistoryFree, "vt-pic-encode"};
+            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder(target), "vt-pic-encode"};
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,
                                     bool secondFieldFirst)
 {
     return {true, [=](unsigned) { return std::make_unique<Conversion>(source, target, matrix, secondFieldFirst); },
-            true, "vt-pic-convert"};
+            true, 1, "vt-pic-convert"};
 }
 
 } // namespace codecs

@@ -230,12 +230,12 @@ std::optional<std::size_t> codedFrameSize(SoundCodec codec, Bytes bytes)
 
 TransformPlan planSoundDecoding(const CodedSoundFormat& source, PcmType target)
 {
-    return {false, [=](unsigned) { return std::make_unique<SoundDecoder>(source, target); }, false, "vt-snd-decode"};
+    return {false, [=](unsigned) { return std::make_unique<SoundDecoder>(source, target); }, false, 1, "vt-snd-decode"};
 }
 
 TransformPlan planSoundEncoding(PcmType source, const CodedSoundFormat& target)
 {
-    return {false, [=](unsigned) { return std::make_unique<SoundEncoder>(source, target); }, false, "vt-snd-encode"};
+    return {false, [=](unsigned) { return std::make_unique<SoundEncoder>(source, target); }, false, 1, "vt-snd-encode"};
 }
 
 } // namespace codecs

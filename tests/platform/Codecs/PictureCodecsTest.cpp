@@ -453,31 +453,48 @@ std::vector<unsigned> tracedIdrPicIds(const std::string& stream)
 
 TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
 {
-    // Each lane's encoder counts only its own pictures, yet neighbours in the stream must differ in idr_pic_id.
-    constexpr unsigned frames = 14, lanes = 6, slicesPerFrame = 10;
-    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
-    const Units pictures = numberedPictures(encoder.buffer(), frames);
-    const Outcome coded = run(*encoder.driver(0, lanes), pictures);
-    ASSERT_EQ(coded.units.size(), frames) << coded.error;
-    EXPECT_THAT(coded.units, testing::Each(testing::SizeIs(568'832u)));
-    EXPECT_TRUE(run(*encoder.driver(0, lanes), pictures).units == coded.units) << "the stream differs between runs";
+    // Each lane's encoder counts only its own pictures, yet neighbours in the stream must differ in idr_pic_id. Above
+    // 1080 lines a lane's frame threads give most pictures back only after later ones, which must still leave in their
+    // places.
+    const struct {
+        const char* preset;
+        unsigned width, height;
+        Scan scan;
+        unsigned frames, threads, slicesPerFrame;
+        std::size_t unitSize;
+    } rows[] = {
+        {"AVC/Intra/HD/100/RP2027", 1920, 1080, Scan::TopFieldFirst, 14, 6, 10, 568'832},
+        {"AVC/Intra/4K/300/XAVC/CBG", 3840, 2160, Scan::Progressive, 8, 6, 8, 1'260'032},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.preset);
+        const Offer encoder =
+            encoderOf(row.preset, *encodeQuery(row.width, row.height, row.scan != Scan::Progressive, r25));
+        const Units pictures = numberedPictures(encoder.buffer(), row.frames);
+        const Outcome coded = run(*encoder.driver(0, row.threads), pictures);
+        ASSERT_EQ(coded.units.size(), row.frames) << coded.error;
+        EXPECT_THAT(coded.units, testing::Each(testing::SizeIs(row.unitSize)));
+        EXPECT_TRUE(run(*encoder.driver(0, row.threads), pictures).units == coded.units)
+            << "the stream differs between runs";
 
-    const std::string stream = joined(coded.units);
-    const std::vector<unsigned> ids = tracedIdrPicIds(stream);
-    ASSERT_EQ(ids.size(), frames * slicesPerFrame);
-    for (unsigned frame = 0; frame < frames; ++frame) {
-        const auto slices = ids.begin() + frame * slicesPerFrame;
-        EXPECT_EQ(std::count(slices, slices + slicesPerFrame, *slices), slicesPerFrame) << "frame " << frame;
-        if (frame > 0) {
-            EXPECT_NE(*slices, *(slices - 1)) << "frame " << frame;
+        const std::string stream = joined(coded.units);
+        const std::vector<unsigned> ids = tracedIdrPicIds(stream);
+        ASSERT_EQ(ids.size(), row.frames * row.slicesPerFrame);
+        for (unsigned frame = 0; frame < row.frames; ++frame) {
+            const auto slices = ids.begin() + frame * row.slicesPerFrame;
+            EXPECT_EQ(std::count(slices, slices + row.slicesPerFrame, *slices), row.slicesPerFrame)
+                << "frame " << frame;
+            if (frame > 0) {
+                EXPECT_NE(*slices, *(slices - 1)) << "frame " << frame;
+            }
         }
+        const BufferFormat shown{yuv422_10.layout, row.width, row.height, row.scan};
+        const Units seen = split(throughFfmpeg("-f h264", stream, "-f rawvideo -pix_fmt yuv422p10le"), shown.size());
+        ASSERT_EQ(seen.size(), row.frames);
+        for (unsigned frame = 0; frame < row.frames; ++frame)
+            EXPECT_GT(psnr(seen[frame], converted(pictures[frame], encoder.buffer(), shown), shown.layout), 38)
+                << "frame " << frame;
     }
-    const BufferFormat shown{yuv422_10.layout, 1920, 1080, Scan::TopFieldFirst};
-    const Units seen = split(throughFfmpeg("-f h264", stream, "-f rawvideo -pix_fmt yuv422p10le"), shown.size());
-    ASSERT_EQ(seen.size(), frames);
-    for (unsigned frame = 0; frame < frames; ++frame)
-        EXPECT_GT(psnr(seen[frame], converted(pictures[frame], encoder.buffer(), shown), shown.layout), 38)
-            << "frame " << frame;
 }
 
 TEST(PictureEncoders, AvcIntraLanesGiveEachPictureBackWithoutWaitingForLaterOnes)
