@@ -14,6 +14,7 @@
 #include <future>
 #include <random>
 #include <span>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -275,6 +276,29 @@ TEST_F(GrowingFile, ReadersOnSeveralThreadsEachGetEveryByte)
     source->signalGrowingFinished();
     EXPECT_TRUE(plain.get() == bytes);
     EXPECT_TRUE(cached.get() == bytes);
+}
+
+// A supervisor that asks how long the file has been silent must not be told of a silence that only the watch's
+// schedule made: on a busy machine its thread may not have looked for longer than the job's hang interval.
+TEST_F(GrowingFile, TheSilenceEndsWithBytesThatTheWatchHasNotSeenYet)
+{
+    append("01234");
+    GrowingFileDataSource source(L"Main", m_path, false, GrowingFileDataSource::Watching::onRequest);
+    while (source.timeSinceLastGrowing() < std::chrono::milliseconds(50))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto before = std::chrono::steady_clock::now();
+    append("567");
+    const auto silence = source.timeSinceLastGrowing();
+    EXPECT_LE(silence, std::chrono::steady_clock::now() - before);
+    EXPECT_EQ(source.remaining(), 8u);
+
+    source.signalGrowingFinished();
+    const auto finished = std::chrono::steady_clock::now();
+    append("89");
+    const auto sinceFinished =
+        std::chrono::floor<std::chrono::microseconds>(std::chrono::steady_clock::now() - finished);
+    EXPECT_GE(source.timeSinceLastGrowing(), sinceFinished) << "the length is final once the growth has ended";
+    EXPECT_EQ(source.remaining(), 8u);
 }
 
 TEST_F(GrowingFile, AFailureToGetTheLengthEndsTheGrowthAndIsReportedOnce)

@@ -172,9 +172,20 @@ bool GrowingFileDataSource::isGrowingFinished() const
     return m_growingFinished;
 }
 
-std::chrono::microseconds GrowingFileDataSource::timeSinceLastGrowing() const
+/// Whoever asks decides whether the file has stopped growing, so the length is looked at now: the watch's last look
+/// may be older than the asker's hang interval when its thread has not run, as on a busy machine.
+std::chrono::microseconds GrowingFileDataSource::timeSinceLastGrowing()
 {
     const Lock lock = lockAndReportError();
+    if (!m_growingFinished) {
+        try {
+            refreshLength();
+        } catch (...) {
+            // As when the watch fails: the growth ends, and this caller is the first to hear why.
+            finishGrowing();
+            throw;
+        }
+    }
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_lastGrowth);
 }
 

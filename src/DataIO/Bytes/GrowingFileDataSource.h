@@ -51,7 +51,8 @@ public:
     bool isGrowingFinished() const;
     /// Takes the present length as the final one and releases the readers that wait.
     void signalGrowingFinished();
-    std::chrono::microseconds timeSinceLastGrowing() const;
+    /// Looks at the length first while the file grows, so that bytes which the thread has yet to see end the silence.
+    std::chrono::microseconds timeSinceLastGrowing();
 
 private:
     using Lock = std::unique_lock<std::mutex>;
