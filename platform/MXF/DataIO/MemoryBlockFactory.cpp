@@ -71,6 +71,16 @@ constexpr std::uint64_t roundUp(std::uint64_t size, std::uint64_t step)
     return (size + step - 1) / step * step;
 }
 
+/// The one object of its kind, made on first use in storage of its own and never destroyed: the heap may have run out
+/// just as the first block is asked for, and a host may release blocks while the process exits.
+template <class T>
+T& lasting()
+{
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T& object = *new (storage) T;
+    return object;
+}
+
 [[noreturn]] void throwBadAlloc(std::uint64_t size)
 {
     throw Exceptions::BadAlloc("Failed to allocate a block of " + std::to_string(size) + " bytes.");
@@ -91,11 +101,7 @@ public:
         void* region;
     };
 
-    static Regions& instance()
-    {
-        static Regions& regions = *new Regions;
-        return regions;
-    }
+    static Regions& instance() { return lasting<Regions>(); }
 
     Place take(std::uint64_t capacity)
     {
@@ -347,12 +353,7 @@ private:
 
 class Pool {
 public:
-    /// Never destroyed: a host may release blocks while the process exits.
-    static Pool& instance()
-    {
-        static Pool& pool = *new Pool;
-        return pool;
-    }
+    static Pool& instance() { return lasting<Pool>(); }
 
     /// An idle block of the class that holds `need` bytes, or else the smallest of up to twice its capacity. The
     /// pictures of a long GOP vary over some four classes, and the frames that a class held while the reader ran ahead
@@ -440,8 +441,7 @@ void PooledBlock::dispose() noexcept
 
 MemoryBlockFactory& MemoryBlockFactory::instance()
 {
-    static MemoryBlockFactory& factory = *new MemoryBlockFactory;
-    return factory;
+    return lasting<MemoryBlockFactory>();
 }
 
 void MemoryBlockFactory::destroy()

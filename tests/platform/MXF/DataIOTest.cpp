@@ -226,7 +226,6 @@ TEST(MemoryBlocks, AnAllocationThatFailsOnTheHeapIsABadAllocAndLeavesNoMappingBe
     // which runs out in turn at each of them; a mapping that nothing records stays in the process for good.
     constexpr std::uint64_t size = 48 << 20;
     constexpr int attempts = 8;
-    Memory::MemoryBlockFactory::instance(); // Made once in a process, on its first use, not by each block.
     Memory::MemoryBlockFactory::destroy();
     const std::uint64_t mapped = footprint().first;
     int failed = 0;
