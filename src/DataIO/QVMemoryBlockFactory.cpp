@@ -3,10 +3,12 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
+#include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Vantrel::DataIO {
@@ -36,10 +38,7 @@ public:
     const std::uint8_t* buffer() const override { return m_start; }
     std::uint64_t size() const override { return m_size; }
 
-    BlockHolder clone(std::uint64_t size) const override
-    {
-        return BlockHolder(new AlignedBlock(m_inner->clone(m_alignment + size), size, m_alignment));
-    }
+    BlockHolder clone(std::uint64_t size) const override;
 
 private:
     const BlockHolder m_inner;
@@ -47,6 +46,24 @@ private:
     const std::uint64_t m_alignment;
     std::uint8_t* m_start;
 };
+
+/// The pool's own failure, and the heap's for the records of a block, are this factory's `BadAlloc`.
+template <class Work>
+BlockHolder allocated(std::uint64_t size, Work&& work)
+{
+    try {
+        return work();
+    } catch (const MXF::SDK::Exceptions::BadAlloc&) {
+    } catch (const std::bad_alloc&) {
+    }
+    KIV_THROW(BadAlloc, L"Failed to allocate a buffer of " << size << L" bytes.");
+}
+
+BlockHolder AlignedBlock::clone(std::uint64_t size) const
+{
+    return allocated(
+        size, [&] { return BlockHolder(new AlignedBlock(m_inner->clone(m_alignment + size), size, m_alignment)); });
+}
 
 void checkRequest(std::uint64_t size, std::uint64_t alignment)
 {
@@ -67,17 +84,21 @@ void checkRequest(std::uint64_t size, std::uint64_t alignment)
 
 QVMemoryBlockFactory& QVMemoryBlockFactory::instance()
 {
-    static QVMemoryBlockFactory& factory = *new QVMemoryBlockFactory(processWideAlignment);
+    // Made without the heap, which may have run out just as the first buffer is asked for; never destroyed.
+    alignas(QVMemoryBlockFactory) static unsigned char storage[sizeof(QVMemoryBlockFactory)];
+    static QVMemoryBlockFactory& factory = *new (storage) QVMemoryBlockFactory(processWideAlignment);
     return factory;
 }
 
 BlockHolder QVMemoryBlockFactory::create(std::uint64_t size, std::uint64_t alignment)
 {
     checkRequest(size, alignment);
-    MemoryBlockFactory& pool = MemoryBlockFactory::instance();
-    if (alignment <= MemoryBlockFactory::alignment)
-        return pool.create(size);
-    return BlockHolder(new AlignedBlock(pool.create(size + alignment), size, alignment));
+    return allocated(size, [&] {
+        MemoryBlockFactory& pool = MemoryBlockFactory::instance();
+        if (alignment <= MemoryBlockFactory::alignment)
+            return pool.create(size);
+        return BlockHolder(new AlignedBlock(pool.create(size + alignment), size, alignment));
+    });
 }
 
 } // namespace Vantrel::DataIO

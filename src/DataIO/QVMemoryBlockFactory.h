@@ -18,7 +18,8 @@ public:
     /// Aligns to 16 bytes, and is never destroyed.
     static QVMemoryBlockFactory& instance();
 
-    /// Throw `BadAlloc` beyond the limits above, and for an alignment that is neither 0 nor a power of two.
+    /// Throw `BadAlloc` beyond the limits above, for an alignment that is neither 0 nor a power of two, and when the
+    /// memory for the block or for its records cannot be had.
     MXF::SDK::DataIO::BlockHolder create(std::uint64_t size) override { return create(size, m_defaultAlignment); }
     MXF::SDK::DataIO::BlockHolder create(std::uint64_t size, std::uint64_t alignment);
 

@@ -2,8 +2,10 @@
 #include "DataIO/ElementUnitSliceSource.h"
 #include "DataIO/Interop.h"
 #include "DataIO/QVMemoryBlockFactory.h"
+#include "platform/MXF/DataIO/MemoryBlockFactory.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HeapCount.h"
 #include "tests/Support/LogCapture.h"
 
 #include <Vantrel/Exceptions.h>
@@ -110,6 +112,31 @@ TEST(QVMemoryBlockFactory, RefusesOrReportsOutlandishRequests)
     EXPECT_TRUE(log.lines().empty());
     factory.create(70'778'881);
     EXPECT_TRUE(log.contains(LogCapture::Level::Warn, L"has been requested, of 70778897 bytes."));
+}
+
+TEST(QVMemoryBlockFactory, FailsAsItsOwnBadAllocWhateverRanOut)
+{
+    // The heap runs out at the pool's record of the block, at its region's, or at the aligned block's own; a codec
+    // that asks for its buffers through this factory takes its BadAlloc as memory it could not have.
+    for (const std::uint64_t alignment : {16, 4096}) {
+        int failed = 0;
+        for (std::size_t allowed = 0; allowed < 4; ++allowed) {
+            SCOPED_TRACE(testing::Message() << alignment << " after " << allowed);
+            MXF::SDK::DataIO::Memory::MemoryBlockFactory::destroy(); // No idle block may serve it.
+            try {
+                const TestSupport::HeapFailure failure(TestSupport::HeapFailure::once, allowed);
+                const auto block = QVMemoryBlockFactory::instance().create(40 << 20, alignment);
+                // A block of the pool's own alignment is the pool's, and so are its clones; an aligned one is ours.
+                if (alignment > MXF::SDK::DataIO::Memory::MemoryBlockFactory::alignment)
+                    block->clone(40 << 20);
+            } catch (const Exceptions::BadAlloc&) {
+                ++failed;
+            } catch (...) {
+                ADD_FAILURE() << "another failure than the factory's BadAlloc";
+            }
+        }
+        EXPECT_GE(failed, 2) << alignment;
+    }
 }
 
 TEST(Interop, AUnitCrossesTheInterfaceBothWaysInTheHostsOwnBuffers)
