@@ -9,10 +9,17 @@
 #include "Processors/Fixers/MPEG2/MPEGBFrameReferenceFixerProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGBitRateSequenceHeaderFixProcessor.h"
 #include "Processors/Fixers/MPEG2/MPEGFrameSequenceHeaderFixProcessor.h"
+#include "platform/MXF/DataIO/SyncWordFinder.h"
+#include "platform/MXF/Types/Exceptions.h"
 #include "tests/Support/ProcessorHarness.h"
 
+#include <Vantrel/Exceptions.h>
+
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace Vantrel;
 using namespace Vantrel::Processors;
@@ -100,6 +107,44 @@ TestSupport::Units unitsOf(const std::uint8_t* data, std::size_t size)
     return units;
 }
 
+/// The fixers of AVC find the NAL units of a unit from its block's record of start codes, where the reader made one.
+bool findsStartCodes(Encoding encoding)
+{
+    return encoding == ASSETINFO_PICTUREESSENCEENCODING_AVC_LONGG_HIGH ||
+           encoding == ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_100 ||
+           encoding == ASSETINFO_PICTUREESSENCEENCODING_AVC_INTRA_422_UNCONSTRAINED;
+}
+
+/// The units that the fixer gives, and how it ended: each unit recorded as the reader records a picture, or not.
+std::wstring outcome(const Fixer& fixer, bool sixteenByNine, const TestSupport::Units& units, bool recorded)
+{
+    std::wstring trace;
+    try {
+        const std::unique_ptr<Processor> processor = fixer.make(trackFor(fixer, sixteenByNine));
+        TestSupport::ProcessorHarness harness(*processor);
+        for (const TestSupport::Bytes& bytes : units) {
+            DataIO::ElementUnit unit = TestSupport::unitOf(bytes);
+            if (recorded)
+                MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(unit.contiguousBuffer());
+            harness.feed(std::move(unit));
+        }
+        harness.run();
+        for (const TestSupport::Bytes& unit : harness.output().units())
+            trace += std::to_wstring(unit.size()) + L":" + std::wstring(unit.begin(), unit.end());
+    } catch (...) {
+        if (!Fuzz::isLibraryFailure(std::current_exception()))
+            throw;
+        try {
+            throw;
+        } catch (const Exceptions::BaseException& failure) {
+            trace += std::wstring(L"failed: ") + failure.message();
+        } catch (const MXF::SDK::Templates::WideTextException& failure) {
+            trace += L"failed: " + std::wstring(failure.what());
+        }
+    }
+    return trace;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -110,10 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Fixer& fixer = fixers[data[0] % std::size(fixers)];
     const bool sixteenByNine = data[1] & 1;
     const TestSupport::Units units = unitsOf(data + 2, size - 2);
-    Fuzz::expectOnlyLibraryFailures([&] {
-        const std::unique_ptr<Processor> processor = fixer.make(trackFor(fixer, sixteenByNine));
-        TestSupport::ProcessorHarness harness(*processor);
-        harness.feed(units).run();
-    });
+    const std::wstring plain = outcome(fixer, sixteenByNine, units, false);
+    // What a fixer of AVC makes of units whose start codes the reader recorded is what it makes of the bytes.
+    if (findsStartCodes(fixer.encoding) && outcome(fixer, sixteenByNine, units, true) != plain)
+        std::abort();
     return 0;
 }
