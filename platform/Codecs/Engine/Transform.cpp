@@ -33,4 +33,15 @@ MutableBytes UnitOutput::allocateCopy(Bytes unit, std::size_t size)
     return copy;
 }
 
+LaneLayout laneLayout(const TransformPlan& plan, unsigned threads)
+{
+    if (!plan.independentUnits)
+        return {1, threads};
+    unsigned offered = std::max(threads, 1u);
+    if (plan.mostThreads != 0)
+        offered = std::min(offered, plan.mostThreads);
+    const unsigned perLane = std::clamp(plan.threadsPerInstance, 1u, offered);
+    return {(offered + perLane - 1) / perLane, perLane};
+}
+
 } // namespace codecs

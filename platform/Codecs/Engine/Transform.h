@@ -65,6 +65,19 @@ struct TransformPlan {
     /// Given to the threads of its lanes, and so inherited by any that a codec starts from one. It shows in `top -H`
     /// and in /proc/PID/task/TID/comm, where a benchmark finds the codec's share of a job's CPU. Of at most 15 bytes.
     const char* threadName = "vt-transform";
+    /// For independent units, the most threads that the lanes may have together, however many are offered; 0 for no
+    /// limit. Each instance holds its own memory, which this bounds on a machine of many CPUs.
+    unsigned mostThreads = 0;
 };
+
+/// How many instances a stream runs on, and the threads of each.
+struct LaneLayout {
+    unsigned lanes = 1;
+    unsigned threadsPerLane = 1;
+    bool operator==(const LaneLayout&) const = default;
+};
+
+/// The lanes of `plan` where `threads` are offered.
+LaneLayout laneLayout(const TransformPlan& plan, unsigned threads);
 
 } // namespace codecs

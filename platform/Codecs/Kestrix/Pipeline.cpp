@@ -61,11 +61,9 @@ private:
 };
 
 Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
-    : m_plan(std::move(plan)),
-      m_threadsPerLane(m_plan.independentUnits ? std::clamp(m_plan.threadsPerInstance, 1u, std::max(threads, 1u))
-                                               : threads),
+    : m_plan(std::move(plan)), m_threadsPerLane(laneLayout(m_plan, threads).threadsPerLane),
       m_givesBackLater(m_plan.independentUnits && m_threadsPerLane > 1), m_bits(bits), m_provider(std::move(provider)),
-      m_lanes(m_plan.independentUnits ? (std::max(threads, 1u) + m_threadsPerLane - 1) / m_threadsPerLane : 1)
+      m_lanes(laneLayout(m_plan, threads).lanes)
 {
 }
 

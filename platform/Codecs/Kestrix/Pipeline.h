@@ -27,10 +27,11 @@ struct StatusBits {
 /// output the same in every run; otherwise the next unit goes to whichever lane is free, so that a lane that is slow,
 /// or whose core is shared, holds back no other. Other transforms get one lane and all threads. A lane starts when it
 /// is first needed, and its instance ends with the stream. An instance that works on several threads gets as many of
-/// them, and there are fewer lanes; it may give each unit back later, and a unit that it gives goes to the oldest of
-/// its lane's that has none yet. Up to twice as many units as the lanes' threads are held, so that lanes go on while
-/// the oldest unit waits for its turn to leave; but only a quarter more may be unprocessed, since those hold their
-/// input, which a transform may release once it has read it.
+/// them, and there are fewer lanes; a plan may bound the threads of all lanes (`laneLayout`). An instance may give each
+/// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
+/// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
+/// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
+/// it.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);

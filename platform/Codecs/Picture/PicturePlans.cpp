@@ -14,14 +14,19 @@ using Pixels::ImageView;
 using Pixels::Picture;
 using Pixels::Scan;
 
+struct EncoderThreads {
+    unsigned perInstance;
+    unsigned most; ///< Of all instances together; 0 for as many as the CPUs.
+};
+
 struct Coders {
     PictureCodec codec;
     bool independentDecoding;
     bool independentEncoding;
     /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
     bool encoderHistoryFree;
-    /// Of each instance, where coded units are independent.
-    unsigned (*threadsPerEncoder)(const CodedPictureFormat&);
+    /// Where coded units are independent.
+    EncoderThreads (*encoderThreads)(const CodedPictureFormat&);
     PictureDecoder_ptr (*createDecoder)(const CodedPictureFormat&, unsigned threads);
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
@@ -34,9 +39,9 @@ struct Coders {
 // and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
 // so a picture comes out the same on any lane.
 //
-unsigned alone(const CodedPictureFormat&)
+EncoderThreads alone(const CodedPictureFormat&)
 {
-    return 1;
+    return {1, 0};
 }
 
 // x264's frame threads hand the pictures back in order, so that a thread that has finished waits for the oldest, and
@@ -44,10 +49,15 @@ unsigned alone(const CodedPictureFormat&)
 // of 1080 lines that it codes alone and 32 MiB for each further frame thread, but 150 and 60 MiB at 2160 lines, where
 // lanes of one would take half as much again as lanes of three frame threads: a 2 s transcode to 4K peaked at 3.5 GiB
 // against 2.6.
-unsigned avcIntraThreads(const CodedPictureFormat& format)
+//
+// Every lane, and every frame thread of one, holds memory of its own, and more lanes hold more pictures in the queue:
+// fifteen lanes of one took a 10 s 1080i transcode to 1,368-1,393 MiB from 8-bit pictures and to 1,463-1,493 MiB from
+// 10-bit ones. No layout of more threads is sure to stay under 1.5 GiB, so on a machine of more CPUs the encoder keeps
+// the layout that it has on fifteen.
+EncoderThreads avcIntraThreads(const CodedPictureFormat& format)
 {
-    constexpr unsigned largestAlone = 1080;
-    return format.height > largestAlone ? 3 : 1;
+    constexpr unsigned largestAlone = 1080, most = 15;
+    return {format.height > largestAlone ? 3u : 1u, most};
 }
 
 constexpr Coders coders[] = {
@@ -219,9 +229,13 @@ TransformPlan planPictureDecoding(const CodedPictureFormat& source, const Buffer
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
 {
     const Coders& found = codersOf(target.codec);
-    return {found.independentEncoding,
-            [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
-            found.independentEncoding && found.encoderHistoryFree, found.threadsPerEncoder(target), "vt-pic-encode"};
+    const EncoderThreads threading = found.encoderThreads(target);
+    TransformPlan plan{
+        found.independentEncoding,
+        [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
+        found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
+    plan.mostThreads = threading.most;
+    return plan;
 }
 
 TransformPlan planPictureConversion(const BufferFormat& source, const BufferFormat& target, Pixels::Matrix matrix,

@@ -1,3 +1,4 @@
+#include "platform/Codecs/Picture/PicturePlans.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/FfmpegNames.h"
 #include "tests/Support/TempDirectory.h"
@@ -511,6 +512,32 @@ TEST(PictureEncoders, AvcIntraLanesGiveEachPictureBackWithoutWaitingForLaterOnes
             << "picture " << given << " was not given back before the end of the stream";
         NIBPtr<IKXMemoryBuffer> unit;
         ASSERT_EQ(driver->PopFrame(unit), UzoResult_OK);
+    }
+}
+
+TEST(PictureEncoders, AvcIntraLanesHoldNoMoreOnAMachineOfManyCpusThanOnFifteen)
+{
+    // Each lane of x264, and each of its frame threads, holds tens of MiB: fifteen lanes of one are what a 1080
+    // transcode can hold under 1.5 GiB, and more CPUs must not take it further.
+    struct Case {
+        unsigned cpus;
+        unsigned height;
+        LaneLayout layout;
+    };
+    constexpr Case cases[] = {
+        {1, 1080, {1, 1}},   {2, 1080, {2, 1}},   {4, 1080, {4, 1}},   {15, 1080, {15, 1}},
+        {16, 1080, {15, 1}}, {32, 1080, {15, 1}}, {64, 1080, {15, 1}}, {128, 1080, {15, 1}},
+        {1, 2160, {1, 1}},   {2, 2160, {1, 2}},   {4, 2160, {2, 3}},   {15, 2160, {5, 3}},
+        {16, 2160, {5, 3}},  {32, 2160, {5, 3}},  {64, 2160, {5, 3}},  {128, 2160, {5, 3}},
+    };
+    for (const Case& c : cases) {
+        CodedPictureFormat format;
+        format.codec = PictureCodec::AvcIntra;
+        format.width = c.height == 1080 ? 1920 : 3840;
+        format.height = c.height;
+        const LaneLayout layout = laneLayout(planPictureEncoding({}, format), c.cpus);
+        EXPECT_EQ(layout.lanes, c.layout.lanes) << c.cpus << " CPUs, " << c.height << " lines";
+        EXPECT_EQ(layout.threadsPerLane, c.layout.threadsPerLane) << c.cpus << " CPUs, " << c.height << " lines";
     }
 }
 
