@@ -44,20 +44,20 @@ EncoderThreads alone(const CodedPictureFormat&)
     return {1, 0};
 }
 
-// x264's frame threads hand the pictures back in order, so that a thread that has finished waits for the oldest, and
-// more so where a core is shared; so each AVC-Intra lane codes its pictures alone. x264 holds some 65 MiB for a picture
-// of 1080 lines that it codes alone and 32 MiB for each further frame thread, but 150 and 60 MiB at 2160 lines, where
-// lanes of one would take half as much again as lanes of three frame threads: a 2 s transcode to 4K peaked at 3.5 GiB
-// against 2.6.
+// Each AVC-Intra lane is one x264 of three frame threads. Lanes of one single-threaded x264 each gave every picture
+// back at once, but each sees fewer of the pictures and held more: a 10 s 1080i transcode from 10-bit pictures peaked
+// at 1,486-1,513 MiB in fifteen lanes of one, 1,181-1,217 MiB in seven of two and 1,129-1,133 MiB in five of three, at
+// 51.27, 51.58 and 51.72 dB against the source (from 8-bit pictures all three within 0.01 dB of 45.91), and the lanes
+// of three were no slower. At 2160 lines x264 holds 150 MiB alone and 60 MiB for each further frame thread, so lanes
+// of one would take half as much again there too.
 //
-// Every lane, and every frame thread of one, holds memory of its own, and more lanes hold more pictures in the queue:
-// fifteen lanes of one took a 10 s 1080i transcode to 1,368-1,393 MiB from 8-bit pictures and to 1,463-1,493 MiB from
-// 10-bit ones. No layout of more threads is sure to stay under 1.5 GiB, so on a machine of more CPUs the encoder keeps
-// the layout that it has on fifteen.
-EncoderThreads avcIntraThreads(const CodedPictureFormat& format)
+// Every lane, and every frame thread of one, holds memory of its own, and more lanes hold more pictures in the queue.
+// No layout of more threads is sure to stay under 1.5 GiB, so on a machine of more CPUs the encoder keeps the layout
+// that it has on fifteen.
+EncoderThreads avcIntraThreads(const CodedPictureFormat&)
 {
-    constexpr unsigned largestAlone = 1080, most = 15;
-    return {format.height > largestAlone ? 3u : 1u, most};
+    constexpr unsigned frameThreads = 3, most = 15;
+    return {frameThreads, most};
 }
 
 constexpr Coders coders[] = {

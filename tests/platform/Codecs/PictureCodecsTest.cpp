@@ -498,37 +498,20 @@ TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
     }
 }
 
-TEST(PictureEncoders, AvcIntraLanesGiveEachPictureBackWithoutWaitingForLaterOnes)
-{
-    // Frame threads would hold each picture until later ones came, and leave a core idle while the oldest finished.
-    constexpr unsigned lanes = 3;
-    const Offer encoder = encoderOf("AVC/Intra/HD/100/RP2027", *encodeQuery(1920, 1080, true, r25));
-    const auto driver = encoder.driver(0, lanes);
-    for (const std::string& picture : numberedPictures(encoder.buffer(), lanes))
-        push(*driver, picture, UnitBoundary::Ends);
-    for (unsigned given = 0; given < lanes; ++given) {
-        ASSERT_NE(
-            driver->GetAsyncStatus(120'000, IKXTransformDriverSB::OutputReady) & IKXTransformDriverSB::OutputReady, 0u)
-            << "picture " << given << " was not given back before the end of the stream";
-        NIBPtr<IKXMemoryBuffer> unit;
-        ASSERT_EQ(driver->PopFrame(unit), UzoResult_OK);
-    }
-}
-
 TEST(PictureEncoders, AvcIntraLanesHoldNoMoreOnAMachineOfManyCpusThanOnFifteen)
 {
-    // Each lane of x264, and each of its frame threads, holds tens of MiB: fifteen lanes of one are what a 1080
-    // transcode can hold under 1.5 GiB, and more CPUs must not take it further.
+    // Each lane of x264, and each of its frame threads, holds tens of MiB: five lanes of three are what a transcode
+    // holds under 1.5 GiB at 1080 lines, and more CPUs must not take it further.
     struct Case {
         unsigned cpus;
         unsigned height;
         LaneLayout layout;
     };
     constexpr Case cases[] = {
-        {1, 1080, {1, 1}},   {2, 1080, {2, 1}},   {4, 1080, {4, 1}},   {15, 1080, {15, 1}},
-        {16, 1080, {15, 1}}, {32, 1080, {15, 1}}, {64, 1080, {15, 1}}, {128, 1080, {15, 1}},
-        {1, 2160, {1, 1}},   {2, 2160, {1, 2}},   {4, 2160, {2, 3}},   {15, 2160, {5, 3}},
-        {16, 2160, {5, 3}},  {32, 2160, {5, 3}},  {64, 2160, {5, 3}},  {128, 2160, {5, 3}},
+        {1, 1080, {1, 1}},  {2, 1080, {1, 2}},  {4, 1080, {2, 3}},  {15, 1080, {5, 3}},
+        {16, 1080, {5, 3}}, {32, 1080, {5, 3}}, {64, 1080, {5, 3}}, {128, 1080, {5, 3}},
+        {1, 2160, {1, 1}},  {2, 2160, {1, 2}},  {4, 2160, {2, 3}},  {15, 2160, {5, 3}},
+        {16, 2160, {5, 3}}, {32, 2160, {5, 3}}, {64, 2160, {5, 3}}, {128, 2160, {5, 3}},
     };
     for (const Case& c : cases) {
         CodedPictureFormat format;
