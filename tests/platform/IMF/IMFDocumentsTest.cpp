@@ -355,10 +355,6 @@ TEST_F(IMFDocuments, PackagersRefuseTrackFilesTheyCannotList)
 // folder that holds a file of libcrypto's name that is no library.
 TEST(PackageHashes, NameTheLibraryThatTheyNeedWhenItCannotBeOpened)
 {
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
-    if (TestSupport::outputOf("ldd " + TestSupport::shellQuoted(program)).find("libvantrel-xml") != std::string::npos)
-        GTEST_SKIP() << "this build loads the XML parser with the program, and the parser library needs libcrypto";
-
     const std::string notALibrary = TestSupport::cachedFixture(VANTREL_CRYPTO_SONAME, "echo 'no library' > \"$OUT\"");
     const std::string folder = std::filesystem::path(notALibrary).parent_path();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
