@@ -2,6 +2,7 @@
 #include "DataIO/Bytes/GrowingFileDataSource.h"
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSink.h"
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
+#include "DataIO/Bytes/WriteBehindDataSink.h"
 #include "tests/DataIO/MemoryFile.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
@@ -56,6 +57,48 @@ TEST_F(Files, BytesWrittenThroughTheCacheAndPatchedAreInTheFile)
         sink.flush();
         sink.finish();
         EXPECT_TRUE(readFile(m_name) == expected) << flags;
+    }
+}
+
+TEST_F(Files, RunsOfZerosReplaceWhatTheFileHoldsAndExtendItWhereTheyPassItsEnd)
+{
+    const struct {
+        std::uint64_t offset; ///< Where the step starts; ~0 for where the last one ended.
+        std::uint64_t zeros;  ///< Or else random bytes.
+        std::uint64_t bytes;
+    } steps[] = {
+        {0, 0, 5000},         {~0ull, 200'000, 0},   {~0ull, 0, 3000}, {1000, 100'000, 0},     {50, 100, 0},
+        {150'000, 0, 70'000}, {206'000, 300'000, 0}, {~0ull, 0, 10},   {506'010, 64 << 10, 0},
+    };
+    // The way of a target's bytes (the cache, the thread that writes behind, the file), and the thread alone.
+    for (const bool cached : {true, false}) {
+        for (const FileAccessFlags flags : {NoBuffering, SequentialScan}) {
+            writeFile(m_name, std::string(700'000, 'x'));
+            std::string expected;
+            {
+                const auto file = std::make_shared<FileDataSinkSource>(m_path, CreateAlways, flags);
+                const auto behind = std::make_shared<WriteBehindDataSink>(file, 1 << 20);
+                const std::shared_ptr<MXF::SDK::DataIO::RandomAccessDataSink> sink =
+                    cached ? std::make_shared<RandomAccessBufferedProxyDataSink>(
+                                 behind, 1 << 20, file->optimalBufferAlignment(), 1, 2048)
+                           : std::static_pointer_cast<MXF::SDK::DataIO::RandomAccessDataSink>(behind);
+                for (const auto& step : steps) {
+                    const std::uint64_t offset = step.offset == ~0ull ? sink->absoluteOffset() : step.offset;
+                    if (offset != sink->absoluteOffset())
+                        sink->seek(offset);
+                    const std::string bytes =
+                        step.zeros != 0 ? std::string(step.zeros, '\0') : randomBytes(step.bytes, offset);
+                    if (step.zeros != 0)
+                        sink->writeZeros(step.zeros);
+                    else
+                        sink->write(bytes.data(), bytes.size());
+                    expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()));
+                    expected.replace(offset, bytes.size(), bytes);
+                }
+                sink->finish();
+            }
+            EXPECT_TRUE(readFile(m_name) == expected) << flags << (cached ? " cached" : "");
+        }
     }
 }
 

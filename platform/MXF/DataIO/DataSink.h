@@ -27,6 +27,11 @@ public:
             write(piece.data(), piece.size());
     }
 
+    /// Writes `count` zero bytes, as slices of zeros that nobody changes. A sink before a file may leave a long run
+    /// of them that extends the file to its system, which gives a file the zeros that it grows by without their pages
+    /// being written: the header of some flavours reserves megabytes of fill.
+    virtual void writeZeros(std::uint64_t count);
+
     /// Where the next byte goes.
     virtual std::uint64_t absoluteOffset() const = 0;
 
@@ -36,6 +41,9 @@ public:
 };
 
 class RandomAccessDataSink : public DataSink, public virtual RandomAccessible {};
+
+/// From this many zero bytes on, a run of them is worth passing on as a run, in place of its bytes.
+inline constexpr std::uint64_t longZeroRun = 64 << 10;
 
 using DataSink_ptr = Templates::SharedPtr<DataSink>;
 using RandomAccessDataSink_ptr = Templates::SharedPtr<RandomAccessDataSink>;

@@ -319,7 +319,7 @@ bool Creator::updatePartition(std::uint64_t offset, PartitionStatus partitionSta
         // The fill can be megabytes long, and is zero already beyond the old metadata and the old key and length.
         const std::uint64_t fillLength = KLV::writeFillKeyAndLength(sink, pack.headerByteCount - metadata.size());
         const std::uint64_t freed = span.size - std::min<std::uint64_t>(span.size, metadata.size());
-        KLV::writeZeros(sink, std::min(fillLength, freed + ByteCoders::maxBERSize));
+        sink.writeZeros(std::min(fillLength, freed + ByteCoders::maxBERSize));
         span.size = metadata.size();
     }
     if (m_status != Status::Finished)

@@ -197,7 +197,7 @@ private:
         if (!lane.isSystemItem())
             KLV::writeKeyAndLength(sink, lane.key, length + stuffing, packetSize - length);
         KLV::writeChain(sink, lane.feed.element().chain);
-        KLV::writeZeros(sink, stuffing);
+        sink.writeZeros(stuffing);
         KLV::writeFill(sink, gap - stuffing);
         return size;
     }

@@ -13,7 +13,6 @@ std::size_t keyAndLengthSize(std::uint64_t length);
 /// The key and length take `size` bytes together.
 void writeKeyAndLength(DataIO::DataSink& sink, const Key& key, std::uint64_t length, std::size_t size);
 void writeChain(DataIO::DataSink& sink, const DataIO::Chain& chain);
-void writeZeros(DataIO::DataSink& sink, std::uint64_t count);
 
 /// Whether a gap is closed already or can take a fill item.
 constexpr bool isFillable(std::uint64_t size)

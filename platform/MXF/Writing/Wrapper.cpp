@@ -137,7 +137,7 @@ private:
         const EditUnit& unit = m_feed.element();
         const std::uint64_t size = hasConstantSize() && !isSound() ? m_editUnitSize : unit.chain.size();
         KLV::writeChain(sink, unit.chain);
-        KLV::writeZeros(sink, size - unit.chain.size());
+        sink.writeZeros(size - unit.chain.size());
 
         m_entry = {unit.temporalOffset, unit.keyFrameOffset, unit.flags};
         const std::int64_t editUnits = Metadata::Structural::editUnitsCovering(editUnitsInHand(), 1);

@@ -101,6 +101,12 @@ void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t of
     sink.writeSlice(slice);
 }
 
+void writeZerosAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, std::uint64_t count)
+{
+    seekTo(sink, offset);
+    sink.writeZeros(count);
+}
+
 void writeGatheredAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
                      std::span<const std::span<const std::uint8_t>> pieces)
 {

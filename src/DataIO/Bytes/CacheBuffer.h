@@ -63,6 +63,7 @@ void writeAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
 /// The same with bytes that will not change, which the sink may keep.
 void writeSliceAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
                   const MXF::SDK::DataIO::Slice& slice);
+void writeZerosAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, std::uint64_t count);
 /// The pieces one after the other from `offset` on.
 void writeGatheredAt(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset,
                      std::span<const std::span<const std::uint8_t>> pieces);

@@ -117,6 +117,27 @@ void FileDataSinkSource::writeGathered(std::span<const std::span<const std::uint
     notifyListener();
 }
 
+void FileDataSinkSource::writeZeros(std::uint64_t count)
+{
+    const std::uint64_t overBytes = m_seekable ? std::min(count, m_size - m_position) : count;
+    RandomAccessDataSink::writeZeros(overBytes);
+    const std::uint64_t beyond = count - overBytes;
+    if (beyond == 0)
+        return;
+
+    const std::uint64_t start = m_position;
+    try {
+        m_system.resize(start + beyond);
+    } catch (...) {
+        if (m_listener)
+            m_listener->notifyWrite(start, beyond);
+        throw;
+    }
+    m_position = m_size = start + beyond;
+    if (m_listener)
+        m_listener->notifyWrite(m_position, beyond);
+}
+
 std::uint64_t FileDataSinkSource::read(void* buffer, std::uint64_t size)
 {
     size = std::min(size, remaining());

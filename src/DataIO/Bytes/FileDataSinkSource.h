@@ -39,6 +39,9 @@ public:
     /// In one call of the system where the file goes through its cache; with direct I/O, or to a pipe, a piece at a
     /// time.
     void writeGathered(std::span<const std::span<const std::uint8_t>> pieces) override;
+    /// Writes the zeros over bytes that the file holds, and extends the file by the rest, which the system then
+    /// gives as zeros without their being written.
+    void writeZeros(std::uint64_t count) override;
     std::uint64_t read(void* buffer, std::uint64_t size) override;
 
     /// Throws beyond the end, so that a file never has gaps.

@@ -36,6 +36,18 @@ void RandomAccessBufferedProxyDataSink::writeSlice(const MXF::SDK::DataIO::Slice
     writeBytes(slice.data(), slice.size(), &slice);
 }
 
+void RandomAccessBufferedProxyDataSink::writeZeros(std::uint64_t count)
+{
+    // An unbuffered sink gets nothing but whole pages, and bytes beyond a gap wait in the pages.
+    if (count < MXF::SDK::DataIO::longZeroRun || m_alignment != 0 || m_position > m_gaplessEnd ||
+        holdsBytesBeyondAGap())
+        return RandomAccessDataSink::writeZeros(count);
+    writeBack();
+    writeZerosAt(*m_sink, m_position, count);
+    m_position += count;
+    m_gaplessEnd = std::max(m_gaplessEnd, m_position);
+}
+
 void RandomAccessBufferedProxyDataSink::writeBytes(const std::uint8_t* data, std::uint64_t size,
                                                    const MXF::SDK::DataIO::Slice* whole)
 {

@@ -74,6 +74,13 @@ void WriteBehindDataSink::writeSlice(const Slice& slice)
     enqueue(slice);
 }
 
+void WriteBehindDataSink::writeZeros(std::uint64_t count)
+{
+    if (count < MXF::SDK::DataIO::longZeroRun)
+        return RandomAccessDataSink::writeZeros(count);
+    enqueue(Slice(), count);
+}
+
 std::uint64_t WriteBehindDataSink::seek(std::uint64_t offset)
 {
     if (offset <= m_end)
@@ -96,12 +103,13 @@ void WriteBehindDataSink::finish()
     m_sink->finish();
 }
 
-void WriteBehindDataSink::enqueue(Slice bytes)
+void WriteBehindDataSink::enqueue(Slice bytes, std::uint64_t zeros)
 {
+    // A run of zeros holds no memory while it waits, so only bytes count towards the limit.
     const std::uint64_t size = bytes.size();
     Lock lock(m_mutex);
     throwFailure(lock);
-    if (size == 0)
+    if (size == 0 && zeros == 0)
         return;
     if (m_waitingBytes + size > m_limit) {
         // Until half has gone, so that the two threads do not take turns at every write.
@@ -111,13 +119,13 @@ void WriteBehindDataSink::enqueue(Slice bytes)
         m_urgent = false;
         throwFailure(lock);
     }
-    m_jobs.push_back({m_position, std::move(bytes)});
+    m_jobs.push_back({m_position, std::move(bytes), zeros});
     m_waitingBytes += size;
     const bool wake = !m_busy && m_waitingBytes >= m_limit / wakeShare;
     lock.unlock();
     if (wake)
         m_queued.notify_one();
-    m_position += size;
+    m_position += size + zeros;
     m_end = std::max(m_end, m_position);
 }
 
@@ -141,6 +149,8 @@ void WriteBehindDataSink::throwFailure(Lock&)
 
 void WriteBehindDataSink::writeRun(const std::vector<Job>& run)
 {
+    if (run.front().zeros != 0)
+        return writeZerosAt(*m_sink, run.front().offset, run.front().zeros);
     std::vector<std::span<const std::uint8_t>> pieces;
     pieces.reserve(run.size());
     for (const Job& job : run)
@@ -160,14 +170,14 @@ void WriteBehindDataSink::writeJobs()
 
         m_busy = true;
         while (!m_jobs.empty()) {
-            // Jobs that follow one another in the file go to the sink in one call.
+            // Jobs that follow one another in the file go to the sink in one call; a run of zeros goes alone.
             std::vector<Job> run;
             std::uint64_t size = 0;
             do {
                 size += m_jobs.front().bytes.size();
                 run.push_back(std::move(m_jobs.front()));
                 m_jobs.pop_front();
-            } while (!m_jobs.empty() && run.size() < jobsACall &&
+            } while (!m_jobs.empty() && run.size() < jobsACall && run.back().zeros == 0 && m_jobs.front().zeros == 0 &&
                      m_jobs.front().offset == run.back().offset + run.back().bytes.size());
             const bool failed = m_failure != nullptr;
             lock.unlock();

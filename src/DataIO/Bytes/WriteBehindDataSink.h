@@ -29,6 +29,8 @@ public:
 
     void write(const void* data, std::uint64_t size) override;
     void writeSlice(const MXF::SDK::DataIO::Slice& slice) override;
+    /// A long run waits as its length alone, and reaches the sink as one run.
+    void writeZeros(std::uint64_t count) override;
     std::uint64_t absoluteOffset() const override { return m_position; }
     /// Up to the end of what has been written it takes effect at once; beyond that, the sink decides, once it has
     /// received everything that waits.
@@ -41,15 +43,16 @@ private:
     struct Job {
         std::uint64_t offset;
         MXF::SDK::DataIO::Slice bytes;
+        std::uint64_t zeros = 0; ///< In place of bytes.
     };
     using Lock = std::unique_lock<std::mutex>;
 
-    void enqueue(MXF::SDK::DataIO::Slice bytes);
+    void enqueue(MXF::SDK::DataIO::Slice bytes, std::uint64_t zeros = 0);
     /// Blocks until the sink has received everything that waits, and throws its failure.
     void drain();
     void throwFailure(Lock&);
     void writeJobs();
-    /// Jobs that follow one another in the file, on the thread.
+    /// Jobs that follow one another in the file, or one run of zeros, on the thread.
     void writeRun(const std::vector<Job>& run);
 
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;

@@ -186,6 +186,11 @@ std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin)
     return ::lseek(handle.descriptor, offset, origin == Current ? SEEK_CUR : origin == End ? SEEK_END : SEEK_SET);
 }
 
+bool fresize(fhandle& handle, std::uint64_t size)
+{
+    return TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, static_cast<off_t>(size))) == 0;
+}
+
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count)
 {
     return transferAll(handle, ::write, static_cast<const char*>(data), count);

@@ -101,6 +101,9 @@ bool fisseekable(fhandle& handle);
 /// These give the offset reached, or -1.
 std::int64_t ftell(fhandle& handle);
 std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);
+/// Makes the file `size` bytes long. Bytes that it gains read as zeros, and take no room where the file system
+/// allows holes.
+bool fresize(fhandle& handle, std::uint64_t size);
 /// Fewer than `count` only after an error; -1 when that came before the first byte.
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count);
 /// Fewer than `count` only at the end of the file or after an error.
