@@ -1,6 +1,6 @@
 #include "platform/Pixels/ZimgLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/Machine/SharedLibrary.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,17 +12,15 @@ constexpr const char* soname = VANTREL_ZIMG_SONAME;
 
 ZimgFunctions load()
 {
-    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw std::runtime_error(std::string("Picture conversion needs ") + soname +
-                                 ", which cannot be opened: " + (reason ? reason : "no reason given") + '.');
-    }
+    void* handle = Machine::openLibrary(soname, [](const std::string& reason) {
+        return std::runtime_error(std::string("Picture conversion needs ") + soname +
+                                  ", which cannot be opened: " + reason + '.');
+    });
+    const auto lacking = [](const char* name) {
+        return std::runtime_error(std::string(soname) + " lacks " + name + '.');
+    };
     ZimgFunctions functions;
-#define VANTREL_ZIMG_RESOLVE(name)                                                                                     \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));                                 \
-    if (!functions.name)                                                                                               \
-        throw std::runtime_error(std::string(soname) + " lacks " #name ".");
+#define VANTREL_ZIMG_RESOLVE(name) Machine::resolveFunction(handle, #name, functions.name, lacking);
     VANTREL_ZIMG_FUNCTIONS(VANTREL_ZIMG_RESOLVE)
 #undef VANTREL_ZIMG_RESOLVE
     return functions;

@@ -1,31 +1,27 @@
 #include "Utilities/CurlLibrary.h"
 
 #include "Kiv/Assert.h"
-
-#include <dlfcn.h>
+#include "platform/Machine/SharedLibrary.h"
 
 namespace Vantrel::Utilities {
 namespace {
 
 constexpr char soname[] = VANTREL_CURL_SONAME;
 
-const char* reason()
+Exceptions::IOError failure(const std::wstring& problem)
 {
-    const char* text = dlerror();
-    return text ? text : "no reason given";
+    return Exceptions::IOError(problem.c_str(), __FILE__, __LINE__);
 }
 
 CurlFunctions load()
 {
-    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle)
-        KIV_THROW(IOError, L"The network library " << soname << L" cannot be opened: " << reason() << L".");
+    void* handle = Machine::openLibrary(soname, [](const std::string& reason) {
+        return failure(KIV_TEXT(L"The network library " << soname << L" cannot be opened: " << reason << L"."));
+    });
+    const auto lacking = [](const char* name) { return failure(KIV_TEXT(soname << L" lacks " << name << L".")); };
 
     CurlFunctions functions;
-#define VANTREL_CURL_RESOLVE(name)                                                                                     \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, "curl_" #name));                         \
-    if (!functions.name)                                                                                               \
-        KIV_THROW(IOError, soname << L" lacks curl_" #name L".");
+#define VANTREL_CURL_RESOLVE(name) Machine::resolveFunction(handle, "curl_" #name, functions.name, lacking);
     VANTREL_CURL_FUNCTIONS(VANTREL_CURL_RESOLVE)
 #undef VANTREL_CURL_RESOLVE
     return functions;

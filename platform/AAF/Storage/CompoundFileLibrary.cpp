@@ -2,19 +2,18 @@
 
 #include "platform/AAF/Runtime.h"
 #include "platform/AAF/Types/Exceptions.h"
+#include "platform/Machine/SharedLibrary.h"
 
 #include <log4cplus/logger.h>
-
-#include <dlfcn.h>
 
 #include <string>
 
 namespace Moravel14::Zuvo::Generic::Storage {
 namespace {
 
-[[noreturn]] void fail(const std::string& reason)
+Exceptions::IOError failure(const std::string& reason)
 {
-    throw Exceptions::IOError("The compound-file library " VANTREL_GSF_SONAME " cannot be used: " + reason + '.');
+    return Exceptions::IOError("The compound-file library " VANTREL_GSF_SONAME " cannot be used: " + reason + '.');
 }
 
 /// The compound-file library would otherwise tell the host's standard error about every damaged file.
@@ -40,18 +39,12 @@ void logMessageWithoutDomain(const char* domain, GLogLevelFlags level, const cha
 /// Opened for good: the objects that the library registers with GObject live until the process ends.
 CompoundFileFunctions load()
 {
-    void* handle = dlopen(VANTREL_GSF_SONAME, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        fail(reason ? reason : "no reason given");
-    }
+    void* handle = Machine::openLibrary(VANTREL_GSF_SONAME, failure);
+    const auto lacking = [](const char* name) { return failure(std::string("it lacks ") + name); };
 
     CompoundFileFunctions functions;
     // Looked up in the library and in those that it needs, where the GLib functions lie.
-#define VANTREL_GSF_RESOLVE(name)                                                                                      \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));                                 \
-    if (!functions.name)                                                                                               \
-        fail("it lacks " #name);
+#define VANTREL_GSF_RESOLVE(name) Machine::resolveFunction(handle, #name, functions.name, lacking);
     VANTREL_GSF_FUNCTIONS(VANTREL_GSF_RESOLVE)
 #undef VANTREL_GSF_RESOLVE
 
@@ -64,7 +57,7 @@ CompoundFileFunctions load()
     functions.g_log_set_handler(nullptr, warnings, logMessageWithoutDomain, nullptr);
     if (functions.gsf_infile_msole_get_type() == G_TYPE_INVALID ||
         functions.gsf_outfile_msole_get_type() == G_TYPE_INVALID)
-        fail("its compound-file classes cannot be registered");
+        throw failure("its compound-file classes cannot be registered");
     return functions;
 }
 

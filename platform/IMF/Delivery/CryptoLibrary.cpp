@@ -2,8 +2,7 @@
 
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
-
-#include <dlfcn.h>
+#include "platform/Machine/SharedLibrary.h"
 
 #include <string>
 
@@ -12,25 +11,21 @@ namespace {
 
 constexpr const char* soname = VANTREL_CRYPTO_SONAME;
 
-[[noreturn]] void fail(const std::string& problem)
+Exceptions::IMFSDKException failure(const std::string& problem)
 {
-    throw Exceptions::IMFSDKException(MXF::SDK::Platform::stringToWstring(problem));
+    return Exceptions::IMFSDKException(MXF::SDK::Platform::stringToWstring(problem));
 }
 
 /// Opened for good: the library frees its state in a handler of its own at the process's exit.
 CryptoFunctions load()
 {
-    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        fail(std::string("The hashes of the package need ") + soname +
-             ", which cannot be opened: " + (reason ? reason : "no reason given") + '.');
-    }
+    void* handle = Machine::openLibrary(soname, [](const std::string& reason) {
+        return failure(std::string("The hashes of the package need ") + soname + ", which cannot be opened: " + reason +
+                       '.');
+    });
+    const auto lacking = [](const char* name) { return failure(std::string(soname) + " lacks " + name + '.'); };
     CryptoFunctions functions;
-#define VANTREL_CRYPTO_RESOLVE(name)                                                                                   \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name));                                 \
-    if (!functions.name)                                                                                               \
-        fail(std::string(soname) + " lacks " #name ".");
+#define VANTREL_CRYPTO_RESOLVE(name) Machine::resolveFunction(handle, #name, functions.name, lacking);
     VANTREL_CRYPTO_FUNCTIONS(VANTREL_CRYPTO_RESOLVE)
 #undef VANTREL_CRYPTO_RESOLVE
     return functions;
