@@ -49,4 +49,16 @@ private:
     AlignedMemory m_filterMemory;
 };
 
+/// The deepest integer samples that a layout holds.
+constexpr unsigned deepestIntegerDepth = 16;
+
+/// Whether integer samples of `fromDepth` bits become samples of `toDepth` bits by widening alone. That loses nothing,
+/// and the converter does it alike wherever it runs, so an encoder, which converts every picture into its codec's
+/// samples anyway, can take the shallower samples in place of a converter's step. A depth above the deepest integer is
+/// none (ST 377-1 numbers floats from 253), and 0 is unknown.
+constexpr bool widensIntegers(unsigned fromDepth, unsigned toDepth)
+{
+    return fromDepth != 0 && fromDepth < toDepth && toDepth <= deepestIntegerDepth;
+}
+
 } // namespace Pixels

@@ -6,6 +6,7 @@
 #include "platform/Codecs/Kestrix/Providers.h"
 #include "platform/Codecs/Kestrix/Required.h"
 #include "platform/Codecs/Picture/PicturePlans.h"
+#include "platform/Pixels/Converter.h"
 
 #include <algorithm>
 
@@ -128,13 +129,13 @@ QueriedFormat formatToEncode(const IKXNode& target)
 /// The depth of most decoded pictures, and of the filter's common layouts.
 constexpr unsigned byteDepth = 8;
 
-/// Encoders put every picture into their codec library's layout on their lanes, which from bytes to deeper YUV widens
-/// the samples just as a filter would. Taking the bytes spares the chain that filter's step, which copies every
-/// picture once more and holds a queue of pictures twice their size.
+/// Whether an encoder also takes bytes, which its lanes widen as they put each picture into the codec library's layout
+/// (`Pixels::widensIntegers`): that spares the chain a filter's step, which copies every picture once more and holds a
+/// queue of pictures twice their size. Only encoders of YUV offer them, for the decoded pictures of the 8-bit YUV
+/// codecs; an RGB encoder would widen bytes alike, but offers its own depths alone, so its chains keep the filter.
 bool widensBytes(const Sampling& sampling)
 {
-    return sampling.model == ColorModel::Yuv && !sampling.fixedPoint && sampling.depth > byteDepth &&
-           sampling.depth < halfFloatDepth;
+    return sampling.model == ColorModel::Yuv && Pixels::widensIntegers(byteDepth, sampling.depth);
 }
 
 KXNodeList offerToEncode(const IKXNode& target, const IKXNode*)

@@ -2,6 +2,7 @@
 
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Model/PictureTrackInfo.h"
+#include "platform/Pixels/Converter.h"
 
 #include <algorithm>
 
@@ -30,15 +31,13 @@ std::uint32_t weightedDistance(const PictureTrackInfo& from, const PictureTrackI
     return editRateDistance(from, to) + (sameEncoding ? samples : codecWeight * samples + encodingChange);
 }
 
-/// Integer samples go deeper without loss, and an encoder puts every picture into its codec's own samples anyway: that
-/// part of the change costs it no more than it would cost a converter.
+/// An encoder puts every picture into its codec's own samples anyway, and widens integer samples as a converter would
+/// (`Pixels::widensIntegers`): that part of the change costs it no more than it would cost a converter. This prices
+/// every shallower input that an encoder offers, of any colour model; which encoders offer one is for them to say.
 std::uint32_t widenedByEncoder(const PictureTrackInfo& from, const PictureTrackInfo& to)
 {
-    constexpr std::uint32_t deepestInteger = 16;
-    const std::uint32_t fromBits = Handler::bitsPerComponent(from);
-    const std::uint32_t toBits = Handler::bitsPerComponent(to);
     const bool encodes = !Handler::isCompressed(from) && Handler::isCompressed(to);
-    return encodes && fromBits != 0 && fromBits < toBits && toBits <= deepestInteger
+    return encodes && Pixels::widensIntegers(Handler::componentDepth(from), Handler::componentDepth(to))
                ? Handler::computePixelFormatDistance(from, to)
                : 0;
 }

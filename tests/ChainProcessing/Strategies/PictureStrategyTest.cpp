@@ -194,8 +194,9 @@ TEST_F(PictureStrategy, PrefersThePathOfTheHigherPriorityOverTheCheaperOne)
 TEST_F(PictureStrategy, LeavesTheWideningOfTheSourcesSamplesToTheEncoderButNotTheirNarrowing)
 {
     // An encoder puts every picture into its codec's samples anyway, and more bits lose nothing; a filter in front
-    // would copy every picture once more. Fewer bits are rounded, which the filter does as well as any encoder, and
-    // samples that a scaler computes anew keep the bits that the target has.
+    // would copy every picture once more. Fewer bits are rounded, which the filter does as well as any encoder, as are
+    // integers made floats, and samples that a scaler computes anew keep the bits that the target has.
+    constexpr std::uint32_t halfFloats = 253;
     const struct {
         const char* name;
         std::uint32_t sourceBits, targetBits, targetWidth;
@@ -204,6 +205,7 @@ TEST_F(PictureStrategy, LeavesTheWideningOfTheSourcesSamplesToTheEncoderButNotTh
         {"wider", 8, 10, 1920, false},
         {"narrower", 10, 8, 1920, true},
         {"scaled and wider", 8, 10, 3840, true},
+        {"half floats", 8, halfFloats, 1920, true},
     };
     PictureProcessingStrategy::unregisterTransformFactory(decoder);
     PictureProcessingStrategy::unregisterTransformFactory(encoder);
@@ -215,8 +217,10 @@ TEST_F(PictureStrategy, LeavesTheWideningOfTheSourcesSamplesToTheEncoderButNotTh
             std::make_shared<DepthStep>(xdcam, std::vector{row.sourceBits}, plain, std::vector{0u});
         const auto filter =
             std::make_shared<DepthStep>(plain, std::vector{row.sourceBits}, plain, filterBits, row.targetWidth);
-        const auto deepEncoder =
-            std::make_shared<DepthStep>(plain, std::vector{8u, 10u}, prores, std::vector{row.targetBits});
+        std::vector<std::uint32_t> encoderBits{8, 10};
+        if (std::ranges::count(encoderBits, row.targetBits) == 0)
+            encoderBits.push_back(row.targetBits);
+        const auto deepEncoder = std::make_shared<DepthStep>(plain, encoderBits, prores, std::vector{row.targetBits});
         for (const auto& factory : {deepDecoder, filter, deepEncoder})
             PictureProcessingStrategy::registerTransformFactory(factory, 1);
 
