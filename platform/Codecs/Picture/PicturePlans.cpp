@@ -31,14 +31,6 @@ struct Coders {
     PictureEncoder_ptr (*createEncoder)(const CodedPictureFormat&, unsigned threads);
 };
 
-// AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours
-// must differ in idr_pic_id; libavcodec decodes several of them at a time by itself. Those that x264 codes each bring
-// their parameter sets, and the encoder numbers them by their place in the stream. The rate control of the AVC-Intra,
-// D-10 and JFIF encoders starts each picture from where the one before left it. VC-3's starts its search for the
-// quantiser from the one before too, but stops only between a quantiser at which the picture overflows its fixed size
-// and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
-// so a picture comes out the same on any lane.
-//
 EncoderThreads alone(const CodedPictureFormat&)
 {
     return {1, 0};
@@ -60,6 +52,13 @@ EncoderThreads avcIntraThreads(const CodedPictureFormat&)
     return {frameThreads, most};
 }
 
+// AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours
+// must differ in idr_pic_id; libavcodec decodes several of them at a time by itself. Those that x264 codes each bring
+// their parameter sets, and the encoder numbers them by their place in the stream. The rate control of the AVC-Intra,
+// D-10 and JFIF encoders starts each picture from where the one before left it. VC-3's starts its search for the
+// quantiser from the one before too, but stops only between a quantiser at which the picture overflows its fixed size
+// and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
+// so a picture comes out the same on any lane.
 constexpr Coders coders[] = {
     {PictureCodec::Aces, true, true, true, alone, createLibavIntraDecoder, createAcesEncoder},
     {PictureCodec::AvcIntra, false, true, false, avcIntraThreads, createLongGopDecoder, createAvcIntraEncoder},
