@@ -11,10 +11,7 @@ std::uint32_t BitReader::readBits(unsigned count)
 {
     std::uint32_t value = 0;
     while (count > 0) {
-        if (m_bitsLeft == 0) {
-            m_byte = nextByte();
-            m_bitsLeft = 8;
-        }
+        refill();
         const unsigned taken = std::min(count, m_bitsLeft);
         m_bitsLeft -= taken;
         count -= taken;
@@ -36,10 +33,7 @@ std::uint32_t BitReader::readExpGolomb()
 {
     unsigned leadingZeros = 0;
     for (;;) {
-        if (m_bitsLeft == 0) {
-            m_byte = nextByte();
-            m_bitsLeft = 8;
-        }
+        refill();
         const unsigned rest = m_byte & ((1u << m_bitsLeft) - 1);
         const unsigned zeros = m_bitsLeft - static_cast<unsigned>(std::bit_width(rest));
         leadingZeros += zeros;

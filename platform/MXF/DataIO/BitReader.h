@@ -31,6 +31,15 @@ protected:
     virtual std::uint8_t nextByte() = 0;
 
 private:
+    /// Consumes the next byte once the bits of the last are all read.
+    void refill()
+    {
+        if (m_bitsLeft == 0) {
+            m_byte = nextByte();
+            m_bitsLeft = 8;
+        }
+    }
+
     std::uint8_t m_byte = 0;
     unsigned m_bitsLeft = 0;
 };

@@ -94,12 +94,14 @@ void AVCEssenceAnalyzer::parseSegment(std::uint8_t code, const DataIO::Chain& se
         parseSlice(reader, nal);
     } else if (nal.nal_unit_type == NalUnitType::SequenceParameterSet) {
         auto set = m_lastSequenceSet.take(segment, [&] { return SequenceParameterSet::load(reader); });
-        m_sequenceSetUsage.noteContent(set->seq_parameter_set_id, segment);
+        if (!m_lastSequenceSet.repeated())
+            m_sequenceSetUsage.noteContent(set->seq_parameter_set_id, segment);
         m_sequenceSets[set->seq_parameter_set_id] = set;
         m_frame.hasSequenceSet = true;
     } else if (nal.nal_unit_type == NalUnitType::PictureParameterSet) {
         auto set = m_lastPictureSet.take(segment, [&] { return PictureParameterSet::load(reader); });
-        m_pictureSetUsage.noteContent(set->pic_parameter_set_id, segment);
+        if (!m_lastPictureSet.repeated())
+            m_pictureSetUsage.noteContent(set->pic_parameter_set_id, segment);
         m_pictureSets[set->pic_parameter_set_id] = set;
         m_frame.hasPictureSet = true;
     } else if (nal.nal_unit_type == NalUnitType::SEI && !m_frame.firstSlice && containsTemporalDependencies()) {
@@ -245,15 +247,14 @@ void AVCEssenceAnalyzer::describeStatistics(FileDescriptor& descriptor)
 
 void AVCEssenceAnalyzer::SetUsage::noteContent(std::uint8_t id, const DataIO::Chain& nalUnit)
 {
-    const DataIO::Slice bytes = nalUnit.makeSlice();
-    const std::uint8_t* end = bytes.end();
-    while (end[-1] == 0)
-        --end;
+    // The zero bytes that may follow a NAL unit are no part of it.
     std::vector<std::uint8_t>& known = m_contents[id];
-    if (known.empty())
-        known.assign(static_cast<const std::uint8_t*>(bytes.begin()), end);
-    m_constant =
-        m_constant && std::equal(known.begin(), known.end(), static_cast<const std::uint8_t*>(bytes.begin()), end);
+    if (known.empty()) {
+        appendBytes(nalUnit, known);
+        while (known.back() == 0)
+            known.pop_back();
+    }
+    m_constant = m_constant && holdsBytes(nalUnit, known, true);
 }
 
 void AVCEssenceAnalyzer::SetUsage::noteFrame(bool hasSet, bool isKeyFrame)

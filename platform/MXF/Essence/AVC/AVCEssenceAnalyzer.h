@@ -56,6 +56,7 @@ private:
     /// Where one kind of parameter set occurs, and whether its content varies.
     class SetUsage {
     public:
+        /// Needs no call for a set whose bytes are those of the set of its kind before: they change nothing.
         void noteContent(std::uint8_t id, const DataIO::Chain& nalUnit);
         void noteFrame(bool hasSet, bool isKeyFrame);
         std::uint8_t flags() const;

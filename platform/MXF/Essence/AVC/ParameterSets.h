@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace MXF::SDK::Essence::MPEG::AVC {
@@ -97,6 +98,35 @@ struct PictureParameterSet {
 using SequenceParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<SequenceParameterSet>>;
 using PictureParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<PictureParameterSet>>;
 
+// The bytes of a NAL unit come as a sequence of pieces, each a sequence of bytes, where it spans blocks.
+
+/// Appends the bytes of all pieces to `to`.
+template <class Bytes>
+void appendBytes(const Bytes& bytes, std::vector<std::uint8_t>& to)
+{
+    for (const auto& piece : bytes)
+        to.insert(to.end(), piece.begin(), piece.end());
+}
+
+/// Whether the pieces of `bytes` hold `known` and no more, or with `zerosAfter` no more than zero bytes after it.
+template <class Bytes>
+bool holdsBytes(const Bytes& bytes, std::span<const std::uint8_t> known, bool zerosAfter = false)
+{
+    std::size_t at = 0;
+    for (const auto& piece : bytes) {
+        auto next = piece.begin();
+        const auto size = static_cast<std::size_t>(piece.end() - next);
+        const std::size_t compared = std::min(size, known.size() - at);
+        if (!std::equal(next, next + compared, known.begin() + at))
+            return false;
+        if (compared < size &&
+            (!zerosAfter || std::any_of(next + compared, piece.end(), [](auto b) { return b != 0; })))
+            return false;
+        at += compared;
+    }
+    return at == known.size();
+}
+
 /// The set that was parsed last, with the bytes of its NAL unit. Intra-coded streams repeat the same sets in every
 /// picture, and a set depends on nothing but its bytes, so the same bytes again need no parsing.
 template <class Set>
@@ -106,33 +136,23 @@ public:
     template <class Bytes, class Parse>
     Templates::SharedPtr<Set> take(const Bytes& bytes, Parse&& parse)
     {
-        if (m_set && isLast(bytes))
+        m_repeated = m_set && holdsBytes(bytes, m_bytes);
+        if (m_repeated)
             return m_set;
         m_set.reset();
         auto set = std::make_shared<Set>(parse());
         m_bytes.clear();
-        for (const auto& piece : bytes)
-            m_bytes.insert(m_bytes.end(), piece.begin(), piece.end());
+        appendBytes(bytes, m_bytes);
         return m_set = std::move(set);
     }
 
-private:
-    /// `bytes` are a sequence of pieces, each a sequence of bytes.
-    template <class Bytes>
-    bool isLast(const Bytes& bytes) const
-    {
-        std::size_t at = 0;
-        for (const auto& piece : bytes) {
-            const auto size = static_cast<std::size_t>(piece.end() - piece.begin());
-            if (size > m_bytes.size() - at || !std::equal(piece.begin(), piece.end(), m_bytes.begin() + at))
-                return false;
-            at += size;
-        }
-        return at == m_bytes.size();
-    }
+    /// Whether the last `take` was given the bytes of the set before.
+    bool repeated() const { return m_repeated; }
 
+private:
     std::vector<std::uint8_t> m_bytes;
     Templates::SharedPtr<Set> m_set;
+    bool m_repeated = false;
 };
 
 /// Reads ue(v) and throws `InvalidFormat`, naming the field, if it is above the maximum.

@@ -405,31 +405,75 @@ TEST(AVCAnalyzer, RefusesAnotherEditRateAndFillsItsSubDescriptor)
     EXPECT_EQ(avc.avcAverageBitrate(), bytes.size() * 8 * 25 / 40);
 }
 
+/// A NAL unit after a four-byte start code: its header and the bits of its fields (spaces between them are left out),
+/// ended by the stop bit.
+std::string nalUnit(char header, std::string bits)
+{
+    bits.erase(std::remove(bits.begin(), bits.end(), ' '), bits.end());
+    bits += "1";
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+    std::string bytes = "\0\0\0\1"s + header;
+    for (std::size_t i = 0; i < bits.size(); i += 8)
+        bytes += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+    return bytes;
+}
+
+// No encoder at hand codes fields apart, so these headers of a 32 x 32 main-profile stream are written by hand: a
+// bottom field coded alone and a top field predicted from it.
+const std::string handWrittenSequenceSet = nalUnit(0x67, "01001101 00000000 00011110 1 1 1 1 010 0 010 1 0 0 1 0 0");
+const std::string handWrittenPictureSet = nalUnit(0x68, "1 1 0 0 1 1 1 0 00 1 1 1 0 0 0");
+
+std::string handWrittenFrame(const std::string& sequenceSet = handWrittenSequenceSet)
+{
+    const std::string delimiter = nalUnit(0x09, "111");
+    const std::string idrBottom = nalUnit(0x65, "1 011 1 0000 1 1 1 0000 00 1");
+    const std::string predictedTop = nalUnit(0x41, "1 1 1 0000 1 0 0001 0 0 0 1");
+    return delimiter + sequenceSet + handWrittenPictureSet + idrBottom + delimiter + predictedTop;
+}
+
 TEST(AVCAnalyzer, KeepsTwoFieldPicturesInOneUnit)
 {
-    // No encoder at hand codes fields apart, so these headers of a 32 x 32 main-profile stream are written by hand.
-    const auto nal = [](char header, std::string bits) {
-        bits.erase(std::remove(bits.begin(), bits.end(), ' '), bits.end());
-        bits += "1";
-        bits.resize((bits.size() + 7) / 8 * 8, '0');
-        std::string bytes = "\0\0\0\1"s + header;
-        for (std::size_t i = 0; i < bits.size(); i += 8)
-            bytes += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
-        return bytes;
-    };
-    const std::string sets = nal(0x67, "01001101 00000000 00011110 1 1 1 1 010 0 010 1 0 0 1 0 0") +
-                             nal(0x68, "1 1 0 0 1 1 1 0 00 1 1 1 0 0 0");
-    const std::string delimiter = nal(0x09, "111");
-    const std::string idrBottom = nal(0x65, "1 011 1 0000 1 1 1 0000 00 1");
-    const std::string predictedTop = nal(0x41, "1 1 1 0000 1 0 0001 0 0 0 1");
-    const std::string frame = delimiter + sets + idrBottom + delimiter + predictedTop;
-
+    const std::string frame = handWrittenFrame();
     AVCEssenceAnalyzer analyzer(sourceOf(frame + frame));
     analyzer.editRate(25);
     EXPECT_EQ(summaryOf(analyzer), "32x16 32x16i2 0/0 1:1 25 8/2/2 02106001 01312001 15010501 0");
     const std::vector<EditUnit> units = allUnits(analyzer);
     EXPECT_EQ(sizesOf(units), std::vector(2, std::to_string(frame.size())));
     EXPECT_EQ(units.at(1).flags, 0xC4);
+}
+
+TEST(AVCAnalyzer, CallsItsParameterSetsConstantWhileTheirBytesStayTheSame)
+{
+    // Zero bytes after a NAL unit are no part of it. The same set id with other bytes (two reference frames) is not
+    // constant, also when the set before was a repeat of the first.
+    const std::string same = handWrittenFrame();
+    const std::string padded = handWrittenFrame(handWrittenSequenceSet + "\0\0"s);
+    const std::string other =
+        handWrittenFrame(nalUnit(0x67, "01001101 00000000 00011110 1 1 1 1 011 0 010 1 0 0 1 0 0"));
+    constexpr std::uint8_t everyUnit = 0x20, constant = 0x80;
+    const struct {
+        std::string stream;
+        std::uint8_t flag;
+    } cases[] = {
+        {same + same + same, everyUnit | constant},
+        {same + padded + same, everyUnit | constant},
+        {same + same + other, everyUnit},
+        {same + other + same, everyUnit},
+    };
+    for (const auto& row : cases) {
+        for (const std::size_t pieceSize : {std::size_t{1} << 30, std::size_t{7}}) {
+            SCOPED_TRACE(testing::Message() << &row - cases << " in pieces of " << pieceSize);
+            AVCEssenceAnalyzer analyzer(sourceOf(row.stream, pieceSize));
+            analyzer.editRate(25);
+            Metadata::PartitionMetadata metadata;
+            const FileDescriptor& descriptor = *analyzer.setMetadata(metadata, nullptr, 0, 1);
+            ASSERT_EQ(allUnits(analyzer).size(), 3u);
+            analyzer.updateDescriptor();
+            const auto& avc = dynamic_cast<AVCSubDescriptor&>(*descriptor.linkedSubDescriptor(0));
+            EXPECT_EQ(avc.avcSequenceParameterSetFlag(), row.flag);
+            EXPECT_EQ(avc.avcPictureParameterSetFlag(), everyUnit | constant);
+        }
+    }
 }
 
 TEST(AVCParameterSets, AreParsedAgainOnlyWhereTheirBytesDiffer)
