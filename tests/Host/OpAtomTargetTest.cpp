@@ -19,6 +19,8 @@ using namespace TestSupport;
 struct OpAtomCase {
     std::string name;
     Clip clip;
+    /// GStreamer's demultiplexer (1.22) cannot cut up a clip of frames of varying size.
+    bool picturesOfOneSize = true;
 };
 
 void PrintTo(const OpAtomCase& opAtomCase, std::ostream* stream)
@@ -128,7 +130,10 @@ TEST_P(OpAtomTarget, WritesOneAtomFileForEachTrackAndTheAAFThatTiesThem)
     std::set<std::string> materialPackages;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        expectDecodableMxf(file);
+        if (file == written.picture && !GetParam().picturesOfOneSize)
+            expectDecodableMxf(file);
+        else
+            expectPlayableMxf(file);
         EXPECT_EQ(mediaInfo(file, "General;%Format_Profile%"), "OP-Atom");
         EXPECT_EQ(probe(file, "format_tags=timecode"), "10:00:00:00");
         materialPackages.insert(probe(file, "format_tags=material_package_umid"));
@@ -165,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     FfmpegClips, OpAtomTarget,
     testing::Values(OpAtomCase{"VC3WithStereo24Bit", {.coding = VC3, .frames = 50, .channels = 2, .bits = 24}},
                     OpAtomCase{"DVWithTwoMonoTracks", {.coding = DV25, .soundTracks = 2}},
-                    OpAtomCase{"XDCAMHD50", {.coding = MPEG2HD422, .frames = 24, .soundTracks = 2}},
+                    OpAtomCase{"XDCAMHD50", {.coding = MPEG2HD422, .frames = 24, .soundTracks = 2}, false},
                     OpAtomCase{"AVCIntra100", {.coding = AVCIntra100, .frames = 4}},
-                    OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}},
+                    OpAtomCase{"AVCLongGOP", {.coding = AVCLongGOP, .frames = 24}, false},
                     OpAtomCase{"D10", {.coding = D10, .soundTracks = 0}},
                     // Elements that mark two of the four channels described as valid.
                     OpAtomCase{"D10StereoDescribedAsFour",

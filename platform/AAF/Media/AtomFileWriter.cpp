@@ -194,7 +194,10 @@ IndexTableSegment AtomFileWriter::emptySegment() const
     segment.editUnitByteCount = m_layout.constantUnitSize;
     segment.indexSID = indexSID;
     segment.bodySID = bodySID;
-    segment.deltaEntries = {{m_layout.isReordered ? DeltaEntry::reordered : std::int8_t{0}}};
+    // A clip of units of one size has one element in each and needs no delta entry. The usual writers leave it out,
+    // and GStreamer's demultiplexer (1.22) stops on an assertion where one is given.
+    if (!m_layout.hasConstantUnitSize() || m_layout.isReordered)
+        segment.deltaEntries = {{m_layout.isReordered ? DeltaEntry::reordered : std::int8_t{0}}};
     return segment;
 }
 
