@@ -185,15 +185,17 @@ TEST_F(KestrixPictures, TheEncoderIsToldTheColoursAndTheFieldOrder)
         track.m_codingEquations = TRANSFER_CHARACTERISTIC_ITU709; // A label of the wrong kind.
         return track;
     };
-    const auto avcColors = [&](bool toggle) {
+    const auto avcColors = [&](const wchar_t* label, const wchar_t* family, bool toggle) {
         const ScopedFeature vui(Utilities::Features::KX_AVC_ENCODE_VUI_COLOR, toggle);
-        return probe("-f h264", joined(encodeGrey(withColors(L"XAVC-Long 50 - 720p/50"), L"XAVC-Long 50")),
-                     "stream=color_primaries,color_transfer");
+        return probe("-f h264", joined(encodeGrey(withColors(label), family)), "stream=color_primaries,color_transfer");
     };
     const LogCapture log;
-    EXPECT_EQ(avcColors(false), "unknown,unknown\n");
-    EXPECT_EQ(avcColors(true), "smpte2084,bt2020\n");
+    EXPECT_EQ(avcColors(L"XAVC-Long 50 - 720p/50", L"XAVC-Long 50", false), "unknown,unknown\n");
+    EXPECT_EQ(avcColors(L"XAVC-Long 50 - 720p/50", L"XAVC-Long 50", true), "smpte2084,bt2020\n");
     EXPECT_TRUE(log.contains(L"Found unrecognized CodingEquations - cannot forge it to KX query: "));
+    // Their presets send the encoder no colours, toggle or not; the VUI keeps the aspect ratio and the timing.
+    EXPECT_EQ(avcColors(L"AVC-LongG G12 - 720p/50", L"AVC-LongG G12", true), "unknown,unknown\n");
+    EXPECT_EQ(avcColors(L"AVC-Intra 50 - 720p/50", L"AVC-Intra 50", true), "unknown,unknown\n");
 
     // SMPTE RDD 36: byte 20 holds the interlace mode (2 is bottom field first), 22 and 23 the colour codes.
     PictureTrackInfo proRes = withColors(L"ProRes 4444 - 320x240i/25");

@@ -21,6 +21,8 @@ public:
 /// How the streams of one AVC family differ from the others.
 struct AVCOptions {
     std::uint32_t m_idrFrequency = 0; ///< 0 leaves it to the encoder.
+    /// Sends none of the VUI's video signal keys, whatever the toggle. The encoder still writes a VUI of its own, with
+    /// the aspect ratio and the timing.
     bool m_omitVUI = false;
     bool m_omitVideoFormat = false;
 };
