@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 // Transcodes through the public interface, checked by ffmpeg against the source: every frame there, in order, in the
@@ -128,9 +129,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"AVCIntraToXDCAMHD50", AVCIntra100, "XDCAM-HD 50 - 1080p/25", "mpeg2video", "progressive",
                               40},
                     Transcode{"VC3ToQvxHD", VC3, "QvxHD HQ - 1080p/25", "dnxhd", "progressive", 40},
+                    Transcode{"VC3ToAVCIntra50At720p", VC3, "AVC-Intra 50 - 720p/25", "h264", "progressive", 40},
                     Transcode{"ProResToVC3", ProRes, "QvxHR HQ", "dnxhd", "progressive", 40},
                     Transcode{"LongGOPAVCToVC3", AVCLongGOP, "QvxHR SQ", "dnxhd", "progressive", 40}),
     testing::PrintToStringParamName());
+
+// Only the H.264 proxies deinterlace; every other label refuses to make an interlaced source progressive, before the
+// job writes a byte.
+TEST(Transcoding, RefusesToMakeAnInterlacedSourceProgressiveBeforeAnythingIsWritten)
+{
+    const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 2, .soundTracks = 0});
+    for (const char* label : {"AVC-Intra 50 - 720p/25", "XDCAM-HD 50 - 1080p/25"}) {
+        SCOPED_TRACE(label);
+        const TempDirectory folder;
+        HostJob job(source, folder.file("out.mxf"));
+        job.target().videoTemplate(wide(label).c_str());
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                             L"Could not resolve transcode processing chain from '");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
 
 /// The 16-bit samples of 32-bit ones, as `soundChannels` gives them.
 std::vector<double> samplesOf(const std::string& channel)
