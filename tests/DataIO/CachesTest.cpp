@@ -325,43 +325,94 @@ TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
     }
 }
 
-TEST_F(Caches, PicturesAndSoundOfALocalFileAreReadStraightIntoTheCallersMemory)
+TEST_F(Caches, ValuesOfALocalFileAreReadStraightIntoTheCallersMemory)
 {
-    // Each frame is a key, a picture, a key and the sound of eight channels; only what a window of the keys already
-    // holds may be copied out of it.
+    // Frames as a reader of packets takes them: each key and length read, fill passed over, each value read whole.
+    // Small values share the windows; of a large value, only the few bytes that a window holds with the keys before
+    // it may be copied out of one, once the stretches between large values are known.
+    struct Item {
+        std::size_t size;
+        bool isFill = false;
+    };
+    constexpr std::size_t key = 20;
+    constexpr std::size_t sound = 8 * 3 * 1920;
+    constexpr std::size_t channel = 3 * 1920;
+    constexpr int frames = 40;
+    struct Layout {
+        const char* name;
+        std::vector<Item> (*frame)(int number);
+        std::size_t mostReadsAFrame;
+    };
+    const Layout layouts[] = {
+        {"a key before each value",
+         [](int) {
+             return std::vector<Item>{{key}, {frameSize}, {key}, {sound}};
+         },
+         4},
+        {"fill of changing length after each value",
+         [](int number) {
+             const std::size_t fill = 20 + number * 37 % 480;
+             return std::vector<Item>{{key}, {fill, true},       {key}, {frameSize + number},
+                                      {key}, {500 - fill, true}, {key}, {sound}};
+         },
+         4},
+        {"eight channels in elements of their own",
+         [](int) {
+             std::vector<Item> items{{key}, {frameSize}};
+             for (int track = 0; track < 8; ++track)
+                 items.insert(items.end(), {{key}, {channel}});
+             return items;
+         },
+         5},
+    };
     constexpr std::uint64_t pageSize = 1 << 20;
-    constexpr std::size_t soundSize = 8 * 3 * 1920;
-    const std::size_t sizes[] = {20, frameSize, 20, soundSize};
-    m_file->bytes.resize(100 * (40 + frameSize + soundSize));
-    for (const bool local : {false, true}) {
-        m_file->local = local;
-        m_file->reads.clear();
-        PageCache cache(m_file, nullptr, pageSize, 512, 8);
-        std::string picture(frameSize, 0);
-        std::string sound(soundSize, 0);
-        std::string key(20, 0);
-        while (!cache.endOfStream()) {
-            for (const std::size_t size : sizes)
-                cache.read((size == frameSize ? picture : size == soundSize ? sound : key).data(), size);
+    for (const Layout& layout : layouts) {
+        m_file->bytes.clear();
+        for (int number = 0; number < frames; ++number) {
+            for (const Item& item : layout.frame(number))
+                m_file->bytes += randomBytes(item.size, m_file->bytes.size());
         }
+        for (const bool local : {false, true}) {
+            m_file->local = local;
+            m_file->reads.clear();
+            PageCache cache(m_file, nullptr, pageSize, 512, 8);
+            std::string memory;
+            for (int number = 0; number < frames; ++number) {
+                for (const Item& item : layout.frame(number)) {
+                    if (item.isFill) {
+                        cache.skip(item.size);
+                        continue;
+                    }
+                    const std::uint64_t offset = cache.absoluteOffset();
+                    const std::size_t readsBefore = m_file->reads.size();
+                    memory.assign(item.size, '?');
+                    ASSERT_EQ(cache.read(memory.data(), item.size), item.size);
+                    ASSERT_TRUE(memory == m_file->bytes.substr(offset, item.size)) << layout.name << " " << number;
 
-        std::uint64_t total = 0;
-        std::uint64_t straightPictures = 0;
-        std::uint64_t straightSound = 0;
-        const auto into = [](const MemoryFile::Transfer& read, const std::string& memory) {
-            return read.memory >= memory.data() && read.memory < memory.data() + memory.size() ? read.size : 0;
-        };
-        for (const MemoryFile::Transfer& read : m_file->reads) {
-            total += read.size;
-            straightPictures += into(read, picture);
-            straightSound += into(read, sound);
-            EXPECT_TRUE(local || read.offset % pageSize == 0);
-        }
-        EXPECT_EQ(total, m_file->bytes.size());
-        EXPECT_EQ(straightPictures > 100 * frameSize * 85 / 100, local);
-        EXPECT_EQ(straightSound > 100 * soundSize * 60 / 100, local);
-        if (local) {
-            EXPECT_LE(m_file->reads.size(), 100u * 4);
+                    std::uint64_t straight = 0;
+                    for (std::size_t read = readsBefore; read < m_file->reads.size(); ++read) {
+                        const MemoryFile::Transfer& transfer = m_file->reads[read];
+                        if (transfer.memory >= memory.data() && transfer.memory < memory.data() + memory.size())
+                            straight += transfer.size;
+                    }
+                    if (!local) {
+                        EXPECT_EQ(straight, 0u);
+                    } else if (item.size >= 16 << 10 && number > 1) {
+                        EXPECT_LE(item.size - straight, 1024u) << layout.name << ", frame " << number;
+                    }
+                }
+            }
+
+            // No byte is read from the source twice.
+            std::vector<MemoryFile::Transfer> reads = m_file->reads;
+            std::ranges::sort(reads, {}, &MemoryFile::Transfer::offset);
+            for (std::size_t read = 1; read < reads.size(); ++read)
+                EXPECT_LE(reads[read - 1].offset + reads[read - 1].size, reads[read].offset) << layout.name;
+            for (const MemoryFile::Transfer& read : reads)
+                EXPECT_TRUE(local || read.offset % pageSize == 0);
+            if (local) {
+                EXPECT_LE(m_file->reads.size(), frames * layout.mostReadsAFrame + 4) << layout.name;
+            }
         }
     }
 }

@@ -15,6 +15,9 @@ constexpr std::uint64_t runWorthAPage = 4 * windowSize;
 /// What a window does not hold of a read this large goes straight into the caller's memory: through windows it would
 /// take as many calls of the source and a copy besides. The sound of a frame is as large as that.
 constexpr std::uint64_t largeRead = windowSize;
+/// A window between two large reads is loaded in multiples of this, so that stretches of a little more than the last
+/// ones still fit.
+constexpr std::uint64_t stretchGranule = 512;
 
 std::uint64_t copyOut(const CacheBuffer& page, std::uint64_t offset, std::uint8_t* buffer, std::uint64_t size)
 {
@@ -85,6 +88,8 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::read(void* buffer, std::u
 
     // Limited also while the source grows: it may end meanwhile, and a page's padding must not pass for data.
     size = std::min(size, remaining());
+    if (size >= largeRead)
+        noteStretchBeforeLargeRead();
     std::uint64_t done = 0;
     while (done < size) {
         const std::uint64_t count =
@@ -135,7 +140,27 @@ void RandomAccessBufferedProxyDataSinkSource::loadWindow()
         m_window.emplace(windowSize, m_alignment, 0);
     m_window->setValidSize(0);
     m_windowStart = m_position;
-    m_window->setValidSize(readSource(m_windowStart, m_window->data(), windowSize));
+    m_window->setValidSize(readSource(m_windowStart, m_window->data(), windowLength()));
+}
+
+/// Just after a large read, the window need hold no more than the keys and small items up to the next one, as the
+/// last stretches between large reads did: what it held beyond them would be the first bytes of the next value, which
+/// the caller then copies out of it where its own read could have taken them from the source.
+std::uint64_t RandomAccessBufferedProxyDataSinkSource::windowLength() const
+{
+    if (m_stretchesSeen == 0 || !followsUncachedRead())
+        return windowSize;
+    const std::size_t known = std::min(m_stretchesSeen, m_stretches.size());
+    const std::uint64_t longest = *std::max_element(m_stretches.begin(), m_stretches.begin() + known);
+    const std::uint64_t left = longest - std::min(longest, m_position - *m_uncachedEnd);
+    return std::clamp((left + stretchGranule - 1) / stretchGranule * stretchGranule, stretchGranule, windowSize);
+}
+
+void RandomAccessBufferedProxyDataSinkSource::noteStretchBeforeLargeRead()
+{
+    if (!m_uncachedEnd || m_position < *m_uncachedEnd)
+        return;
+    m_stretches[m_stretchesSeen++ % m_stretches.size()] = m_position - *m_uncachedEnd;
 }
 
 /// Asks for no more than is there, because a growing source would wait for the rest.

@@ -4,6 +4,7 @@
 #include "DataIO/Bytes/IFlushable.h"
 #include "platform/MXF/DataIO/DataSource.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -52,6 +53,8 @@ private:
     bool windowHoldsPosition() const { return m_window && m_position - m_windowStart < m_window->validSize(); }
     bool followsUncachedRead() const { return m_uncachedEnd && m_position - *m_uncachedEnd < m_pageSize; }
     void loadWindow();
+    std::uint64_t windowLength() const;
+    void noteStretchBeforeLargeRead();
 
     CacheBuffer& pageAt(std::uint64_t start);
     void load(std::uint64_t start, CacheBuffer& page);
@@ -78,6 +81,10 @@ private:
     std::uint64_t m_windowStart = 0;
     std::uint64_t m_runStart = 0; ///< Of the windows that have followed each other closely.
     std::optional<std::uint64_t> m_uncachedEnd;
+    /// The bytes from the end of a large read to the start of the next, for the last few; a hop over a partition's
+    /// packs makes one long stretch, which passes.
+    std::array<std::uint64_t, 16> m_stretches{};
+    std::size_t m_stretchesSeen = 0;
 };
 
 } // namespace Vantrel::DataIO
