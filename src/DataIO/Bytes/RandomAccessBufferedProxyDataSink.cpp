@@ -38,9 +38,8 @@ void RandomAccessBufferedProxyDataSink::writeSlice(const MXF::SDK::DataIO::Slice
 
 void RandomAccessBufferedProxyDataSink::writeZeros(std::uint64_t count)
 {
-    // An unbuffered sink gets nothing but whole pages, and bytes beyond a gap wait in the pages.
-    if (count < MXF::SDK::DataIO::longZeroRun || m_alignment != 0 || m_position > m_gaplessEnd ||
-        holdsBytesBeyondAGap())
+    // Bytes beyond a gap wait in the pages, where the writer may still fill it.
+    if (count < MXF::SDK::DataIO::longZeroRun || m_position > m_gaplessEnd || holdsBytesBeyondAGap())
         return RandomAccessDataSink::writeZeros(count);
     writeBack();
     writeZerosAt(*m_sink, m_position, count);

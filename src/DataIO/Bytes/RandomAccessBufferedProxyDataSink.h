@@ -26,7 +26,7 @@ public:
     void write(const void* data, std::uint64_t size) override;
     /// Passes what it does not cache on as a slice; the pages go to the sink as bytes that it must copy to keep.
     void writeSlice(const MXF::SDK::DataIO::Slice& slice) override;
-    /// Passes a long run on as a run where it would pass bytes by; with an alignment, the pages take it.
+    /// Passes a long run on as a run, after what the pages hold.
     void writeZeros(std::uint64_t count) override;
     std::uint64_t absoluteOffset() const override { return m_position; }
     /// An offset that the sink refuses fails only when the bytes are written back.
