@@ -68,6 +68,11 @@ struct TransformPlan {
     /// For independent units, the most threads that the lanes may have together, however many are offered; 0 for no
     /// limit. Each instance holds its own memory, which this bounds on a machine of many CPUs.
     unsigned mostThreads = 0;
+    /// For independent units, how many threads a lane's instance is given for each thread of the lane: more than one
+    /// where the codec splits a unit among its threads, whatever their number, without changing what it makes of it.
+    /// The lanes then hold more threads than cores, which lets the lanes still at work at the end of a stream take
+    /// the cores of those that have run out of units.
+    unsigned instanceThreadsPerLaneThread = 1;
 };
 
 /// How many instances a stream runs on, and the threads of each.

@@ -62,6 +62,8 @@ private:
 
 Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
     : m_plan(std::move(plan)), m_threadsPerLane(laneLayout(m_plan, threads).threadsPerLane),
+      m_instanceThreads(m_plan.independentUnits ? m_threadsPerLane * std::max(m_plan.instanceThreadsPerLaneThread, 1u)
+                                                : m_threadsPerLane),
       m_givesBackLater(m_plan.independentUnits && m_threadsPerLane > 1), m_bits(bits), m_provider(std::move(provider)),
       m_lanes(laneLayout(m_plan, threads).lanes)
 {
@@ -305,7 +307,7 @@ void Pipeline::run(Lane& lane, Job& job)
         return;
     }
     if (!lane.transform)
-        lane.transform = m_plan.create(m_threadsPerLane);
+        lane.transform = m_plan.create(m_instanceThreads);
     lane.transform->process(joined(job.input, lane.joinedInput), job.index, output);
 }
 

@@ -27,7 +27,8 @@ struct StatusBits {
 /// output the same in every run; otherwise the next unit goes to whichever lane is free, so that a lane that is slow,
 /// or whose core is shared, holds back no other. Other transforms get one lane and all threads. A lane starts when it
 /// is first needed, and its instance ends with the stream. An instance that works on several threads gets as many of
-/// them, and there are fewer lanes; a plan may bound the threads of all lanes (`laneLayout`). An instance may give each
+/// them, and there are fewer lanes; a plan may bound the threads of all lanes (`laneLayout`), and may give an instance
+/// more threads than its lane counts, for a codec that shares out the work of one unit. An instance may give each
 /// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
 /// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
 /// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
@@ -82,6 +83,7 @@ private:
 
     const TransformPlan m_plan;
     const unsigned m_threadsPerLane;
+    const unsigned m_instanceThreads;
     const bool m_givesBackLater;
     const StatusBits m_bits;
     const NIBPtr<IKXBufferProvider> m_provider;

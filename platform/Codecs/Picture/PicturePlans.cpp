@@ -17,6 +17,7 @@ using Pixels::Scan;
 struct EncoderThreads {
     unsigned perInstance;
     unsigned most; ///< Of all instances together; 0 for as many as the CPUs.
+    unsigned codecThreadsPerLaneThread = 1;
 };
 
 struct Coders {
@@ -34,6 +35,15 @@ struct Coders {
 EncoderThreads alone(const CodedPictureFormat&)
 {
     return {1, 0};
+}
+
+// The ProRes encoder spends nearly all its time searching the quantisers of a picture's slices, row by row, and finds
+// each slice's alone, so a picture comes out the same on any number of threads. Each lane searches on two, its own and
+// one more. While every lane has a picture, the two share the lane's core with the other lanes'; at the end of a
+// stream, where fewer pictures are left than lanes, the lanes still at work take the cores that the idle ones leave.
+EncoderThreads rowsOnTwoThreads(const CodedPictureFormat&)
+{
+    return {1, 0, 2};
 }
 
 // Each AVC-Intra lane is one x264 of three frame threads. Lanes of one single-threaded x264 each gave every picture
@@ -68,7 +78,7 @@ constexpr Coders coders[] = {
     {PictureCodec::Jfif, true, true, false, alone, createJfifDecoder, createJfifEncoder},
     {PictureCodec::Jpeg2000, true, true, true, alone, createJpeg2000Decoder, createJpeg2000Encoder},
     {PictureCodec::Mpeg2, false, false, false, alone, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, true, true, alone, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::ProRes, true, true, true, rowsOnTwoThreads, createLibavIntraDecoder, createProResEncoder},
     {PictureCodec::QvxUncompressed, true, true, true, alone, createQvxUncompressedDecoder,
      createQvxUncompressedEncoder},
     {PictureCodec::Vc3, true, true, true, alone, createLibavIntraDecoder, createVc3Encoder},
@@ -234,6 +244,7 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
         [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
         found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
     plan.mostThreads = threading.most;
+    plan.instanceThreadsPerLaneThread = threading.codecThreadsPerLaneThread;
     return plan;
 }
 

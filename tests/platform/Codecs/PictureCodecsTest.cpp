@@ -353,6 +353,54 @@ TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
     }
 }
 
+/// Keeps each unit that a transform gives.
+class CollectedUnits final : public UnitOutput {
+public:
+    MutableBytes allocate(std::size_t size) override
+    {
+        m_units.emplace_back(size, '\0');
+        return {reinterpret_cast<std::uint8_t*>(m_units.back().data()), size};
+    }
+
+    void commit(std::size_t used) override { m_units.back().resize(used); }
+
+    const Units& units() const { return m_units; }
+
+private:
+    Units m_units;
+};
+
+TEST(PictureEncoders, ProResCodesEachPictureAsOneThreadWouldOnTheThreadsOfItsLane)
+{
+    // Each lane gives its ProRes instance more threads than it counts, which must not change a byte.
+    CodedPictureFormat format;
+    format.codec = PictureCodec::ProRes;
+    format.variant = Variant::HighQuality;
+    format.sampling.depth = 10;
+    format.width = 720;
+    format.height = 486;
+    format.scan = Scan::TopFieldFirst;
+    format.rate = FrameRate(30000, 1001);
+    const BufferFormat source = format.buffer(format.sampling.codecLayout());
+    const Units pictures = flatAndNoisy(source, 2);
+    const TransformPlan plan = planPictureEncoding(source, format);
+    ASSERT_GT(plan.instanceThreadsPerLaneThread, 1u);
+
+    const auto coded = [&](unsigned threads) {
+        CollectedUnits output;
+        const auto transform = plan.create(threads);
+        for (std::uint64_t index = 0; index < pictures.size(); ++index)
+            transform->process({reinterpret_cast<const std::uint8_t*>(pictures[index].data()), pictures[index].size()},
+                               index, output);
+        transform->drain(output);
+        return output.units();
+    };
+    const Units alone = coded(1);
+    ASSERT_EQ(alone.size(), pictures.size());
+    for (const unsigned threads : {plan.instanceThreadsPerLaneThread, 5u})
+        EXPECT_TRUE(coded(threads) == alone) << threads << " threads";
+}
+
 /// Holds the first buffer that is asked for until it is let go, and counts all that are asked for.
 class StallingProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
 public:
