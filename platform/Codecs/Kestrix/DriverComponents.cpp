@@ -44,6 +44,13 @@ public:
             m_pipeline->discard();
     }
 
+    // The caller keeps it from coming while `start` makes the pipeline.
+    void Abandon() override
+    {
+        if (m_pipeline)
+            m_pipeline->abandon();
+    }
+
 protected:
     UzoResult start(TransformPlan plan, unsigned threads, NIBPtr<IKXBufferProvider> provider)
     {

@@ -10,10 +10,12 @@ namespace codecs {
 enum class UnitBoundary { Ends, Continues };
 
 /// What transform drivers and the GOP closer have in common: units go in, worker threads change them, and the results
-/// come out in order. One thread at a time calls it. Releasing it drops what it holds and joins its threads.
+/// come out in order. One thread at a time calls it, except for `Abandon`. Releasing it drops what it holds and joins
+/// its threads.
 ///
 /// After a failure the status shows the error, output and room for input all at once, so that any wait ends, and
-/// never a finished flush; pushing and popping fail from then on.
+/// never a finished flush; pushing and popping fail from then on. An abandoned stream shows the same status, but what
+/// was finished before can still be popped.
 class IKXAsyncStream : public IUzoUnknown {
 public:
     /// Waits until a bit of `mask` is set or the time has passed, and gives all bits.
@@ -31,6 +33,11 @@ public:
     /// Drops all that was pushed and not popped, and waits for the workers to let go. The next push begins a new
     /// stream.
     virtual void Discard() = 0;
+
+    /// Ends the stream for good, from any thread, while another may wait for it or call it: for a caller that has
+    /// been told to stop. No unit is begun any more, each worker lets go of its instance once the unit in hand is
+    /// done, and every wait ends at once.
+    virtual void Abandon() = 0;
 
     /// The reason of the failure, which was logged too; empty without one.
     virtual std::string GetErrorText() const = 0;

@@ -96,7 +96,7 @@ UzoResult Pipeline::push(ConstNIBPtr<IKXBuffer> buffer, UnitBoundary boundary)
     if (!buffer)
         return UzoResult_InvalidArgument;
     const std::lock_guard lock(m_mutex);
-    if (!m_error.empty() || (status() & m_bits.acceptsInput) == 0)
+    if (!m_error.empty() || m_abandoned || (status() & m_bits.acceptsInput) == 0)
         return UzoResult_Failed;
     m_flushing = false;
     m_unitSoFar.push_back(std::move(buffer));
@@ -121,7 +121,7 @@ UzoResult Pipeline::pop(NIBPtr<IKXMemoryBuffer>& buffer)
 UzoResult Pipeline::flush()
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_error.empty())
+    if (!m_error.empty() || m_abandoned)
         return UzoResult_Failed;
     if (!m_unitSoFar.empty())
         submitUnit();
@@ -152,10 +152,22 @@ void Pipeline::discard()
     m_flushing = false;
 }
 
+void Pipeline::abandon()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_stopping = true;
+        m_changed.notify_all();
+    }
+    for (Lane& lane : m_lanes)
+        lane.wake.notify_one();
+}
+
 std::string Pipeline::errorText() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_error;
+    return m_error.empty() && m_abandoned ? "The stream was abandoned." : m_error;
 }
 
 void Pipeline::submitUnit()
@@ -241,7 +253,7 @@ void Pipeline::dropFinishedJobs()
 
 std::uint64_t Pipeline::status() const
 {
-    if (!m_error.empty())
+    if (!m_error.empty() || m_abandoned)
         return m_bits.error | m_bits.outputReady | m_bits.acceptsInput;
     if (m_jobs.empty())
         return m_bits.acceptsInput | (m_flushing ? m_bits.flushDone : m_bits.starved);
@@ -266,8 +278,10 @@ void Pipeline::work(Lane& lane)
             lane.wake.wait(lock);
             lane.idle = false;
         }
-        if (m_stopping)
+        if (m_stopping) {
+            releaseTransform(lane, lock);
             return;
+        }
         Job& job = *next;
         const bool endsStream = job.input.empty();
         if (m_givesBackLater && !endsStream)
@@ -296,6 +310,19 @@ void Pipeline::work(Lane& lane)
         dropFinishedJobs();
         m_changed.notify_all();
     }
+}
+
+void Pipeline::releaseTransform(Lane& lane, std::unique_lock<std::mutex>& lock)
+{
+    // An instance of several threads finishes the units that they hold as it ends, so each lane ends its own, beside
+    // the others, rather than the pipeline one after another. Busy, so that a discard waits for it.
+    lane.busy = true;
+    std::unique_ptr<Transform> transform = std::move(lane.transform);
+    lock.unlock();
+    transform.reset();
+    lock.lock();
+    lane.busy = false;
+    m_changed.notify_all();
 }
 
 void Pipeline::run(Lane& lane, Job& job)

@@ -32,7 +32,8 @@ struct StatusBits {
 /// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
 /// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
 /// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
-/// it.
+/// it. Abandoned, or as it ends, it begins no unit any more, and each lane ends its instance as soon as its unit in
+/// hand is done.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
@@ -43,6 +44,8 @@ public:
     UzoResult pop(NIBPtr<IKXMemoryBuffer>& buffer);
     UzoResult flush();
     void discard();
+    /// May come from any thread.
+    void abandon();
     std::string errorText() const;
 
 private:
@@ -79,6 +82,7 @@ private:
     void dropFinishedJobs();
     std::uint64_t status() const;
     void work(Lane& lane);
+    void releaseTransform(Lane& lane, std::unique_lock<std::mutex>& lock);
     void run(Lane& lane, Job& job);
 
     const TransformPlan m_plan;
@@ -97,7 +101,8 @@ private:
     std::uint64_t m_unitCount = 0;
     std::size_t m_unfinished = 0; ///< Jobs in `m_jobs` that are not processed, which may hold their input.
     bool m_flushing = false;
-    bool m_stopping = false;
+    bool m_stopping = false;  ///< The lanes end once their unit in hand is done.
+    bool m_abandoned = false; ///< By `abandon`; also stopping.
     std::string m_error;
 };
 

@@ -44,6 +44,7 @@ void KestrixProcessorImpl::initialize()
 
 void KestrixProcessorImpl::initializeTransformDriver()
 {
+    const std::lock_guard lock(m_driverMutex);
     VANTREL_LOG_INFO(L"Initializing " << name() << L" transform driver.");
     const NIBPtr<codecs::IKXNode> threads = KestrixHelpers::setupThreadConfiguration(m_maxThreadsCount, m_numWorkers);
     m_transformDriver = m_transformDriverFactory->createTransformDriver(threads.inArg());
@@ -56,6 +57,13 @@ void KestrixProcessorImpl::initializeTransformDriver()
     KIV_ENFORCE(result == UzoResult_OK, ObjectCreationError,
                 L"Unable to init the stream based adapted driver using our buffer provider.");
     VANTREL_LOG_INFO(name() << L" transform driver is initialized.");
+}
+
+void KestrixProcessorImpl::abandon()
+{
+    const std::lock_guard lock(m_driverMutex);
+    if (m_transformDriver)
+        m_transformDriver->Abandon();
 }
 
 void KestrixProcessorImpl::push(DataIO::ElementUnit&& unit)
@@ -158,8 +166,9 @@ void KestrixProcessorImpl::doFlush(bool discard)
 
 bool KestrixProcessorImpl::flushStep(bool discard)
 {
-    if (!m_transformDriver)
-        return false;
+    // A processor that needs no more has no reason to make the driver code what it still holds.
+    if (!m_transformDriver || !continueProcessing())
+        return m_flushing = false;
     std::uint64_t current = status();
     if (!std::exchange(m_flushing, true)) {
         VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"] is about to flush. Received frames count: "
@@ -169,14 +178,12 @@ bool KestrixProcessorImpl::flushStep(bool discard)
         VANTREL_LOG_INFO(L"m_transformDriver -> Flush () succeeded.");
         current = status();
         VANTREL_LOG_INFO(L"KestrixProcessor[" << name() << L"]::flush () initial transform driver status: " << current);
-    } else if (!continueProcessing()) {
-        VANTREL_LOG_INFO(L"Leaving KestrixProcessor[" << name()
-                                                      << L"]::flush () as this -> continueProcessing () returned "
-                                                         L"false.");
-        return m_flushing = false;
     }
 
     while (true) {
+        // The driver of an aborted processor is abandoned, which shows as an error.
+        if (!continueProcessing())
+            return m_flushing = false;
         if (isError(current))
             failOnDriverError(current);
         if (has(current, Driver::OutputReady)) {

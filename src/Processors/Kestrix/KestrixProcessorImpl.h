@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace Vantrel::Processors {
 
@@ -22,8 +23,9 @@ class VantrelKXBufferProvider;
 /// a time: a chain pauses a processor's thread between its iterations once the processors downstream are preloaded,
 /// and what these queue until their output is connected is little.
 ///
-/// The driver works on threads of its own; this core is called by one thread at a time. No wait for the driver is
-/// longer than the pop wait, and a driver that gives no news within it fails the processor with its status.
+/// The driver works on threads of its own; this core is called by one thread at a time, but for `abandon`. No wait for
+/// the driver is longer than the pop wait, and a driver that gives no news within it fails the processor with its
+/// status.
 class KestrixProcessorImpl {
 public:
     /// The processors pass their own pop wait.
@@ -53,6 +55,9 @@ public:
     bool flushOneFrame();
     /// After a refresh of the input: throws away every frame that the driver still holds.
     void clear();
+    /// For an abort, on any thread, once `continueProcessing` answers false: ends the driver's work and any wait for
+    /// it, so that the processor's thread returns once each of the driver's workers has finished its unit in hand.
+    void abandon();
 
     std::uint64_t sentFramesCount() const { return m_sentFramesCount; }
 
@@ -73,6 +78,8 @@ private:
     std::wstring name() const;
     [[noreturn]] void failOnDriverError(std::uint64_t status) const;
 
+    /// Keeps `abandon` from another thread away while the driver is made; the processor's thread alone changes it.
+    std::mutex m_driverMutex;
     NIBPtr<codecs::IKXTransformDriverSB> m_transformDriver;
     NIBPtr<VantrelKXBufferProvider> m_bufferProvider;
     std::uint32_t m_maxThreadsCount = 2;

@@ -138,6 +138,13 @@ std::uint32_t ZuvoKXDecoder::numWorkers() const
     return m_impl->numWorkers();
 }
 
+bool ZuvoKXDecoder::attemptToAbort()
+{
+    BaseDecoder::attemptToAbort();
+    m_impl->abandon();
+    return true;
+}
+
 void ZuvoKXDecoder::notifyRefresh(EssenceTrackInfo_const_ptr newInputTrackInfo)
 {
     m_impl->clearDriver();

@@ -21,6 +21,8 @@ public:
     std::uint32_t maxThreadsCount() const override;
     void setNumWorkers(std::uint32_t count) override;
     std::uint32_t numWorkers() const override;
+    /// Also abandons the driver: its threads begin no more pictures, and the processor's thread stops waiting.
+    bool attemptToAbort() override;
 
 private:
     class Impl;

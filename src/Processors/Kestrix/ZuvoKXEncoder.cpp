@@ -160,6 +160,13 @@ std::uint32_t ZuvoKXEncoder::numWorkers() const
     return m_impl->numWorkers();
 }
 
+bool ZuvoKXEncoder::attemptToAbort()
+{
+    BaseEncoder::attemptToAbort();
+    m_impl->abandon();
+    return true;
+}
+
 void ZuvoKXEncoder::notifyRefresh(EssenceTrackInfo_const_ptr newInputTrackInfo)
 {
     m_impl->clearDriver();

@@ -83,6 +83,7 @@ public:
         m_unit.clear();
         m_flushing = false;
     }
+    void Abandon() override { status = Error | OutputReady | AcceptsInput; }
     std::string GetErrorText() const override { return "the picture is damaged"; }
 
     UzoResult InitWithBufferProvider(NIBPtr<codecs::IKXBufferProvider> provider) override
@@ -251,6 +252,20 @@ TEST_F(KestrixCore, StopsPushingOnceTheProcessorNeedsNoMore)
     core.proceed = false;
     core.push(unitOfSlices({{1}, {2}}));
     EXPECT_TRUE(driver->boundaries.empty());
+}
+
+// An abort abandons the driver, whose status then shows an error: the processor must leave without a drain and
+// without failing, or an aborted job would report a codec failure.
+TEST_F(KestrixCore, AnAbortedProcessorLeavesItsAbandonedDriverWithoutADrainOrAFailure)
+{
+    core.push(unitOfSlices({{1}}));
+    core.proceed = false;
+    core.abandon();
+    core.push(unitOfSlices({{2}}));
+    core.flush();
+    EXPECT_FALSE(core.flushOneFrame());
+    EXPECT_EQ(driver->flushes, 0);
+    EXPECT_THAT(driver->boundaries, ElementsAre(UnitBoundary::Ends));
 }
 
 TEST_F(KestrixCore, NamesTheDriversFailures)

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <pthread.h>
 
@@ -430,6 +432,12 @@ public:
         m_changed.notify_all();
     }
 
+    unsigned queries()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_queries;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -485,6 +493,46 @@ TEST_P(HeldLane, LeavesTheOtherLanesAtWork)
 INSTANTIATE_TEST_SUITE_P(PictureEncoders, HeldLane,
                          testing::Values(NamedPreset{"ProRes", "prores/apch"}, NamedPreset{"Vc3", "qvx/hr/1274/422"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A caller told to stop abandons the stream from another thread. Its wait must end at once, and the lanes must begin
+// nothing more: each finishes only the picture in hand, so that the stop takes no longer than one picture.
+TEST(PictureEncoders, AnAbandonedStreamEndsTheWaitForItAndBeginsNoFurtherPicture)
+{
+    // IMX lanes take pictures in turn: the held lane has the first and the third waiting for it.
+    const Offer encoder = encoderOf("m2v/imx/30", *encodeQuery(720, 608, true, r25));
+    ASSERT_TRUE(encoder);
+    const auto provider = Jovix::Uzo::makeComponent<StallingProvider>();
+    NIBPtr<IKXTransformDriverSB> driver = encoder.driver(0, 2, provider);
+    const Units pictures = numberedPictures(encoder.buffer(), 8);
+    unsigned pushed = 0;
+    while (pushed < pictures.size() && (driver->GetAsyncStatus(0, 0) & IKXTransformDriverSB::AcceptsInput) != 0)
+        push(*driver, pictures[pushed++], UnitBoundary::Ends);
+    ASSERT_EQ(pushed, 4u);
+    ASSERT_TRUE(provider->awaitQueries(3)) << "the other lane coded nothing";
+
+    // The first picture is held, so nothing comes out.
+    std::atomic<bool> waitEnded = false;
+    std::thread waiter([&] {
+        driver->GetAsyncStatus(240'000, IKXTransformDriverSB::OutputReady);
+        waitEnded = true;
+    });
+    driver->Abandon();
+    waiter.join();
+    EXPECT_TRUE(waitEnded);
+    EXPECT_NE(driver->GetAsyncStatus(0, 0) & IKXTransformDriverSB::Error, 0u);
+    push(*driver, pictures[pushed], UnitBoundary::Ends);
+
+    // Once the held picture is done its lane ends, as the other has: neither the held lane's third picture nor the one
+    // pushed after is begun. What was done before can still be had.
+    provider->release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (TestSupport::threadsNamed("vt-pic-encode") != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(TestSupport::threadsNamed("vt-pic-encode"), 0u) << "a lane is still there";
+    EXPECT_EQ(provider->queries(), 3u);
+    NIBPtr<IKXMemoryBuffer> first;
+    EXPECT_EQ(driver->PopFrame(first), UzoResult_OK);
+}
 
 /// The idr_pic_id of each slice of an AVC stream, as ffmpeg reads them.
 std::vector<unsigned> tracedIdrPicIds(const std::string& stream)
