@@ -172,9 +172,8 @@ bool ChainThreads::startRun()
     m_running = true;
     if (m_cancelledBeforeRun && !isAborted() && !m_layers.empty()) {
         askSourceLayerToStop();
-        // What the set-up read may be much more than its preloads needed. A target that took nothing yet still gets
-        // its first unit, so that its file holds some essence.
-        endTargetInputsTogether(1);
+        // What the set-up read may be much more than its preloads needed.
+        endTargetInputsTogether();
     }
     return runProcessorThreads(false);
 }
@@ -268,7 +267,7 @@ void ChainThreads::cancel()
     }
 }
 
-void ChainThreads::endTargetInputsTogether(std::uint64_t fewest)
+void ChainThreads::endTargetInputsTogether()
 {
     // What is queued for the codecs and the target could take seconds to code and write, and a cancel keeps only
     // what has been read so far. So each of the target's inputs ends at the count of units of the one that it has
@@ -285,7 +284,9 @@ void ChainThreads::endTargetInputsTogether(std::uint64_t fewest)
             return;
         inputs.push_back(std::move(adapter));
     }
-    std::uint64_t units = fewest;
+    // A target that took nothing yet still gets its first unit: a clip or file of no essence is one that readers
+    // refuse, and the unit is there or on its way.
+    std::uint64_t units = 1;
     for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
         adapter->hold();
         units = std::max(units, adapter->unitsRead());

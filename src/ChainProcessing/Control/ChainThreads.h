@@ -113,8 +113,9 @@ private:
     void abortAllPushPullAdapters();
     void releaseAllProcessors();
     void askSourceLayerToStop();
-    /// Each after as many units as the target has read of the input it has read most of, and no fewer than `fewest`.
-    void endTargetInputsTogether(std::uint64_t fewest = 0);
+    /// Each after as many units as the target has read of the input it has read most of, and at least one, so that
+    /// a target that has taken nothing yet still holds some essence (unless its input ends first).
+    void endTargetInputsTogether();
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;

@@ -113,12 +113,40 @@ private:
     bool m_stopped = false;
 };
 
+/// Takes nothing until it is let go.
+class HeldTarget final : public TestTargetProcessor {
+public:
+    HeldTarget() : TestTargetProcessor(monoAsset()->m_tracks) {}
+
+    bool nextIteration() override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return TestTargetProcessor::nextIteration();
+    }
+
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
 /// Source in the first layer, target in the second; `duringSecondLayer` runs while the second is being built.
 class TwoLayers final : public ChainBuilder, public VantrelObjectHelper {
 public:
-    TwoLayers(std::shared_ptr<Source> source, std::function<void()> duringSecondLayer = {})
+    TwoLayers(std::shared_ptr<Source> source, std::function<void()> duringSecondLayer = {},
+              std::shared_ptr<TestTargetProcessor> target = nullptr)
         : VantrelObjectHelper(L"TwoLayers"), source(std::move(source)),
-          target(std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks)),
+          target(target ? std::move(target) : std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks)),
           m_duringSecondLayer(std::move(duringSecondLayer))
     {
     }
@@ -182,9 +210,10 @@ FileBasedAsset locatedAt(const wchar_t* path)
 class Controller : public LibraryTest {
 protected:
     void start(Source::Mode mode, std::size_t stopAt = length, milliseconds hangInterval = std::chrono::hours(1),
-               std::function<void()> duringSecondLayer = {}, IEventNotifier* notifier = nullptr)
+               std::function<void()> duringSecondLayer = {}, IEventNotifier* notifier = nullptr,
+               std::shared_ptr<TestTargetProcessor> target = nullptr)
     {
-        builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer));
+        builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer), std::move(target));
         controller.emplace(L"Controller", *builder, emptySession());
         controller->setEventNotifier(notifier, hangInterval, std::chrono::hours(1), length);
         controller->setupChain();
@@ -286,6 +315,23 @@ TEST_F(Controller, AbortAndCancelFromTheHostEndARunAtOnce)
     const Units got = received();
     ASSERT_LE(got.size(), pushed.size());
     EXPECT_EQ(got, Units(pushed.begin(), pushed.begin() + static_cast<std::ptrdiff_t>(got.size())));
+    EXPECT_TRUE(builder->target->received().closed());
+}
+
+TEST_F(Controller, ACancelBeforeTheTargetHasTakenAUnitStillEndsItAfterTheFirst)
+{
+    // As a cancel during the set-up does: a target that has taken nothing yet would otherwise end with no essence, a
+    // clip that readers refuse, while the units that it needs are already there.
+    const auto target = std::make_shared<HeldTarget>();
+    start(Source::BLOCKS, 3, std::chrono::hours(1), {}, nullptr, target);
+    std::thread host([&] {
+        builder->source->waitUntilBlocked();
+        controller->cancel();
+        target->release();
+    });
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_ABORTED);
+    host.join();
+    EXPECT_EQ(received(), numberedUnits(1));
     EXPECT_TRUE(builder->target->received().closed());
 }
 
