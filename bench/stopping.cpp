@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,7 +23,9 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Example;
 using Vantrel::ChainProcessing::ChainManager;
@@ -36,20 +39,28 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 constexpr const char* usage =
-    R"(usage: stopping [--seed N] [--jobs N] [--within MS] [--cycles N] [--imf FILE] [--wait MS] [--settings FILE]
-                INPUT FOLDER
+    R"(usage: stopping [--seed N] [--jobs N] [--within MS] [--at MS,...] [--kinds KIND,...] [--targets TARGET,...]
+                [--stops STOP,...] [--encoders NAME,...] [--hd FILE] [--cycles N] [--imf FILE] [--wait MS]
+                [--settings FILE] INPUT FOLDER
 
-Runs N jobs (100 by default) on the OP1a file INPUT, each a rewrap, a transcode to IMX 50 or a cut, into OP1a,
-OP-Atom or Wave in FOLDER, or an edit in place of a copy of INPUT with INPUT itself. With "--imf", some jobs write
-an IMF package of the OP1a FILE, which needs a settings file that enables IMF. Each is aborted or cancelled at a
-random moment within MS milliseconds (250 by default) of its start, from the seed N (1 by default); with "--within
-none" no job is stopped. The library is started and shut down "--cycles" times (1 by default), with as many jobs
-each time. A line for each job tells
+Runs N jobs (100 by default) on the OP1a file INPUT of SD pictures, each a rewrap, a transcode or a cut, into OP1a,
+OP-Atom or Wave in FOLDER, or an edit in place of a copy of INPUT with INPUT itself. A transcode codes the pictures
+with one of the encoders below and the sound as PCM: the SD ones from INPUT, the HD ones from the OP1a FILE of
+1080i/25 that "--hd" names, and JPEG 2000 from the progressive HD of "--imf"; an encoder without its input is left
+out. With "--imf", some jobs write an IMF package of the OP1a FILE, which needs a settings file that enables IMF.
+"--kinds" keeps to some of the kinds rewrap, transcode, cut, edit and imf, "--targets" to some of op1a, opatom and
+wave for the rewraps, transcodes and cuts, "--stops" to abort or cancel, and "--encoders" to some of the encoders.
+Each job is aborted or cancelled at a random moment within MS milliseconds (250 by default) of its start, or with
+"--at" at one of the moments listed, from the seed N (1 by default); with "--within none" no job is stopped. The
+library is started and shut down "--cycles" times (1 by default), with as many jobs each time. A line for each job
+tells
 
-    JOB KIND TARGET STOP DELAY_MS OUTCOME STOP_TO_RETURN_MS OUTPUT
+    JOB KIND TARGET STOP DELAY_MS OUTCOME STOP_TO_RETURN_MS STOP_TO_RELEASE_MS OUTPUT
 
-where OUTCOME is completed, aborted or failed, and STOP_TO_RETURN_MS is -1 when the job ended before it was stopped.
-Only the OUTPUT of a cancelled OP1a job or edit is kept, for checking; the others are removed. Lines
+where KIND of a transcode is "transcode-" and the encoder's name, and OUTCOME is completed, aborted or failed.
+STOP_TO_RETURN_MS is the time from the stop until the run returned, and STOP_TO_RELEASE_MS until the host had also
+let go of the manager and the session; both are -1 when the job ended before it was stopped.
+Only the OUTPUT of a cancelled job is kept, for checking, except an IMF package; the others are removed. Lines
 
     resources POINT threads N descriptors N rss_kb N trimmed_rss_kb N heap_kb N
 
@@ -57,9 +68,14 @@ tell what the process holds at the start, once the first cycle has ended ("warm"
 ("cycle-K") and at the end: its threads, its
 open descriptors, its resident memory, that memory once the allocator has given back what it can, and the bytes that
 are allocated and not freed.
+
+Encoders, and what they code: imx (IMX 50), dv (DV-based 50), jfif (JFIF 10:1, into OP-Atom), prores (ProRes
+422-HQ, into OP1a), qvxhd (QvxHD HQ), avc-intra (AVC-Intra 100), j2k (J2K HD, not into Wave), qvx-uncompressed
+(QvxUncompressed), and of long GOPs xdcam-hd (XDCAM-HD 50) and avc-longg (AVC-LongG G50).
 )";
 
 enum class Kind { Rewrap, Transcode, Cut, Edit, IMF };
+constexpr int kindCount = 5;
 enum class Target { OP1a, OpAtom, Wave, InPlace, IMFPackage };
 enum class Stop { Abort, Cancel, None };
 
@@ -67,17 +83,64 @@ constexpr const char* kindNames[] = {"rewrap", "transcode", "cut", "edit", "imf"
 constexpr const char* targetNames[] = {"op1a", "opatom", "wave", "inplace", "imf"};
 constexpr const char* stopNames[] = {"abort", "cancel", "none"};
 
+/// The inputs of a campaign: INPUT, "--hd" and "--imf".
+enum class Input { SD, HD, ProgressiveHD };
+
+/// What a transcode codes its pictures to, from which input, and into which targets besides Wave (which takes the
+/// sound alone, as PCM, of the inputs that have sound).
+struct Encoder {
+    const char* name;
+    const wchar_t* label;
+    Input input;
+    bool intoOP1a;
+    bool intoOpAtom;
+};
+
+constexpr Encoder encoders[] = {
+    // name               picture label                input                 OP1a   OP-Atom
+    {"imx", L"IMX 50 - 576i/25", Input::SD, true, true},
+    {"dv", L"DV-based 50 - 576i/25", Input::SD, true, true},
+    {"jfif", L"JFIF 10:1 - 576i/25", Input::SD, false, true},
+    {"prores", L"ProRes 422-HQ", Input::HD, true, false},
+    {"qvxhd", L"QvxHD HQ - 1080i/25", Input::HD, true, true},
+    {"avc-intra", L"AVC-Intra 100 - 1080i/25", Input::HD, true, true},
+    {"j2k", L"J2K HD", Input::ProgressiveHD, true, true},
+    {"qvx-uncompressed", L"QvxUncompressed", Input::HD, true, true},
+    {"xdcam-hd", L"XDCAM-HD 50 - 1080i/25", Input::HD, true, true},
+    {"avc-longg", L"AVC-LongG G50 - 1080i/25", Input::HD, true, true},
+};
+
+bool takes(const Encoder& encoder, Target target)
+{
+    // The progressive input has no sound.
+    if (target == Target::Wave)
+        return encoder.input != Input::ProgressiveHD;
+    return target == Target::OP1a ? encoder.intoOP1a : encoder.intoOpAtom;
+}
+
 struct Plan {
     Kind kind;
     Target target;
     Stop stop;
     std::chrono::milliseconds delay;
+    const Encoder* encoder = nullptr; ///< Of a transcode.
+};
+
+/// The kinds of job, encoders and moments of stopping that the campaign draws from.
+struct Choices {
+    std::vector<Kind> kinds;
+    std::vector<Target> targets; ///< Of the jobs that are not edits or IMF packages.
+    std::vector<Stop> stops;
+    std::vector<const Encoder*> encoders;
+    std::vector<int> moments; ///< Empty: any moment up to `within`.
+    int within = 250;         ///< Negative: no job is stopped.
 };
 
 struct Outcome {
     const char* name = "completed";
     std::string failure;
     long long stopToReturnMs = -1;
+    long long stopToReleaseMs = -1; ///< Until the host has let go of the manager, the session and the job.
 };
 
 class QuietNotifier final : public Vantrel::IEventNotifier {
@@ -139,7 +202,7 @@ void setUpJob(Vantrel::JobDefinition& job, const std::string& input, const Plan&
     if (plan.target == Target::OpAtom)
         target.metaFilePath(location(output).c_str());
     if (plan.kind == Kind::Transcode) {
-        target.videoTemplate(L"IMX 50 - 576i/25");
+        target.videoTemplate(plan.encoder->label);
         target.audioTemplate(L"PCM");
     }
     if (plan.kind == Kind::Cut)
@@ -152,19 +215,16 @@ class Stopper {
 public:
     Stopper(ChainManager& manager, const Plan& plan) : m_thread([this, &manager, plan] { stopAt(manager, plan); }) {}
 
-    /// Called when the run has returned; gives the time from the stop to then, or -1.
-    long long runEnded()
+    /// Called when the run has returned; gives the moment of the stop, if it came while the run was going on.
+    std::optional<Clock::time_point> runEnded()
     {
         {
             const std::lock_guard lock(m_mutex);
             m_ended = true;
-            m_endedAt = Clock::now();
         }
         m_changed.notify_all();
         m_thread.join();
-        if (!m_stoppedAt)
-            return -1;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(m_endedAt - *m_stoppedAt).count();
+        return m_stoppedAt;
     }
 
 private:
@@ -197,31 +257,45 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_ended = false;
-    Clock::time_point m_endedAt;
     std::optional<Clock::time_point> m_stoppedAt;
     std::thread m_thread;
 };
 
+long long millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
 Outcome runStopped(const std::string& input, const Plan& plan, const std::string& output, Vantrel::Core::Int64 wait)
 {
-    Vantrel::JobDefinition job;
-    setUpJob(job, input, plan, output);
-    QuietNotifier notifier;
-    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
-    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
-    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"stopping");
-    manager->setEventNotifier(&notifier, wait, 100);
-
     Outcome outcome;
-    Stopper stopper(*manager, plan);
-    try {
-        if (manager->run() != ChainManager::CONVERSION_COMPLETED)
-            outcome.name = "aborted";
-    } catch (const Vantrel::Exceptions::BaseException& failure) {
-        outcome.name = "failed";
-        outcome.failure = narrow(failure.message());
+    std::optional<Clock::time_point> stoppedAt;
+    Clock::time_point returnedAt;
+    {
+        Vantrel::JobDefinition job;
+        setUpJob(job, input, plan, output);
+        QuietNotifier notifier;
+        Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+        const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+        const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"stopping");
+        manager->setEventNotifier(&notifier, wait, 100);
+
+        Stopper stopper(*manager, plan);
+        try {
+            if (manager->run() != ChainManager::CONVERSION_COMPLETED)
+                outcome.name = "aborted";
+        } catch (const Vantrel::Exceptions::BaseException& failure) {
+            outcome.name = "failed";
+            outcome.failure = narrow(failure.message());
+        }
+        returnedAt = Clock::now();
+        stoppedAt = stopper.runEnded();
     }
-    outcome.stopToReturnMs = stopper.runEnded();
+    // A stop made as the run was returning came too late to count.
+    if (stoppedAt && *stoppedAt <= returnedAt) {
+        outcome.stopToReturnMs = millisecondsBetween(*stoppedAt, returnedAt);
+        outcome.stopToReleaseMs = millisecondsBetween(*stoppedAt, Clock::now());
+    }
     return outcome;
 }
 
@@ -305,17 +379,97 @@ void report(const std::string& point)
               << resources.heapKb << std::endl;
 }
 
-Plan planOf(std::mt19937& random, int within, bool withIMF)
+Plan planOf(std::mt19937& random, const Choices& choices)
 {
-    Plan plan{static_cast<Kind>(random() % (withIMF ? 5 : 4)), static_cast<Target>(random() % 3),
-              static_cast<Stop>(random() % 2), std::chrono::milliseconds(random() % (std::max(within, 0) + 1))};
-    if (within < 0)
+    Plan plan{choices.kinds[random() % choices.kinds.size()], choices.targets[random() % choices.targets.size()],
+              choices.stops[random() % choices.stops.size()],
+              std::chrono::milliseconds(choices.moments.empty() ? random() % (std::max(choices.within, 0) + 1)
+                                                                : choices.moments[random() % choices.moments.size()])};
+    if (choices.within < 0)
         plan.stop = Stop::None;
     if (plan.kind == Kind::Edit)
         plan.target = Target::InPlace;
     if (plan.kind == Kind::IMF)
         plan.target = Target::IMFPackage;
+    if (plan.kind == Kind::Transcode) {
+        plan.encoder = choices.encoders[random() % choices.encoders.size()];
+        std::vector<Target> targets;
+        std::ranges::copy_if(choices.targets, std::back_inserter(targets),
+                             [&](Target target) { return takes(*plan.encoder, target); });
+        if (!takes(*plan.encoder, plan.target))
+            plan.target = targets[random() % targets.size()];
+    }
     return plan;
+}
+
+std::vector<std::string> listed(const std::string& list)
+{
+    std::vector<std::string> items;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        items.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return items;
+}
+
+/// The kinds, targets and encoders that the command line keeps to, of those that its inputs allow.
+Choices choicesOf(const CommandLine& commandLine, bool withHD, bool withIMF)
+{
+    const auto hasInput = [&](const Encoder& encoder) {
+        return encoder.input == Input::SD || (encoder.input == Input::HD ? withHD : withIMF);
+    };
+    Choices choices;
+    const std::string within = commandLine.value("--within", "250");
+    choices.within = within == "none" ? -1 : std::stoi(within);
+    if (commandLine.has("--at")) {
+        for (const std::string& moment : listed(commandLine.value("--at")))
+            choices.moments.push_back(std::stoi(moment));
+    }
+
+    // Without the option, every one that the inputs allow.
+    const auto isWanted = [&commandLine](const char* option, const std::string& name) {
+        const std::vector<std::string> wanted = listed(commandLine.value(option));
+        return !commandLine.has(option) || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+    };
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (isWanted("--kinds", kindNames[kind]) && (kind != static_cast<int>(Kind::IMF) || withIMF))
+            choices.kinds.push_back(static_cast<Kind>(kind));
+    }
+    for (const Stop stop : {Stop::Abort, Stop::Cancel}) {
+        if (isWanted("--stops", stopNames[static_cast<int>(stop)]))
+            choices.stops.push_back(stop);
+    }
+    for (const Target target : {Target::OP1a, Target::OpAtom, Target::Wave}) {
+        if (isWanted("--targets", targetNames[static_cast<int>(target)]))
+            choices.targets.push_back(target);
+    }
+    for (const Encoder& encoder : encoders) {
+        const bool hasTarget =
+            std::ranges::any_of(choices.targets, [&](Target target) { return takes(encoder, target); });
+        if (isWanted("--encoders", encoder.name) && hasInput(encoder) && hasTarget)
+            choices.encoders.push_back(&encoder);
+    }
+    if (commandLine.has("--kinds") && choices.kinds.size() != listed(commandLine.value("--kinds")).size())
+        throw UsageError("--kinds names a kind that is unknown or, for imf, has no --imf input");
+    if (commandLine.has("--stops") && choices.stops.size() != listed(commandLine.value("--stops")).size())
+        throw UsageError("--stops names a stop other than abort and cancel");
+    if (commandLine.has("--targets") && choices.targets.size() != listed(commandLine.value("--targets")).size())
+        throw UsageError("--targets names a target other than op1a, opatom and wave");
+    if (commandLine.has("--encoders") && choices.encoders.size() != listed(commandLine.value("--encoders")).size())
+        throw UsageError("--encoders names an encoder that is unknown, whose input is not given or that takes none of "
+                         "the --targets");
+    if (choices.encoders.empty())
+        std::erase(choices.kinds, Kind::Transcode);
+    if (choices.kinds.empty())
+        throw UsageError("no kind of job is left to run");
+    return choices;
+}
+
+std::string kindOf(const Plan& plan)
+{
+    const std::string kind = kindNames[static_cast<int>(plan.kind)];
+    return plan.encoder ? kind + "-" + plan.encoder->name : kind;
 }
 
 ExitStatus stopping(CommandLine commandLine)
@@ -325,9 +479,9 @@ ExitStatus stopping(CommandLine commandLine)
         throw UsageError("one INPUT is needed");
     const std::string input = commandLine.paths().front();
     const std::string imfInput = commandLine.value("--imf");
+    const std::string hdInput = commandLine.value("--hd");
     const int jobs = std::stoi(commandLine.value("--jobs", "100"));
-    const std::string withinText = commandLine.value("--within", "250");
-    const int within = withinText == "none" ? -1 : std::stoi(withinText);
+    const Choices choices = choicesOf(commandLine, !hdInput.empty(), !imfInput.empty());
     const int cycles = std::max(1, std::stoi(commandLine.value("--cycles", "1")));
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::stoul(commandLine.value("--seed", "1"))));
     std::filesystem::create_directories(folder);
@@ -337,18 +491,20 @@ ExitStatus stopping(CommandLine commandLine)
     for (int job = 0; job < jobs; ++job) {
         if (!library)
             library.emplace(commandLine);
-        const Plan plan = planOf(random, within, !imfInput.empty());
+        const Plan plan = planOf(random, choices);
         const std::string output = outputOf(plan, folder, job);
-        const Outcome outcome =
-            runStopped(plan.kind == Kind::IMF ? imfInput : input, plan, output, commandLine.hangInterval());
-        std::cout << job << ' ' << kindNames[static_cast<int>(plan.kind)] << ' '
-                  << targetNames[static_cast<int>(plan.target)] << ' ' << stopNames[static_cast<int>(plan.stop)] << ' '
-                  << plan.delay.count() << ' ' << outcome.name << ' ' << outcome.stopToReturnMs << ' ' << output;
+        const Input from = plan.kind == Kind::IMF ? Input::ProgressiveHD
+                           : plan.encoder         ? plan.encoder->input
+                                                  : Input::SD;
+        const std::string& fromFile = from == Input::SD ? input : from == Input::HD ? hdInput : imfInput;
+        const Outcome outcome = runStopped(fromFile, plan, output, commandLine.hangInterval());
+        std::cout << job << ' ' << kindOf(plan) << ' ' << targetNames[static_cast<int>(plan.target)] << ' '
+                  << stopNames[static_cast<int>(plan.stop)] << ' ' << plan.delay.count() << ' ' << outcome.name << ' '
+                  << outcome.stopToReturnMs << ' ' << outcome.stopToReleaseMs << ' ' << output;
         if (!outcome.failure.empty())
             std::cout << " # " << outcome.failure;
         std::cout << std::endl;
-        const bool isChecked =
-            plan.stop == Stop::Cancel && (plan.target == Target::OP1a || plan.target == Target::InPlace);
+        const bool isChecked = plan.stop == Stop::Cancel && plan.target != Target::IMFPackage;
         if (!isChecked)
             removeOutput(output);
 
@@ -368,7 +524,8 @@ ExitStatus stopping(CommandLine commandLine)
 int main(int argc, char** argv)
 {
     return reportFailures(usage, [&] {
-        return stopping(CommandLine(
-            argc, argv, {"--seed", "--jobs", "--within", "--cycles", "--imf", "--wait", "--settings", "--verbose"}));
+        return stopping(CommandLine(argc, argv,
+                                    {"--seed", "--jobs", "--within", "--at", "--kinds", "--targets", "--stops",
+                                     "--encoders", "--hd", "--cycles", "--imf", "--wait", "--settings", "--verbose"}));
     });
 }

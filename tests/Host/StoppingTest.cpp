@@ -94,17 +94,35 @@ private:
     std::thread m_thread;
 };
 
+/// What the transcodes code their pictures to: IMX lanes take pictures in turn, ProRes lanes whichever is next.
+struct Transcode {
+    const wchar_t* label;
+    bool intoOpAtom;
+};
+
+constexpr Transcode transcodes[] = {{L"IMX 50 - 576i/25", true}, {L"ProRes 422-HQ", false}};
+
 TEST(StoppedJobs, ReturnAsAbortedOrCompletedAndACancelledOP1aFileIsValid)
 {
     const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 100, .channels = 2});
     std::mt19937 random(26);
-    for (const Kind kind : {Kind::Rewrap, Kind::Transcode, Kind::Cut}) {
+    struct Case {
+        Kind kind;
+        const Transcode* transcode;
+    };
+    std::vector<Case> cases{{Kind::Rewrap, nullptr}, {Kind::Cut, nullptr}};
+    for (const Transcode& transcode : transcodes)
+        cases.push_back({Kind::Transcode, &transcode});
+    for (const auto& [kind, transcode] : cases) {
         for (const Target& target : targets) {
+            if (transcode && target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET && !transcode->intoOpAtom)
+                continue;
             for (const Stop stop : {Stop::Abort, Stop::Cancel}) {
                 // None means as soon as the manager takes it, while the chain is still being set up.
                 const int reports = static_cast<int>(random() % 5);
                 SCOPED_TRACE(testing::Message()
-                             << "kind " << static_cast<int>(kind) << ", " << target.name << ", "
+                             << "kind " << static_cast<int>(kind)
+                             << (transcode ? " to " + narrow(transcode->label) : "") << ", " << target.name << ", "
                              << (stop == Stop::Abort ? "abort" : "cancel") << " after " << reports << " reports");
                 const TempDirectory folder;
                 const std::string output = folder.file(target.output);
@@ -112,8 +130,8 @@ TEST(StoppedJobs, ReturnAsAbortedOrCompletedAndACancelledOP1aFileIsValid)
                 job.target().assetKind(target.kind);
                 if (target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
                     job.target().metaFilePath(wide(output).c_str());
-                if (kind == Kind::Transcode) {
-                    job.target().videoTemplate(L"IMX 50 - 576i/25");
+                if (transcode) {
+                    job.target().videoTemplate(transcode->label);
                     job.target().audioTemplate(L"PCM");
                 }
                 if (kind == Kind::Cut)
