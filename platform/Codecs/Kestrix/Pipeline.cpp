@@ -18,6 +18,14 @@ Bytes bytesOf(const IKXBuffer& buffer)
     return {static_cast<const std::uint8_t*>(buffer.ConstPtr()), buffer.GetBytesUsed()};
 }
 
+std::size_t sizeOf(const std::vector<ConstNIBPtr<IKXBuffer>>& buffers)
+{
+    std::size_t size = 0;
+    for (const auto& buffer : buffers)
+        size += buffer->GetBytesUsed();
+    return size;
+}
+
 Bytes joined(const std::vector<ConstNIBPtr<IKXBuffer>>& buffers, std::vector<std::uint8_t>& storage)
 {
     if (buffers.size() == 1)
@@ -43,7 +51,12 @@ public:
         return {static_cast<std::uint8_t*>(m_buffer->MutablePtr()), size};
     }
 
-    void releaseInput() override { m_job.input.clear(); }
+    void releaseInput() override
+    {
+        m_job.input.clear();
+        const std::lock_guard lock(m_pipeline.m_mutex);
+        m_pipeline.forgetInputOf(m_job);
+    }
 
     void commit(std::size_t used) override
     {
@@ -147,6 +160,7 @@ void Pipeline::discard()
     }
     m_jobs.clear();
     m_unfinished = 0;
+    m_inputBytes = 0;
     m_unitSoFar.clear();
     m_unitCount = 0;
     m_flushing = false;
@@ -173,6 +187,8 @@ std::string Pipeline::errorText() const
 void Pipeline::submitUnit()
 {
     Job& job = m_jobs.emplace_back(Job{std::exchange(m_unitSoFar, {}), m_unitCount});
+    job.inputBytes = sizeOf(job.input);
+    m_inputBytes += job.inputBytes;
     ++m_unitCount;
     if (m_plan.historyFree && m_lanes.size() > 1)
         offer(job);
@@ -245,6 +261,12 @@ void Pipeline::deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit)
     m_changed.notify_all();
 }
 
+void Pipeline::forgetInputOf(Job& job)
+{
+    m_inputBytes -= std::exchange(job.inputBytes, 0);
+    m_changed.notify_all();
+}
+
 void Pipeline::dropFinishedJobs()
 {
     while (!m_jobs.empty() && m_jobs.front().done && m_jobs.front().output.empty())
@@ -264,8 +286,12 @@ std::uint64_t Pipeline::status() const
     const std::size_t threads = m_lanes.size() * (m_givesBackLater ? m_threadsPerLane : 1);
     const std::size_t capacity = std::max<std::size_t>(4, 2 * threads);
     const std::size_t unfinishedCapacity = std::max<std::size_t>(4, threads + (threads + 3) / 4);
+    // A unit in hand for each lane keeps the lanes at work, so the bytes bound only the input of those beyond.
+    const bool roomForInput = m_unfinished < m_lanes.size() || m_inputBytes < m_plan.mostWaitingInputBytes;
     return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
-           (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity ? m_bits.acceptsInput : 0);
+           (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity && roomForInput
+                ? m_bits.acceptsInput
+                : 0);
 }
 
 void Pipeline::work(Lane& lane)
@@ -299,6 +325,7 @@ void Pipeline::work(Lane& lane)
         job.input.clear();
 
         lock.lock();
+        forgetInputOf(job);
         if (failure.empty() && endsStream && !lane.awaiting.empty())
             failure = "A transform gave fewer units than it was given.";
         if (m_error.empty())

@@ -32,8 +32,9 @@ struct StatusBits {
 /// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
 /// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
 /// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
-/// it. Abandoned, or as it ends, it begins no unit any more, and each lane ends its instance as soon as its unit in
-/// hand is done.
+/// it; and beyond one for each lane, their input may take no more bytes than the plan allows, since large pictures
+/// would otherwise take as many units' room as small ones. Abandoned, or as it ends, it begins no unit any more, and
+/// each lane ends its instance as soon as its unit in hand is done.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
@@ -53,6 +54,7 @@ private:
     struct Job {
         std::vector<ConstNIBPtr<IKXBuffer>> input;
         std::uint64_t index = 0;
+        std::size_t inputBytes = 0; ///< Of `input`, until it is released.
         std::deque<NIBPtr<IKXMemoryBuffer>> output;
         bool delivered = false; ///< Its unit has come, where a lane gives units back later.
         bool processed = false;
@@ -80,6 +82,7 @@ private:
     Job* nextJob(Lane& lane);
     void deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit);
     void dropFinishedJobs();
+    void forgetInputOf(Job& job);
     std::uint64_t status() const;
     void work(Lane& lane);
     void releaseTransform(Lane& lane, std::unique_lock<std::mutex>& lock);
@@ -100,6 +103,7 @@ private:
     std::vector<ConstNIBPtr<IKXBuffer>> m_unitSoFar;
     std::uint64_t m_unitCount = 0;
     std::size_t m_unfinished = 0; ///< Jobs in `m_jobs` that are not processed, which may hold their input.
+    std::size_t m_inputBytes = 0; ///< Of the input that jobs still hold.
     bool m_flushing = false;
     bool m_stopping = false;  ///< The lanes end once their unit in hand is done.
     bool m_abandoned = false; ///< By `abandon`; also stopping.

@@ -1,0 +1,179 @@
+#include "platform/Codecs/Kestrix/Pipeline.h"
+#include "tests/platform/Codecs/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace codecs;
+
+constexpr std::size_t mib = std::size_t{1} << 20;
+constexpr StatusBits bits{1, 2, 4, 8, 16};
+
+/// Where the lanes of a stand-in codec wait until the test lets them go on.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+    /// False if it did not come within a time far beyond what it takes.
+    bool await(unsigned entered)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_entered >= entered; });
+    }
+
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    unsigned m_entered = 0;
+};
+
+struct Codec {
+    std::size_t outputBytes;
+    bool releasesInput; ///< As soon as it begins, as an encoder does once it has copied its picture.
+    std::size_t delay;  ///< The later units after which a unit comes back, as from frame threads.
+};
+
+/// Gives for each unit one of `outputBytes` that begins with the unit's place in the stream.
+class StandIn final : public Transform {
+public:
+    StandIn(const Codec& codec, Gate& gate) : m_codec(codec), m_gate(gate) {}
+
+    void process(Bytes, std::uint64_t index, UnitOutput& output) override
+    {
+        if (m_codec.releasesInput)
+            output.releaseInput();
+        m_gate.pass();
+        m_held.push_back(index);
+        if (m_held.size() > m_codec.delay)
+            give(output);
+    }
+
+    void drain(UnitOutput& output) override
+    {
+        while (!m_held.empty())
+            give(output);
+    }
+
+private:
+    void give(UnitOutput& output)
+    {
+        std::string unit(std::max(m_codec.outputBytes, sizeof(std::uint64_t)), '\0');
+        std::memcpy(unit.data(), &m_held.front(), sizeof(std::uint64_t));
+        m_held.pop_front();
+        output.write({reinterpret_cast<const std::uint8_t*>(unit.data()), unit.size()});
+    }
+
+    const Codec m_codec;
+    Gate& m_gate;
+    std::deque<std::uint64_t> m_held;
+};
+
+class Unit : public Jovix::Uzo::Implements<IKXBuffer> {
+public:
+    explicit Unit(std::size_t size) : m_bytes(size, 'u') {}
+
+    const void* ConstPtr() const override { return m_bytes.data(); }
+    std::size_t GetBytesUsed() const override { return m_bytes.size(); }
+
+private:
+    const std::string m_bytes;
+};
+
+bool accepts(Pipeline& pipeline)
+{
+    return (pipeline.waitForStatus(0, 0) & bits.acceptsInput) != 0;
+}
+
+TEST(Pipeline, KeepsNoMoreBytesOfInputWaitingBeyondAUnitForEachLaneThanItsPlanAllows)
+{
+    const struct {
+        const char* what;
+        unsigned lanes, threadsPerLane;
+        bool historyFree;
+        std::size_t inputBytes;
+        Codec codec;
+        std::size_t mostWaitingInputBytes;
+        unsigned accepted; ///< While the lanes are held; counted in units alone, more.
+    } rows[] = {
+        // The lanes have copied their pictures, as encoders do, and frame threads hold more; counted in units alone,
+        // 8 would be taken.
+        {"pictures for encoders of frame threads", 2, 3, false, mib, {1024, true, 2}, 3 * mib, 5},
+        // Larger than the bytes allowed, a unit still reaches every lane; counted in units alone, 5 would be taken.
+        {"pictures larger than the bytes allowed", 4, 1, true, 4 * mib, {1024, false, 0}, mib, 4},
+        {"larger, for frame threads", 2, 3, false, 4 * mib, {1024, true, 2}, mib, 3},
+        // The input that a lane still reads counts as well.
+        {"pictures that the lanes still read", 8, 1, true, mib, {1024, false, 0}, 9 * mib, 9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gate gate;
+        TransformPlan plan{true, [&](unsigned) { return std::make_unique<StandIn>(row.codec, gate); }, row.historyFree,
+                           row.threadsPerLane};
+        plan.mostWaitingInputBytes = row.mostWaitingInputBytes;
+        Pipeline pipeline(plan, row.lanes * row.threadsPerLane, bits, CodecHarness::bufferProvider());
+
+        unsigned pushed = 0;
+        while (pushed < 64 && accepts(pipeline)) {
+            ASSERT_EQ(pipeline.push(Jovix::Uzo::makeComponent<Unit>(row.inputBytes), UnitBoundary::Ends), UzoResult_OK);
+            ++pushed;
+            // Then every lane that has a unit is at the gate.
+            ASSERT_TRUE(gate.await(std::min(pushed, row.lanes)));
+        }
+        EXPECT_EQ(pushed, row.accepted);
+
+        // Once the lanes go on, the rest of the stream goes through in its order.
+        gate.open();
+        constexpr unsigned total = 40;
+        std::vector<std::uint64_t> order;
+        const auto popAll = [&] {
+            NIBPtr<IKXMemoryBuffer> unit;
+            while (pipeline.pop(unit) == UzoResult_OK) {
+                std::uint64_t index = 0;
+                std::memcpy(&index, unit->ConstPtr(), sizeof index);
+                order.push_back(index);
+            }
+        };
+        while (pushed < total) {
+            const std::uint64_t status = pipeline.waitForStatus(60'000, bits.acceptsInput | bits.outputReady);
+            ASSERT_EQ(status & bits.error, 0u) << pipeline.errorText();
+            ASSERT_NE(status & (bits.acceptsInput | bits.outputReady), 0u) << "the stream stopped at " << pushed;
+            popAll();
+            // Room that was there may have gone to a unit that a lane has given since.
+            if (pipeline.push(Jovix::Uzo::makeComponent<Unit>(row.inputBytes), UnitBoundary::Ends) == UzoResult_OK)
+                ++pushed;
+        }
+        ASSERT_EQ(pipeline.flush(), UzoResult_OK);
+        while ((pipeline.waitForStatus(60'000, bits.flushDone | bits.outputReady) & bits.outputReady) != 0)
+            popAll();
+        EXPECT_EQ(pipeline.errorText(), "");
+        std::vector<std::uint64_t> expected(total);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(order, expected);
+    }
+}
+
+} // namespace
