@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"MPEG2ToAVCLongGOP", MPEG2HD422, "AVC-LongG G12 - 1080i/25", "h264", "tt", 35},
                     Transcode{"D10ToIMX50", D10, "IMX 50 - 576i/25", "mpeg2video", "tt", 40},
                     Transcode{"DV50ToIECDV", DV50, "IEC-DV - 576i/25", "dvvideo", "bb", 35},
-                    Transcode{"DV25ToDV25", DV25, "DV-based 25 - 576i/25", "dvvideo", "bb", 30}),
+                    Transcode{"DV25ToDV25", DV25, "DV-based 25 - 576i/25", "dvvideo", "bb", 30},
+                    // The first field of each frame, as a frame of half the height.
+                    Transcode{"MPEG2ToH264HQ", MPEG2HD422, "H.264 HQ", "h264", "progressive", 35}),
     testing::PrintToStringParamName());
 
 // AVC-Intra 100 and ProRes are 10-bit sources.
@@ -134,18 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Transcode{"LongGOPAVCToVC3", AVCLongGOP, "QvxHR SQ", "dnxhd", "progressive", 40}),
     testing::PrintToStringParamName());
 
-// Only the H.264 proxies deinterlace; every other label refuses to make an interlaced source progressive, before the
-// job writes a byte.
+// Only the H.264 proxies make an interlaced source progressive, and LB, SQ and HQ only without a raster; every other
+// label refuses, before the job writes a byte.
 TEST(Transcoding, RefusesToMakeAnInterlacedSourceProgressiveBeforeAnythingIsWritten)
 {
     const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 2, .soundTracks = 0});
-    for (const char* label : {"AVC-Intra 50 - 720p/25", "XDCAM-HD 50 - 1080p/25"}) {
+    const wchar_t* const noChain = L"Could not resolve transcode processing chain from '";
+    const struct {
+        const char* label;
+        const wchar_t* refusal;
+    } cases[] = {
+        {"AVC-Intra 50 - 720p/25", noChain},
+        {"XDCAM-HD 50 - 1080p/25", noChain},
+        {"H.264 LB - 1080p/25", noChain},
+        // A class of progressive rasters alone has none that follows 1080i.
+        {"QvxHR HQ", L"Transcode to QvxHR HQ from 1080i/25 raster is not supported."},
+    };
+    for (const auto& [label, refusal] : cases) {
         SCOPED_TRACE(label);
         const TempDirectory folder;
         HostJob job(source, folder.file("out.mxf"));
         job.target().videoTemplate(wide(label).c_str());
-        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
-                             L"Could not resolve transcode processing chain from '");
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat, refusal);
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
 }
