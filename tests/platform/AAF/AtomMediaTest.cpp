@@ -192,27 +192,43 @@ std::string writePictureAtom(const TestSupport::TempDirectory& folder, const std
 TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeReadBack)
 {
     constexpr Rational32 pal{25, 1};
+    // The pos table index of each delta entry: reordered pictures say so, units of one size need none.
+    using Deltas = std::vector<int>;
     const struct {
         ClipCoding coding;
         std::function<std::shared_ptr<Descriptors::FileDescriptor>()> provide;
+        Deltas deltas;
     } cases[] = {
-        {ClipCoding::D10, [&] { return Providers::D10DescriptorProvider(pal, 30'000'000); }},
-        {ClipCoding::DV25, [&] { return Providers::DVDescriptorProvider(pal, Providers::DVClass::IEC); }},
+        {ClipCoding::D10, [&] { return Providers::D10DescriptorProvider(pal, 30'000'000); }, {}},
+        {ClipCoding::DV25, [&] { return Providers::DVDescriptorProvider(pal, Providers::DVClass::IEC); }, {}},
         {ClipCoding::MPEG2HD422,
          [&] {
              return Providers::MPEG2LGOPDescriptorProvider(pal, Providers::MPEG2Profile::Profile422,
                                                            Providers::MPEG2Level::High, 50'000'000, {});
-         }},
-        {ClipCoding::AVCLongGOP, [&] { return Providers::AVCLongDescriptorProvider(pal); }},
-        {ClipCoding::AVCIntra100, [&] { return Providers::AVCIntraDescriptorProvider(pal, true); }},
-        {ClipCoding::VC3, [&] { return Providers::VC3DescriptorProvider(pal, false); }},
-        {ClipCoding::JPEG2000, [&] { return Providers::J2KDescriptorProvider(pal, Providers::J2KColorModel::YUV); }},
+         },
+         {-1}},
+        {ClipCoding::AVCLongGOP, [&] { return Providers::AVCLongDescriptorProvider(pal); }, {-1}},
+        {ClipCoding::AVCIntra100, [&] { return Providers::AVCIntraDescriptorProvider(pal, true); }, {}},
+        {ClipCoding::VC3, [&] { return Providers::VC3DescriptorProvider(pal, false); }, {}},
+        {ClipCoding::JPEG2000,
+         [&] { return Providers::J2KDescriptorProvider(pal, Providers::J2KColorModel::YUV); },
+         {0}},
     };
-    for (const auto& [coding, provide] : cases) {
+    for (const auto& [coding, provide, deltas] : cases) {
         SCOPED_TRACE(static_cast<int>(coding));
         const std::string source = TestSupport::op1aClip({.coding = coding, .frames = 6, .soundTracks = 0});
         TestSupport::TempDirectory folder;
         const std::string path = writePictureAtom(folder, source, provide());
+        TestSupport::FileInMemory file(TestSupport::readFile(path));
+        const std::vector<MXF::SDK::KLV::Packet>& segments = file.reader.footerPartition()->indexTableSegmentKLVs();
+        ASSERT_FALSE(segments.empty());
+        for (const MXF::SDK::KLV::Packet& klv : segments) {
+            const MXF::SDK::IndexTables::IndexTableSegment index(klv);
+            Deltas written;
+            for (const MXF::SDK::IndexTables::DeltaEntry& delta : index.deltaEntries)
+                written.push_back(delta.posTableIndex);
+            EXPECT_EQ(written, deltas);
+        }
 
         TestSupport::expectDecodableMxf(path);
         EXPECT_EQ(TestSupport::mediaInfo(path, "General;%Format_Profile%"), "OP-Atom");
@@ -301,6 +317,7 @@ TEST(AtomMediaTest, SoundAtomCountsItsFileTrackInSamplesAsItsIndexAndItsAAFDo)
     EXPECT_EQ(track.editRate(), index.indexEditRate);
     EXPECT_EQ(track.sequence()->duration(), cadenceSamples);
     EXPECT_EQ(index.indexDuration, cadenceSamples);
+    EXPECT_TRUE(index.deltaEntries.empty()) << "one element in each edit unit";
     EXPECT_EQ(descriptorOf(filePackage, track)->containerDuration(), cadenceSamples);
 
     const std::unique_ptr<ContainerIF> inAtom = openAtom(atom.path);
