@@ -102,6 +102,19 @@ TEST_F(Files, RunsOfZerosReplaceWhatTheFileHoldsAndExtendItWhereTheyPassItsEnd)
     }
 }
 
+TEST_F(Files, ADeviceThatCannotBeExtendedTakesItsRunsOfZerosAsBytes)
+{
+    // It can be sought, and refuses a new length.
+    FileDataSinkSource device(L"/dev/zero", OpenForReadWrite);
+    WriteRecorder recorder;
+    device.setListener(&recorder);
+    device.write("abc", 3);
+    device.writeZeros(100'000);
+    EXPECT_EQ(device.absoluteOffset(), 100'003u);
+    EXPECT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.back().first, 100'003u);
+}
+
 TEST_F(Files, ATransferIsWholeHoweverItLiesToTheSectors)
 {
     const CacheBuffer memory(1 << 16, 1 << 16, 0);

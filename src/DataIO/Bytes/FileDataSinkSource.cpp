@@ -122,18 +122,10 @@ void FileDataSinkSource::writeZeros(std::uint64_t count)
     const std::uint64_t overBytes = m_seekable ? std::min(count, m_size - m_position) : count;
     RandomAccessDataSink::writeZeros(overBytes);
     const std::uint64_t beyond = count - overBytes;
-    if (beyond == 0)
-        return;
-
-    const std::uint64_t start = m_position;
-    try {
-        m_system.resize(start + beyond);
-    } catch (...) {
-        if (m_listener)
-            m_listener->notifyWrite(start, beyond);
-        throw;
-    }
-    m_position = m_size = start + beyond;
+    // A file that cannot be made longer, as some devices, takes the bytes.
+    if (beyond == 0 || !m_system.resize(m_position + beyond))
+        return RandomAccessDataSink::writeZeros(beyond);
+    m_position = m_size = m_position + beyond;
     if (m_listener)
         m_listener->notifyWrite(m_position, beyond);
 }

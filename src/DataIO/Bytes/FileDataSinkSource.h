@@ -40,7 +40,7 @@ public:
     /// time.
     void writeGathered(std::span<const std::span<const std::uint8_t>> pieces) override;
     /// Writes the zeros over bytes that the file holds, and extends the file by the rest, which the system then
-    /// gives as zeros without their being written.
+    /// gives as zeros without their being written; where it cannot be extended, they are written too.
     void writeZeros(std::uint64_t count) override;
     std::uint64_t read(void* buffer, std::uint64_t size) override;
 

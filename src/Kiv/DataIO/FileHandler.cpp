@@ -90,14 +90,10 @@ std::uint64_t FileHandler::size()
     return end;
 }
 
-void FileHandler::resize(std::uint64_t size)
+bool FileHandler::resize(std::uint64_t size)
 {
     checkState();
-    if (!FileIO::fresize(*m_handle, size)) {
-        const std::wstring reason = System::lastErrorMessage();
-        KIV_THROW(IOError,
-                  L"Error happened while setting the size of a file to " << size << L" bytes: " << reason << L".");
-    }
+    return FileIO::fresize(*m_handle, size);
 }
 
 std::size_t FileHandler::write(const void* data, std::size_t count)

@@ -39,8 +39,9 @@ public:
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();
-    /// Makes the file `size` bytes long, the bytes that it gains zeros; the position stays.
-    void resize(std::uint64_t size);
+    /// Makes the file `size` bytes long, the bytes that it gains zeros; the position stays. False, with `errno` set,
+    /// where the system cannot, as for some devices.
+    bool resize(std::uint64_t size);
 
     /// These move exactly `count` bytes or throw and leave the position as it was. A count of 0 fails.
     std::size_t write(const void* data, std::size_t count);
