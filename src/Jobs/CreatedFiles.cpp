@@ -74,6 +74,10 @@ void CreatedFiles::removeUnfinished() noexcept
         const std::filesystem::path path = pathOf(entry.path);
         if (entry.isFinished || (entry.isFolder && !std::filesystem::is_empty(path, error)))
             continue;
+        // The job makes only plain files: a device or a pipe that it wrote to, such as /dev/null, was there before it.
+        if (!entry.isFolder && std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+            continue;
         if (std::filesystem::remove(path, error))
             VANTREL_LOG_INFO(L"Removed " << entry.path << L", which the failed job had made.");
         else if (error)

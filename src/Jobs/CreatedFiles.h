@@ -25,7 +25,8 @@ public:
     void addFolder(const std::wstring& path);
 
     /// Removes the files that were not finished and then the folders that are left empty, the latest first, so that a
-    /// folder goes after what the job made in it. Never throws: what cannot be removed is logged.
+    /// folder goes after what the job made in it; a path that is no plain file or folder stays. Never throws: what
+    /// cannot be removed is logged.
     void removeUnfinished() noexcept;
 
 private:

@@ -1,7 +1,9 @@
+#include "Jobs/CreatedFiles.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "MediaAssets/UserProductInfoImpl.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 
@@ -9,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace Vantrel;
 using namespace Vantrel::Exceptions;
@@ -62,6 +66,31 @@ JobDefinition fullJob()
 }
 
 } // namespace
+
+TEST(CreatedFiles, AFailedJobRemovesThePlainFilesThatItLeftUnfinishedButNoDeviceOrPipe)
+{
+    // A pipe stands in for a device such as /dev/null, which a job may write to and must never remove.
+    const TestSupport::TempDirectory folder;
+    const std::string unfinished = folder.file("unfinished.mxf");
+    const std::string done = folder.file("done.mxf");
+    const std::string pipe = folder.file("pipe");
+    TestSupport::writeFile(unfinished, "x");
+    TestSupport::writeFile(done, "y");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
+
+    CreatedFiles files;
+    files.makeFolders(wide(folder.file("made/deeper")));
+    for (const std::string& path : {unfinished, done, pipe})
+        files.addFile(wide(path));
+    files.finished(wide(done));
+    files.removeUnfinished();
+
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    EXPECT_TRUE(std::filesystem::exists(done));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("made")));
+}
 
 TEST(FileBasedAsset, NormalisesPathsAndWarnsOnlyOfRelativeOnes)
 {
