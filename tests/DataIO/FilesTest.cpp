@@ -102,7 +102,7 @@ TEST_F(Files, RunsOfZerosReplaceWhatTheFileHoldsAndExtendItWhereTheyPassItsEnd)
     }
 }
 
-TEST_F(Files, ADeviceThatCannotBeExtendedTakesItsRunsOfZerosAsBytes)
+TEST_F(Files, ADeviceThatCannotBeExtendedTakesItsRunsOfZerosAsBytesAndHasNothingToFlush)
 {
     // It can be sought, and refuses a new length.
     FileDataSinkSource device(L"/dev/zero", OpenForReadWrite);
@@ -113,6 +113,8 @@ TEST_F(Files, ADeviceThatCannotBeExtendedTakesItsRunsOfZerosAsBytes)
     EXPECT_EQ(device.absoluteOffset(), 100'003u);
     EXPECT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.calls.back().first, 100'003u);
+    // Nor has it anything to force to storage.
+    EXPECT_NO_THROW(device.flush());
 }
 
 TEST_F(Files, ATransferIsWholeHoweverItLiesToTheSectors)

@@ -155,7 +155,14 @@ bool fclose(fhandle& handle)
 
 bool fflush(fhandle& handle)
 {
-    return TEMP_FAILURE_RETRY(::fsync(handle.descriptor)) == 0;
+    if (TEMP_FAILURE_RETRY(::fsync(handle.descriptor)) == 0)
+        return true;
+    // A device without storage of its own, such as /dev/null, has nothing to force and says so with EINVAL.
+    const int failure = errno;
+    struct stat file;
+    const bool isDevice = ::fstat(handle.descriptor, &file) == 0 && !S_ISREG(file.st_mode);
+    errno = failure;
+    return failure == EINVAL && isDevice;
 }
 
 bool fconfirm(fhandle& handle)

@@ -90,7 +90,7 @@ struct fhandle;
 bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags);
 /// Frees the handle whatever the result.
 bool fclose(fhandle& handle);
-/// Forces what was written to the device.
+/// Forces what was written to the device; true for a device that keeps nothing to force.
 bool fflush(fhandle& handle);
 /// Reports what `fclose` would: a network file system may say only then that a write has failed.
 bool fconfirm(fhandle& handle);
