@@ -60,6 +60,7 @@ private:
     void closeSegment();
     void dropLeadingBytes();
     void closeFrame();
+    void requireOneUnit();
     void closeStream();
 
     PictureSequence m_sequence;
