@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Vantrel::DataIO {
@@ -115,6 +116,57 @@ TEST_F(Files, ADeviceThatCannotBeExtendedTakesItsRunsOfZerosAsBytesAndHasNothing
     EXPECT_EQ(recorder.calls.back().first, 100'003u);
     // Nor has it anything to force to storage.
     EXPECT_NO_THROW(device.flush());
+}
+
+TEST_F(Files, ARunPastTheEndClaimsItsRoomOnTheDiskAtOnceOrFailsAsAWriteOfItsZeros)
+{
+    constexpr std::uint64_t run = 1 << 20;
+    enum class Disk { WithRoom, OneByteShort, WithoutClaims };
+    for (const Disk kind : {Disk::WithRoom, Disk::OneByteShort, Disk::WithoutClaims}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        FaultyDisk disk(m_folder.path());
+        if (kind == Disk::OneByteShort)
+            disk.fillAfter(3 + run - 1);
+        if (kind == Disk::WithoutClaims)
+            disk.refuseClaims();
+        WriteRecorder recorder;
+        {
+            FileDataSinkSource file(m_path, CreateAlways);
+            file.setListener(&recorder);
+            file.write("abc", 3);
+            if (kind == Disk::OneByteShort) {
+                // What a write of the zeros that did not fit says.
+                EXPECT_THROW_MESSAGE(file.writeZeros(run), IOError,
+                                     L"Error happened requesting to write at the position 3 a buffer of 1048576 bytes. "
+                                     L"File access flags: . Last system error: No space left on device.");
+                EXPECT_EQ(file.absoluteOffset(), 3u);
+                EXPECT_EQ(recorder.calls.back(), (std::pair<std::uint64_t, std::uint64_t>(3, run)));
+            } else {
+                file.writeZeros(run);
+                file.write("def", 3);
+            }
+        }
+        struct stat status {};
+        ASSERT_EQ(::stat(m_name.c_str(), &status), 0);
+        const std::uint64_t claimed = std::uint64_t(status.st_blocks) * 512;
+        switch (kind) {
+        case Disk::WithRoom:
+            EXPECT_TRUE(readFile(m_name) == "abc" + std::string(run, '\0') + "def");
+            EXPECT_GE(claimed, run);
+            break;
+        case Disk::OneByteShort:
+            // Nothing of the run is left claimed.
+            EXPECT_EQ(readFile(m_name), "abc");
+            EXPECT_LT(claimed, run);
+            break;
+        case Disk::WithoutClaims:
+            // Only lengthened, the zeros unwritten.
+            EXPECT_TRUE(readFile(m_name) == "abc" + std::string(run, '\0') + "def");
+            EXPECT_LT(claimed, run);
+            EXPECT_GT(disk.failures(), 0);
+            break;
+        }
+    }
 }
 
 TEST_F(Files, ATransferIsWholeHoweverItLiesToTheSectors)

@@ -186,4 +186,30 @@ INSTANTIATE_TEST_SUITE_P(Targets, WriteFault,
                                          VANTREL_FAULT_CASES(InPlaceEdit, editInPlace)),
                          showName);
 
+using ReservedSpace = LibraryTest;
+
+TEST_F(ReservedSpace, ADiskWithoutRoomForTheHeadersReserveFailsTheJobBeforeItsEssence)
+{
+    // The flavour reserves megabytes of header space, which the job writes over only at its end.
+    const Folders folders;
+    HostJob job(op1aClip({.coding = ClipCoding::AVCIntra100, .frames = 2, .soundTracks = 0}),
+                folders.out.file("out.mxf"));
+    std::uint64_t writtenWhenFull = 0;
+    {
+        FaultyDisk disk(folders.out.path());
+        disk.fillAfter(4 << 20);
+        try {
+            job.run();
+            ADD_FAILURE() << "the job did not fail";
+        } catch (const Exceptions::IOError& failure) {
+            EXPECT_NE(narrow(failure.message()).find("No space left on device"), std::string::npos)
+                << narrow(failure.message());
+        }
+        writtenWhenFull = disk.written();
+    }
+    // No more than the header's start: not one picture, which takes some 450 kB.
+    EXPECT_LT(writtenWhenFull, 64u << 10);
+    EXPECT_EQ(entriesIn(folders.out.path()), std::vector<std::string>{});
+}
+
 } // namespace

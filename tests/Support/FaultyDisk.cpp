@@ -21,6 +21,7 @@ struct Disk {
     std::string folder; ///< Set while not armed.
     std::atomic<std::uint64_t> capacity = unlimited;
     std::atomic<bool> closingFails = false;
+    std::atomic<bool> claimsRefused = false;
     std::atomic<std::uint64_t> mostACall = unlimited;
     std::atomic<std::uint64_t> written = 0;
     std::atomic<int> failures = 0;
@@ -37,6 +38,7 @@ Function* next(const char* name)
 using Write = ssize_t(int, const void*, size_t);
 using WriteVector = ssize_t(int, const iovec*, int, off_t);
 using Descriptor = int(int);
+using Allocate = int(int, int, off_t, off_t);
 
 // The C library's functions, each looked up on first use, whenever that comes.
 Write* realWrite()
@@ -48,6 +50,12 @@ Write* realWrite()
 WriteVector* realPwritev()
 {
     static WriteVector* const real = next<WriteVector>("pwritev");
+    return real;
+}
+
+Allocate* realFallocate()
+{
+    static Allocate* const real = next<Allocate>("fallocate");
     return real;
 }
 
@@ -70,6 +78,7 @@ __attribute__((constructor)) void lookUpTheRealFunctions()
 {
     realWrite();
     realPwritev();
+    realFallocate();
     realFsync();
     realClose();
 }
@@ -156,6 +165,30 @@ VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int
     return done;
 }
 
+VANTREL_STAND_IN int fallocate(int descriptor, int mode, off_t offset, off_t length)
+{
+    Allocate* const real = realFallocate();
+    if (!isOnDisk(descriptor))
+        return real(descriptor, mode, offset, length);
+    if (disk.claimsRefused) {
+        ++disk.failures;
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    // The whole claim or nothing, which the call leaves as it found it.
+    const auto count = static_cast<std::uint64_t>(length);
+    const std::uint64_t used = disk.written.load();
+    if (used > disk.capacity.load() || disk.capacity.load() - used < count) {
+        ++disk.failures;
+        errno = ENOSPC;
+        return -1;
+    }
+    const int result = real(descriptor, mode, offset, length);
+    if (result == 0)
+        disk.written += count;
+    return result;
+}
+
 VANTREL_STAND_IN int fsync(int descriptor)
 {
     Descriptor* const real = realFsync();
@@ -183,6 +216,7 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.folder = ::realpath(folder.c_str(), resolved) ? resolved : folder;
     disk.capacity = unlimited;
     disk.closingFails = false;
+    disk.claimsRefused = false;
     disk.mostACall = unlimited;
     disk.written = 0;
     disk.failures = 0;
@@ -202,6 +236,11 @@ void FaultyDisk::fillAfter(std::uint64_t bytes)
 void FaultyDisk::cutWritesAt(std::uint64_t bytes)
 {
     disk.mostACall = std::max<std::uint64_t>(bytes, 1);
+}
+
+void FaultyDisk::refuseClaims()
+{
+    disk.claimsRefused = true;
 }
 
 void FaultyDisk::failClosing()

@@ -5,9 +5,10 @@
 
 namespace TestSupport {
 
-/// Makes the files of one folder fail as a full or failing disk does. The process's `write`, `pwritev`, `fsync` and
-/// `close` are replaced by ones that pass everything else on to the C library, so the library's own code meets the
-/// errors where a real disk would raise them. One may exist at a time; it is meant for the thread that runs the job.
+/// Makes the files of one folder fail as a full or failing disk does. The process's `write`, `pwritev`, `fallocate`,
+/// `fsync` and `close` are replaced by ones that pass everything else on to the C library, so the library's own code
+/// meets the errors where a real disk would raise them. One may exist at a time; it is meant for the thread that runs
+/// the job.
 class FaultyDisk final {
 public:
     /// Counts what is written into `folder` and fails nothing until told to.
@@ -17,15 +18,18 @@ public:
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
     /// The disk is full once `bytes` have been written into the folder: a write that crosses the mark moves what
-    /// fits and the next one fails with ENOSPC.
+    /// fits and the next one fails with ENOSPC. Room claimed ahead with `fallocate` counts as written, and a claim
+    /// that does not fit whole fails with ENOSPC.
     void fillAfter(std::uint64_t bytes);
+    /// `fallocate` fails with EOPNOTSUPP, as on a file system that cannot claim room ahead of the bytes.
+    void refuseClaims();
     /// A write moves at most `bytes` and reports how many it moved, as one that a signal interrupts does.
     void cutWritesAt(std::uint64_t bytes);
     /// `fsync` and `close` of the folder's files report EIO, as a network share does for write-back it lost. The
     /// descriptor is closed all the same.
     void failClosing();
 
-    /// Bytes written into the folder so far.
+    /// Bytes written or claimed into the folder so far.
     std::uint64_t written() const;
     /// Calls that were made to fail.
     int failures() const;

@@ -122,8 +122,20 @@ void FileDataSinkSource::writeZeros(std::uint64_t count)
     const std::uint64_t overBytes = m_seekable ? std::min(count, m_size - m_position) : count;
     RandomAccessDataSink::writeZeros(overBytes);
     const std::uint64_t beyond = count - overBytes;
+    if (beyond == 0)
+        return;
+    bool extended = false;
+    try {
+        if (m_system.position() != m_position)
+            m_system.seek(m_position);
+        extended = m_system.extend(beyond);
+    } catch (...) {
+        if (m_listener)
+            m_listener->notifyWrite(m_position, beyond);
+        throw;
+    }
     // A file that cannot be made longer, as some devices, takes the bytes.
-    if (beyond == 0 || !m_system.resize(m_position + beyond))
+    if (!extended)
         return RandomAccessDataSink::writeZeros(beyond);
     m_position = m_size = m_position + beyond;
     if (m_listener)

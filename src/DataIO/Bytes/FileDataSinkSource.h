@@ -39,8 +39,9 @@ public:
     /// In one call of the system where the file goes through its cache; with direct I/O, or to a pipe, a piece at a
     /// time.
     void writeGathered(std::span<const std::span<const std::uint8_t>> pieces) override;
-    /// Writes the zeros over bytes that the file holds, and extends the file by the rest, which the system then
-    /// gives as zeros without their being written; where it cannot be extended, they are written too.
+    /// Writes the zeros over bytes that the file holds, and extends the file by the rest, whose room the disk gives at
+    /// once without their being written: a disk too full for them fails the run as a write of them does. Where the
+    /// file cannot be extended, they are written too.
     void writeZeros(std::uint64_t count) override;
     std::uint64_t read(void* buffer, std::uint64_t size) override;
 

@@ -90,10 +90,17 @@ std::uint64_t FileHandler::size()
     return end;
 }
 
-bool FileHandler::resize(std::uint64_t size)
+bool FileHandler::extend(std::uint64_t count)
 {
     checkState();
-    return FileIO::fresize(*m_handle, size);
+    if (!FileIO::fextend(*m_handle, m_position, count)) {
+        if (FileIO::islackofroom(errno))
+            failTransfer(L"write", count, L"", System::lastErrorMessage());
+        return false;
+    }
+    m_position += count;
+    FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
+    return true;
 }
 
 std::size_t FileHandler::write(const void* data, std::size_t count)

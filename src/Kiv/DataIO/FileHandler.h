@@ -39,9 +39,10 @@ public:
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();
-    /// Makes the file `size` bytes long, the bytes that it gains zeros; the position stays. False, with `errno` set,
-    /// where the system cannot, as for some devices.
-    bool resize(std::uint64_t size);
+    /// Lengthens the file, whose end is the position, by `count` zeros that take their room on the disk at once
+    /// without being written, and moves the position past them. Where the room is not there it throws as a write of
+    /// those zeros does; false, the file as it was, where it cannot be lengthened, as for some devices.
+    bool extend(std::uint64_t count);
 
     /// These move exactly `count` bytes or throw and leave the position as it was. A count of 0 fails.
     std::size_t write(const void* data, std::size_t count);

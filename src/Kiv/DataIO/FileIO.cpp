@@ -193,9 +193,28 @@ std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin)
     return ::lseek(handle.descriptor, offset, origin == Current ? SEEK_CUR : origin == End ? SEEK_END : SEEK_SET);
 }
 
-bool fresize(fhandle& handle, std::uint64_t size)
+bool fextend(fhandle& handle, std::uint64_t from, std::uint64_t count)
 {
-    return TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, static_cast<off_t>(size))) == 0;
+    // Not posix_fallocate, which writes the zeros itself where the file system cannot claim room.
+    const off_t start = static_cast<off_t>(from);
+    const off_t length = static_cast<off_t>(count);
+    if (TEMP_FAILURE_RETRY(::fallocate(handle.descriptor, 0, start, length)) == 0)
+        return true;
+    const int failure = errno;
+    if (islackofroom(failure)) {
+        // A file system may have claimed part of it, and lengthened the file that far.
+        TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, start));
+        errno = failure;
+        return false;
+    }
+    // No such call for this file system (EOPNOTSUPP, ENOSYS), or not a regular file (ENODEV, ESPIPE); any other
+    // failure meets the same again below, or when the bytes are written instead.
+    return TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, start + length)) == 0;
+}
+
+bool islackofroom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count)

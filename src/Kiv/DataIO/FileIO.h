@@ -101,9 +101,14 @@ bool fisseekable(fhandle& handle);
 /// These give the offset reached, or -1.
 std::int64_t ftell(fhandle& handle);
 std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);
-/// Makes the file `size` bytes long. Bytes that it gains read as zeros, and take no room where the file system
-/// allows holes.
-bool fresize(fhandle& handle, std::uint64_t size);
+/// Makes the file, `from` bytes long, `count` bytes longer; the bytes that it gains read as zeros. The file system
+/// claims their room at once without their being written, so that a disk too full for them fails here and not when
+/// they are written over. Where it keeps no room ahead of the bytes, or the file is not a regular one, the file is
+/// only given its new length. False, with `errno` set, where that fails too (as for a device) or the room is not
+/// there (ENOSPC, EDQUOT, or EFBIG beyond the largest file allowed), which leaves the file as it was.
+bool fextend(fhandle& handle, std::uint64_t from, std::uint64_t count);
+/// Whether `errno` says that the room for a write is not there.
+bool islackofroom(int error);
 /// Fewer than `count` only after an error; -1 when that came before the first byte.
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count);
 /// Fewer than `count` only at the end of the file or after an error.
