@@ -162,6 +162,35 @@ TEST(Transcoding, RefusesToMakeAnInterlacedSourceProgressiveBeforeAnythingIsWrit
     }
 }
 
+// A picture coding that the target cannot wrap is refused before the target is opened: a file already at its path is
+// left as it was, and a folder of atoms stays empty.
+TEST(Transcoding, RefusesAPictureCodingThatTheTargetCannotWrapBeforeTouchingIt)
+{
+    const std::string source = op1aClip({.coding = VC3, .frames = 2, .soundTracks = 0});
+    {
+        const TempDirectory folder;
+        const std::string kept = folder.file("out.mxf");
+        writeFile(kept, "an earlier master");
+        HostJob job(source, kept);
+        job.target().videoTemplate(L"ACES");
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::NotImplemented,
+                             L"No analyzer implemented for this picture essence family: ACES Monoscopic Uncompressed.");
+        ASSERT_TRUE(std::filesystem::exists(kept));
+        EXPECT_EQ(readFile(kept), "an earlier master");
+    }
+    {
+        const TempDirectory folder;
+        const std::string clip = folder.file("Clip01");
+        HostJob job(source, clip);
+        job.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        job.target().metaFilePath(wide(clip).c_str());
+        job.target().videoTemplate(L"ProRes 422-HQ");
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                             L"Cannot create descriptor for media with essence encoding: ProRes 422 HQ.");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
 /// The 16-bit samples of 32-bit ones, as `soundChannels` gives them.
 std::vector<double> samplesOf(const std::string& channel)
 {

@@ -108,6 +108,9 @@ Processors::PullTargetProcessor_ptr MXFTargetProcessorFactory::create(const Medi
         if (Picture::isJ2K(*picture))
             return writer(std::type_identity<MXFTargetProcessorJ2K>(), L"_MXFTargetProcessorJ2K");
     }
+    // The writer creates its file; what it would refuse once it reads the essence is refused before.
+    for (std::size_t index = 0; index < AssetInfoHandler::pictureTracksCount(*targetAssetInfo); ++index)
+        MXFTargetProcessor::requirePictureAnalyzer(*AssetInfoHandler::pictureTrack(*targetAssetInfo, index));
     return writer(std::type_identity<MXFTargetProcessor>(), L"_MXFTargetProcessor");
 }
 

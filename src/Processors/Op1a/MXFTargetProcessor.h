@@ -50,6 +50,10 @@ public:
                        const FileBasedAsset& targetAsset);
     ~MXFTargetProcessor() override;
 
+    /// Refuses, as the analysers of this class would, a picture coding that it cannot wrap without a flavour, so that
+    /// a target is refused before its file is created.
+    static void requirePictureAnalyzer(const PictureTrackInfo& track);
+
     using PullTargetProcessor::processorControl;
     using PullTargetProcessor::pullInput;
     const PreloadControl* preloadControl() const override { return &m_preloadControl; }

@@ -74,7 +74,33 @@ private:
     IMF::IMFApplicationProResValidator m_validator;
 };
 
+bool isWrappedMPEG2(const PictureTrackInfo& track)
+{
+    return PictureTrackInfoHandler::isD10Compatible(track) || PictureTrackInfoHandler::isXDCAMLike(track) ||
+           PictureTrackInfoHandler::isXDCAM(track);
+}
+
+[[noreturn]] void refuseFamily(const PictureTrackInfo& track)
+{
+    KIV_THROW(NotImplemented, L"No analyzer implemented for this picture essence family: "
+                                  << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L".");
+}
+
 } // namespace
+
+void MXFTargetProcessor::requirePictureAnalyzer(const PictureTrackInfo& track)
+{
+    switch (PictureTrackInfoHandler::essenceEncodingFamily(track)) {
+    case PICTUREESSENCEENCODINGFAMILY_VC3:
+    case PICTUREESSENCEENCODINGFAMILY_QVX_UNCOMPRESSED:
+    case PICTUREESSENCEENCODINGFAMILY_DV:
+    case PICTUREESSENCEENCODINGFAMILY_PRORES: return;
+    case PICTUREESSENCEENCODINGFAMILY_MPEG_2:
+        KIV_ENFORCE(isWrappedMPEG2(track), NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream.");
+        return;
+    default: refuseFamily(track);
+    }
+}
 
 EssenceAnalyzer_ptr MXFTargetProcessor::createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr track,
                                                                       DataIO::ElementUnitSource_ptr source)
@@ -93,9 +119,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createAnalyzerForPictureTrack(PictureTra
     }
     case PICTUREESSENCEENCODINGFAMILY_MPEG_2: return createMPEG2Analyzer(track, slices);
     case PICTUREESSENCEENCODINGFAMILY_PRORES: return createProResAnalyzer(track, slices);
-    default:
-        KIV_THROW(NotImplemented, L"No analyzer implemented for this picture essence family: "
-                                      << Kiv::Basic::enumToWString(track->m_pictureEssenceEncoding) << L".");
+    default: refuseFamily(*track);
     }
 }
 
@@ -108,8 +132,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createMPEG2Analyzer(PictureTrackInfo_con
             Utilities::EssenceUtilities::GetMaximumIMXFrameSize(track->m_pictureEssenceEncoding, track->m_editRate)));
         m_kagSize = sectorKAGSize;
     } else {
-        KIV_ENFORCE(PictureTrackInfoHandler::isXDCAMLike(*track) || PictureTrackInfoHandler::isXDCAM(*track),
-                    NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream.");
+        KIV_ENFORCE(isWrappedMPEG2(*track), NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream.");
     }
     return analyzer;
 }
