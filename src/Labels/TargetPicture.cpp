@@ -207,6 +207,10 @@ void validateExtendedLabelIsSupported(const PictureTrackInfo& target, const Rast
 {
     const SignalStandard expected = expectedTargetSignalStandard(tokens, raster);
     if (PictureTrackInfoHandler::signalStandard(target) != expected) {
+        // A label whose raster stands for no standard of the target, such as an explicit size that has a name or SD
+        // for H.264 HQX, is refused by its raster, which the user wrote, rather than by "Invalid".
+        if (expected == kSS_Invalid)
+            KIV_THROW(InvalidFormat, refusal(tokens, raster));
         const bool bothGiven = !tokens.labelFamily.empty() && !tokens.labelClass.empty();
         KIV_THROW(InvalidFormat, L"Cannot encode " << tokens.labelFamily << (bothGiven ? L" " : L"")
                                                    << tokens.labelClass << L" at the requested signal standard "

@@ -334,7 +334,10 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
         {L"J2K XL", L"Support for the encoding class label \"XL\" is not implemented for J2K encoding family."},
         {L"J2K HD - 1920x1080/25", L"from 1920x1080/25 raster is not supported. "},
         {L"IMX 50 - 1080i/25", L"Cannot encode IMX 50 at the requested signal standard 1080i."},
-        {L"ACES - 1920x1080p/25", L"Cannot encode ACES at the requested signal standard Invalid."},
+        // A raster that stands for no standard of the target is refused as the label names it.
+        {L"ACES - 1920x1080p/25", L"Transcode to ACES  from 1920x1080p/25 raster is not supported. "},
+        {L"QvxHR HQ - 1920x1080p/25", L"Transcode to QvxHR HQ from 1920x1080p/25 raster is not supported. "},
+        {L"H.264 HQX - 576p/25", L"Transcode to H.264 HQX from 576p/25 raster is not supported. "},
         {L"ACES - 0x0p/25", L"Failed to compute input picture stored width based on its signal standard: Invalid."},
         {L"H.264 HQX - 1080i/25", L"Transcoding to H.264 HQX interlaced is not supported"},
     });
