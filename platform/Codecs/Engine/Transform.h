@@ -73,7 +73,8 @@ struct TransformPlan {
     /// The lanes then hold more threads than cores, which lets the lanes still at work at the end of a stream take
     /// the cores of those that have run out of units.
     unsigned instanceThreadsPerLaneThread = 1;
-    /// The bytes that the input of the units not yet processed may take together, beyond a unit for each lane.
+    /// Once a unit for each lane is not yet processed, no further unit is taken while the input that such units still
+    /// hold, those in a lane's hand included, takes this many bytes; so it may go beyond them by less than a unit.
     /// Counted in units alone, the lanes would keep as many pictures of 2160 lines waiting, four times the size, as of
     /// 1080.
     std::size_t mostWaitingInputBytes = std::size_t{128} << 20;

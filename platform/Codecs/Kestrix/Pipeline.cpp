@@ -286,7 +286,8 @@ std::uint64_t Pipeline::status() const
     const std::size_t threads = m_lanes.size() * (m_givesBackLater ? m_threadsPerLane : 1);
     const std::size_t capacity = std::max<std::size_t>(4, 2 * threads);
     const std::size_t unfinishedCapacity = std::max<std::size_t>(4, threads + (threads + 3) / 4);
-    // A unit in hand for each lane keeps the lanes at work, so the bytes bound only the input of those beyond.
+    // A unit for each lane keeps the lanes at work, so the bytes bound only the units beyond; but they count all input
+    // still held, that of units in hand as well, and the unit that takes them past the bound is still taken.
     const bool roomForInput = m_unfinished < m_lanes.size() || m_inputBytes < m_plan.mostWaitingInputBytes;
     return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
            (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity && roomForInput

@@ -32,8 +32,9 @@ struct StatusBits {
 /// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
 /// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
 /// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
-/// it; and beyond one for each lane, their input may take no more bytes than the plan allows, since large pictures
-/// would otherwise take as many units' room as small ones. Abandoned, or as it ends, it begins no unit any more, and
+/// it; and once one for each lane is unprocessed, no more is taken while the input that they still hold, in hand or
+/// waiting, takes the bytes that the plan allows, since large pictures would otherwise take as many units' room as
+/// small ones. Abandoned, or as it ends, it begins no unit any more, and
 /// each lane ends its instance as soon as its unit in hand is done.
 class Pipeline {
 public:
