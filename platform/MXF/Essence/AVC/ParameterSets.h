@@ -98,7 +98,7 @@ struct PictureParameterSet {
 using SequenceParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<SequenceParameterSet>>;
 using PictureParameterSetMap = std::map<std::uint8_t, Templates::SharedPtr<PictureParameterSet>>;
 
-// The bytes of a NAL unit come as a sequence of pieces, each a sequence of bytes, where it spans blocks.
+// The bytes of a NAL unit come as a sequence of pieces, each a contiguous sequence of bytes, where it spans blocks.
 
 /// Appends the bytes of all pieces to `to`.
 template <class Bytes>
@@ -114,13 +114,14 @@ bool holdsBytes(const Bytes& bytes, std::span<const std::uint8_t> known, bool ze
 {
     std::size_t at = 0;
     for (const auto& piece : bytes) {
-        auto next = piece.begin();
-        const auto size = static_cast<std::size_t>(piece.end() - next);
+        // As unsigned bytes: a piece of chars would compare those above 0x7F as negative numbers.
+        const auto* next = reinterpret_cast<const std::uint8_t*>(std::to_address(piece.begin()));
+        const auto size = static_cast<std::size_t>(piece.end() - piece.begin());
         const std::size_t compared = std::min(size, known.size() - at);
         if (!std::equal(next, next + compared, known.begin() + at))
             return false;
         if (compared < size &&
-            (!zerosAfter || std::any_of(next + compared, piece.end(), [](auto b) { return b != 0; })))
+            (!zerosAfter || std::any_of(next + compared, next + size, [](std::uint8_t b) { return b != 0; })))
             return false;
         at += compared;
     }

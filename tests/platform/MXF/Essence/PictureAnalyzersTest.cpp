@@ -496,6 +496,11 @@ TEST(AVCParameterSets, AreParsedAgainOnlyWhereTheirBytesDiffer)
     EXPECT_THROW(last.take(std::vector{"\x67\x65"s}, []() -> int { throw Exceptions::InvalidFormat("bad"); }),
                  Exceptions::InvalidFormat);
     EXPECT_EQ(*take({"\x67\x64\1\0"s}), 5);
+
+    // Bytes above 0x7F, which pieces of chars hold as negative numbers, are the same bytes again too.
+    const auto high = take({"\x67\xE4\x80"s});
+    EXPECT_EQ(take({"\x67\xE4"s, "\x80"s}), high);
+    EXPECT_EQ(parses, 6);
 }
 
 TEST(AVCBitReader, DropsEmulationPreventionButCountsIt)
