@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -355,54 +356,6 @@ TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
     }
 }
 
-/// Keeps each unit that a transform gives.
-class CollectedUnits final : public UnitOutput {
-public:
-    MutableBytes allocate(std::size_t size) override
-    {
-        m_units.emplace_back(size, '\0');
-        return {reinterpret_cast<std::uint8_t*>(m_units.back().data()), size};
-    }
-
-    void commit(std::size_t used) override { m_units.back().resize(used); }
-
-    const Units& units() const { return m_units; }
-
-private:
-    Units m_units;
-};
-
-TEST(PictureEncoders, ProResCodesEachPictureAsOneThreadWouldOnTheThreadsOfItsLane)
-{
-    // Each lane gives its ProRes instance more threads than it counts, which must not change a byte.
-    CodedPictureFormat format;
-    format.codec = PictureCodec::ProRes;
-    format.variant = Variant::HighQuality;
-    format.sampling.depth = 10;
-    format.width = 720;
-    format.height = 486;
-    format.scan = Scan::TopFieldFirst;
-    format.rate = FrameRate(30000, 1001);
-    const BufferFormat source = format.buffer(format.sampling.codecLayout());
-    const Units pictures = flatAndNoisy(source, 2);
-    const TransformPlan plan = planPictureEncoding(source, format);
-    ASSERT_GT(plan.instanceThreadsPerLaneThread, 1u);
-
-    const auto coded = [&](unsigned threads) {
-        CollectedUnits output;
-        const auto transform = plan.create(threads);
-        for (std::uint64_t index = 0; index < pictures.size(); ++index)
-            transform->process({reinterpret_cast<const std::uint8_t*>(pictures[index].data()), pictures[index].size()},
-                               index, output);
-        transform->drain(output);
-        return output.units();
-    };
-    const Units alone = coded(1);
-    ASSERT_EQ(alone.size(), pictures.size());
-    for (const unsigned threads : {plan.instanceThreadsPerLaneThread, 5u})
-        EXPECT_TRUE(coded(threads) == alone) << threads << " threads";
-}
-
 /// Holds the first buffer that is asked for until it is let go, and counts all that are asked for.
 class StallingProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
 public:
@@ -643,6 +596,84 @@ private:
     std::mutex m_mutex;
     std::vector<std::pair<std::string, unsigned>> m_seen;
 };
+
+/// Keeps each unit that a transform gives.
+class CollectedUnits final : public UnitOutput {
+public:
+    MutableBytes allocate(std::size_t size) override
+    {
+        m_units.emplace_back(size, '\0');
+        return {reinterpret_cast<std::uint8_t*>(m_units.back().data()), size};
+    }
+
+    void commit(std::size_t used) override { m_units.back().resize(used); }
+
+    const Units& units() const { return m_units; }
+
+private:
+    Units m_units;
+};
+
+/// The gradient of `numbered` with a little noise on every sample: flat pictures fit at the finest quantiser and noise
+/// fills its slices at the coarsest, but the slices of this one a rate control has to place between the two.
+std::string lightlyNoisy(const BufferFormat& format)
+{
+    const OrderTraits& traits = format.layout.traits();
+    const BufferFormat floats{{*planarOrder(traits.model, 1, 1, traits.hasAlpha()), SampleType::Float},
+                              format.width,
+                              format.height,
+                              format.scan};
+    std::string bytes = numbered(floats, 0);
+    std::uint32_t state = 11;
+    for (std::size_t at = 0; at + sizeof(float) <= bytes.size(); at += sizeof(float)) {
+        float sample;
+        std::memcpy(&sample, bytes.data() + at, sizeof sample);
+        sample += static_cast<float>((state = state * 1664525 + 1013904223) >> 24) / 255.0f * 0.06f - 0.03f;
+        std::memcpy(bytes.data() + at, &sample, sizeof sample);
+    }
+    return converted(bytes, floats, format);
+}
+
+TEST(PictureEncoders, ProResCodesEachPictureAsOneThreadWouldOnTheThreadsOfItsLane)
+{
+    // Each lane gives its ProRes instance more threads than it counts, which must not change a byte.
+    CodedPictureFormat format;
+    format.codec = PictureCodec::ProRes;
+    format.variant = Variant::HighQuality;
+    format.sampling.depth = 10;
+    format.width = 720;
+    format.height = 486;
+    format.scan = Scan::TopFieldFirst;
+    format.rate = FrameRate(30000, 1001);
+    const BufferFormat source = format.buffer(format.sampling.codecLayout());
+    Units pictures = flatAndNoisy(source, 2);
+    pictures.push_back(lightlyNoisy(source));
+    const TransformPlan plan = planPictureEncoding(source, format);
+    ASSERT_GT(plan.instanceThreadsPerLaneThread, 1u);
+
+    const auto coded = [&](unsigned threads) {
+        CollectedUnits output;
+        const auto transform = plan.create(threads);
+        for (std::uint64_t index = 0; index < pictures.size(); ++index)
+            transform->process({reinterpret_cast<const std::uint8_t*>(pictures[index].data()), pictures[index].size()},
+                               index, output);
+        transform->drain(output);
+        return output.units();
+    };
+    const Units alone = coded(1);
+    ASSERT_EQ(alone.size(), pictures.size());
+    for (const unsigned threads : {plan.instanceThreadsPerLaneThread, 5u})
+        EXPECT_TRUE(coded(threads) == alone) << threads << " threads";
+
+    // A pipeline of one lane codes its pictures beside as many threads of the lane's name as the plan gives.
+    const Offer encoder = encoderOf("prores/apch", *encodeQuery(720, 486, true, r29));
+    const auto provider = Jovix::Uzo::makeComponent<ThreadNameProvider>();
+    const Outcome piped = run(*encoder.driver(0, 1, provider), numberedPictures(encoder.buffer(), 2));
+    ASSERT_EQ(piped.units.size(), 2u) << piped.error;
+    ASSERT_EQ(provider->seen().size(), 2u);
+    for (const auto& [name, sharing] : provider->seen())
+        EXPECT_EQ(sharing, plan.instanceThreadsPerLaneThread) << name;
+}
 
 TEST(PictureEncoders, CodeOnThreadsNamedForTheirWorkAsDoTheThreadsOfTheirOwn)
 {
