@@ -45,8 +45,8 @@ inline constexpr std::uint32_t ccv1_conversion_type = fourcc("cctp"); ///< `kxfo
 inline constexpr std::uint32_t color_conversion_601 = fourcc("c601");
 inline constexpr std::uint32_t color_conversion_709 = fourcc("c709");
 
-/// A driver works on as many threads as the product of the two fields, and no more than the CPUs on which
-/// the process may run.
+/// A driver's lanes work on as many threads as the product of the two fields, and no more than the CPUs on which
+/// the process may run; a plan may give each lane's codec more (`TransformPlan::instanceThreadsPerLaneThread`).
 inline constexpr std::uint32_t node_driver_allocation = fourcc("dalc");
 inline constexpr std::uint32_t dalc_threads_per_worker = fourcc("ncor"); ///< `std::uint32_t`
 inline constexpr std::uint32_t dalc_workers = fourcc("nwrk");            ///< `std::uint32_t`
