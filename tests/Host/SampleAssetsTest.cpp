@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -232,6 +233,40 @@ std::vector<std::thread> pushAll(ISampleBasedPushInputAsset& input,
         });
     }
     return writers;
+}
+
+TEST_F(SampleAssets, ATargetOfSamplesEndsItsProgressAtTheEditUnitsThatItGave)
+{
+    // The host closes its sinks a while after their last units, so that the target meets the end in a round of its
+    // own: that round gives no edit unit, and counts as none.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(5));
+    for (const bool pulls : {true, false}) {
+        HostJob job;
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        PullingHost puller;
+        PushedHost pusher;
+        if (pulls)
+            puller.asset = &job.job.setupSampleBasedPullTarget(Core::SharedPtr<PullingHost>(&puller, false));
+        else
+            pusher.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<PushedHost>(&pusher, false));
+        std::vector<std::thread> writers;
+        for (std::size_t track = 0; track < pulled->units.size(); ++track) {
+            writers.emplace_back([sink = input.trackSink(track), &units = pulled->units[track]] {
+                for (const QVElementUnit& unit : units)
+                    sink->writeUnit(unit);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                sink->close();
+            });
+        }
+        job.complete();
+        for (std::thread& writer : writers)
+            writer.join();
+        puller.join();
+        EXPECT_EQ(job.manager().currentProgress()->getValue(), 5u) << "pulled: " << pulls;
+        ASSERT_FALSE(job.progress.empty());
+        EXPECT_EQ(job.progress.back(), 5u) << "pulled: " << pulls;
+    }
 }
 
 TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)

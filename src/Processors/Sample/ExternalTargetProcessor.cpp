@@ -147,7 +147,8 @@ public:
     }
 
     /// One unit of each track that may advance; false once every track has ended.
-    bool iterate()
+    /// Whether more is to come. `wrote` tells whether any track had a unit.
+    bool iterate(bool& wrote)
     {
         const bool preCharging = std::ranges::any_of(m_infos, [](const SourceProcessingInfo& info) {
             return info.preChargeFrames > 0 && !info.source->endOfStream();
@@ -161,6 +162,7 @@ public:
                 std::optional<DataIO::ElementUnit> unit = info.source->read();
                 if (unit && !unit->empty()) {
                     write(info, std::move(*unit));
+                    wrote = true;
                     if (info.preChargeFrames > 0)
                         --info.preChargeFrames;
                 }
@@ -225,8 +227,11 @@ bool ExternalTargetProcessor::nextIteration()
         }
     }
 
-    const bool more = !impl.m_infos.empty() && impl.iterate();
-    ++impl.m_processedEditUnits;
+    // The round that finds every source ended delivers nothing, and is no edit unit.
+    bool wrote = false;
+    const bool more = !impl.m_infos.empty() && impl.iterate(wrote);
+    if (wrote)
+        ++impl.m_processedEditUnits;
     if (!more)
         impl.closeOutput();
     return more;
