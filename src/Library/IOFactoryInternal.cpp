@@ -8,11 +8,15 @@
 #include "Jobs/MediaSessionGeneric.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Op1a/Op1aMediaSession.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "Ozm/OzmMediaSession.h"
+
+#include <string>
+#include <vector>
 
 namespace Vantrel {
 
@@ -33,6 +37,31 @@ MediaSessionInternal_ptr createSessionForInput(const JobDefinition& job)
     }
 }
 
+std::vector<std::wstring> filesOf(const FileBasedAsset& asset)
+{
+    std::vector<std::wstring> files{asset.metaFilePath()};
+    for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
+        files.emplace_back(asset.mediaFilePath(index));
+    return files;
+}
+
+/// A target would empty an input file that it names, through whatever link, before reading it; an edit in place
+/// writes into a file of its own choosing, and is left to its checks.
+void refuseTargetThatIsTheInput(const JobDefinition& job)
+{
+    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    const auto* const target = dynamic_cast<const FileBasedAsset*>(job.targetAsset());
+    if (!input || !target || dynamic_cast<const IInFileEditTargetAsset*>(target))
+        return;
+    for (const std::wstring& written : filesOf(*target)) {
+        for (const std::wstring& read : filesOf(*input)) {
+            KIV_ENFORCE(!Kiv::DataIO::FileIO::equivalent(written, read), OperationNotAllowed,
+                        L"The target '" << written << L"' is the input '" << read
+                                        << L"': a job never writes over what it reads.");
+        }
+    }
+}
+
 struct Providers {
     std::shared_ptr<IChainSourceProvider> source;
     std::shared_ptr<IChainTargetProvider> target;
@@ -44,6 +73,7 @@ Providers createProviders(const MediaSessionInternal& session, const wchar_t* ma
     MediaSessionLogging::logJobDefinition(job);
     KIV_ENFORCE(job.inputAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have input asset set.");
     KIV_ENFORCE(job.targetAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have target asset set.");
+    refuseTargetThatIsTheInput(job);
 
     Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
                         ChainTargetProviderFactory::create(*job.targetAsset())};

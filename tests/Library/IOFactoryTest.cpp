@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using namespace Vantrel;
@@ -74,6 +76,25 @@ TEST_F(IOFactoryTest, RefusesAChainManagerForAnIncompleteJob)
     EXPECT_THROW_MESSAGE(factory.createPlayerChainManager(*refused, L"J"), Exceptions::NotImplemented,
                          L"Couldn't create player chain manager for the specified media session.");
     EXPECT_FALSE(refused->isScrubbing());
+}
+
+TEST_F(IOFactoryTest, RefusesATargetThatIsTheInputByAnyNameAndLeavesTheInputWhole)
+{
+    // Written, the target would be emptied first, and the input with it.
+    const std::string input = folder.file("in.mxf");
+    std::filesystem::copy_file(op1aClip({.coding = ClipCoding::DV25}), input);
+    const std::string bytes = readFile(input);
+    std::filesystem::create_symlink(input, folder.file("link.mxf"));
+    std::filesystem::create_hard_link(input, folder.file("hard.mxf"));
+    for (const std::string& target : {input, folder.file("link.mxf"), folder.file("hard.mxf")}) {
+        HostJob job(input, target);
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::OperationNotAllowed,
+                             L"The target '" + wide(target) + L"' is the input '" + wide(input) +
+                                 L"': a job never writes over what it reads.");
+    }
+    EXPECT_EQ(readFile(input), bytes);
+    HostJob beside(input, folder.file("out.mxf"));
+    beside.complete();
 }
 
 TEST_F(IOFactoryTest, MarksTheSessionOfAPlayerAsScrubbing)

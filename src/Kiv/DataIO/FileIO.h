@@ -59,6 +59,8 @@ std::wostream& operator<<(std::wostream& stream, FileAccessFlags flags);
 bool exists(const std::wstring& path);
 bool is_directory(const std::wstring& path);
 bool is_regular_file(const std::wstring& path);
+/// Whether both name one existing file, through whatever links; false where either does not exist.
+bool equivalent(const std::wstring& first, const std::wstring& second);
 /// False when the directory was there already.
 bool create_directory(const std::wstring& path);
 /// Removes a file or an empty directory; false when there was none.

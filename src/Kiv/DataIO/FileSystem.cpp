@@ -130,6 +130,12 @@ std::uint64_t remove_all(const std::wstring& path)
     return removed;
 }
 
+bool equivalent(const std::wstring& first, const std::wstring& second)
+{
+    error_code error;
+    return !first.empty() && !second.empty() && fs::equivalent(native(first), native(second), error);
+}
+
 void copy_file(const std::wstring& from, const std::wstring& to, bool overwrite)
 {
     if (from.empty() || to.empty())
