@@ -235,7 +235,7 @@ TEST_F(Op1aSource, DeliversNothingBetweenASeekAndItsReleaseOrAfterAnAbort)
 TEST_F(Op1aSource, StoppedBetweenEditUnitsDeliversTheRestOfTheOneItIsIn)
 {
     // A cancel ends each of the target's tracks at the count of the one that the target has read most of, which every
-    // track must reach. The abort above stops at once.
+    // track must reach, and at least one. The abort above stops at once.
     const std::string clip = op1aClip({.coding = DV25, .soundTracks = 2});
     const std::vector<Elements> whole = Op1aInput(clip).readAll();
     ASSERT_EQ(whole.size(), 3u);
@@ -249,7 +249,7 @@ TEST_F(Op1aSource, StoppedBetweenEditUnitsDeliversTheRestOfTheOneItIsIn)
         while (input.harness().step()) {
         }
 
-        const std::size_t editUnits = (elementsBefore + 2) / 3;
+        const std::size_t editUnits = std::max(1, (elementsBefore + 2) / 3);
         for (std::size_t track = 0; track < whole.size(); ++track) {
             EXPECT_TRUE(input.delivered()[track] == slice(whole[track], 0, editUnits)) << track;
             EXPECT_TRUE(input.harness().output(track).closed()) << track;

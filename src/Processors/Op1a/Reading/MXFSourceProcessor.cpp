@@ -128,6 +128,7 @@ private:
     void waitForNextUnitToBeAvailable();
     void deliver(Delivery delivery);
     bool hasLaggingTrack() const;
+    bool hasDeliveredNothing() const;
     bool completesEditUnit(const Delivery& delivery) const;
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
@@ -252,7 +253,7 @@ void MXFSourceProcessor::Impl::closeOutputSinks()
 
 bool MXFSourceProcessor::Impl::readNextUnit()
 {
-    if (m_aborted || m_reachedEnd || (m_stopRequested && !hasLaggingTrack()))
+    if (m_aborted || m_reachedEnd || (m_stopRequested && !hasLaggingTrack() && !hasDeliveredNothing()))
         return false;
     if (!m_preloaded) {
         initialize();
@@ -276,7 +277,9 @@ bool MXFSourceProcessor::Impl::readNextUnit()
 }
 
 /// A source that is stopped between edit units still delivers the rest of the one that it is in: a cancel ends each of
-/// the target's tracks at the count of the one that the target has read most of, which all must reach.
+/// the target's tracks at the count of the one that the target has read most of, which all must reach. One stopped
+/// before it has delivered anything still delivers its first, since a cancel leaves the target at least one unit of
+/// each track, and a clip of no essence is one that readers refuse.
 bool MXFSourceProcessor::Impl::hasLaggingTrack() const
 {
     std::uint64_t least = UINT64_MAX;
@@ -303,7 +306,13 @@ bool MXFSourceProcessor::Impl::completesEditUnit(const Delivery& delivery) const
         if (entry.sink)
             most = std::max<std::uint64_t>(most, entry.processedCount);
     }
-    return delivery.target->processedCount < most;
+    return most == 0 || delivery.target->processedCount < most;
+}
+
+bool MXFSourceProcessor::Impl::hasDeliveredNothing() const
+{
+    return std::none_of(m_trackSinks.begin(), m_trackSinks.end(),
+                        [](const auto& track) { return track.second.sink && track.second.processedCount > 0; });
 }
 
 void MXFSourceProcessor::Impl::waitForNextUnitToBeAvailable()
