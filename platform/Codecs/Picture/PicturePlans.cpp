@@ -16,8 +16,8 @@ using Pixels::Scan;
 
 struct EncoderThreads {
     unsigned perInstance;
-    unsigned most; ///< Of all instances together; 0 for as many as the CPUs.
-    unsigned codecThreadsPerLaneThread = 1;
+    unsigned most;                             ///< As `TransformPlan::mostThreads`; 0 for as many as the CPUs.
+    unsigned instanceThreadsPerLaneThread = 1; ///< As `TransformPlan`'s.
 };
 
 struct Coders {
@@ -244,7 +244,7 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
         [=](unsigned threads) { return std::make_unique<Encoding>(source, found.createEncoder(target, threads)); },
         found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
     plan.mostThreads = threading.most;
-    plan.instanceThreadsPerLaneThread = threading.codecThreadsPerLaneThread;
+    plan.instanceThreadsPerLaneThread = threading.instanceThreadsPerLaneThread;
     return plan;
 }
 
