@@ -65,8 +65,10 @@ struct TransformPlan {
     /// Given to the threads of its lanes, and so inherited by any that a codec starts from one. It shows in `top -H`
     /// and in /proc/PID/task/TID/comm, where a benchmark finds the codec's share of a job's CPU. Of at most 15 bytes.
     const char* threadName = "vt-transform";
-    /// For independent units, the most threads that the lanes may have together, however many are offered; 0 for no
-    /// limit. Each instance holds its own memory, which this bounds on a machine of many CPUs.
+    /// For independent units, a bound on the threads offered to the lanes, however many are offered; 0 for no limit.
+    /// The lanes take them `threadsPerInstance` at a time, the last rounded up to a whole instance's. It bounds the
+    /// lanes' own threads, not their instances': each instance is given `instanceThreadsPerLaneThread` times the
+    /// threads of its lane. Each instance holds its own memory, which this bounds on a machine of many CPUs.
     unsigned mostThreads = 0;
     /// For independent units, how many threads a lane's instance is given for each thread of the lane: more than one
     /// where the codec splits a unit among its threads, whatever their number, without changing what it makes of it.
