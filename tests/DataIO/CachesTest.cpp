@@ -417,6 +417,41 @@ TEST_F(Caches, ValuesOfALocalFileAreReadStraightIntoTheCallersMemory)
     }
 }
 
+TEST_F(Caches, AReadPastTheStretchesBetweenLargeValuesTakesOneFullWindow)
+{
+    // After frames whose large values lie close together, the windows between them are short. A frame with more
+    // between them (small pictures of a group, data elements, a value whose rest is below a large read) must not
+    // then be read a short window at a time.
+    constexpr std::size_t key = 20;
+    constexpr std::size_t sound = 8 * 3 * 1920;
+    const std::vector<std::size_t> learned = {key, frameSize, key, sound};
+    const std::vector<std::vector<std::size_t>> unusual = {
+        {key, frameSize, key, 9000, key, 9000, key, 300, key, sound},
+        {key, frameSize, key, (16 << 10) + 300, key, sound},
+        {key, frameSize, key, 15'000, key, 15'000, key, 15'000, key, 15'000, key, sound},
+    };
+    m_file->local = true;
+    for (const std::vector<std::size_t>& frame : unusual) {
+        std::vector<std::size_t> items;
+        for (int number = 0; number < 8; ++number)
+            items.insert(items.end(), learned.begin(), learned.end());
+        for (int number = 0; number < 3; ++number)
+            items.insert(items.end(), frame.begin(), frame.end());
+        m_file->bytes.clear();
+        for (const std::size_t size : items)
+            m_file->bytes += randomBytes(size, m_file->bytes.size());
+        m_file->reads.clear();
+        PageCache cache(m_file, nullptr, 1 << 20, 512, 8);
+        for (std::size_t item = 0; item < items.size(); ++item) {
+            const std::uint64_t offset = cache.absoluteOffset();
+            const std::size_t readsBefore = m_file->reads.size();
+            ASSERT_TRUE(readSome(cache, items[item]) == m_file->bytes.substr(offset, items[item])) << item;
+            EXPECT_LE(m_file->reads.size() - readsBefore, 2u) << frame[3] << ", item " << item;
+        }
+        EXPECT_TRUE(cache.endOfStream());
+    }
+}
+
 TEST_F(Caches, HopsThroughALocalFileLoadNoPagesButALongRunOfSmallReadsDoes)
 {
     constexpr std::uint64_t pageSize = 1 << 20;

@@ -119,7 +119,7 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::readSome(std::uint8_t* bu
         m_runStart = m_position;
     if (!followsUncachedRead() && m_position - m_runStart >= runWorthAPage)
         return readFromPage(buffer, size);
-    loadWindow();
+    loadWindow(size);
     return readFromWindow(buffer, size);
 }
 
@@ -134,26 +134,30 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::readFromWindow(std::uint8
     return copyOut(*m_window, m_position - m_windowStart, buffer, size);
 }
 
-void RandomAccessBufferedProxyDataSinkSource::loadWindow()
+void RandomAccessBufferedProxyDataSinkSource::loadWindow(std::uint64_t wanted)
 {
     if (!m_window)
         m_window.emplace(windowSize, m_alignment, 0);
     m_window->setValidSize(0);
     m_windowStart = m_position;
-    m_window->setValidSize(readSource(m_windowStart, m_window->data(), windowLength()));
+    m_window->setValidSize(readSource(m_windowStart, m_window->data(), windowLength(wanted)));
 }
 
 /// Just after a large read, the window need hold no more than the keys and small items up to the next one, as the
 /// last stretches between large reads did: what it held beyond them would be the first bytes of the next value, which
-/// the caller then copies out of it where its own read could have taken them from the source.
-std::uint64_t RandomAccessBufferedProxyDataSinkSource::windowLength() const
+/// the caller then copies out of it where its own read could have taken them from the source. A read that goes past
+/// them is of a frame unlike the last ones (a small picture, a data element, the rest of a value just above a large
+/// read, a partition's packs), where the small reads that follow would each load a short window.
+std::uint64_t RandomAccessBufferedProxyDataSinkSource::windowLength(std::uint64_t wanted) const
 {
     if (m_stretchesSeen == 0 || !followsUncachedRead())
         return windowSize;
     const std::size_t known = std::min(m_stretchesSeen, m_stretches.size());
     const std::uint64_t longest = *std::max_element(m_stretches.begin(), m_stretches.begin() + known);
     const std::uint64_t left = longest - std::min(longest, m_position - *m_uncachedEnd);
-    return std::clamp((left + stretchGranule - 1) / stretchGranule * stretchGranule, stretchGranule, windowSize);
+    const std::uint64_t length =
+        std::clamp((left + stretchGranule - 1) / stretchGranule * stretchGranule, stretchGranule, windowSize);
+    return wanted > length ? windowSize : length;
 }
 
 void RandomAccessBufferedProxyDataSinkSource::noteStretchBeforeLargeRead()

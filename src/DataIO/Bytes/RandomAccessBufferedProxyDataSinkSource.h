@@ -52,8 +52,9 @@ private:
 
     bool windowHoldsPosition() const { return m_window && m_position - m_windowStart < m_window->validSize(); }
     bool followsUncachedRead() const { return m_uncachedEnd && m_position - *m_uncachedEnd < m_pageSize; }
-    void loadWindow();
-    std::uint64_t windowLength() const;
+    /// `wanted` is what the read that loads it asks for.
+    void loadWindow(std::uint64_t wanted);
+    std::uint64_t windowLength(std::uint64_t wanted) const;
     void noteStretchBeforeLargeRead();
 
     CacheBuffer& pageAt(std::uint64_t start);
