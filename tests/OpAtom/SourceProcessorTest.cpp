@@ -402,8 +402,10 @@ TEST_F(OpAtomSource, FollowsGrowingFilesUntilTheyAreCompleteForASecond)
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             writer.writeEditUnit(unit);
         }
-        written = writer.finish();
+        // The reader counts its grace from the last growth that it sees, which finish() makes: the time before it is
+        // the latest that bounds the wait from below on a busy machine.
         closed = std::chrono::steady_clock::now();
+        written = writer.finish();
     });
     // The controller asks about growth from threads of its own.
     std::atomic<bool> reading = true;
