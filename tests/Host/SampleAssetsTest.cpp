@@ -484,6 +484,9 @@ TEST_F(SampleAssets, AnInputThatTheHostStopsFeedingIsAbortedAsStalled)
 
     const std::vector<ProcessingState::StateId> states = recorder.states();
     EXPECT_GE(std::ranges::count(states, ProcessingState::STALLED_IN_READER), 4);
+    // The host tells a stall from its own abort by the last state.
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), ProcessingState::STALLED_IN_READER);
     EXPECT_TRUE(input.trackSink(0)->closed() && input.trackSink(1)->closed());
 }
 

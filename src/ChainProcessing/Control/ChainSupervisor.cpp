@@ -63,7 +63,11 @@ void ChainSupervisor::setPreventRunFromFinishing(bool prevent)
 
 void ChainSupervisor::waitUntil(const std::function<bool()>& finished, milliseconds hangDetectionInterval)
 {
-    const auto wakeUpHandler = [&] { m_chain.reporter.updateProcessingStateAndDeliver(ProcessingState::PROCESSING); };
+    // The reports of a chain that a stall aborts are those of its ending, not of work that goes on.
+    const auto wakeUpHandler = [&] {
+        if (!m_stallHandler.hasAborted())
+            m_chain.reporter.updateProcessingStateAndDeliver(ProcessingState::PROCESSING);
+    };
     m_chain.events.waitUntilFinished(
         finished, [&] { guarded(Handler::Hang, [&] { hangHandler(hangDetectionInterval); }); },
         [&] { guarded(Handler::WakeUp, wakeUpHandler); }, hangDetectionInterval);

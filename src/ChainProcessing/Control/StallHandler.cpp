@@ -68,6 +68,7 @@ void StallHandler::detectAndProcessStalledProcessingState(const Stall& stall, bo
             m_threads.noteSourceCompletionSignalled();
             return;
         }
+        m_aborted = true;
         m_threads.softAbort(stall.layer);
     }
     logLayerStates(m_threads.layers());

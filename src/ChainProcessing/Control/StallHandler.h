@@ -19,6 +19,9 @@ public:
     /// On the supervising thread, each time that `silence` has passed without a report.
     void handleStall(std::chrono::milliseconds silence, bool chainSetUp);
 
+    /// Whether a stall has begun to abort the chain: its state is then the last that the host hears.
+    bool hasAborted() const { return m_aborted; }
+
 private:
     void countRepetition(ProcessingState::StateId state, bool sourceIsWaiting);
     void detectAndProcessStalledProcessingState(const Stall& stall, bool sourceIsWaiting);
@@ -27,6 +30,7 @@ private:
     const ChainSources& m_sources;
     HostReporter& m_reporter;
     std::uint64_t m_stallCounter = 0;
+    bool m_aborted = false;
 };
 
 } // namespace Vantrel::ChainProcessing
