@@ -4,7 +4,6 @@
 #include "platform/MXF/DataIO/BufferSliceSource.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 namespace Vantrel::DataIO {
@@ -24,8 +23,6 @@ public:
     std::uint64_t absoluteOffset() const override { return m_buffer.absoluteOffset(); }
     bool endOfStream() const override { return m_buffer.accessible() == 0 && m_source->endOfStream(); }
     std::uint64_t skip(std::uint64_t size) override;
-    /// Each unit with bytes is one; a source that is never asked keeps the starts of the latest units only.
-    std::optional<std::uint64_t> unitStartWithin(std::uint64_t from, std::uint64_t to) override;
 
 private:
     void refill();
@@ -33,7 +30,6 @@ private:
     ElementUnitSource_ptr m_source;
     MXF::SDK::DataIO::BufferSliceSource m_buffer;
     MetadataCallback m_metadataCallback;
-    std::deque<std::uint64_t> m_unitStarts;
 };
 
 } // namespace Vantrel::DataIO

@@ -245,23 +245,6 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
-TEST_F(DamagedInput, APictureWhoseStartCodeIsDamagedFailsTheRewrapInsteadOfJoiningThePictureBeforeIt)
-{
-    // Its bytes would read as the rest of the picture before it: the file would come out a picture short, every
-    // later picture a frame early against its sound, and the job would complete.
-    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2});
-    const std::string picture = streamPackets(whole, 0)[5];
-    ASSERT_EQ(picture.substr(0, 4), std::string("\0\0\1\0", 4)); // a picture start code, not a sequence's
-    std::string bytes = readFile(whole);
-    bytes[bytes.find(picture) + 2] = '\x5a';
-    const std::string damaged = folder.file("damaged.mxf");
-    writeFile(damaged, bytes);
-
-    HostJob job(damaged, folder.file("back.mxf"));
-    EXPECT_THAT(lossReported(job), HasSubstr(L"edit unit 5 of the stream holds no picture of its own"));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
-}
-
 std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
 {
     std::vector<std::string> files;

@@ -8,18 +8,7 @@
 
 namespace MXF::SDK::DataIO {
 
-SliceReader::SliceReader(SliceSource_ptr source)
-    : m_source(std::move(source)), m_sourceStart(m_source ? m_source->absoluteOffset() : 0)
-{
-}
-
-std::optional<std::uint64_t> SliceReader::unitStartWithin(std::uint64_t from, std::uint64_t to)
-{
-    if (!m_source)
-        return std::nullopt;
-    const std::optional<std::uint64_t> start = m_source->unitStartWithin(m_sourceStart + from, m_sourceStart + to);
-    return start ? std::optional(*start - m_sourceStart) : std::nullopt;
-}
+SliceReader::SliceReader(SliceSource_ptr source) : m_source(std::move(source)) {}
 
 SliceReader::SliceReader(Chain bytes) : m_received(bytes.size())
 {

@@ -4,7 +4,6 @@
 #include "platform/MXF/Types/SharedPtr.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace MXF::SDK::DataIO {
 
@@ -25,14 +24,6 @@ public:
 
     /// Gives the number of bytes skipped.
     virtual std::uint64_t skip(std::uint64_t size) = 0;
-
-    /// For a stream made of units, such as the edit units of a track: the offset of the first unit that begins after
-    /// the offset `from` and before `to`. Asked in increasing order, so that the source may forget units that begin
-    /// at or before `from`. None for a stream of no units.
-    virtual std::optional<std::uint64_t> unitStartWithin(std::uint64_t /*from*/, std::uint64_t /*to*/)
-    {
-        return std::nullopt;
-    }
 
 protected:
     /// A `skip` for sources whose `read` never gives more than it is asked for.

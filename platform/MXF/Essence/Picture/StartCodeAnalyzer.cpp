@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <utility>
 
 namespace MXF::SDK::GenericContainer::MPEG {
@@ -125,33 +124,15 @@ void StartCodeAnalyzer::closeFrame()
     if (hasFourByteStartCodes() && last.end()[-1] == 0 && last.end() == m_reader.cache().front().begin())
         m_frame.chopEnd(1, m_segment);
 
-    requireOneUnit();
     EditUnit unit;
     const PictureSequence::Picture picture = finishFrame(unit).value();
     unit.chain = std::move(m_frame);
     m_sequence.push(std::move(unit), picture);
 }
 
-void StartCodeAnalyzer::requireOneUnit()
-{
-    // Where the stream is made of edit units, each opens a frame of its own: one that does not has lost its start.
-    // Zeros that begin a unit may be stuffing, and stay with the frame before them.
-    const std::uint64_t end = m_reader.absoluteOffset() - m_segment.size();
-    const std::uint64_t start = end - m_frame.size();
-    const std::optional<std::uint64_t> unit = m_frame.empty() ? std::nullopt : m_reader.unitStartWithin(start, end);
-    if (!unit)
-        return;
-    Chain rest = m_frame;
-    rest.removePrefix(*unit - start);
-    if (!isAllZero(rest))
-        reject("edit unit " + std::to_string(statistics().frames + 1) +
-               " of the stream holds no picture of its own, and would be joined to the one before it");
-}
-
 void StartCodeAnalyzer::closeStream()
 {
     closeSegment();
-    requireOneUnit();
     EditUnit unit;
     if (const std::optional<PictureSequence::Picture> picture = finishFrame(unit)) {
         unit.chain = std::move(m_frame);

@@ -60,7 +60,6 @@ private:
     void closeSegment();
     void dropLeadingBytes();
     void closeFrame();
-    void requireOneUnit();
     void closeStream();
 
     PictureSequence m_sequence;
