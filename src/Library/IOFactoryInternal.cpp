@@ -55,9 +55,10 @@ void refuseTargetThatIsTheInput(const JobDefinition& job)
         return;
     for (const std::wstring& written : filesOf(*target)) {
         for (const std::wstring& read : filesOf(*input)) {
-            KIV_ENFORCE(!Kiv::DataIO::FileIO::equivalent(written, read), OperationNotAllowed,
-                        L"The target '" << written << L"' is the input '" << read
-                                        << L"': a job never writes over what it reads.");
+            if (Kiv::DataIO::FileIO::equivalent(written, read)) {
+                KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is the input '" << read
+                                                               << L"': a job never writes over what it reads.");
+            }
         }
     }
 }
