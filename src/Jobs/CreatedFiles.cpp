@@ -29,6 +29,21 @@ void CreatedFiles::addFolder(const std::wstring& path)
     m_entries.push_back({path, true, false});
 }
 
+void CreatedFiles::opening(const std::wstring& path)
+{
+    std::error_code error;
+    const bool isFile = std::filesystem::is_regular_file(std::filesystem::symlink_status(pathOf(path), error));
+    const std::lock_guard lock(m_mutex);
+    // A file that this job left unfinished is its own; one that an earlier job of the session finished is not.
+    if (const auto entry = std::ranges::find(m_entries, path, &Entry::path);
+        entry != m_entries.end() && !entry->isFinished)
+        return;
+    if (const auto found = std::ranges::find(m_openings, path, &Opening::path); found != m_openings.end())
+        found->wasFile = isFile;
+    else
+        m_openings.push_back({path, isFile});
+}
+
 void CreatedFiles::finished(const std::wstring& path)
 {
     const std::lock_guard lock(m_mutex);
@@ -65,9 +80,11 @@ void CreatedFiles::finishedWithin(const std::wstring& folder)
 void CreatedFiles::removeUnfinished() noexcept
 {
     std::vector<Entry> entries;
+    std::vector<Opening> openings;
     {
         const std::lock_guard lock(m_mutex);
         entries.swap(m_entries);
+        openings.swap(m_openings);
     }
     for (const Entry& entry : std::views::reverse(entries)) {
         std::error_code error;
@@ -78,10 +95,19 @@ void CreatedFiles::removeUnfinished() noexcept
         if (!entry.isFolder && std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
             !std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
             continue;
-        if (std::filesystem::remove(path, error))
-            VANTREL_LOG_INFO(L"Removed " << entry.path << L", which the failed job had made.");
-        else if (error)
-            VANTREL_LOG_WARN(L"Failed to remove " << entry.path << L", which the failed job had made: "
+        // A file that was there before the job emptied it holds nothing of the host's any more, but the host must
+        // learn that it is gone.
+        const auto opened = std::ranges::find(openings, entry.path, &Opening::path);
+        const bool wasFile = !entry.isFolder && opened != openings.end() && opened->wasFile;
+        const wchar_t* const what =
+            wasFile ? L", which the failed job had begun to overwrite" : L", which the failed job had made";
+        if (std::filesystem::remove(path, error)) {
+            if (wasFile)
+                VANTREL_LOG_WARN(L"Removed " << entry.path << what << L".");
+            else
+                VANTREL_LOG_INFO(L"Removed " << entry.path << what << L".");
+        } else if (error)
+            VANTREL_LOG_WARN(L"Failed to remove " << entry.path << what << L": "
                                                   << Kiv::Utilities::StringHelper::fromUTF8Lossy(error.message())
                                                   << L".");
     }

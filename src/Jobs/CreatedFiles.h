@@ -23,10 +23,14 @@ public:
     void makeFolders(const std::wstring& path);
     /// A folder that is missing and that the job is about to make in another way.
     void addFolder(const std::wstring& path);
+    /// The job is about to open the path to write it: notes whether a plain file is there already, which is the host's
+    /// and not the job's. A path that the job holds unfinished already keeps its first note.
+    void opening(const std::wstring& path);
 
     /// Removes the files that were not finished and then the folders that are left empty, the latest first, so that a
-    /// folder goes after what the job made in it; a path that is no plain file or folder stays. Never throws: what
-    /// cannot be removed is logged.
+    /// folder goes after what the job made in it; a path that is no plain file or folder stays. A file that was there
+    /// before the job opened it is removed too, as its content is gone already, and the log warns of it. Never throws:
+    /// what cannot be removed is logged.
     void removeUnfinished() noexcept;
 
 private:
@@ -36,8 +40,14 @@ private:
         bool isFinished;
     };
 
+    struct Opening {
+        std::wstring path;
+        bool wasFile;
+    };
+
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    std::vector<Opening> m_openings;
 };
 
 } // namespace Vantrel

@@ -1,5 +1,6 @@
 #include "Jobs/MediaSessionLogging.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackServer.h"
@@ -12,6 +13,8 @@
 #include <Vantrel/Notifications/NotificationChannelFactory.h>
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -108,6 +111,38 @@ TEST(JobLogging, DescribesAJobWithoutAnyPassword)
         L"            NotificationInterval: 180000",
     };
     EXPECT_THAT(log.lines(LogCapture::Level::Info), ElementsAreArray(expected));
+}
+
+TEST(JobLogging, OfAFailedJobTellsThatTheFileThatWasAtItsTargetIsGoneAndNotThatTheJobMadeIt)
+{
+    // An older output at the target is emptied as the job opens it, so the failed job removes it too.
+    const struct {
+        bool fileWasThere;
+        LogCapture::Level level;
+        const wchar_t* told;
+    } cases[] = {
+        {false, LogCapture::Level::Info, L", which the failed job had made."},
+        {true, LogCapture::Level::Warn, L", which the failed job had begun to overwrite."},
+    };
+    const std::string source = TestSupport::op1aClip({.coding = TestSupport::ClipCoding::DV25, .frames = 12});
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.fileWasThere ? "over an older file" : "at a new path");
+        const TestSupport::TempDirectory folder;
+        const std::string target = folder.file("out.mxf");
+        if (testCase.fileWasThere)
+            TestSupport::writeFile(target, "an older output");
+        TestSupport::HostJob job(source, target);
+        const LogCapture log;
+        {
+            TestSupport::FaultyDisk disk(folder.path());
+            disk.fillAfter(4096);
+            EXPECT_THROW(job.run(), Exceptions::IOError);
+        }
+        EXPECT_FALSE(std::filesystem::exists(target));
+        const std::wstring removed = L"Removed " + TestSupport::wide(target);
+        EXPECT_TRUE(log.contains(testCase.level, removed + testCase.told));
+        EXPECT_FALSE(log.contains(removed + (testCase.fileWasThere ? cases[0].told : cases[1].told)));
+    }
 }
 
 TEST(JobLogging, OfAnEmptyJobSaysWhatIsMissing)

@@ -190,6 +190,7 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
     if (m_compressFunction->compress(raw.data(), raw.size(), jpeg, jpegQuality, mostAccurateDCT) == -1)
         KIV_THROW(OperationNotAllowed, L"Couldn't compress an image into a JPEG image: " << jpegErrorText());
 
+    session().createdFiles().opening(path);
     Kiv::DataIO::FileHandler file(path, Kiv::DataIO::FileIO::CreateAlways);
     session().createdFiles().addFile(path);
     file.write(jpeg.m_buffer, jpeg.m_size);

@@ -209,6 +209,7 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
     KIV_ENFORCE(writable, InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
 
     const std::wstring path = fileName(trackIndex);
+    session().createdFiles().opening(path);
     const auto sink = [&] {
         try {
             return std::make_unique<TrackDataSink>(path, *sound, m_assetInfo->m_duration, m_sources[trackIndex]);

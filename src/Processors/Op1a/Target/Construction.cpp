@@ -64,11 +64,14 @@ MXFTargetProcessor::MXFTargetProcessor(const MediaSessionInternal& session, cons
     KIV_ENFORCE(m_targetAsset.assetKind() == FileBasedAsset::SINGLE_ITEM_MXF_MEDIA_ASSET, InvalidValue,
                 L"MXFTargetProcessor can only be used to create Op1a media assets.");
 
+    const std::wstring targetPath = QVPathUtils::decodeIfFileURL(m_targetAsset.mediaFilePath(0));
+    const bool isLocal = !QVPathUtils::isFTPURL(targetPath.c_str());
+    if (isLocal)
+        session.createdFiles().opening(targetPath);
     m_sink = std::make_unique<TargetSink>(m_targetAsset, *m_assetInfo);
-    if (const std::wstring path = QVPathUtils::decodeIfFileURL(m_targetAsset.mediaFilePath(0));
-        !QVPathUtils::isFTPURL(path.c_str())) {
-        m_createdFile = path;
-        session.createdFiles().addFile(path);
+    if (isLocal) {
+        m_createdFile = targetPath;
+        session.createdFiles().addFile(targetPath);
     }
 
     const wchar_t* path = m_targetAsset.mediaFilePath(0);
