@@ -116,32 +116,40 @@ TEST(JobLogging, DescribesAJobWithoutAnyPassword)
 TEST(JobLogging, OfAFailedJobTellsThatTheFileThatWasAtItsTargetIsGoneAndNotThatTheJobMadeIt)
 {
     // An older output at the target is emptied as the job opens it, so the failed job removes it too.
+    const wchar_t* const made = L", which the failed job had made.";
+    const wchar_t* const overwritten = L", which the failed job had begun to overwrite.";
     const struct {
+        AssetKind kind;
+        const char* target;
+        const char* file;
         bool fileWasThere;
-        LogCapture::Level level;
-        const wchar_t* told;
     } cases[] = {
-        {false, LogCapture::Level::Info, L", which the failed job had made."},
-        {true, LogCapture::Level::Warn, L", which the failed job had begun to overwrite."},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", "out.mxf", false},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", "out.mxf", true},
+        {AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", "out_0.wav", false},
+        {AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", "out_0.wav", true},
     };
-    const std::string source = TestSupport::op1aClip({.coding = TestSupport::ClipCoding::DV25, .frames = 12});
+    const std::string source =
+        TestSupport::op1aClip({.coding = TestSupport::ClipCoding::DV25, .frames = 12, .channels = 2});
     for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.fileWasThere ? "over an older file" : "at a new path");
+        SCOPED_TRACE(std::string(testCase.file) + (testCase.fileWasThere ? " over an older file" : " at a new path"));
         const TestSupport::TempDirectory folder;
-        const std::string target = folder.file("out.mxf");
+        const std::string file = folder.file(testCase.file);
         if (testCase.fileWasThere)
-            TestSupport::writeFile(target, "an older output");
-        TestSupport::HostJob job(source, target);
+            TestSupport::writeFile(file, "an older output");
+        TestSupport::HostJob job(source, folder.file(testCase.target));
+        job.target().assetKind(testCase.kind);
         const LogCapture log;
         {
             TestSupport::FaultyDisk disk(folder.path());
             disk.fillAfter(4096);
             EXPECT_THROW(job.run(), Exceptions::IOError);
         }
-        EXPECT_FALSE(std::filesystem::exists(target));
-        const std::wstring removed = L"Removed " + TestSupport::wide(target);
-        EXPECT_TRUE(log.contains(testCase.level, removed + testCase.told));
-        EXPECT_FALSE(log.contains(removed + (testCase.fileWasThere ? cases[0].told : cases[1].told)));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        const std::wstring removed = L"Removed " + TestSupport::wide(file);
+        EXPECT_TRUE(testCase.fileWasThere ? log.contains(LogCapture::Level::Warn, removed + overwritten)
+                                          : log.contains(LogCapture::Level::Info, removed + made));
+        EXPECT_FALSE(log.contains(removed + (testCase.fileWasThere ? made : overwritten)));
     }
 }
 

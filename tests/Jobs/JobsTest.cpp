@@ -92,6 +92,39 @@ TEST(CreatedFiles, AFailedJobRemovesThePlainFilesThatItLeftUnfinishedButNoDevice
     EXPECT_FALSE(std::filesystem::exists(folder.file("made")));
 }
 
+TEST(CreatedFiles, TellsAFileThatWasThereBeforeTheJobOpenedItFromOneThatTheJobMade)
+{
+    const TestSupport::TempDirectory folder;
+    const auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
+    const std::wstring made = wide(folder.file("made.mxf"));
+    const std::wstring older = wide(folder.file("older.mxf"));
+    const std::wstring earlier = wide(folder.file("earlier.mxf"));
+    TestSupport::writeFile(folder.file("older.mxf"), "the host's");
+
+    CreatedFiles files;
+    const auto open = [&](const std::wstring& path) {
+        files.opening(path);
+        TestSupport::writeFile(std::string(path.begin(), path.end()), "the job's");
+        files.addFile(path);
+    };
+    open(made);
+    open(older);
+    // An earlier job of the session finished it, and this one writes it anew.
+    open(earlier);
+    files.finished(earlier);
+    open(earlier);
+    // Opened again by the job that made it.
+    files.opening(made);
+    const LogCapture log;
+    files.removeUnfinished();
+
+    EXPECT_THAT(log.lines(LogCapture::Level::Info),
+                ElementsAre(HasSubstr(L"Removed " + made + L", which the failed job had made.")));
+    EXPECT_THAT(log.lines(LogCapture::Level::Warn),
+                ElementsAre(HasSubstr(L"Removed " + earlier + L", which the failed job had begun to overwrite."),
+                            HasSubstr(L"Removed " + older + L", which the failed job had begun to overwrite.")));
+}
+
 TEST(FileBasedAsset, NormalisesPathsAndWarnsOnlyOfRelativeOnes)
 {
     const std::wstring inWorkingFolder = (std::filesystem::current_path() / "clip.mxf").wstring();
