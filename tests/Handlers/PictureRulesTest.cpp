@@ -397,6 +397,8 @@ TEST(PictureFix, RectanglesFollowTheRuleOfTheirEncoding)
         {L"D10-type Stream 50", fields, {720}, {304}, {720, 720, 720}, {304, 304, 288, 16}},
         {L"D10-type Stream 30", fields, {720}, {256}, {720, 720, 720}, {256, 256, 243, 13}},
         {L"DV-based 100", fields, {1280, 1280, 1264, 8}, {540}, {1920, 1920, 1896, 12}, {540, 540, 540}},
+        {L"DV-based 100", fields, {1440}, {544, 540, 540}, {1920, 1920, 1920}, {540, 540, 540}},
+        {L"DV-based 100", frame, {1440}, {1088}, {1920, 1920, 1920}, {1080, 1080, 1080}},
         {L"ProRes 422", frame, {720, 736, 720, 8}, {576}, {720, 720, 712, 8}, {576, 576, 576}},
         {L"ProRes 422", frame, {720, 720, UINT32_MAX, 8}, {576}, {720, 720, 712, 8}, {576, 576, 576}},
     };
@@ -416,7 +418,7 @@ TEST(PictureFix, ImpossibleRectanglesAreRefused)
         {withAxes(L"ProRes 422", frame, {}, {576}), L"Both sampled width and stored width is 0."},
         {withAxes(L"ProRes 422", frame, {720}, {576, 0, 0, 576}), L"Unexpected Display Y Offset."},
         {withAxes(L"D10-type Stream 50", fields, {720}, {300}), L"Unsupported stored height value = 300."},
-        {withAxes(L"DV-based 100", fields, {1280}, {544}), L"stored height value = 544."},
+        {withAxes(L"DV-based 100", fields, {1280}, {543}), L"Unsupported DV-based 100 stored height value = 543."},
         {withAxes(L"DV-based 100", fields, {0, 1280}, {540}), L"stored width"},
     };
     for (auto& [track, message] : cases)

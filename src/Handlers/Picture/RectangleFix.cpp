@@ -123,9 +123,21 @@ struct IMXField {
 
 constexpr IMXField imxFields[] = {{304, 288, 16}, {256, 243, 13}};
 
+/// Some writers give the 1080-line raster of DV-based 100 the height of whole macroblocks, although the picture
+/// holds no lines below the raster.
+const HDRaster* dv100PaddedRaster(std::uint32_t storedHeight)
+{
+    for (const HDRaster* raster : {&hdFrame, &hdField}) {
+        if (storedHeight == raster->codedHeight)
+            return raster;
+    }
+    return nullptr;
+}
+
 std::uint32_t dv100FullWidth(std::uint32_t storedHeight)
 {
-    if (storedHeight == hdFrame.visibleHeight || storedHeight == hdField.visibleHeight)
+    if (storedHeight == hdFrame.visibleHeight || storedHeight == hdField.visibleHeight ||
+        dv100PaddedRaster(storedHeight))
         return 1920;
     if (storedHeight == 720)
         return 1280;
@@ -204,6 +216,12 @@ void PictureTrackInfoHandler::fixDVbased100PictureRectangle(PictureTrackInfo& tr
     requireValue(track.m_sampledWidth, fullWidth, sampledWidthName, checkOnly);
     requireValue(track.m_displayWidth, displayWidth, displayWidthName, checkOnly);
     requireValue(track.m_displayXOffset, displayXOffset, displayXOffsetName, checkOnly);
+    if (const HDRaster* raster = dv100PaddedRaster(track.m_storedHeight)) {
+        requireValue(track.m_storedHeight, raster->visibleHeight, storedHeightName, checkOnly);
+        requireValue(track.m_sampledHeight, raster->visibleHeight, sampledHeightName, checkOnly);
+        requireValue(track.m_displayHeight, raster->visibleHeight, displayHeightName, checkOnly);
+        requireValue(track.m_displayYOffset, 0, displayYOffsetName, checkOnly);
+    }
 }
 
 void PictureTrackInfoHandler::fixGenericPictureRectangle(PictureTrackInfo& track, bool checkOnly)
