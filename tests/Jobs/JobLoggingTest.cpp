@@ -16,6 +16,12 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace Vantrel;
@@ -151,6 +157,41 @@ TEST(JobLogging, OfAFailedJobTellsThatTheFileThatWasAtItsTargetIsGoneAndNotThatT
                                           : log.contains(LogCapture::Level::Info, removed + made));
         EXPECT_FALSE(log.contains(removed + (testCase.fileWasThere ? made : overwritten)));
     }
+}
+
+TEST(JobLogging, OfAJobThatCouldNotOpenTheFileAtItsTargetLeavesThatFileAsItWas)
+{
+    // A file that the job cannot open for writing, here a program that is running, is not the job's to remove.
+    const TestSupport::TempDirectory folder;
+    const std::string file = folder.file("out_0.wav");
+    std::filesystem::copy_file("/bin/sleep", file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const std::string original = TestSupport::readFile(file);
+    std::string program = file;
+    char seconds[] = "30";
+    char* const arguments[] = {program.data(), seconds, nullptr};
+    pid_t running = 0;
+    // The spawn returns once the program runs; the kernel then refuses to open it for writing (ETXTBSY), which is what
+    // the test rests on.
+    ASSERT_EQ(posix_spawn(&running, file.c_str(), nullptr, nullptr, arguments, environ), 0);
+    const int probe = ::open(file.c_str(), O_WRONLY);
+    const int probeError = errno;
+    if (probe != -1)
+        ::close(probe);
+    EXPECT_EQ(probe, -1);
+    EXPECT_EQ(probeError, ETXTBSY);
+
+    const std::string source =
+        TestSupport::op1aClip({.coding = TestSupport::ClipCoding::DV25, .frames = 12, .channels = 2});
+    TestSupport::HostJob job(source, folder.file("out_%d.wav"));
+    job.target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    const LogCapture log;
+    EXPECT_ANY_THROW(job.run());
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(TestSupport::readFile(file), original);
+    EXPECT_FALSE(log.contains(L"Removed " + TestSupport::wide(file)));
 }
 
 TEST(JobLogging, OfAnEmptyJobSaysWhatIsMissing)

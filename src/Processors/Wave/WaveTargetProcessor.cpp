@@ -44,10 +44,12 @@ PCMToWave::WaveHeaderStructure headerFor(const SoundTrackInfo& track)
 /// One Wave file and the source of its samples.
 class WaveTargetProcessor::TrackDataSink {
 public:
+    /// `opened` is set once the file is open, and so made or emptied.
     TrackDataSink(const std::wstring& path, const SoundTrackInfo& track, const Rational64& duration,
-                  DataIO::ElementUnitSource_ptr source)
+                  DataIO::ElementUnitSource_ptr source, bool& opened)
         : m_source(std::move(source)), m_file(path, Kiv::DataIO::FileIO::CreateAlways)
     {
+        opened = true;
         const PCMToWave::WaveHeaderStructure header = headerFor(track);
         if (duration.numerator() > 0)
             m_bytesLeft = header.blockAlign * ceiling(duration * Rational64(track.m_audioSamplingRate));
@@ -211,11 +213,13 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
     const std::wstring path = fileName(trackIndex);
     session().createdFiles().opening(path);
     const auto sink = [&] {
+        bool opened = false;
         try {
-            return std::make_unique<TrackDataSink>(path, *sound, m_assetInfo->m_duration, m_sources[trackIndex]);
+            return std::make_unique<TrackDataSink>(path, *sound, m_assetInfo->m_duration, m_sources[trackIndex],
+                                                   opened);
         } catch (...) {
-            // Made, or emptied, before its header failed.
-            if (Kiv::DataIO::FileIO::exists(path))
+            // Made, or emptied, before its header failed. A file that could not be opened is as it was, and stays.
+            if (opened && Kiv::DataIO::FileIO::exists(path))
                 session().createdFiles().addFile(path);
             throw;
         }
