@@ -68,37 +68,41 @@ TEST_F(Files, RunsOfZerosReplaceWhatTheFileHoldsAndExtendItWhereTheyPassItsEnd)
         std::uint64_t zeros;  ///< Or else random bytes.
         std::uint64_t bytes;
     } steps[] = {
-        {0, 0, 5000},         {~0ull, 200'000, 0},   {~0ull, 0, 3000}, {1000, 100'000, 0},     {50, 100, 0},
-        {150'000, 0, 70'000}, {206'000, 300'000, 0}, {~0ull, 0, 10},   {506'010, 64 << 10, 0},
+        {0, 0, 5000},           {~0ull, 200'000, 0},  {~0ull, 0, 3000},      {1000, 100'000, 0},
+        {50, 100, 0},           {150'000, 0, 70'000}, {206'000, 300'000, 0}, {~0ull, 0, 10},
+        {506'010, 64 << 10, 0}, {~0ull, 200'000, 0},  {~0ull, 0, 10},
     };
-    // The way of a target's bytes (the cache, the thread that writes behind, the file), and the thread alone.
+    // The way of a target's bytes (the cache, the thread that writes behind, the file), and the thread alone; into a
+    // new file, and over one that is edited in place, whose bytes the zeros must replace.
     for (const bool cached : {true, false}) {
         for (const FileAccessFlags flags : {NoBuffering, SequentialScan}) {
-            writeFile(m_name, std::string(700'000, 'x'));
-            std::string expected;
-            {
-                const auto file = std::make_shared<FileDataSinkSource>(m_path, CreateAlways, flags);
-                const auto behind = std::make_shared<WriteBehindDataSink>(file, 1 << 20);
-                const std::shared_ptr<MXF::SDK::DataIO::RandomAccessDataSink> sink =
-                    cached ? std::make_shared<RandomAccessBufferedProxyDataSink>(
-                                 behind, 1 << 20, file->optimalBufferAlignment(), 1, 2048)
-                           : std::static_pointer_cast<MXF::SDK::DataIO::RandomAccessDataSink>(behind);
-                for (const auto& step : steps) {
-                    const std::uint64_t offset = step.offset == ~0ull ? sink->absoluteOffset() : step.offset;
-                    if (offset != sink->absoluteOffset())
-                        sink->seek(offset);
-                    const std::string bytes =
-                        step.zeros != 0 ? std::string(step.zeros, '\0') : randomBytes(step.bytes, offset);
-                    if (step.zeros != 0)
-                        sink->writeZeros(step.zeros);
-                    else
-                        sink->write(bytes.data(), bytes.size());
-                    expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()));
-                    expected.replace(offset, bytes.size(), bytes);
+            for (const FileOpenMode mode : {CreateAlways, OpenForReadWrite}) {
+                writeFile(m_name, std::string(700'000, 'x'));
+                std::string expected = mode == CreateAlways ? "" : std::string(700'000, 'x');
+                {
+                    const auto file = std::make_shared<FileDataSinkSource>(m_path, mode, flags);
+                    const auto behind = std::make_shared<WriteBehindDataSink>(file, 1 << 20);
+                    const std::shared_ptr<MXF::SDK::DataIO::RandomAccessDataSink> sink =
+                        cached ? std::make_shared<RandomAccessBufferedProxyDataSink>(
+                                     behind, 1 << 20, file->optimalBufferAlignment(), 1, 2048)
+                               : std::static_pointer_cast<MXF::SDK::DataIO::RandomAccessDataSink>(behind);
+                    for (const auto& step : steps) {
+                        const std::uint64_t offset = step.offset == ~0ull ? sink->absoluteOffset() : step.offset;
+                        if (offset != sink->absoluteOffset())
+                            sink->seek(offset);
+                        const std::string bytes =
+                            step.zeros != 0 ? std::string(step.zeros, '\0') : randomBytes(step.bytes, offset);
+                        if (step.zeros != 0)
+                            sink->writeZeros(step.zeros);
+                        else
+                            sink->write(bytes.data(), bytes.size());
+                        expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()));
+                        expected.replace(offset, bytes.size(), bytes);
+                    }
+                    sink->finish();
                 }
-                sink->finish();
+                EXPECT_TRUE(readFile(m_name) == expected) << flags << (cached ? " cached" : "") << mode;
             }
-            EXPECT_TRUE(readFile(m_name) == expected) << flags << (cached ? " cached" : "");
         }
     }
 }
