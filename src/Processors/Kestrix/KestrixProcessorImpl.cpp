@@ -100,6 +100,9 @@ void KestrixProcessorImpl::pushSlice(DataIO::Slice slice, codecs::UnitBoundary b
         }
         if (accepts) {
             const UzoResult result = m_transformDriver->PushFrame(std::move(buffer), boundary);
+            // An abort from another thread since the look above abandons the driver, which refuses the push.
+            if (result != UzoResult_OK && !continueProcessing())
+                return;
             ++m_receivedFramesCount;
             KIV_ENFORCE(result == UzoResult_OK, IOError,
                         L"Unable to push frame into KestrixProcessor[" << name() << L"].");

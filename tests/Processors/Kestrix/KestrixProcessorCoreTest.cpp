@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <deque>
+#include <functional>
 
 // The core against a driver that does what the test says, and the buffers on their own.
 
@@ -42,6 +43,8 @@ public:
     UzoResult PushFrame(ConstNIBPtr<codecs::IKXBuffer> buffer, UnitBoundary boundary) override
     {
         boundaries.push_back(boundary);
+        if (beforePush)
+            beforePush();
         if (refusePushes)
             return UzoResult_Failed;
         const auto* bytes = static_cast<const std::uint8_t*>(buffer->ConstPtr());
@@ -97,6 +100,7 @@ public:
     std::size_t batch = 1;
     int framesPerUnit = 1;
     bool refusePushes = false;
+    std::function<void()> beforePush;
     int flushes = 0;
     std::vector<UnitBoundary> boundaries;
 
@@ -266,6 +270,17 @@ TEST_F(KestrixCore, AnAbortedProcessorLeavesItsAbandonedDriverWithoutADrainOrAFa
     EXPECT_FALSE(core.flushOneFrame());
     EXPECT_EQ(driver->flushes, 0);
     EXPECT_THAT(driver->boundaries, ElementsAre(UnitBoundary::Ends));
+
+    // The abort may come from its thread between the look at the status and the push, which the abandoned driver
+    // then refuses.
+    driver->status.reset();
+    core.proceed = true;
+    driver->beforePush = [&] {
+        core.proceed = false;
+        core.abandon();
+        driver->refusePushes = true;
+    };
+    EXPECT_NO_THROW(core.push(unitOfSlices({{3}})));
 }
 
 TEST_F(KestrixCore, NamesTheDriversFailures)
