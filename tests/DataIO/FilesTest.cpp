@@ -140,9 +140,11 @@ TEST_F(Files, ARunPastTheEndClaimsItsRoomOnTheDiskAtOnceOrFailsAsAWriteOfItsZero
             file.write("abc", 3);
             if (kind == Disk::OneByteShort) {
                 // What a write of the zeros that did not fit says.
+                // Which file, that its disk is full, and no empty list of flags.
                 EXPECT_THROW_MESSAGE(file.writeZeros(run), IOError,
                                      L"Error happened requesting to write at the position 3 a buffer of 1048576 bytes. "
-                                     L"File access flags: . Last system error: No space left on device.");
+                                     L"The disk that holds '" +
+                                         m_path + L"' is full. Last system error: No space left on device.");
                 EXPECT_EQ(file.absoluteOffset(), 3u);
                 EXPECT_EQ(recorder.calls.back(), (std::pair<std::uint64_t, std::uint64_t>(3, run)));
             } else {

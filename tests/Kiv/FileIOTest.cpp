@@ -3,6 +3,7 @@
 #include "Kiv/DataIO/BufferHolder.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -84,14 +85,52 @@ TEST_F(FileIOTest, AShortReadNamesBothCountsAndCanBeRepeated)
     char bytes[17] = {};
     EXPECT_THROW_MESSAGE(file.read(bytes, 16), IOError,
                          L"Error happened requesting to read at the position 0 a buffer of 16 bytes to a file as were "
-                         L"read 10 bytes. File access flags: SequentialScan|ExclusiveWrite.");
+                         L"read 10 bytes. The file is '" +
+                             path("a") + L"'. File access flags: SequentialScan|ExclusiveWrite.");
     EXPECT_EQ(file.position(), 0u);
 
     writeFile(m_folder.file("a"), "0123456789abcdef");
     file.read(bytes, 16);
     EXPECT_STREQ(bytes, "0123456789abcdef");
-    EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. File access flags");
+    EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. The file is '");
     EXPECT_THROW_MESSAGE(file.seek(-1), IOError, L"position -1 from previous position: 16.");
+}
+
+TEST_F(FileIOTest, AnExtensionFromInsideTheFileKeepsTheBytesPastThePosition)
+{
+    constexpr std::uint64_t run = 1 << 20;
+    enum class Disk { WithRoom, OneByteShort, WithoutClaims };
+    const struct {
+        Disk disk;
+        std::uint64_t count;
+        std::uint64_t length; ///< Of the file afterwards.
+    } cases[] = {
+        {Disk::WithRoom, 4, 10},        {Disk::WithoutClaims, 4, 10},
+        {Disk::WithRoom, run, 3 + run}, {Disk::WithoutClaims, run, 3 + run},
+        {Disk::OneByteShort, run, 10},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(test.disk) << ", " << test.count << " bytes");
+        writeFile(m_folder.file("a"), "0123456789");
+        TestSupport::FaultyDisk disk(m_folder.path());
+        if (test.disk == Disk::OneByteShort)
+            disk.fillAfter(run - 1);
+        if (test.disk == Disk::WithoutClaims)
+            disk.refuseClaims();
+        FileHandler file(path("a"), FileIO::OpenForReadWrite);
+        file.seek(3);
+        if (test.disk == Disk::OneByteShort) {
+            EXPECT_THROW_MESSAGE(file.extend(test.count), IOError, L"No space left on device.");
+            EXPECT_EQ(file.position(), 3u);
+        } else {
+            EXPECT_TRUE(file.extend(test.count));
+            EXPECT_EQ(file.position(), 3 + test.count);
+        }
+        const std::string bytes = readFile(m_folder.file("a"));
+        EXPECT_EQ(bytes.size(), test.length);
+        EXPECT_EQ(bytes.substr(0, 10), "0123456789");
+        EXPECT_EQ(bytes.find_first_not_of('\0', 10), std::string::npos);
+    }
 }
 
 TEST_F(FileIOTest, OpeningAnotherFileStartsAtItsBeginning)

@@ -1,9 +1,11 @@
 #include "Kiv/DataIO/FileHandler.h"
 
 #include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/Utilities/System.h"
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace Kiv::DataIO {
@@ -23,6 +25,7 @@ FileHandler::~FileHandler()
 bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
 {
     close();
+    m_path = path;
     m_accessFlags = flags;
     m_position = 0;
     if (!FileIO::fopen(m_handle, path, mode, flags)) {
@@ -94,8 +97,8 @@ bool FileHandler::extend(std::uint64_t count)
 {
     checkState();
     if (!FileIO::fextend(*m_handle, m_position, count)) {
-        if (FileIO::islackofroom(errno))
-            failTransfer(L"write", count, L"", System::lastErrorMessage());
+        if (const int error = errno; FileIO::islackofroom(error))
+            failTransfer(L"write", count, L"", error);
         return false;
     }
     m_position += count;
@@ -109,7 +112,7 @@ std::size_t FileHandler::write(const void* data, std::size_t count)
     const std::int64_t written = FileIO::fwrite(*m_handle, data, count);
     // A short write has its reason too, most often a full disk: the call after the last bytes that fitted failed.
     if (std::cmp_not_equal(written, count))
-        failTransfer(L"write", count, L"", System::lastErrorMessage());
+        failTransfer(L"write", count, L"", errno);
     m_position += count;
     return count;
 }
@@ -122,7 +125,7 @@ std::size_t FileHandler::writeGathered(std::span<const std::span<const std::uint
         count += piece.size();
     const std::int64_t written = FileIO::fwritegathered(*m_handle, pieces, static_cast<std::int64_t>(m_position));
     if (std::cmp_not_equal(written, count))
-        failTransfer(L"write", count, L"", System::lastErrorMessage());
+        failTransfer(L"write", count, L"", errno);
     m_position += count;
     FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
     return count;
@@ -132,13 +135,12 @@ std::size_t FileHandler::read(void* data, std::size_t count)
 {
     checkState();
     const std::size_t got = FileIO::fread(*m_handle, data, count);
+    const int error = errno;
     if (got == 0)
-        failTransfer(L"read", count, L"", System::lastErrorMessage());
-    if (got != count) {
-        // Short at the end of the file, which has no reason to give, or after a failure of the device, which has.
-        const std::wstring reason = errno != 0 ? System::lastErrorMessage() : L"";
-        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), reason);
-    }
+        failTransfer(L"read", count, L"", error);
+    // Short at the end of the file, which has no reason to give, or after a failure of the device, which has.
+    if (got != count)
+        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), error);
     m_position += count;
     return count;
 }
@@ -158,15 +160,33 @@ bool FileHandler::writeAll(const std::wstring& path, const void* data, std::size
     return file.close();
 }
 
-void FileHandler::failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall,
-                               const std::wstring& reason)
+void FileHandler::failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error)
 {
     // A caller that tries again, as the reader of a growing file does, must find the file where `position` says.
     FileIO::fseek(*m_handle, m_position, FileIO::Begin);
-    KIV_THROW(IOError, L"Error happened requesting to "
-                           << verb << L" at the position " << m_position << L" a buffer of " << count << L" bytes"
-                           << shortfall << L". File access flags: " << m_accessFlags
-                           << (reason.empty() ? L"" : L". Last system error: ") << reason << L".");
+    KIV_THROW(IOError, L"Error happened requesting to " << verb << L" at the position " << m_position
+                                                        << L" a buffer of " << count << L" bytes" << shortfall << L". "
+                                                        << whatFailed(error) << flagsAndReason(error));
+}
+
+std::wstring FileHandler::whatFailed(int error) const
+{
+    switch (error) {
+    case ENOSPC: return KIV_TEXT(L"The disk that holds '" << m_path << L"' is full.");
+    case EDQUOT: return KIV_TEXT(L"The disk quota of the user who writes '" << m_path << L"' is used up.");
+    case EFBIG: return KIV_TEXT(L"'" << m_path << L"' would pass the largest file that its file system allows.");
+    default: return KIV_TEXT(L"The file is '" << m_path << L"'.");
+    }
+}
+
+std::wstring FileHandler::flagsAndReason(int error) const
+{
+    std::wstring text =
+        m_accessFlags == FileIO::NoFlags ? L"" : KIV_TEXT(L" File access flags: " << m_accessFlags << L".");
+    if (error != 0)
+        text += L" Last system error: " +
+                Kiv::Utilities::StringHelper::fromUTF8Lossy(std::generic_category().message(error)) + L".";
+    return text;
 }
 
 } // namespace Kiv::DataIO

@@ -39,9 +39,10 @@ public:
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();
-    /// Lengthens the file, whose end is the position, by `count` zeros that take their room on the disk at once
-    /// without being written, and moves the position past them. Where the room is not there it throws as a write of
-    /// those zeros does; false, the file as it was, where it cannot be lengthened, as for some devices.
+    /// Makes the file reach at least `count` bytes past the position, with zeros that take their room on the disk at
+    /// once without being written (bytes that it holds there already stay), and moves the position past them. Where
+    /// the room is not there it throws as a write of those zeros does; false, the file as it was, where it cannot be
+    /// lengthened, as for some devices.
     bool extend(std::uint64_t count);
 
     /// These move exactly `count` bytes or throw and leave the position as it was. A count of 0 fails.
@@ -60,10 +61,15 @@ public:
                          FileIO::FileAccessFlags flags = FileIO::NoFlags);
 
 private:
-    [[noreturn]] void failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall,
-                                   const std::wstring& reason);
+    /// `error` is the `errno` of the failure, or 0 where it has no reason to give.
+    [[noreturn]] void failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error);
+    /// Which file, and for a lack of room what ran out.
+    std::wstring whatFailed(int error) const;
+    /// The access flags where there are any, and the system's reason where there is one.
+    std::wstring flagsAndReason(int error) const;
 
     FileIO::fhandle* m_handle = nullptr;
+    std::wstring m_path;
     FileIO::FileAccessFlags m_accessFlags = FileIO::NoFlags;
     std::uint64_t m_position = 0;
 };

@@ -198,17 +198,24 @@ bool fextend(fhandle& handle, std::uint64_t from, std::uint64_t count)
     // Not posix_fallocate, which writes the zeros itself where the file system cannot claim room.
     const off_t start = static_cast<off_t>(from);
     const off_t length = static_cast<off_t>(count);
+    struct stat file;
+    const std::optional<off_t> lengthBefore =
+        ::fstat(handle.descriptor, &file) == 0 && S_ISREG(file.st_mode) ? std::optional(file.st_size) : std::nullopt;
     if (TEMP_FAILURE_RETRY(::fallocate(handle.descriptor, 0, start, length)) == 0)
         return true;
     const int failure = errno;
     if (islackofroom(failure)) {
         // A file system may have claimed part of it, and lengthened the file that far.
-        TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, start));
+        if (lengthBefore)
+            TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, *lengthBefore));
         errno = failure;
         return false;
     }
     // No such call for this file system (EOPNOTSUPP, ENOSYS), or not a regular file (ENODEV, ESPIPE); any other
-    // failure meets the same again below, or when the bytes are written instead.
+    // failure meets the same again below, or when the bytes are written instead. A file that reaches past the run
+    // already keeps its length.
+    if (lengthBefore && *lengthBefore >= start + length)
+        return true;
     return TEMP_FAILURE_RETRY(::ftruncate(handle.descriptor, start + length)) == 0;
 }
 

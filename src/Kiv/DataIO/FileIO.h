@@ -103,11 +103,12 @@ bool fisseekable(fhandle& handle);
 /// These give the offset reached, or -1.
 std::int64_t ftell(fhandle& handle);
 std::int64_t fseek(fhandle& handle, std::int64_t offset, SeekOrigin origin);
-/// Makes the file, `from` bytes long, `count` bytes longer; the bytes that it gains read as zeros. The file system
-/// claims their room at once without their being written, so that a disk too full for them fails here and not when
-/// they are written over. Where it keeps no room ahead of the bytes, or the file is not a regular one, the file is
-/// only given its new length. False, with `errno` set, where that fails too (as for a device) or the room is not
-/// there (ENOSPC, EDQUOT, or EFBIG beyond the largest file allowed), which leaves the file as it was.
+/// Makes the `count` bytes from `from` on part of the file, which is then at least `from + count` bytes long: those
+/// that it gains read as zeros, and those that it held already stay as they were. The file system claims their room at
+/// once without their being written, so that a disk too full for them fails here and not when they are written over.
+/// Where it keeps no room ahead of the bytes, or the file is not a regular one, the file is only given its new length.
+/// False, with `errno` set, where that fails too (as for a device) or the room is not there (ENOSPC, EDQUOT, or EFBIG
+/// beyond the largest file allowed), which leaves the file as long as it was.
 bool fextend(fhandle& handle, std::uint64_t from, std::uint64_t count);
 /// Whether `errno` says that the room for a write is not there.
 bool islackofroom(int error);
