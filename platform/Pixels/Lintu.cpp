@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace Lintu {
 namespace {
@@ -230,10 +231,13 @@ private:
     Pixels::ConversionOptions m_options;
 };
 
+thread_local std::string lastFailure;
+
 template <typename Steps>
 LintuResult run(const void* source, const ImgHeader& sourceHeader, void* target, const ImgHeader& targetHeader,
                 LintuQuality quality, Steps steps)
 {
+    lastFailure.clear();
     const auto from = rasterOf(sourceHeader);
     const auto to = rasterOf(targetHeader);
     if (!from)
@@ -248,7 +252,8 @@ LintuResult run(const void* source, const ImgHeader& sourceHeader, void* target,
         Conversion conversion(source, *from, target, *to, quality);
         steps(conversion);
         return LintuResult::Success;
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& failure) {
+        lastFailure = failure.what();
         return LintuResult::OperationNotSupported;
     }
 }
@@ -290,11 +295,18 @@ LintuResult LintuConvert(const void* source, const ImgHeader& sourceHeader, void
 LintuResult LintuConvert(const void* source, const ImgHeader& sourceHeader, void* target, const ImgHeader& targetHeader,
                          LintuQuality quality, LintuRenderMode mode)
 {
-    if (sourceHeader.frameLayout != FrameLayout::FullFrame || !hasTwoFields(targetHeader))
+    if (sourceHeader.frameLayout != FrameLayout::FullFrame || !hasTwoFields(targetHeader)) {
+        lastFailure.clear();
         return LintuResult::OperationNotSupported;
+    }
     return run(source, sourceHeader, target, targetHeader, quality, [mode](Conversion& conversion) {
         conversion.frameToField(mode == LintuRenderMode::FirstField ? 0 : 1);
     });
+}
+
+const std::string& LintuFailure()
+{
+    return lastFailure;
 }
 
 } // namespace Lintu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// Raster and depth conversion of packed pictures. All calls are safe from several threads at once.
 namespace Lintu {
@@ -75,5 +76,9 @@ LintuResult LintuConvert(const void* source, const ImgHeader& sourceHeader, void
 /// Renders a progressive source into one field of a target that has two, and leaves the other field alone.
 LintuResult LintuConvert(const void* source, const ImgHeader& sourceHeader, void* target, const ImgHeader& targetHeader,
                          LintuQuality quality, LintuRenderMode mode);
+
+/// Why the last conversion on this thread answered `OperationNotSupported`, where more is known than that the pictures
+/// cannot be converted so (a library that could not be opened, say); empty otherwise.
+const std::string& LintuFailure();
 
 } // namespace Lintu

@@ -2,6 +2,7 @@
 
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Processors/Picture/LintuAdapter.h"
 
 namespace Vantrel::Processors {
@@ -122,7 +123,9 @@ void LintuAdapter::convert(const void* source, void* target, LintuRasterConverte
     case Lintu::LintuResult::FrameBufferMisaligned: KIV_THROW(IOError, L"Lintu: returned FrameBufferMisaligned error.");
     case Lintu::LintuResult::FrameLineMisaligned: KIV_THROW(IOError, L"Lintu: returned FrameLineMisaligned error.");
     case Lintu::LintuResult::OperationNotSupported:
-        KIV_THROW(OperationNotAllowed, L"Lintu: returned OperationNotSupported error.");
+        KIV_THROW(OperationNotAllowed, L"Lintu: returned OperationNotSupported error."
+                                           << (Lintu::LintuFailure().empty() ? L"" : L" ")
+                                           << Kiv::Utilities::StringHelper::fromUTF8Lossy(Lintu::LintuFailure()));
     case Lintu::LintuResult::CPUNotSupported: KIV_THROW(OperationNotAllowed, L"Lintu: returned CPUNotSupported error.");
     case Lintu::LintuResult::InvalidSrcFormat: KIV_THROW(IOError, L"Lintu: returned InvalidSrcFormat error.");
     case Lintu::LintuResult::InvalidDstFormat: KIV_THROW(IOError, L"Lintu: returned InvalidDstFormat error.");

@@ -2,6 +2,7 @@
 #include "Processors/Picture/RasterConversionProcessor.h"
 #include "tests/Processors/Picture/PictureTracks.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
 #include "tests/Support/ProcessorHarness.h"
 
 #include "Handlers/PictureTrackInfoHandler.h"
@@ -9,6 +10,9 @@
 
 #include <Vantrel/Exceptions.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -149,6 +153,46 @@ TEST(LintuRasterConverter, RendersTwoFramesIntoTheFieldsOfOneWithTheFirstOnTheEv
     const std::size_t line = small.width * 2;
     for (std::uint32_t y = 0; y < small.height; ++y)
         EXPECT_EQ(woven[y * line + 1], y % 2 == 0 ? 235 : 16) << "line " << y;
+}
+
+// zimg is opened for the first conversion. Where it cannot be, the refusal names the library and the loader's reason.
+// The test runs in a fresh start of this program, whose loader looks for libraries first in a folder that holds a
+// file of zimg's name that is no library.
+TEST(LintuRasterConverter, NamesTheLibraryThatItNeedsWhenItCannotBeOpened)
+{
+    const std::string notALibrary = cachedFixture(VANTREL_ZIMG_SONAME, "echo 'no library' > \"$OUT\"");
+    const std::string folder = std::filesystem::path(notALibrary).parent_path();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+    const auto halveTheWidth = [] {
+        const PictureTrackInfo_ptr from = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, Raster{64, 16});
+        const PictureTrackInfo_ptr to = uncompressed(COMPONENTORDER_UYVY_4220, COMPONENTTYPE_8BIT, Raster{32, 16});
+        const Bytes source = filled(LintuRasterConverter::bufferSize(from), 128);
+        Bytes target(LintuRasterConverter::bufferSize(to), 0);
+        LintuRasterConverter(from, to).convert(source.data(), target.data(), LintuRasterConverter::FullFrame,
+                                               LintuRasterConverter::Best);
+    };
+    EXPECT_EXIT(
+        {
+            try {
+                halveTheWidth();
+            } catch (const OperationNotAllowed& refusal) {
+                std::fprintf(stderr, "%ls\n", refusal.message());
+                std::_Exit(0);
+            }
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0),
+        testing::ContainsRegex(
+            "Lintu: returned OperationNotSupported error\\. Picture conversion needs " VANTREL_ZIMG_SONAME
+            ", which cannot be opened: " +
+            folder + "/" VANTREL_ZIMG_SONAME ": file too short\\."));
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
 }
 
 class RasterConversion : public testing::Test {
