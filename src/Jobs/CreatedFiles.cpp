@@ -32,7 +32,11 @@ void CreatedFiles::addFolder(const std::wstring& path)
 void CreatedFiles::opening(const std::wstring& path)
 {
     std::error_code error;
-    const bool isFile = std::filesystem::is_regular_file(std::filesystem::symlink_status(pathOf(path), error));
+    opening(path, std::filesystem::is_regular_file(std::filesystem::symlink_status(pathOf(path), error)));
+}
+
+void CreatedFiles::opening(const std::wstring& path, bool isFile)
+{
     const std::lock_guard lock(m_mutex);
     // A file that this job left unfinished is its own; one that an earlier job of the session finished is not.
     if (const auto entry = std::ranges::find(m_entries, path, &Entry::path);

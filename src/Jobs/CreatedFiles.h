@@ -26,6 +26,8 @@ public:
     /// The job is about to open the path to write it: notes whether a plain file is there already, which is the host's
     /// and not the job's. A path that the job holds unfinished already keeps its first note.
     void opening(const std::wstring& path);
+    /// The same, for a writer that looked at the path itself just before it opened it.
+    void opening(const std::wstring& path, bool fileWasThere);
 
     /// Removes the files that were not finished and then the folders that are left empty, the latest first, so that a
     /// folder goes after what the job made in it; a path that is no plain file or folder stays. A file that was there

@@ -2,12 +2,14 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/Features.h>
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/Notifications/INotification.h>
 #include <Vantrel/Notifications/NotificationChannelFactory.h>
@@ -15,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -192,6 +195,81 @@ TEST(JobLogging, OfAJobThatCouldNotOpenTheFileAtItsTargetLeavesThatFileAsItWas)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(TestSupport::readFile(file), original);
     EXPECT_FALSE(log.contains(L"Removed " + TestSupport::wide(file)));
+}
+
+TEST(JobLogging, OfAFailedPackageRemovesOnlyTheDocumentsThatItOpened)
+{
+    // A stray volume index without an asset map is no package, and the job writes its own over it. A failure after
+    // that removes it as the job's, with a warning; one that could not even open it, as a program that is running
+    // there, leaves it as it was.
+    const TestSupport::ScopedFeature imf(Utilities::Features::ENABLE_IMF);
+    const TestSupport::ScopedFeature labels(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
+    const TestSupport::TempDirectory sources;
+    const std::string source = TestSupport::withPhysicalSource(
+        TestSupport::op1aClip({.coding = TestSupport::ClipCoding::ProRes,
+                               .frames = 3,
+                               .bits = 24,
+                               .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                          "-color_range tv -colorspace bt709 -profile:v 3"}),
+        sources.file("source.mxf"));
+    const auto packageJob = [&](const TestSupport::TempDirectory& folder) {
+        auto job = std::make_unique<TestSupport::HostJob>(source, folder.path());
+        job->target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+        return job;
+    };
+    std::uint64_t whole = 0;
+    {
+        const TestSupport::TempDirectory folder;
+        const auto job = packageJob(folder);
+        const TestSupport::FaultyDisk disk(folder.path());
+        job->complete();
+        whole = disk.written();
+    }
+
+    for (const bool isRunning : {false, true}) {
+        SCOPED_TRACE(isRunning ? "a running program" : "a plain file");
+        const TestSupport::TempDirectory folder;
+        const std::string strayIndex = folder.file("VOLINDEX.xml");
+        pid_t running = 0;
+        if (isRunning) {
+            std::filesystem::copy_file("/bin/sleep", strayIndex);
+            std::filesystem::permissions(strayIndex, std::filesystem::perms::owner_exec,
+                                         std::filesystem::perm_options::add);
+            std::string program = strayIndex;
+            char seconds[] = "30";
+            char* const arguments[] = {program.data(), seconds, nullptr};
+            ASSERT_EQ(posix_spawn(&running, strayIndex.c_str(), nullptr, nullptr, arguments, environ), 0);
+        } else {
+            TestSupport::writeFile(strayIndex, "a stray volume index");
+        }
+        const std::string before = TestSupport::readFile(strayIndex);
+        const auto job = packageJob(folder);
+        const LogCapture log;
+        {
+            // The asset map, written last, does not fit.
+            TestSupport::FaultyDisk disk(folder.path());
+            disk.fillAfter(whole - 1);
+            EXPECT_ANY_THROW(job->run());
+        }
+        if (running != 0) {
+            ::kill(running, SIGKILL);
+            ::waitpid(running, nullptr, 0);
+        }
+        const std::wstring removed = L"Removed " + TestSupport::wide(strayIndex);
+        if (isRunning) {
+            ASSERT_TRUE(std::filesystem::exists(strayIndex));
+            EXPECT_EQ(TestSupport::readFile(strayIndex), before);
+            EXPECT_FALSE(log.contains(removed));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(strayIndex));
+            EXPECT_TRUE(
+                log.contains(LogCapture::Level::Warn, removed + L", which the failed job had begun to overwrite."));
+            EXPECT_TRUE(log.contains(LogCapture::Level::Info, L"Removed " +
+                                                                  TestSupport::wide(folder.file("ASSETMAP.xml")) +
+                                                                  L", which the failed job had made."));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()) || isRunning);
+    }
 }
 
 TEST(JobLogging, OfAnEmptyJobSaysWhatIsMissing)

@@ -178,8 +178,9 @@ const std::wstring& IMFPackager::registeredFileName(const TrackFileResource& res
 std::wstring IMFPackager::write(const std::wstring& fileName, const std::string& document)
 {
     std::wstring path = widePath(pathOf(m_folder) / pathOf(fileName));
-    m_writtenFiles.push_back(path);
-    XML::writeFile(path, document);
+    std::error_code error;
+    const bool replacesAFile = fs::is_regular_file(fs::symlink_status(pathOf(path), error));
+    XML::writeFile(path, document, [&] { m_writtenFiles.push_back({path, replacesAFile}); });
     return path;
 }
 

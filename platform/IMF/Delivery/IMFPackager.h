@@ -29,8 +29,14 @@ public:
     /// for a composition whose resource plays a track file that was not registered.
     IMFDeliveryReference packageDelivery();
 
-    /// The documents that `packageDelivery` has begun to write, complete or not, in the order it wrote them.
-    const std::vector<std::wstring>& writtenFiles() const { return m_writtenFiles; }
+    /// A document that `packageDelivery` has opened, and so begun to write, complete or not.
+    struct WrittenFile {
+        std::wstring path;
+        bool replacedAFile; ///< A plain file was at the path before, which the opening emptied.
+    };
+
+    /// In the order in which they were written; a document that could not be opened is not among them.
+    const std::vector<WrittenFile>& writtenFiles() const { return m_writtenFiles; }
 
     /// Whether the folder holds a package's asset map already, which a new package would replace.
     static bool holdsPackage(const std::wstring& folder);
@@ -50,7 +56,7 @@ private:
     Core::IMFSDKPtr<Metadata::AM::AssetMap> m_assetMap;
     std::map<Types::UUID::Bytes, std::wstring> m_trackFiles; ///< The file name of each registered track file.
     std::vector<Core::IMFSDKPtr<InteroperableMasterPackage>> m_packages;
-    std::vector<std::wstring> m_writtenFiles;
+    std::vector<WrittenFile> m_writtenFiles;
 };
 
 } // namespace IMF::SDK::Delivery

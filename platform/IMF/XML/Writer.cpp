@@ -89,7 +89,7 @@ std::string Writer::finish()
     return std::move(m_text);
 }
 
-void writeFile(const std::wstring& path, const std::string& text)
+void writeFile(const std::wstring& path, const std::string& text, const std::function<void()>& opened)
 {
     const auto fail = [&path](int error) {
         throw Exceptions::IOError(L"Cannot write the file '" + path + L"': " +
@@ -99,6 +99,14 @@ void writeFile(const std::wstring& path, const std::string& text)
     const int descriptor = ::open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0)
         fail(errno);
+    if (opened) {
+        try {
+            opened();
+        } catch (...) {
+            ::close(descriptor);
+            throw;
+        }
+    }
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR)

@@ -2,6 +2,7 @@
 
 #include "platform/IMF/Types/Types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,7 +43,8 @@ private:
 /// cannot hold at all left out.
 std::string escaped(std::wstring_view text);
 
-/// Writes the whole file anew; throws `IMFSDKException` on failure.
-void writeFile(const std::wstring& path, const std::string& text);
+/// Writes the whole file anew; throws `IMFSDKException` on failure. `opened`, unless empty, is called once the file is
+/// open, before anything of it is written over: a failure before then has left whatever was at the path as it was.
+void writeFile(const std::wstring& path, const std::string& text, const std::function<void()>& opened = {});
 
 } // namespace IMF::SDK::XML

@@ -80,8 +80,13 @@ void IMFTargetProcessor::Impl::packageIMFDeliverable(CreatedFiles& created)
     bool isPackaged = false;
 
     SDK::Delivery::IMFPackager packager(m_outputPath, creator, issuer);
+    // Only the documents that the packager opened are the job's: one that it could not open, as a stray file that
+    // some program holds, was left as it was. One that it opened over a file that was there is noted as the host's.
     const Kiv::Basic::ScopeExit listWrittenFiles([&] {
-        packageFiles.insert(packageFiles.end(), packager.writtenFiles().begin(), packager.writtenFiles().end());
+        for (const SDK::Delivery::IMFPackager::WrittenFile& document : packager.writtenFiles()) {
+            created.opening(document.path, document.replacedAFile);
+            packageFiles.push_back(document.path);
+        }
         for (const std::wstring& path : packageFiles) {
             created.addFile(path);
             if (isPackaged)
