@@ -199,6 +199,39 @@ TEST_F(DamagedInput, AFileBeingCopiedSurvivesAPauseShorterThanTheWaitWhoeverWrot
     }
 }
 
+/// The file as ffmpeg has it while it is writing it: its header open and incomplete, without the footer's offset and
+/// with every duration unknown, which it fills in once it has written the footer.
+std::string asWhileBeingWritten(const std::string& whole)
+{
+    std::string bytes = readFile(whole);
+    bytes[14] = '\x01';
+    const std::size_t lengthBytes = static_cast<unsigned char>(bytes[16]) & 0x7f;
+    const std::size_t footerOffset = 17 + lengthBytes + 24;
+    bytes.replace(footerOffset, 8, std::string(8, '\0'));
+    const std::size_t firstEssence = bytes.find("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01");
+    const std::string duration("\x02\x02\x00\x08", 4);
+    int durations = 0;
+    for (std::size_t at = bytes.find(duration); at < firstEssence; at = bytes.find(duration, at + 1), ++durations)
+        bytes.replace(at + duration.size(), 8, std::string(8, '\xff'));
+    EXPECT_GT(durations, 0);
+    return bytes;
+}
+
+TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationIsWholeOnceItsFooterIsReadAfterTheWait)
+{
+    // The file stops growing with its footer in place; the job, whose wait is shorter than the silence after which
+    // the file's end is looked for, stops waiting first and then reads to the footer.
+    const std::string growing = folder.file("growing.mxf");
+    const std::string bytes = asWhileBeingWritten(ffmpegs);
+    writeFile(folder.file("whole.mxf"), bytes);
+    std::thread copying = startSlowCopy(folder.file("whole.mxf"), growing, bytes.size(), std::chrono::milliseconds(0));
+    HostJob job(growing, folder.file("back.mxf"));
+    job.hangInterval = 3000;
+    EXPECT_EQ(lossReported(job), L"");
+    copying.join();
+    EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ffmpegs));
+}
+
 /// The file with 4 KiB zeroed from shortly before the key of a picture, and with its index, if it is to have none,
 /// turned into fill.
 std::string damagedBody(const std::string& whole, int picture, bool keepsIndex)

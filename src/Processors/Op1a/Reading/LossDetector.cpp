@@ -74,10 +74,19 @@ std::optional<std::wstring> LossDetector::loss() const
     return std::nullopt;
 }
 
+void LossDetector::reachedFooter()
+{
+    m_reachedFooter = true;
+}
+
 bool LossDetector::isWhole() const
 {
-    // A header that a writer left open may state no length at all, or a length of 0.
-    if (!m_expected || *m_expected <= 0 || loss() || (m_lastIsRollOut && !m_runsToTheEnd))
+    if (loss())
+        return false;
+    // A header that a writer left open may state no length at all, or a length of 0: then only the footer tells.
+    if (!m_expected || *m_expected <= 0)
+        return m_reachedFooter && m_runsToTheEnd;
+    if (m_lastIsRollOut && !m_runsToTheEnd)
         return false;
     return std::all_of(m_unitsRead.begin(), m_unitsRead.end(),
                        [&](const auto& track) { return track.second >= *m_expected; });

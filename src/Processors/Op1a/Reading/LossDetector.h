@@ -26,12 +26,16 @@ public:
     void count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units = 1, bool isRollOut = false);
     /// Edit units from `first` up to `resume` that damage made the reader pass over.
     void noteDamage(std::int64_t first, std::int64_t resume);
+    /// The reading has come to the footer, after which the file holds no essence: whatever the header promised, or
+    /// left unsaid as a header that its writer has not closed yet does, the file ends there.
+    void reachedFooter();
 
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
 
     /// Whether every track has had all that the metadata promises, so that whatever stops the reading after that
-    /// costs no essence. Never where the metadata promises no duration, as for a file that is still being written.
+    /// costs no essence. Where the metadata promises no duration, as for a file that is still being written, whether
+    /// the reading has come to the footer without a loss.
     bool isWhole() const;
 
     /// What has been read of the leading track, against what was promised: "track 2 has 11 of the 50 edit units
@@ -52,6 +56,7 @@ private:
     std::int64_t m_read = 0;
     bool m_runsToTheEnd = false;
     bool m_lastIsRollOut = false;
+    bool m_reachedFooter = false;
     std::map<std::uint32_t, std::int64_t> m_unitsRead; ///< Of every track, by track ID.
     std::map<std::uint32_t, SoundTrack> m_soundTracks;
     std::optional<std::wstring> m_firstGap;

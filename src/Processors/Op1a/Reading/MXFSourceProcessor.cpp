@@ -341,6 +341,8 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
     }
 
     const std::optional<Element> element = readElement();
+    if (element && !element->editUnit.data)
+        m_lossDetector.reachedFooter();
     if (!element || !element->editUnit.data || isBeyondDisplayRange(*element)) {
         noteEndOfReading();
         return std::nullopt;
