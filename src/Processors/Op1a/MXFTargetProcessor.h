@@ -66,7 +66,9 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
-    std::uint64_t processedEditUnitsCount() override { return m_processedEditUnits; }
+    /// The edit units of the asset written so far: those of a cut's pre-charge, before its origin, and of its roll-out,
+    /// after its end, are in the file but not in the count.
+    std::uint64_t processedEditUnitsCount() override;
 
     void refresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr newTrackInfo) override;
     void registerInputTrackSource(std::size_t trackIndex, DataIO::ElementUnitSource_ptr source) override;
@@ -239,7 +241,9 @@ private:
     std::unique_ptr<Creator> m_creator;
     HDFIndexTableGenerator* m_hdfIndexTableGenerator = nullptr; ///< Owned by the creator's source.
 
-    std::atomic<std::uint64_t> m_processedEditUnits = 0;
+    std::atomic<std::uint64_t> m_processedEditUnits = 0; ///< Written to the file, pre-charge and roll-out included.
+    std::atomic<std::uint64_t> m_unitsBeforeOrigin = 0;
+    std::atomic<std::uint64_t> m_unitsOfAsset = UINT64_MAX; ///< Where the asset's duration is known.
     std::atomic<bool> m_abortRequested = false;
 };
 

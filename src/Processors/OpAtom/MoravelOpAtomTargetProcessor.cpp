@@ -187,7 +187,7 @@ bool MoravelOpAtomTargetProcessor::Impl::doNextIteration()
     if (const TrackWriter_ptr& counted = m_masterTrackWriter      ? m_masterTrackWriter
                                          : m_trackWriters.empty() ? nullptr
                                                                   : m_trackWriters.begin()->second)
-        m_processedEditUnitsCount = counted->m_writtenEditUnits;
+        m_processedEditUnitsCount = unitsOfTheAsset(counted->m_writtenEditUnits);
     checkMetadataInitialized();
     if (!done)
         return true;

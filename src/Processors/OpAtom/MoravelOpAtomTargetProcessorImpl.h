@@ -88,6 +88,9 @@ private:
     void openMediaFiles();
     void alignTracks(std::int64_t leadingUnits);
     std::int64_t assetDurationUnits() const;
+    /// Of the edit units written, those of the asset: a cut's pre-charge before its origin and its roll-out after its
+    /// end are in the files but not in its progress.
+    std::uint64_t unitsOfTheAsset(std::uint64_t written) const;
     void finalizeTrackWriters(bool onFailure, std::int64_t assetDuration, std::int64_t& commonDuration);
     void closeTrackWriters(bool onFailure);
     void drainInputs();

@@ -111,6 +111,18 @@ std::int64_t MoravelOpAtomTargetProcessor::Impl::assetDurationUnits() const
     return unitsOf(m_targetAssetInfo->m_duration, AssetInfoHandler::computeEditRate(*m_targetAssetInfo));
 }
 
+std::uint64_t MoravelOpAtomTargetProcessor::Impl::unitsOfTheAsset(std::uint64_t written) const
+{
+    const auto editRate = AssetInfoHandler::computeEditRate(*m_targetAssetInfo);
+    const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(*m_targetAssetInfo, 0);
+    const std::int64_t before = picture && picture->m_framePreCharge
+                                    ? std::max<std::int64_t>(unitsOf(*picture->m_framePreCharge, editRate), 0)
+                                    : 0;
+    const std::uint64_t afterOrigin = written - std::min(written, static_cast<std::uint64_t>(before));
+    const std::int64_t duration = assetDurationUnits();
+    return duration >= 0 ? std::min(afterOrigin, static_cast<std::uint64_t>(duration)) : afterOrigin;
+}
+
 void MoravelOpAtomTargetProcessor::Impl::updateEWCMetadata(bool final)
 {
     std::int64_t expected = -1;

@@ -9,6 +9,7 @@
 #include "platform/MXF/Writing/Creator.h"
 #include "platform/MXF/Writing/GenericOPBuilder.h"
 
+#include <algorithm>
 #include <ios>
 
 namespace Vantrel::Processors::Op1a {
@@ -74,6 +75,13 @@ bool MXFTargetProcessor::nextIteration()
     for (const DataIO::ElementUnitSource_ptr& source : m_silencedTrackSources)
         dropUnit(source.get());
     return continues;
+}
+
+std::uint64_t MXFTargetProcessor::processedEditUnitsCount()
+{
+    const std::uint64_t written = m_processedEditUnits;
+    const std::uint64_t before = m_unitsBeforeOrigin;
+    return std::min<std::uint64_t>(written - std::min(written, before), m_unitsOfAsset);
 }
 
 bool MXFTargetProcessor::writeNextUnit()

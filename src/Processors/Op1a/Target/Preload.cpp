@@ -1,6 +1,7 @@
 // How the target processor builds its pipeline and its header metadata.
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
+#include "Core/TimeUtils.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -19,6 +20,8 @@
 #include "platform/MXF/Writing/Source.h"
 
 #include <Vantrel/Features.h>
+
+#include <algorithm>
 
 namespace Vantrel::Processors::Op1a {
 
@@ -77,6 +80,10 @@ void MXFTargetProcessor::preloadProcessor()
     TimeCode startTimecode;
     Rational32 editRate;
     setupStartTimecode(startTimecode, editRate, analyzers);
+    m_unitsBeforeOrigin =
+        static_cast<std::uint64_t>(std::max<Core::Int64>(Core::convertSecondsToUnits(picturePreCharge(), editRate), 0));
+    if (m_assetInfo->m_duration >= 0)
+        m_unitsOfAsset = static_cast<std::uint64_t>(Core::convertSecondsToUnits(m_assetInfo->m_duration, editRate));
 
     const bool isIMFSound = applyIMFConstraints() && AssetInfoHandler::soundTracksCount(*m_assetInfo) > 0;
     std::unique_ptr<Source> source =

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // A long-GOP cut rewrapped to OP1a starts at the key picture before the cut and may go on past its end for as long as
 // its last pictures need; what a player plays must still be the cut: its sound on each track, and its length.
 
@@ -64,10 +66,15 @@ protected:
         }
         job.cut({start, 25}, {cutLength, 25});
         job.complete();
+        progress = job.progress;
+        reportedDuration = job.reportedDuration;
         return target;
     }
 
     const TempDirectory folder;
+    /// What the host was told of the last cut.
+    std::vector<std::uint64_t> progress;
+    std::int64_t reportedDuration = 0;
 
 private:
     std::vector<std::string> m_opAtomFiles;
@@ -89,8 +96,9 @@ TEST_P(LongGOPCut, PlaysTheCutsSoundOnEveryTrackOfTheRewrappedFile)
     }
 }
 
-// The frames that the last pictures of the cut need after it, if written, lie beyond the end of every track. The two in
-// points need a different number of them from an OP1a source.
+// The frames that the last pictures of the cut need after it, if written, lie beyond the end of every track, as the
+// pictures before it lie before the origin, and the host's progress counts neither. The two in points need a different
+// number of them from an OP1a source.
 TEST_P(LongGOPCut, LastsExactlyAsLongAsTheCut)
 {
     using namespace MXF::SDK::Metadata::Structural;
@@ -109,7 +117,26 @@ TEST_P(LongGOPCut, LastsExactlyAsLongAsTheCut)
         // MediaInfo counts the pictures ahead of the origin too.
         const std::int64_t origin = getAllEssenceTracks(layout.first<SourcePackage>()).at(0)->origin().value_or(0);
         EXPECT_EQ(mediaInfo(target, "Video;%Duration%"), std::to_string((origin + cutLength) * 40));
+        EXPECT_EQ(reportedDuration, cutLength);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), std::uint64_t{cutLength});
+        EXPECT_LE(*std::max_element(progress.begin(), progress.end()), std::uint64_t{cutLength});
     }
+}
+
+TEST(LongGOPCutIntoOpAtom, CountsTheCutAloneInItsProgress)
+{
+    const TempDirectory folder;
+    const std::string clipFolder = folder.file("Clip01");
+    HostJob job(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .soundTracks = 2}), clipFolder);
+    job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job.target().metaFilePath(wide(clipFolder).c_str());
+    job.cut({cutStart, 25}, {cutLength, 25});
+    job.complete();
+    EXPECT_EQ(job.reportedDuration, cutLength);
+    ASSERT_FALSE(job.progress.empty());
+    EXPECT_EQ(job.progress.back(), std::uint64_t{cutLength});
+    EXPECT_LE(*std::max_element(job.progress.begin(), job.progress.end()), std::uint64_t{cutLength});
 }
 
 using enum ClipCoding;
