@@ -77,8 +77,11 @@ TEST_F(DamagedInput, AFileCutShortFailsAfterOneWaitNamingWhatItHolds)
         EXPECT_THAT(message, HasSubstr(L"'" + wide(cut) + L"' ends early: track "));
         EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
         EXPECT_THAT(message, HasSubstr(L"The data ends at offset " + std::to_wstring(bytes.size() * 3 / 5)));
+        // The warning says it first, then how the reader met the end, each sentence with one full stop.
         ASSERT_FALSE(job.warnings.empty());
-        EXPECT_THAT(job.warnings.back(), HasSubstr(message));
+        EXPECT_THAT(job.warnings.back(), testing::StartsWith(L"Unspecified warning. Detailed info: " + message +
+                                                             L" Unexpected EOS was reached."));
+        EXPECT_THAT(job.warnings.back(), testing::Not(HasSubstr(L"..")));
 
         // What could be read is written, and the file says how much that is.
         const int read = unitsRead(message);
@@ -121,7 +124,7 @@ TEST_F(DamagedInput, AFileOfOursCutAfterItsLastContentPackageLosesNothingAndOneC
         EXPECT_EQ(lossReported(job), L"");
         EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ours));
         ASSERT_FALSE(job.warnings.empty());
-        EXPECT_THAT(job.warnings.back(), HasSubstr(L"'" + wide(cut) +
+        EXPECT_THAT(job.warnings.back(), HasSubstr(L"Detailed info: '" + wide(cut) +
                                                    L"' holds all of its essence: track 2 has 50 "
                                                    L"of the 50 edit units (2 s) that the metadata promises, and the "
                                                    L"data after it cannot be read."));

@@ -397,7 +397,8 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
         loss += KIV_TEXT(L" The file had not grown for "
                          << std::chrono::floor<std::chrono::milliseconds>(status->timeSinceLastSeenGrowing()).count()
                          << L" ms when the job stopped waiting for it.");
-    const std::wstring warning = (m_readFailure ? m_readFailure->warning : std::wstring(unexpectedEnd)) + L" " + loss;
+    // What was lost first, in the words of the job's failure; the reader's own account of the end after it.
+    const std::wstring warning = loss + L" " + (m_readFailure ? m_readFailure->warning : std::wstring(unexpectedEnd));
     Utilities::WarningHelper::pushGenericWarning(warning);
     VANTREL_LOG_WARN(warning);
     const std::lock_guard lock(m_lossMutex);
@@ -408,8 +409,8 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
 void MXFSourceProcessor::Impl::noteDamageAfterTheEssence()
 {
     const std::wstring warning =
-        KIV_TEXT(m_readFailure->warning << L" '" << m_container.path() << L"' holds all of its essence: "
-                                        << m_lossDetector.readSoFar() << L", and the data after it cannot be read.");
+        KIV_TEXT(L"'" << m_container.path() << L"' holds all of its essence: " << m_lossDetector.readSoFar()
+                      << L", and the data after it cannot be read. " << m_readFailure->warning);
     Utilities::WarningHelper::pushGenericWarning(warning);
     VANTREL_LOG_WARN(warning);
 }
@@ -510,9 +511,11 @@ void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseE
 {
     if (m_aborted || m_stopRequested)
         return;
+    // The toolkit's messages are sentences already, with their own full stop.
+    const std::wstring message = KIV_TEXT(exception.what());
     std::wstring text =
         KIV_TEXT(unexpectedEnd << L" Exception class: " << boost::core::demangle(typeid(exception).name())
-                               << L". Exception message: " << exception.what() << L".");
+                               << L". Exception message: " << message << (message.ends_with(L'.') ? L"" : L"."));
     if (const MXFGrowingSourceStatus* status = growingStatus())
         text += KIV_TEXT(L" Current file size: " << status->availableFileSize() << L".");
     m_readFailure = ReadFailure{KIV_TEXT(exception.what()), std::move(text)};
