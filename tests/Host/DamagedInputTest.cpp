@@ -140,20 +140,24 @@ TEST_F(DamagedInput, AFileOfOursCutAfterItsLastContentPackageLosesNothingAndOneC
     EXPECT_EQ(unitsRead(message), 49);
 }
 
-TEST_F(DamagedInput, AFileCutInsideItsFirstEditUnitIsRefusedNamingTheFileAndWhereItsDataEnds)
+TEST_F(DamagedInput, AFileCutBeforeItsFirstEditUnitIsWholeIsRefusedNamingTheFileAndWhereItsDataEnds)
 {
+    // Nothing can be written of it: the job is refused as the reader is sought to the first edit unit, as a file whose
+    // essence cannot be found is, and not after a wait for essence that it lacks.
     const std::string bytes = readFile(ffmpegs);
     const std::string firstPicture = streamPackets(ffmpegs, 0).front();
-    const std::size_t end = bytes.find(firstPicture) + firstPicture.size() / 2;
+    const std::size_t firstElement = bytes.find("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01");
     const std::string cut = folder.file("cut.mxf");
-    writeFile(cut, bytes.substr(0, end));
-
-    HostJob job(cut, folder.file("back.mxf"));
-    job.hangInterval = 1000;
-    const std::wstring message = lossReported(job);
-    EXPECT_THAT(message,
-                HasSubstr(L"Could not seek essence reader to the specified in point position: 0/1s. '" + wide(cut) +
-                          L"': The data ends at offset " + std::to_wstring(end) + L", inside the KLV at offset "));
+    for (const std::size_t end : {firstElement, bytes.find(firstPicture) + firstPicture.size() / 2}) {
+        SCOPED_TRACE(end);
+        writeFile(cut, bytes.substr(0, end));
+        HostJob job(cut, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::InvalidFormat,
+                             L"Could not seek essence reader to the specified in point position: 0/1s. '" + wide(cut) +
+                                 L"': The data ends at offset " + std::to_wstring(end) + L", ");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+    }
 }
 
 /// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
