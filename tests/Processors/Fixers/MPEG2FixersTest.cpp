@@ -485,6 +485,22 @@ TEST(MPEGBFrameReferenceFixer, CountsTheFirstGOPFromZeroWhereverTheUnitsDivideIt
             EXPECT_EQ(output[i].size(), input[i].size());
         EXPECT_EQ(temporalReferences(joined(output)), (std::vector<unsigned>{0, 3, 1, 2, 2, 0, 1}));
     }
+
+    // A unit of several blocks, as a host may give, leaves as one unit.
+    MPEGBFrameReferenceFixerProcessor fixer(emptySession(), L"MPEGBFrameReferenceFixer", {}, longGOP);
+    ProcessorHarness harness(fixer);
+    for (const Bytes& picture : openingGOPs()) {
+        DataIO::Chain blocks;
+        for (const Bytes& piece : splitEvery(9, picture))
+            blocks.push_back(DataIO::Slice::copyOf(piece));
+        harness.feed(DataIO::ElementUnit(std::move(blocks)));
+    }
+    harness.run();
+    std::vector<std::uint64_t> sizes;
+    for (const Bytes& picture : openingGOPs())
+        sizes.push_back(picture.size());
+    EXPECT_EQ(harness.output().sizes(), sizes);
+    EXPECT_EQ(temporalReferences(harness.output().bytes()), (std::vector<unsigned>{0, 3, 1, 2, 2, 0, 1}));
 }
 
 TEST(MPEGBFrameReferenceFixer, LeavesAStreamAloneThatHasItsBPictures)

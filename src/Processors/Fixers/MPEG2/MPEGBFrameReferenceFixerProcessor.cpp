@@ -32,8 +32,8 @@ public:
     /// False when nothing is left to fix; all that was written has then left.
     bool write(const Chain& bytes, DataIO::ElementUnitSink& sink)
     {
+        m_unitSizes.push_back(bytes.size());
         for (const Slice& slice : bytes) {
-            m_unitSizes.push_back(slice.size());
             if (!slice.empty())
                 m_source->write(slice);
         }
