@@ -30,7 +30,7 @@ void ElementUnitSliceSource::refill()
         }
         if (m_metadataCallback)
             m_metadataCallback(unit->metadata());
-        m_buffer.write(unit->extractChainData());
+        m_buffer.writeUnit(unit->extractChainData());
     }
 }
 

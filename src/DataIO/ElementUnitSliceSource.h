@@ -23,6 +23,11 @@ public:
     std::uint64_t absoluteOffset() const override { return m_buffer.absoluteOffset(); }
     bool endOfStream() const override { return m_buffer.accessible() == 0 && m_source->endOfStream(); }
     std::uint64_t skip(std::uint64_t size) override;
+    /// Each unit of the source is one.
+    std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override
+    {
+        return m_buffer.unitStartWithin(after, upTo);
+    }
 
 private:
     void refill();

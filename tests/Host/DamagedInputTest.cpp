@@ -456,4 +456,61 @@ TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
     }
 }
 
+/// The file with the four bytes of a picture's start code inverted.
+std::string withDamagedPictureStart(const std::string& whole, int picture)
+{
+    std::string bytes = readFile(whole);
+    const std::string packet = streamPackets(whole, 0)[picture];
+    const std::size_t start = bytes.find(packet) + packet.find(std::string("\0\0\1\0", 4));
+    for (std::size_t at = start; at < start + 4; ++at)
+        bytes[at] = static_cast<char>(~bytes[at]);
+    return bytes;
+}
+
+TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAndIsNeverJoinedToAnother)
+{
+    // Its bytes would read as the rest of the picture before it: the file would come out a picture short, every later
+    // picture a frame early against its sound, and the job would complete. The first picture's start code follows
+    // the sequence and group headers, so there it is the next unit that would be joined.
+    const std::wstring noPictureStart = L"edit unit 5 does not begin with a start code that opens a picture, so it "
+                                        L"would be read as part of the one before it.";
+    struct Case {
+        int picture;
+        bool toAtoms;
+        std::wstring failure;
+    };
+    const Case cases[] = {
+        {0, false, L"edit unit 0 holds no picture, so edit unit 1 would be read as part of it."},
+        {5, false, noPictureStart},
+        // A master clip decodes its first picture for its head frame, which fails on its own where that is damaged.
+        {5, true, noPictureStart},
+    };
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 2});
+    const std::string damaged = folder.file("damaged.mxf");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << row.picture << (row.toAtoms ? " to atoms" : " to OP1a"));
+        writeFile(damaged, withDamagedPictureStart(whole, row.picture));
+        const std::string target = folder.file(row.toAtoms ? "Clip01" : "back.mxf");
+        HostJob job(damaged, target);
+        if (row.toAtoms) {
+            job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            job.target().metaFilePath(wide(target).c_str());
+        }
+        try {
+            job.run();
+            ADD_FAILURE() << "the job did not fail";
+        } catch (const Exceptions::BaseException& failure) {
+            const bool isOfItsLayer = row.toAtoms
+                                          ? dynamic_cast<const Exceptions::MoravelException*>(&failure) != nullptr
+                                          : dynamic_cast<const Exceptions::MXFException*>(&failure) != nullptr;
+            EXPECT_TRUE(isOfItsLayer) << "a failure of code " << failure.errorCode();
+            EXPECT_THAT(failure.message(), HasSubstr(row.failure));
+        }
+        EXPECT_FALSE(std::filesystem::exists(target) && !std::filesystem::is_directory(target));
+        if (std::filesystem::is_directory(target)) {
+            EXPECT_EQ(filesIn(target, ".mxf"), std::vector<std::string>());
+        }
+    }
+}
+
 } // namespace

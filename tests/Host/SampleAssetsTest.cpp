@@ -271,29 +271,43 @@ TEST_F(SampleAssets, ATargetOfSamplesEndsItsProgressAtTheEditUnitsThatItGave)
 
 TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
 {
-    const std::string clip = sourceClip();
-    const std::shared_ptr<PullingHost> pulled = pullAll(clip);
+    // Intra-coded pictures, and long-GOP pictures, which the writer parses again to index them.
+    for (const ClipCoding coding : {ClipCoding::DV25, ClipCoding::MPEG2HD422}) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string clip = op1aClip({.coding = coding, .frames = 10, .soundTracks = 2});
+        const std::shared_ptr<PullingHost> pulled = pullAll(clip);
 
-    const std::string copy = folder.file("copy.mxf");
-    HostJob job("", copy);
-    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
-        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
-    ASSERT_EQ(input.trackSinkCount(), 3u);
-    EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds, L"MediaAssetDescription XML");
+        const std::string copy = folder.file("copy.mxf");
+        HostJob job("", copy);
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        ASSERT_EQ(input.trackSinkCount(), 3u);
+        EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds, L"MediaAssetDescription XML");
 
-    std::vector<std::thread> writers = pushAll(input, pulled->units);
-    job.complete();
-    for (std::thread& writer : writers)
-        writer.join();
+        std::vector<std::thread> writers = pushAll(input, pulled->units);
+        std::wstring failure;
+        try {
+            EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_COMPLETED);
+        } catch (const Exceptions::BaseException& exception) {
+            failure = exception.message();
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        ASSERT_EQ(failure, L"");
 
-    expectPlayableMxf(copy);
-    const std::string original = frameChecksums(clip);
-    EXPECT_EQ(std::ranges::count(original, '\n'), 30);
-    EXPECT_EQ(frameChecksums(copy), original);
+        expectPlayableMxf(copy);
+        const std::string original = frameChecksums(clip);
+        EXPECT_EQ(std::ranges::count(original, '\n'), 30);
+        EXPECT_EQ(frameChecksums(copy), original);
 
-    const std::shared_ptr<PullingHost> again = pullAll(copy);
-    for (std::size_t track = 0; track < 3; ++track)
-        EXPECT_EQ(joined(again->units[track]), joined(pulled->units[track])) << "track " << track;
+        const std::shared_ptr<PullingHost> again = pullAll(copy);
+        ASSERT_EQ(again->units.size(), 3u);
+        ASSERT_EQ(again->units[0].size(), pulled->units[0].size());
+        for (std::size_t frame = 0; frame < pulled->units[0].size(); ++frame)
+            EXPECT_TRUE(bytesOf(again->units[0][frame]) == bytesOf(pulled->units[0][frame])) << "picture " << frame;
+        for (std::size_t track = 1; track < 3; ++track)
+            EXPECT_EQ(joined(again->units[track]), joined(pulled->units[track])) << "track " << track;
+    }
 }
 
 /// The description with its picture track said to be 16:9, where ffmpeg's DV frames say 4:3.

@@ -193,7 +193,7 @@ Chain EssenceParser::parse(Slice unit)
     checkSize(stored);
 
     if (m_analyzer) {
-        m_source->write(Chain(stored));
+        m_source->writeUnit(Chain(stored));
         analyze();
     } else {
         m_entries.emplace_back();

@@ -5,6 +5,12 @@
 #include <utility>
 
 namespace MXF::SDK::DataIO {
+namespace {
+
+/// Far more than a parser passes between two questions; a source that is never asked keeps no more.
+constexpr std::size_t unitStartsKept = 1024;
+
+} // namespace
 
 void BufferSliceSource::write(Slice slice)
 {
@@ -17,6 +23,27 @@ void BufferSliceSource::write(Chain&& chain)
 {
     while (!chain.empty())
         write(chain.pop_front());
+}
+
+void BufferSliceSource::writeUnit(Chain&& unit)
+{
+    MXF_ENFORCE(!m_closed, Exceptions::OperationNotAllowed, "Cannot write to a closed buffer.");
+    const std::uint64_t number = m_units++;
+    if (unit.size() == 0)
+        return;
+    if (m_unitStarts.size() == unitStartsKept)
+        m_unitStarts.pop_front();
+    m_unitStarts.push_back({m_offset + m_slices.size(), number});
+    write(std::move(unit));
+}
+
+std::optional<SliceSource::UnitStart> BufferSliceSource::unitStartWithin(std::uint64_t after, std::uint64_t upTo)
+{
+    while (!m_unitStarts.empty() && m_unitStarts.front().offset <= after)
+        m_unitStarts.pop_front();
+    if (m_unitStarts.empty() || m_unitStarts.front().offset > upTo)
+        return std::nullopt;
+    return m_unitStarts.front();
 }
 
 Slice BufferSliceSource::read(std::uint64_t size)

@@ -5,6 +5,7 @@
 #include "platform/MXF/DataIO/SliceSource.h"
 
 #include <cstdint>
+#include <deque>
 
 namespace MXF::SDK::DataIO {
 
@@ -14,6 +15,8 @@ public:
     /// Throws `OperationNotAllowed` once closed.
     void write(Slice slice) override;
     void write(Chain&& chain);
+    /// The same, for bytes that make one unit of the stream. A unit of no bytes is counted, but begins nowhere.
+    void writeUnit(Chain&& unit);
     void close() override { m_closed = true; }
     bool closed() const override { return m_closed; }
 
@@ -22,6 +25,8 @@ public:
     std::uint64_t absoluteOffset() const override { return m_offset; }
     bool endOfStream() const override { return m_closed && m_slices.empty(); }
     std::uint64_t skip(std::uint64_t size) override;
+    /// Of the bytes given by `writeUnit`.
+    std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
 
     /// The bytes written and not yet read.
     std::uint64_t accessible() const { return m_slices.size(); }
@@ -30,6 +35,8 @@ private:
     Chain m_slices;
     std::uint64_t m_offset = 0;
     bool m_closed = false;
+    std::deque<UnitStart> m_unitStarts;
+    std::uint64_t m_units = 0;
 };
 
 } // namespace MXF::SDK::DataIO

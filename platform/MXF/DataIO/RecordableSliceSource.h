@@ -24,6 +24,11 @@ public:
     std::uint64_t absoluteOffset() const override { return m_source->absoluteOffset() - m_replay.size(); }
     bool endOfStream() const override { return m_replay.empty() && m_source->endOfStream(); }
     std::uint64_t skip(std::uint64_t size) override { return skipByReading(size); }
+    /// The source's; after a rewind, those of the bytes read again may have been forgotten.
+    std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override
+    {
+        return m_source->unitStartWithin(after, upTo);
+    }
 
 private:
     SliceSource_ptr m_source;

@@ -8,7 +8,10 @@
 
 namespace MXF::SDK::DataIO {
 
-SliceReader::SliceReader(SliceSource_ptr source) : m_source(std::move(source)) {}
+SliceReader::SliceReader(SliceSource_ptr source)
+    : m_source(std::move(source)), m_sourceStart(m_source ? m_source->absoluteOffset() : 0)
+{
+}
 
 SliceReader::SliceReader(Chain bytes) : m_received(bytes.size())
 {
@@ -66,6 +69,16 @@ std::uint64_t SliceReader::skip(std::uint64_t size)
         skipped += inSource;
     }
     return skipped;
+}
+
+std::optional<SliceSource::UnitStart> SliceReader::unitStartWithin(std::uint64_t after, std::uint64_t upTo)
+{
+    if (!m_source)
+        return std::nullopt;
+    std::optional<UnitStart> start = m_source->unitStartWithin(m_sourceStart + after, m_sourceStart + upTo);
+    if (start)
+        start->offset -= m_sourceStart;
+    return start;
 }
 
 void SliceReader::unget(Slice slice)

@@ -31,6 +31,9 @@ public:
 
     std::uint64_t skip(std::uint64_t size) override;
 
+    /// The source's, at the offsets of this reader.
+    std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
+
     /// Puts bytes that were read in front of the stream again.
     void unget(Slice slice);
     void unget(Chain&& chain);
@@ -58,6 +61,7 @@ private:
     SliceSource_ptr m_source;
     Chain m_cache; ///< Holds no empty slice.
     std::uint64_t m_received = 0;
+    std::uint64_t m_sourceStart = 0; ///< The source's offset when the reader was made.
 };
 
 } // namespace MXF::SDK::DataIO

@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/SharedPtr.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace MXF::SDK::DataIO {
 
@@ -24,6 +25,20 @@ public:
 
     /// Gives the number of bytes skipped.
     virtual std::uint64_t skip(std::uint64_t size) = 0;
+
+    /// Where a unit of a stream made of units, such as the edit units of a track, begins; `number` counts them from 0.
+    struct UnitStart {
+        std::uint64_t offset = 0;
+        std::uint64_t number = 0;
+    };
+
+    /// The first unit that begins after the offset `after` and no later than `upTo`. Asked with offsets that do not
+    /// go back, so that a source may forget the units before them; it forgets the oldest ones too, where nobody asks.
+    /// None for a stream that is not made of units.
+    virtual std::optional<UnitStart> unitStartWithin(std::uint64_t /*after*/, std::uint64_t /*upTo*/)
+    {
+        return std::nullopt;
+    }
 
 protected:
     /// A `skip` for sources whose `read` never gives more than it is asked for.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace MXF::SDK::GenericContainer::MPEG {
@@ -27,6 +28,24 @@ bool isAllZero(const Chain& chain)
     return std::all_of(chain.begin(), chain.end(), [](const DataIO::Slice& slice) {
         return std::all_of(slice.begin(), slice.end(), [](std::uint8_t byte) { return byte == 0; });
     });
+}
+
+/// Whether the last `count` bytes of the chain, which has as many, are zeros.
+bool endsInZeros(const Chain& chain, std::uint64_t count)
+{
+    for (const DataIO::Slice* slice = chain.end(); count != 0 && slice != chain.begin();) {
+        --slice;
+        const std::uint64_t inSlice = std::min<std::uint64_t>(count, slice->size());
+        if (!std::all_of(slice->end() - inSlice, slice->end(), [](std::uint8_t byte) { return byte == 0; }))
+            return false;
+        count -= inSlice;
+    }
+    return count == 0;
+}
+
+std::string unitName(std::uint64_t number)
+{
+    return "edit unit " + std::to_string(number);
 }
 
 } // namespace
@@ -75,6 +94,8 @@ bool StartCodeAnalyzer::readFrame()
         if (m_frame.size() + m_segment.size() >= limit)
             reject("the next start code is missing");
         if (!result.found && m_reader.endOfStream()) {
+            closeSegment();
+            requireUnitsOpenFrames(std::nullopt);
             closeStream();
             return true;
         }
@@ -84,7 +105,9 @@ bool StartCodeAnalyzer::readFrame()
         start = {};
         m_reader.cache().copyTo(0, std::span(start).first(std::min(start.size(), m_reader.cachedSize())));
         closeSegment();
-        if (startsFrame(start)) {
+        const bool opensFrame = startsFrame(start);
+        requireUnitsOpenFrames(opensFrame);
+        if (opensFrame) {
             closeFrame();
             return true;
         }
@@ -117,12 +140,43 @@ void StartCodeAnalyzer::dropLeadingBytes()
     m_segment.clear();
 }
 
+// Looks at the units that begin up to the reader's offset: at a start code, which `opensFrame` or not, or at the end
+// of the stream. The frame in hand holds the bytes up to there.
+void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
+{
+    const std::uint64_t at = m_reader.absoluteOffset();
+    const std::uint64_t after = std::exchange(m_unitsCheckedUpTo, at);
+    m_zerosOfNextUnit.reset();
+    const std::optional<DataIO::SliceSource::UnitStart> unit = m_reader.unitStartWithin(after, at);
+    // Bytes in front of the first segment that were dropped belong to no frame.
+    if (!unit || m_frame.empty())
+        return;
+
+    const std::uint64_t ahead = at - unit->offset;
+    const bool beginsWithStartCode = opensFrame && ahead <= m_frame.size() && endsInZeros(m_frame, ahead) &&
+                                     !m_reader.unitStartWithin(unit->offset, at);
+    if (!beginsWithStartCode || (!*opensFrame && holdsPicture())) {
+        reject(unitName(unit->number) +
+               " does not begin with a start code that opens a picture, so it would be read as part of the one "
+               "before it");
+    }
+    if (!*opensFrame) {
+        reject(unitName(unit->number - 1) + " holds no picture, so " + unitName(unit->number) +
+               " would be read as part of it");
+    }
+    m_zerosOfNextUnit = ahead;
+}
+
 void StartCodeAnalyzer::closeFrame()
 {
-    // A zero that came in another piece than the prefix is stuffing of the earlier frame.
-    const DataIO::Slice& last = m_frame.back();
-    if (hasFourByteStartCodes() && last.end()[-1] == 0 && last.end() == m_reader.cache().front().begin())
-        m_frame.chopEnd(1, m_segment);
+    if (m_zerosOfNextUnit) {
+        m_frame.chopEnd(*std::exchange(m_zerosOfNextUnit, std::nullopt), m_segment);
+    } else {
+        // A zero that came in another piece than the prefix is stuffing of the earlier frame.
+        const DataIO::Slice& last = m_frame.back();
+        if (hasFourByteStartCodes() && last.end()[-1] == 0 && last.end() == m_reader.cache().front().begin())
+            m_frame.chopEnd(1, m_segment);
+    }
 
     EditUnit unit;
     const PictureSequence::Picture picture = finishFrame(unit).value();
@@ -132,7 +186,6 @@ void StartCodeAnalyzer::closeFrame()
 
 void StartCodeAnalyzer::closeStream()
 {
-    closeSegment();
     EditUnit unit;
     if (const std::optional<PictureSequence::Picture> picture = finishFrame(unit)) {
         unit.chain = std::move(m_frame);

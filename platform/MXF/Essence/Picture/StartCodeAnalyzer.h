@@ -5,6 +5,7 @@
 #include "platform/MXF/Essence/Picture/PictureSequence.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace MXF::SDK::Metadata::Structural {
@@ -15,6 +16,10 @@ namespace MXF::SDK::GenericContainer::MPEG {
 
 /// The analyser of a stream of segments that each begin with 00 00 01. A frame ends only where the next begins, so
 /// it reads one frame ahead, and further by as many as are reordered. Stuffing stays with the frame before it.
+///
+/// Where the stream is made of units, such as a track's edit units, each unit begins a frame, after zeros at most,
+/// which stay with it. A unit that does not, as where its first start code is damaged, and one that holds no picture
+/// throw `InvalidFormat`, naming the unit: either would otherwise be read as part of the frame before it.
 class StartCodeAnalyzer : public PictureAnalyzer {
 public:
     /// How many bytes that belong to no segment may come before the first; they are dropped. None by default.
@@ -32,6 +37,9 @@ protected:
 
     /// Whether the frame in hand is complete and this segment opens the next.
     virtual bool startsFrame(SegmentStart start) const = 0;
+
+    /// Whether the segments of the frame in hand have held a picture.
+    virtual bool holdsPicture() const = 0;
 
     /// Given each whole segment, its prefix included.
     virtual void parseSegment(std::uint8_t code, const DataIO::Chain& segment) = 0;
@@ -59,6 +67,7 @@ private:
     bool readFrame();
     void closeSegment();
     void dropLeadingBytes();
+    void requireUnitsOpenFrames(std::optional<bool> opensFrame);
     void closeFrame();
     void closeStream();
 
@@ -67,6 +76,9 @@ private:
     DataIO::Chain m_segment;
     std::optional<std::uint8_t> m_segmentCode; ///< None for the bytes in front of a frame's first segment.
     std::uint64_t m_maximumToSkip = 0;
+    std::uint64_t m_unitsCheckedUpTo = 0;
+    /// Of the zeros at the end of the frame in hand, how many begin the next unit; none if no unit begins there.
+    std::optional<std::uint64_t> m_zerosOfNextUnit;
     Utils::TimeCode m_nextTimeCode;
     bool m_ended = false;
 };

@@ -14,7 +14,7 @@
 #include "tests/Support/FfmpegNames.h"
 #include "tests/platform/MXF/Essence/EncodedStream.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <functional>
@@ -381,6 +381,75 @@ TEST(MPEG2Analyzer, CutsAndRefusesAsItWouldIfItStoppedAtEverySlice)
                           outcomeOf(make<StoppingAtEverySlice>(d10), bytes, pieceSize));
             }
         }
+    }
+}
+
+/// The units that an analyser cuts from a stream written to it unit by unit, or why it gave up.
+std::vector<std::string> cutFromUnits(const Maker& maker, const std::vector<std::string>& units)
+{
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    const EssenceAnalyzer_ptr analyzer = maker(source);
+    std::vector<std::string> cut;
+    try {
+        for (std::size_t unit = 0; unit <= units.size(); ++unit) {
+            unit < units.size() ? source->writeUnit(DataIO::Chain(sliceOf(units[unit]))) : source->close();
+            for (const EditUnit& found : allUnits(*analyzer))
+                cut.push_back(textOf(found.chain));
+        }
+    } catch (const Exceptions::InvalidFormat& failure) {
+        return {Platform::wstringToString(failure.what())};
+    }
+    return cut;
+}
+
+/// The four bytes from the first start code's prefix on, inverted.
+std::string withDamagedStart(std::string unit, std::size_t from = 0)
+{
+    const std::size_t start = unit.find("\0\0\1"s, from);
+    for (std::size_t at = start; at < start + 4; ++at)
+        unit[at] = static_cast<char>(~unit[at]);
+    return unit;
+}
+
+TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPictureOfItsOwn)
+{
+    for (const char* name : {"mpeg2.m2v", "avc.h264"}) {
+        SCOPED_TRACE(name);
+        const Case& coding =
+            *std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.name == name; });
+        std::vector<std::string> units;
+        for (const EditUnit& unit : allUnits(*coding.maker(sourceOf(streamNamed(name).bytes))))
+            units.push_back(textOf(unit.chain));
+        ASSERT_EQ(units.size(), 40u);
+
+        // Zeros that begin a unit go with it.
+        std::vector<std::string> stuffed = units;
+        stuffed[3] = "\0\0"s + stuffed[3];
+        stuffed[7] = "\0"s + stuffed[7];
+        EXPECT_EQ(cutFromUnits(coding.maker, stuffed), stuffed);
+
+        const auto refusal = [&](std::vector<std::string> changed) {
+            const std::vector<std::string> cut = cutFromUnits(coding.maker, changed);
+            return cut.size() == 1 ? cut.front() : "cut into " + std::to_string(cut.size()) + " units";
+        };
+        const std::string noStartOfItsOwn =
+            "does not begin with a start code that opens a picture, so it would be read "
+            "as part of the one before it.";
+        std::vector<std::string> damaged = units;
+        damaged[5] = withDamagedStart(damaged[5]);
+        EXPECT_THAT(refusal(damaged), testing::EndsWith("edit unit 5 " + noStartOfItsOwn));
+        std::vector<std::string> zeros = units;
+        zeros.insert(zeros.begin() + 5, std::string(16, '\0'));
+        EXPECT_THAT(refusal(zeros), testing::EndsWith("edit unit 5 " + noStartOfItsOwn));
+        std::vector<std::string> trailing = units;
+        trailing.push_back("no picture");
+        EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 " + noStartOfItsOwn));
+        // The first picture, behind the headers of its stream.
+        std::vector<std::string> headersAlone = units;
+        headersAlone[0] =
+            withDamagedStart(headersAlone[0], headersAlone[0].find(name[0] == 'm' ? "\0\0\1\0"s : "\0\0\1\x65"s));
+        EXPECT_THAT(refusal(headersAlone),
+                    testing::EndsWith("edit unit 0 holds no picture, so edit unit 1 would be read as part of it."));
     }
 }
 
