@@ -61,12 +61,18 @@ public:
         : LibavPictureEncoder(LibavCodec::Vc3, withAtMostTenBits(format), threads), m_id(format.compressionId),
           m_twelveBits(format.sampling.depth == 12)
     {
+        // The rate control keeps the bits of every macroblock at every quantiser up to the highest, in a table that
+        // libavcodec zeroes as the encoder opens: at its own highest of 1024, 33 MB a lane at 1080i and 67 MB at 1080p,
+        // whose first touches held up the start of every lane. No picture needs a quantiser near this bound: noise over
+        // the whole range, at the lowest rate of any class, fits below 192.
+        context().qmax = highestQuantiser;
         // libavcodec numbers the resolution-independent classes from the last ID down, and the fixed rasters 0.
         const unsigned codedId = m_id == fixedRaster444 ? firstFreeRasterId : m_id;
         open("profile=" + std::to_string(codedId >= firstFreeRasterId ? lastFreeRasterId + 1 - codedId : 0));
     }
 
 private:
+    static constexpr int highestQuantiser = 512;
     static constexpr unsigned fixedRaster444 = 1256;
     static constexpr unsigned firstFreeRasterId = 1270;
     static constexpr unsigned lastFreeRasterId = 1274;

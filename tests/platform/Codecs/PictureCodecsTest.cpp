@@ -356,6 +356,36 @@ TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
     }
 }
 
+TEST(PictureEncoders, Vc3CodesNoiseOverTheWholeRangeAsAtLibavcodecsHighestQuantiser)
+{
+    // The lanes bound the quantiser far below libavcodec's own highest, whose table takes memory and time as each lane
+    // opens. Noise over the whole range at the lowest rates takes the coarsest quantiser of all; a bound that cut the
+    // search short would fail such a picture or code it otherwise.
+    const struct {
+        std::string preset;
+        unsigned width, height;
+        std::string ffmpegOptions;
+    } rows[] = {
+        {"qvx/hr/1274/422", 640, 360, "-profile:v dnxhr_lb"},
+        {"qvx/hd/1258/422", 960, 720, "-b:v 60M"},
+    };
+    for (const auto& row : rows) {
+        const Offer encoder = encoderOf(row.preset, *encodeQuery(row.width, row.height, false, r25));
+        ASSERT_TRUE(encoder) << row.preset;
+        std::string noise(encoder.buffer().size(), '\0');
+        std::uint32_t state = 3;
+        for (char& byte : noise)
+            byte = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+        const Outcome coded = run(*encoder.driver(), {noise});
+        ASSERT_EQ(coded.units.size(), 1u) << row.preset << ": " << coded.error;
+        const std::string size = std::to_string(row.width) + 'x' + std::to_string(row.height);
+        EXPECT_TRUE(coded.units[0] == throughFfmpeg("-f rawvideo -pix_fmt yuv422p -s " + size + " -r 25", noise,
+                                                    "-c:v " + TestSupport::Ffmpeg::vc3 + ' ' + row.ffmpegOptions +
+                                                        " -f " + TestSupport::Ffmpeg::vc3))
+            << row.preset;
+    }
+}
+
 /// Holds the first buffer that is asked for until it is let go, and counts all that are asked for.
 class StallingProvider : public Jovix::Uzo::Implements<IKXBufferProvider> {
 public:
