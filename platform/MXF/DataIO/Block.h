@@ -9,14 +9,15 @@ namespace MXF::SDK::DataIO {
 
 class BlockHolder;
 
-/// Where the start-code prefixes (00 00 01) of a stream lie in a block: every one that lies wholly in it, recorded
-/// while its bytes were in the cache, so that a later search of them need not read them from memory.
+/// Where the start-code prefixes (00 00 01) of a stream lie in a block: every one that lies wholly in its bytes from
+/// `from` on, recorded while they were in the cache, so that a later search of them need not read them from memory.
 struct PrefixPlaces {
     struct Place {
-        std::uint32_t offset;
+        std::uint32_t offset; ///< In the block.
         std::uint32_t word; ///< The four bytes from the offset on, the first in the low byte, 0 for any beyond the end.
     };
     std::vector<Place> places; ///< By their offsets.
+    std::uint32_t from = 0;    ///< The bytes before it, which lead a value to its place in a line, are not searched.
     bool known = false;        ///< False while nobody has recorded them, or since the bytes may have changed.
 };
 

@@ -143,12 +143,12 @@ VANTREL_WIDE_VECTORS std::size_t findPrefixInWideVectors(std::span<const std::ui
 
 #endif
 
-/// The record of where the prefixes lie in the slice's block, if there is one.
+/// The record of where the prefixes lie in the slice's block, if there is one for the slice's bytes.
 const PrefixPlaces* recordOf(const Slice& slice)
 {
     Block* const block = slice.block();
     const PrefixPlaces* const places = block ? block->prefixPlaces() : nullptr;
-    return places && places->known ? places : nullptr;
+    return places && places->known && slice.offset() >= places->from ? places : nullptr;
 }
 
 /// As `search` for the prefix, from the record of the block that `bytes` lie in: the first place, or null. `next`,
@@ -170,11 +170,12 @@ void SyncWordFinder::recordPrefixes(const Slice& slice)
 {
     Block* const block = slice.block();
     PrefixPlaces* const places = block ? block->prefixPlaces() : nullptr;
-    if (!places || slice.data() != block->buffer() || slice.size() != block->size() ||
-        slice.size() > std::numeric_limits<std::uint32_t>::max())
+    if (!places || slice.offset() + slice.size() != block->size() ||
+        block->size() > std::numeric_limits<std::uint32_t>::max())
         return;
     places->known = false;
     places->places.clear();
+    places->from = static_cast<std::uint32_t>(slice.offset());
     const std::span<const std::uint8_t> bytes = slice.bytes();
     for (std::size_t at = search(bytes, startCodePrefix, prefixMask); at < bytes.size();
          at += 1 + search(bytes.subspan(at + 1), startCodePrefix, prefixMask)) {
@@ -182,7 +183,7 @@ void SyncWordFinder::recordPrefixes(const Slice& slice)
             places->places = {}; // Nor does the block keep the memory that a crowded stream would make it hold.
             return;
         }
-        places->places.push_back({static_cast<std::uint32_t>(at), wordAt(bytes.subspan(at))});
+        places->places.push_back({places->from + static_cast<std::uint32_t>(at), wordAt(bytes.subspan(at))});
     }
     places->known = true;
 }

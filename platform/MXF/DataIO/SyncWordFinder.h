@@ -46,8 +46,9 @@ public:
     /// record of its block where that has one, which reads none of the bytes, and else by `search`.
     static std::size_t searchPrefix(const Slice& slice, std::size_t from);
 
-    /// Records where the prefixes lie in the slice's block, for the finders of prefixes that later search it: only
-    /// if the slice is the whole block, the block can keep a record and it holds no more than `mostRecorded`.
+    /// Records where the prefixes lie in the slice's block, for the finders of prefixes that later search it or any
+    /// slice of it from the same start on: only if the slice runs to the end of the block (the bytes before a value
+    /// that put it in its place are no slice's), the block can keep a record and it holds no more than `mostRecorded`.
     static void recordPrefixes(const Slice& slice);
     static constexpr std::size_t mostRecorded = 1 << 12; ///< A picture has tens to hundreds.
 

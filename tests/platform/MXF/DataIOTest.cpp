@@ -570,21 +570,32 @@ TEST(SyncWordFinder, HoldsBackWhatMayStartAWordWhileTheSourceIsOpen)
     EXPECT_EQ(reader.absoluteOffset(), 6u);
 }
 
-TEST(SyncWordFinder, RecordsThePrefixesOfAWholeBlockWithTheirWordsAndNoMoreThanItMayHold)
+TEST(SyncWordFinder, RecordsThePrefixesFromASliceToTheEndOfItsBlockWithTheirWordsAndNoMoreThanItMayHold)
 {
     const std::string bytes = "\0\0\1\xB3x\0\0\0\1\0\0\1"s;
     Slice whole = sliceOf(bytes);
-    SyncWordFinder::recordPrefixes(whole.subSlice(1, bytes.size() - 1));
-    EXPECT_FALSE(whole.block()->prefixPlaces()->known) << "a part of a block";
+    const PrefixPlaces& record = *whole.block()->prefixPlaces();
+    const auto placesOf = [&] {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
+        for (const PrefixPlaces::Place& place : record.places)
+            places.emplace_back(place.offset, place.word);
+        return places;
+    };
+    using Places = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    SyncWordFinder::recordPrefixes(whole.subSlice(0, bytes.size() - 1));
+    EXPECT_FALSE(record.known) << "a part that ends before its block";
+
+    // A value that begins a few bytes into its block, at its place in a line: the bytes before it are not its own.
+    const Slice value = whole.subSlice(1, bytes.size() - 1);
+    SyncWordFinder::recordPrefixes(value);
+    ASSERT_TRUE(record.known);
+    EXPECT_EQ(placesOf(), (Places{{6, 0x00010000}, {9, 0x00010000}}));
+    EXPECT_EQ(SyncWordFinder::searchPrefix(value, 0), 5u);
+    EXPECT_EQ(SyncWordFinder::searchPrefix(whole, 0), 0u) << "a slice that starts before the record";
 
     SyncWordFinder::recordPrefixes(whole);
-    const PrefixPlaces& record = *whole.block()->prefixPlaces();
     ASSERT_TRUE(record.known);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
-    for (const PrefixPlaces::Place& place : record.places)
-        places.emplace_back(place.offset, place.word);
-    using Places = decltype(places);
-    EXPECT_EQ(places, (Places{{0, 0xB3010000}, {6, 0x00010000}, {9, 0x00010000}}));
+    EXPECT_EQ(placesOf(), (Places{{0, 0xB3010000}, {6, 0x00010000}, {9, 0x00010000}}));
 
     // A block that the pool hands out again holds other bytes.
     whole = Slice();
