@@ -22,6 +22,16 @@ std::size_t berSizeFor(std::uint64_t length)
 
 } // namespace
 
+std::size_t keyAndLengthSize(std::uint64_t length)
+{
+    return keySize + berSizeFor(length);
+}
+
+std::size_t placeInLine(std::uint64_t length)
+{
+    return keyAndLengthSize(length) % lineSize;
+}
+
 void appendKLV(std::vector<std::uint8_t>& bytes, const Key& key, std::span<const std::uint8_t> value)
 {
     appendKeyAndLength(bytes, key, value.size(), berSizeFor(value.size()));

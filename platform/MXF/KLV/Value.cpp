@@ -1,5 +1,6 @@
 #include "platform/MXF/KLV/Value.h"
 
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/Types/Enforce.h"
 
 #include <string>
@@ -40,7 +41,8 @@ DataIO::Slice Value::readSlice(DataIO::BlockFactory& factory) const
 {
     if (!mayHold(*m_source, m_offset, m_length))
         throwIncomplete(*this);
-    DataIO::Slice slice(factory.create(m_length), 0, m_length);
+    const std::uint64_t lead = m_length == 0 ? 0 : placeInLine(m_length);
+    DataIO::Slice slice(factory.create(lead + m_length), lead, m_length);
     readValue(slice.data());
     return slice;
 }

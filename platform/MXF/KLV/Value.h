@@ -28,7 +28,9 @@ public:
     void readValue(void* buffer) const { readPart(0, buffer, m_length); }
     void readPart(std::uint64_t offset, void* buffer, std::uint64_t size) const;
 
-    /// The whole value in a new block, which is not allocated for a length beyond the end of a finished source.
+    /// The whole value in a new block, which is not allocated for a length beyond the end of a finished source. In a
+    /// block of the pool, which begins on a line, the value begins at its `placeInLine`, so that it is copied into a
+    /// file in place wherever it came from.
     DataIO::Slice readSlice(DataIO::BlockFactory& factory = DataIO::Memory::MemoryBlockFactory::instance()) const;
 
 private:

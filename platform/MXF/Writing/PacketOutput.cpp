@@ -8,11 +8,6 @@
 
 namespace MXF::SDK::KLV {
 
-std::size_t keyAndLengthSize(std::uint64_t length)
-{
-    return keySize + std::max(usualBERSize, ByteCoders::minimumBERSize(length));
-}
-
 void writeKeyAndLength(DataIO::DataSink& sink, const Key& key, std::uint64_t length, std::size_t size)
 {
     std::uint8_t bytes[keySize + ByteCoders::maxBERSize];

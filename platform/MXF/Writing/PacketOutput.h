@@ -2,13 +2,11 @@
 
 #include "platform/MXF/DataIO/Chain.h"
 #include "platform/MXF/DataIO/DataSink.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Keys.h"
 
 /// Writing packets straight to a sink, without allocating and without copying their values.
 namespace MXF::SDK::KLV {
-
-/// The size of key and length for a value, with the usual length field where that suffices.
-std::size_t keyAndLengthSize(std::uint64_t length);
 
 /// The key and length take `size` bytes together.
 void writeKeyAndLength(DataIO::DataSink& sink, const Key& key, std::uint64_t length, std::size_t size);

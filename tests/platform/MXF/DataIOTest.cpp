@@ -5,6 +5,7 @@
 #include "platform/MXF/DataIO/MemoryDataSource.h"
 #include "platform/MXF/DataIO/RecordableSliceSource.h"
 #include "platform/MXF/DataIO/SyncWordFinder.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Reader.h"
 #include "platform/MXF/Types/Exceptions.h"
 #include "tests/Support/HeapCount.h"
@@ -741,6 +742,28 @@ TEST(KlvReader, ResumesWhereverAGrowingFileWasCut)
         }
     }
     EXPECT_EQ(seen, "abc@0 @23 de@40 ");
+}
+
+// The system copies a value into a file fastest from the place within a line that it takes in the file, which a
+// writer on a grid of lines sets by the size of the key and length alone, whatever the value's place in the source.
+TEST(KlvReader, PutsEachValueInItsBlockWhereAWriterPutsItInALine)
+{
+    const std::string values[] = {"abc", std::string(300, 'v'), "vwxyz"};
+    const std::string bytes = fillKey + "\x03"s + values[0] + fillKey + "\x83\0\x01\x2C"s + values[1] + fillKey +
+                              "\x88\0\0\0\0\0\0\0\x05"s + values[2];
+    Memory::MemoryDataSource source(bytes.data(), bytes.size());
+    KLV::Reader reader(source);
+    for (const std::string& value : values) {
+        const std::optional<KLV::Packet> packet = reader.peekNextKLV();
+        ASSERT_TRUE(packet);
+        const Slice slice = packet->value().readSlice();
+        EXPECT_EQ(textOf(slice), value);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slice.data()) % KLV::lineSize, KLV::placeInLine(value.size()))
+            << "a value of " << value.size() << " bytes at " << packet->value().absoluteOffset();
+        reader.nextKLV();
+    }
+    EXPECT_EQ(KLV::placeInLine(300), 20u);
+    EXPECT_EQ(KLV::placeInLine(std::uint64_t{1} << 24), 21u) << "a length field of more than the usual size";
 }
 
 TEST(KlvReader, TellsBadKeysAndLengthsApart)

@@ -2,6 +2,7 @@
 
 #include "platform/MXF/Essence/Sound/S331MElement.h"
 #include "platform/MXF/Essence/Sound/S331MWords.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/Types/Enforce.h"
 #include "platform/Machine/CpuFeatures.h"
 
@@ -303,7 +304,8 @@ void storeAllWords(std::uint8_t* words, const ChannelSounds& sounds, std::size_t
     }
 }
 
-/// An element of the edit unit at `position` whose words are still to be written.
+/// An element of the edit unit at `position` whose words are still to be written, at the place in a line where a
+/// writer puts it.
 DataIO::Slice unfilledS331MElement(const SampleCadence& cadence, std::uint64_t position, std::uint8_t validChannels)
 {
     constexpr std::uint64_t sequenceLength = 5;
@@ -312,7 +314,9 @@ DataIO::Slice unfilledS331MElement(const SampleCadence& cadence, std::uint64_t p
     header.sampleCount = static_cast<std::uint16_t>(cadence.samplesIn(position));
     header.validChannels = validChannels;
 
-    DataIO::Slice element = DataIO::Slice::allocate(header.elementSize());
+    const std::size_t size = header.elementSize();
+    const std::size_t lead = KLV::placeInLine(size);
+    DataIO::Slice element = DataIO::Slice::allocate(lead + size).subSlice(lead, size);
     header.store(element.bytes());
     return element;
 }

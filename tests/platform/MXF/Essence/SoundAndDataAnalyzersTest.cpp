@@ -7,6 +7,7 @@
 #include "platform/MXF/Essence/Sound/S331MDemux.h"
 #include "platform/MXF/Essence/Sound/S331MMux.h"
 #include "platform/MXF/Essence/Sound/WaveEssenceAnalyzer.h"
+#include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Reader.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 #include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
@@ -269,7 +270,10 @@ TEST(AES3Elements, AreMadeWordForWordFromMonoStreamsOfAnyWidth)
 
             std::size_t firstSample = 0;
             for (const std::uint16_t elementSize : elementSamples) {
-                const std::string element = textOf(multiplexer->read(1 << 20));
+                const DataIO::Slice made = multiplexer->read(1 << 20);
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made.data()) % KLV::lineSize, KLV::placeInLine(made.size()))
+                    << "where a writer puts it";
+                const std::string element = textOf(made);
                 ASSERT_EQ(element.size(), 4 + elementSize * 32u);
                 EXPECT_EQ(static_cast<std::uint8_t>(element[3]), (1u << layout.size()) - 1);
                 for (std::size_t sample = 0; sample < elementSize; ++sample) {
