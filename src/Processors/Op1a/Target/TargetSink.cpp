@@ -25,9 +25,13 @@ constexpr std::uint64_t writeBehindPages = 1;
 /// few KiB a frame, needs no copy through the cache's page.
 constexpr std::uint64_t smallestUncachedSlice = 2 << 10;
 
+/// A page of the size that direct I/O hands the system at once.
+constexpr std::uint64_t defaultPageSize = std::uint64_t{4} * 1024 * 1024;
+
 struct Buffering {
     bool isDirect = true;
-    std::uint64_t pageSize = std::uint64_t{4} * 1024 * 1024;
+    std::uint64_t pageSize = defaultPageSize;
+    bool pageSizeIsTheHosts = false;
     std::uint64_t pageCount = 1;
 };
 
@@ -37,8 +41,10 @@ Buffering bufferingOf(const FileWritingPolicy* policy)
     if (!policy)
         return buffering;
     buffering.isDirect = policy->useDirectFileIO();
-    if (const Core::UInt64* size = policy->fileSystemIOPageSize(FileWritingPolicy::MULTIPLEXED_ESSENCE))
+    if (const Core::UInt64* size = policy->fileSystemIOPageSize(FileWritingPolicy::MULTIPLEXED_ESSENCE)) {
         buffering.pageSize = *size;
+        buffering.pageSizeIsTheHosts = true;
+    }
     if (const Core::UInt64* count = policy->fileSystemIOMaxPagesCount(FileWritingPolicy::MULTIPLEXED_ESSENCE))
         buffering.pageCount = *count;
     return buffering;
@@ -69,6 +75,17 @@ DataSink_ptr openFTP(const std::wstring& url, const Buffering& buffering)
                                                            noAlignment);
 }
 
+/// A file that takes bytes of any size at any place leaves the cache only the small writes between two slices, the
+/// keys, lengths and fill of a frame: every write from `smallestUncachedTransfer` on passes it by. A page of the
+/// default size spread those few bytes over megabytes of memory that each job touched for the first time; a page of
+/// that size is enough, and its block fits in what the frames touch anyway.
+std::uint64_t cachePageSize(const Buffering& buffering, std::uint64_t alignment)
+{
+    if (alignment != 0 || buffering.pageSizeIsTheHosts)
+        return buffering.pageSize;
+    return DataIO::smallestUncachedTransfer;
+}
+
 DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, DataIO::IDataSinkListener* listener)
 {
     const auto file = std::make_shared<DataIO::FileDataSinkSource>(
@@ -76,8 +93,9 @@ DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, Data
     file->setListener(listener);
     // The system takes the bytes on a thread of its own, while the target goes on with the next frames.
     const auto behind = std::make_shared<DataIO::WriteBehindDataSink>(file, writeBehindPages * buffering.pageSize);
+    const std::uint64_t alignment = file->optimalBufferAlignment();
     return std::make_shared<DataIO::RandomAccessBufferedProxyDataSink>(
-        behind, buffering.pageSize, file->optimalBufferAlignment(), buffering.pageCount, smallestUncachedSlice);
+        behind, cachePageSize(buffering, alignment), alignment, buffering.pageCount, smallestUncachedSlice);
 }
 
 } // namespace
