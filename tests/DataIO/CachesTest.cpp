@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace Vantrel::DataIO {
@@ -43,6 +44,12 @@ void put(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, con
 MXF::SDK::DataIO::Slice sliceOf(const std::string& bytes)
 {
     return MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 /// Mostly small, as keys and sound are, and now and then a picture.
@@ -184,6 +191,33 @@ TEST_F(Caches, WritingBehindPassesSlicesOnAsTheyAreAndTheRestAsItWas)
 
     // Beyond the end, the sink has the last word.
     EXPECT_EQ(sink.seek(frameSize + 10), frameSize + 5);
+}
+
+TEST_F(Caches, WritingBehindStartsItsThreadOnlyOnceAQuarterOfItsLimitWaits)
+{
+    // A frame or two reach the sink from the writer's own thread as it finishes; a quarter of the limit waiting starts
+    // the thread, which then takes the bytes while the writer goes on.
+    const std::size_t threadsBefore = threadCount();
+    const std::string frame = randomBytes(frameSize);
+    {
+        WriteBehindDataSink sink(m_file, 8 * frameSize);
+        sink.writeSlice(sliceOf(frame));
+        sink.write("key", 3);
+        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_TRUE(m_file->bytes.empty());
+        sink.finish();
+        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_TRUE(m_file->bytes == frame + "key");
+    }
+    const auto file = std::make_shared<MemoryFile>();
+    {
+        WriteBehindDataSink sink(file, 4 * frameSize);
+        sink.writeSlice(sliceOf(frame));
+        EXPECT_EQ(threadCount(), threadsBefore + 1);
+        sink.write("key", 3);
+        sink.finish();
+        EXPECT_TRUE(file->bytes == frame + "key");
+    }
 }
 
 TEST_F(Caches, WritingBehindHandsWritesThatFollowOneAnotherOnInOneCall)

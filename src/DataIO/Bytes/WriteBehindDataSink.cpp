@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,16 +29,14 @@ constexpr std::uint64_t sharedBlockSize = 64 << 10;
 
 WriteBehindDataSink::WriteBehindDataSink(MXF::SDK::DataIO::RandomAccessDataSink_ptr sink, std::uint64_t limit)
     : m_sink(std::move(sink)), m_limit(std::max<std::uint64_t>(limit, wakeShare)), m_position(m_sink->absoluteOffset()),
-      m_end(m_position), m_thread(&WriteBehindDataSink::writeJobs, this)
+      m_end(m_position)
 {
 }
 
 WriteBehindDataSink::~WriteBehindDataSink()
 {
     Lock lock(m_mutex);
-    m_urgent = true;
-    m_queued.notify_one();
-    m_written.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
+    writeEverythingWaiting(lock);
     // Also a failure that came after the last call, which nobody has heard of.
     if (m_failure && !m_failureThrown) {
         try {
@@ -49,7 +48,8 @@ WriteBehindDataSink::~WriteBehindDataSink()
     m_stopping = true;
     m_queued.notify_one();
     lock.unlock();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void WriteBehindDataSink::write(const void* data, std::uint64_t size)
@@ -112,16 +112,24 @@ void WriteBehindDataSink::enqueue(Slice bytes, std::uint64_t zeros)
     if (size == 0 && zeros == 0)
         return;
     if (m_waitingBytes + size > m_limit) {
-        // Until half has gone, so that the two threads do not take turns at every write.
-        m_urgent = true;
-        m_queued.notify_one();
-        m_written.wait(lock, [&] { return m_waitingBytes <= m_limit / 2; });
-        m_urgent = false;
+        if (hasThread(lock)) {
+            // Until half has gone, so that the two threads do not take turns at every write.
+            m_urgent = true;
+            m_queued.notify_one();
+            m_written.wait(lock, [&] { return m_waitingBytes <= m_limit / 2; });
+            m_urgent = false;
+        } else {
+            writeWaitingJobs(lock);
+        }
         throwFailure(lock);
     }
     m_jobs.push_back({m_position, std::move(bytes), zeros});
     m_waitingBytes += size;
-    const bool wake = !m_busy && m_waitingBytes >= m_limit / wakeShare;
+    bool wake = !m_busy && m_waitingBytes >= m_limit / wakeShare;
+    if (wake && !hasThread(lock)) {
+        writeWaitingJobs(lock);
+        wake = false;
+    }
     lock.unlock();
     if (wake)
         m_queued.notify_one();
@@ -132,11 +140,31 @@ void WriteBehindDataSink::enqueue(Slice bytes, std::uint64_t zeros)
 void WriteBehindDataSink::drain()
 {
     Lock lock(m_mutex);
+    writeEverythingWaiting(lock);
+    throwFailure(lock);
+}
+
+void WriteBehindDataSink::writeEverythingWaiting(Lock& lock)
+{
+    if (!m_thread.joinable())
+        return writeWaitingJobs(lock);
     m_urgent = true;
     m_queued.notify_one();
     m_written.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
     m_urgent = false;
-    throwFailure(lock);
+}
+
+bool WriteBehindDataSink::hasThread(Lock&)
+{
+    if (m_thread.joinable())
+        return true;
+    try {
+        m_thread = std::thread(&WriteBehindDataSink::writeJobs, this);
+        return true;
+    } catch (const std::system_error&) {
+        // Without a thread to be had, the writer's own takes the bytes, as it does for a short job.
+        return false;
+    }
 }
 
 void WriteBehindDataSink::throwFailure(Lock&)
@@ -167,41 +195,45 @@ void WriteBehindDataSink::writeJobs()
         });
         if (m_jobs.empty())
             return;
-
-        m_busy = true;
-        while (!m_jobs.empty()) {
-            // Jobs that follow one another in the file go to the sink in one call; a run of zeros goes alone.
-            std::vector<Job> run;
-            std::uint64_t size = 0;
-            do {
-                size += m_jobs.front().bytes.size();
-                run.push_back(std::move(m_jobs.front()));
-                m_jobs.pop_front();
-            } while (!m_jobs.empty() && run.size() < jobsACall && run.back().zeros == 0 && m_jobs.front().zeros == 0 &&
-                     m_jobs.front().offset == run.back().offset + run.back().bytes.size());
-            const bool failed = m_failure != nullptr;
-            lock.unlock();
-
-            std::exception_ptr failure;
-            if (!failed) {
-                try {
-                    writeRun(run);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
-            run.clear();
-
-            lock.lock();
-            if (failure && !m_failure)
-                m_failure = failure;
-            m_waitingBytes -= size;
-            if (m_urgent && m_waitingBytes <= m_limit / 2)
-                m_written.notify_one();
-        }
-        m_busy = false;
-        m_written.notify_one();
+        writeWaitingJobs(lock);
     }
+}
+
+void WriteBehindDataSink::writeWaitingJobs(Lock& lock)
+{
+    m_busy = true;
+    while (!m_jobs.empty()) {
+        // Jobs that follow one another in the file go to the sink in one call; a run of zeros goes alone.
+        std::vector<Job> run;
+        std::uint64_t size = 0;
+        do {
+            size += m_jobs.front().bytes.size();
+            run.push_back(std::move(m_jobs.front()));
+            m_jobs.pop_front();
+        } while (!m_jobs.empty() && run.size() < jobsACall && run.back().zeros == 0 && m_jobs.front().zeros == 0 &&
+                 m_jobs.front().offset == run.back().offset + run.back().bytes.size());
+        const bool failed = m_failure != nullptr;
+        lock.unlock();
+
+        std::exception_ptr failure;
+        if (!failed) {
+            try {
+                writeRun(run);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        run.clear();
+
+        lock.lock();
+        if (failure && !m_failure)
+            m_failure = failure;
+        m_waitingBytes -= size;
+        if (m_urgent && m_waitingBytes <= m_limit / 2)
+            m_written.notify_one();
+    }
+    m_busy = false;
+    m_written.notify_one();
 }
 
 } // namespace Vantrel::DataIO

@@ -14,9 +14,10 @@
 namespace Vantrel::DataIO {
 
 /// Hands the writes to a random-access sink to a thread of its own, so that the writer goes on while the system takes
-/// the bytes. They reach the sink in the order of the calls, and writes that follow one another in the file reach it
-/// in one call of `writeGathered`. Slices are kept as they are, other bytes are copied; at most `limit` bytes wait at
-/// a time, unless one write alone is larger. For one writing thread at a time.
+/// the bytes; the thread starts when there are enough of them to be worth it. They reach the sink in the order of the
+/// calls, and writes that follow one another in the file reach it in one call of `writeGathered`. Slices are kept as
+/// they are, other bytes are copied; at most `limit` bytes wait at a time, unless one write alone is larger. For one
+/// writing thread at a time.
 ///
 /// A failure of the sink is thrown by the next call, and by every call after it; what was queued behind the failed
 /// write is dropped. The destructor writes what is left but can only log a failure: call `flush` or `finish` before.
@@ -50,9 +51,15 @@ private:
     void enqueue(MXF::SDK::DataIO::Slice bytes, std::uint64_t zeros = 0);
     /// Blocks until the sink has received everything that waits, and throws its failure.
     void drain();
+    /// Hands everything that waits to the thread and waits for it, or writes it here where no thread has started.
+    void writeEverythingWaiting(Lock& lock);
     void throwFailure(Lock&);
+    /// Starts the thread unless it runs already; false if none could be had.
+    bool hasThread(Lock&);
     void writeJobs();
-    /// Jobs that follow one another in the file, or one run of zeros, on the thread.
+    /// Writes until no job waits, letting the lock go while the sink writes; on the thread, or on the writer's own.
+    void writeWaitingJobs(Lock& lock);
+    /// Jobs that follow one another in the file, or one run of zeros.
     void writeRun(const std::vector<Job>& run);
 
     const MXF::SDK::DataIO::RandomAccessDataSink_ptr m_sink;
@@ -72,6 +79,8 @@ private:
     bool m_stopping = false;
     std::exception_ptr m_failure;
     bool m_failureThrown = false; ///< To the writer, who then answers for it.
+    /// Started when a quarter of the limit first waits: the writer of fewer bytes than that, a frame or two, writes
+    /// them itself when it drains, which costs less than a thread's start and end.
     std::thread m_thread;
 };
 
