@@ -472,15 +472,15 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     // Its bytes would read as the rest of the picture before it: the file would come out a picture short, every later
     // picture a frame early against its sound, and the job would complete. The first picture's start code follows
     // the sequence and group headers, so there it is the next unit that would be joined.
-    const std::wstring noPictureStart = L"edit unit 5 does not begin with a start code that opens a picture, so it "
-                                        L"would be read as part of the one before it.";
+    const std::wstring noPictureStart = L"edit unit 5 of the stream does not begin with a start code that opens a "
+                                        L"picture, so it would be read as part of the one before it.";
     struct Case {
         int picture;
         bool toAtoms;
         std::wstring failure;
     };
     const Case cases[] = {
-        {0, false, L"edit unit 0 holds no picture, so edit unit 1 would be read as part of it."},
+        {0, false, L"edit unit 0 of the stream holds no picture, so edit unit 1 would be read as part of it."},
         {5, false, noPictureStart},
         // A master clip decodes its first picture for its head frame, which fails on its own where that is damaged.
         {5, true, noPictureStart},

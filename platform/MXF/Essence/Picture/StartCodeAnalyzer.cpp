@@ -157,11 +157,11 @@ void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
                                      !m_reader.unitStartWithin(unit->offset, at);
     if (!beginsWithStartCode || (!*opensFrame && holdsPicture())) {
         reject(unitName(unit->number) +
-               " does not begin with a start code that opens a picture, so it would be read as part of the one "
-               "before it");
+               " of the stream does not begin with a start code that opens a picture, so it would be read as part of "
+               "the one before it");
     }
     if (!*opensFrame) {
-        reject(unitName(unit->number - 1) + " holds no picture, so " + unitName(unit->number) +
+        reject(unitName(unit->number - 1) + " of the stream holds no picture, so " + unitName(unit->number) +
                " would be read as part of it");
     }
     m_zerosOfNextUnit = ahead;

@@ -437,19 +437,20 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
             "as part of the one before it.";
         std::vector<std::string> damaged = units;
         damaged[5] = withDamagedStart(damaged[5]);
-        EXPECT_THAT(refusal(damaged), testing::EndsWith("edit unit 5 " + noStartOfItsOwn));
+        EXPECT_THAT(refusal(damaged), testing::EndsWith("edit unit 5 of the stream " + noStartOfItsOwn));
         std::vector<std::string> zeros = units;
         zeros.insert(zeros.begin() + 5, std::string(16, '\0'));
-        EXPECT_THAT(refusal(zeros), testing::EndsWith("edit unit 5 " + noStartOfItsOwn));
+        EXPECT_THAT(refusal(zeros), testing::EndsWith("edit unit 5 of the stream " + noStartOfItsOwn));
         std::vector<std::string> trailing = units;
         trailing.push_back("no picture");
-        EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 " + noStartOfItsOwn));
+        EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 of the stream " + noStartOfItsOwn));
         // The first picture, behind the headers of its stream.
         std::vector<std::string> headersAlone = units;
         headersAlone[0] =
             withDamagedStart(headersAlone[0], headersAlone[0].find(name[0] == 'm' ? "\0\0\1\0"s : "\0\0\1\x65"s));
         EXPECT_THAT(refusal(headersAlone),
-                    testing::EndsWith("edit unit 0 holds no picture, so edit unit 1 would be read as part of it."));
+                    testing::EndsWith(
+                        "edit unit 0 of the stream holds no picture, so edit unit 1 would be read as part of it."));
     }
 }
 
