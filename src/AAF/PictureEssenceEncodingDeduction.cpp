@@ -6,6 +6,7 @@
 #include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/Media/QvxUtils.h"
 #include "platform/AAF/Descriptors/MediaInfo.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 
 #include <span>
 
@@ -194,7 +195,7 @@ void PictureTrackInfoVisitor::deducePictureEssenceEncoding(
         if (label)
             encoding = Mapping::getDVCompressionID(*label);
         if (encoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN)
-            encoding = Mapping::getDVEssenceContainerCompressionID(descriptor.essenceContainer().value_or(Label()));
+            encoding = Mapping::getDVEssenceContainerCompressionID(essenceContainerOf(descriptor).value_or(Label()));
     } else if (media.isD10()) {
         if (label)
             encoding = Mapping::getMPEGEssenceEncoding(*label);

@@ -9,6 +9,7 @@
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/Media/Labels.h"
 #include "platform/AAF/Descriptors/MediaInfo.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 
 namespace Vantrel::AAF::TrackInfoVisitors {
 
@@ -50,7 +51,7 @@ constexpr SoundCoding soundCodings[] = {
 void readWrappingAndEncoding(const Descriptors::GenericSoundEssenceDescriptor& descriptor, SoundTrackInfo& track)
 {
     const std::optional<UniversalLabel> coding = descriptor.soundEssenceCompression();
-    if (matches(descriptor.essenceContainer(), MXF_GC_SMPTE_D_10_Mappings_UL, MXF_GC_SMPTE_D_10_Mappings_UL_MASK)) {
+    if (matches(essenceContainerOf(descriptor), MXF_GC_SMPTE_D_10_Mappings_UL, MXF_GC_SMPTE_D_10_Mappings_UL_MASK)) {
         // The eight channels of a D-10 container are AES3 (ST 331).
         track.m_soundEssenceWrapping = ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
         if (!coding ||

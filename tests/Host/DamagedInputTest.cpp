@@ -413,6 +413,37 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
                 HasSubstr(L" has 4 of the 5 edit units (0.2 s) that the metadata promises. The data ends at "));
 }
 
+/// Where an atom's descriptor names the legacy container of AAF, the preface names its mapping, by which pictures of
+/// one size are still found without the index of the footer.
+TEST_F(DamagedInput, AnAtomThatNamesTheLegacyContainerCutShortIsReadToItsCut)
+{
+    HostJob atoms(ours, folder.file("Clip01"));
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(folder.file("Clip01")).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(folder.file("Clip01"), ".mxf");
+    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                      [](const std::string& file) { return file.find("V01") != file.npos; });
+    ASSERT_NE(picture, atomFiles.end());
+    const std::string legacy = withLegacyDescriptorContainer(readFile(*picture));
+    const std::string cut = folder.file("legacy.mxf");
+    writeFile(cut, legacy.substr(0, legacy.size() / 2));
+
+    HostJob fromAtom("", folder.file("fromAtom.mxf"));
+    FileBasedAsset& input = fromAtom.job.setupFileBasedInput();
+    input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    input.pushBackMediaFilePath(wide(cut).c_str());
+    fromAtom.hangInterval = 1000;
+    const std::wstring message = lossReported(fromAtom);
+    EXPECT_THAT(message, HasSubstr(L"'" + wide(cut) + L"' ends early: track 1 has "));
+    const int read = unitsRead(message);
+    EXPECT_GT(read, clipFrames / 3);
+    EXPECT_LT(read, clipFrames / 2);
+    std::vector<std::string> pictures = pictureChecksums(ours);
+    pictures.resize(std::max(read, 0));
+    EXPECT_EQ(pictureChecksums(folder.file("fromAtom.mxf")), pictures);
+}
+
 TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
 {
     const std::string clip = folder.file("Clip01");

@@ -212,4 +212,38 @@ TEST(RewrapOfPrivatelyLabelledVC3, KeepsThePicturesAndWritesStandardLabels)
     EXPECT_EQ(mediaInfo(folder.file("rewrapped.mxf"), "Video;%Format%"), mediaInfo(standard, "Video;%Format%"));
 }
 
+/// Some writers of OP-Atom name the legacy container of AAF in an atom's descriptor, and its mapping only in the
+/// preface and the partitions. Read as an OP1a file, such an atom is read by that mapping, whether its frames are
+/// wrapped one by one, as ffmpeg wraps them, or as one clip, as the library does.
+TEST(RewrapOfAnAtomThatNamesTheLegacyContainer, KeepsItsPicturesWhetherFramesOrAClipAreWrapped)
+{
+    const TempDirectory folder;
+    const std::string dv = opAtomPictureClip({.coding = ClipCoding::DV50, .frames = 3});
+    HostJob ours(dv, folder.file("clip"));
+    ours.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    ours.target().metaFilePath(wide(folder.file("clip")).c_str());
+    ours.complete();
+    const std::vector<std::string> ourAtoms = ours.writtenFiles();
+    const auto ourPicture = std::find_if(ourAtoms.begin(), ourAtoms.end(),
+                                         [](const std::string& file) { return file.find("V01") != file.npos; });
+    ASSERT_NE(ourPicture, ourAtoms.end());
+
+    const struct {
+        const char* name;
+        std::string atom;
+    } atoms[] = {
+        {"DV-based 50 in frames", dv},
+        {"AVC-Intra 100 in frames", opAtomPictureClip({.coding = ClipCoding::AVCIntra100, .frames = 3})},
+        {"DV-based 50 in a clip", *ourPicture},
+    };
+    for (const auto& [name, atom] : atoms) {
+        SCOPED_TRACE(name);
+        const std::string legacy = folder.file(std::string(name) + ".mxf");
+        writeFile(legacy, withLegacyDescriptorContainer(readFile(atom)));
+        HostJob job(legacy, folder.file(std::string(name) + " rewrapped.mxf"));
+        job.complete();
+        EXPECT_EQ(streamPackets(folder.file(std::string(name) + " rewrapped.mxf"), 0), streamPackets(atom, 0));
+    }
+}
+
 } // namespace

@@ -105,12 +105,43 @@ std::string opAtomSoundClip(const Clip& clip)
     return byFfmpeg(soundInput(clip, 0) + soundCodec(clip) + " -mxf_audio_edit_rate " + clip.rate, clip, opAtomMuxer);
 }
 
+namespace {
+
+std::string label(std::initializer_list<unsigned char> bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string labelPrefix = label({0x06, 0x0e, 0x2b, 0x34});
+const std::string legacyContainer =
+    labelPrefix + label({0x01, 0x01, 0x01, 0xff, 0x4b, 0x46, 0x41, 0x41, 0x00, 0x0d, 0x4d, 0x4f});
+
+/// The preface lists the container after a batch header; the descriptor holds it alone, under its local tag.
+bool isInDescriptor(const std::string& atom, std::size_t at)
+{
+    return at >= 4 && atom.compare(at - 4, 4, label({0x30, 0x04, 0x00, 0x10})) == 0;
+}
+
+} // namespace
+
+std::string withLegacyDescriptorContainer(std::string atom)
+{
+    const std::string mapping = labelPrefix + label({0x04, 0x01, 0x01});
+    int replaced = 0;
+    for (std::size_t at = atom.find(mapping); at != std::string::npos; at = atom.find(mapping, at + 1)) {
+        if (isInDescriptor(atom, at)) {
+            atom.replace(at, 16, legacyContainer);
+            ++replaced;
+        }
+    }
+    if (replaced == 0)
+        throw std::runtime_error("the atom has no descriptor that names its container");
+    return atom;
+}
+
 std::string withPrivateVC3Labels(std::string atom)
 {
-    const auto label = [](std::initializer_list<unsigned char> bytes) {
-        return std::string(bytes.begin(), bytes.end());
-    };
-    const std::string prefix = label({0x06, 0x0e, 0x2b, 0x34});
+    const std::string& prefix = labelPrefix;
     // Each standard label is known by its first 13 bytes, the rest being version, wrapping or compression.
     const std::pair<std::string, std::string> replacements[] = {
         {prefix + label({0x04, 0x01, 0x01, 0x0a, 0x0d, 0x01, 0x03, 0x01, 0x02}),
@@ -118,14 +149,10 @@ std::string withPrivateVC3Labels(std::string atom)
         {prefix + label({0x04, 0x01, 0x01, 0x0a, 0x04, 0x01, 0x02, 0x02, 0x71}),
          prefix + label({0x04, 0x01, 0x01, 0x01, 0x0e, 0x04, 0x02, 0x01, 0x02, 0x04, 0x01, 0x00})},
     };
-    const std::string descriptorContainer =
-        prefix + label({0x01, 0x01, 0x01, 0xff, 0x4b, 0x46, 0x41, 0x41, 0x00, 0x0d, 0x4d, 0x4f});
     int replaced = 0;
     for (const auto& [standard, replacement] : replacements) {
         for (std::size_t at = atom.find(standard); at != std::string::npos; at = atom.find(standard, at + 1)) {
-            // The preface lists the container after a batch header; the descriptor holds it alone.
-            const bool inDescriptor = at >= 4 && atom.compare(at - 4, 4, label({0x30, 0x04, 0x00, 0x10})) == 0;
-            atom.replace(at, 16, inDescriptor ? descriptorContainer : replacement);
+            atom.replace(at, 16, isInDescriptor(atom, at) ? legacyContainer : replacement);
             ++replaced;
         }
     }

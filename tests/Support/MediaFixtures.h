@@ -48,6 +48,10 @@ enum class GStreamerClip {
 /// 25 frames a second, by GStreamer's muxer.
 std::string gstreamerClip(GStreamerClip kind, int frames);
 
+/// The bytes of an atom file whose descriptor names the legacy container of AAF, as some writers of OP-Atom have it;
+/// the preface and the partitions still name the mapping.
+std::string withLegacyDescriptorContainer(std::string atom);
+
 /// The bytes of an atom file of VC-3 given the private labels that some writers use, in place of the standard ones:
 /// for its essence container, in the preface and in the descriptor, and for its picture coding, which then names
 /// no compression ID.

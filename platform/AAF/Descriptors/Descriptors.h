@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AAF/Types/Values.h"
+#include "platform/MXF/Metadata/EssenceContainerLabels.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 #include "platform/MXF/Metadata/Structural/Visitors.h"
 
@@ -36,8 +37,7 @@ using VBIDataEssenceDescriptor = Structural::VBIDataDescriptor;
 using Structural::AudioChannelLabelSubDescriptor, Structural::AVCSubDescriptor, Structural::MCALabelSubDescriptor;
 using Structural::GroupOfSoundfieldGroupsLabelSubDescriptor, Structural::SoundfieldGroupLabelSubDescriptor;
 
-/// The container that AAF files give essence in an MXF file whose mapping they do not name.
-inline constexpr UniversalLabel legacyEssenceContainer = "060e2b34.010101ff.4b464141.000d4d4f"_ul;
+using MXF::SDK::GenericContainer::RP224UniversalLabels::legacyEssenceContainer;
 
 /// A descriptor that belongs to no file; the pointer owns it with its locators and sub-descriptors.
 template <class Descriptor>

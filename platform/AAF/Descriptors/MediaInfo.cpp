@@ -3,6 +3,7 @@
 #include "platform/AAF/Descriptors/JFIFFormats.h"
 #include "platform/MXF/Essence/Picture/VC3Compression.h"
 #include "platform/MXF/Metadata/EssenceContainerLabels.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 
 namespace Moravel14::Zuvo::Generic::Descriptors {
 namespace {
@@ -80,7 +81,7 @@ constexpr ContainerRow containers[] = {
 
 ContainerKind containerKindOf(const FileDescriptor& descriptor)
 {
-    const UniversalLabel label = descriptor.essenceContainer().value_or(UniversalLabel());
+    const UniversalLabel label = essenceContainerOf(descriptor).value_or(UniversalLabel());
     return MXF::SDK::GenericContainer::RP224UniversalLabels::essenceContainerInfo(label).kind;
 }
 

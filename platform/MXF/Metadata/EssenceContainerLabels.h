@@ -46,6 +46,10 @@ struct EssenceContainerInfo {
 /// The container label of a file package with several kinds of essence.
 inline constexpr Types::UniversalLabel multipleMappings = "060e2b34.04010103.0d010301.027f0100"_ul;
 
+/// The container that AAF files name for essence in an MXF file without naming its mapping. Some writers of OP-Atom
+/// put it in the descriptor of the atom too, which leaves the mapping to the labels of the file.
+inline constexpr Types::UniversalLabel legacyEssenceContainer = "060e2b34.010101ff.4b464141.000d4d4f"_ul;
+
 EssenceContainerInfo essenceContainerInfo(const Types::UniversalLabel& label);
 
 } // namespace MXF::SDK::GenericContainer::RP224UniversalLabels

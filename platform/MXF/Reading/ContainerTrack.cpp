@@ -68,7 +68,7 @@ std::uint32_t bytesPerSample(const GenericSoundEssenceDescriptor& descriptor, Es
 void describeEssence(const FileDescriptor& descriptor, ContainerTrack& track)
 {
     const EssenceContainerInfo info =
-        essenceContainerInfo(descriptor.essenceContainer().value_or(Types::UniversalLabel()));
+        essenceContainerInfo(essenceContainerOf(descriptor).value_or(Types::UniversalLabel()));
     track.wrapping = info.wrapping;
     if (const auto* picture = dynamic_cast<const GenericPictureEssenceDescriptor*>(&descriptor)) {
         track.mayBeLongGOP = mayBeLongGOP(*picture, info.kind);

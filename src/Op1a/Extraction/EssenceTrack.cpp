@@ -39,9 +39,9 @@ ItemType itemTypeOf(std::uint32_t trackNumber)
 
 UniversalLabel containerOf(const FileDescriptor& descriptor)
 {
-    KIV_ENFORCE(descriptor.essenceContainer(), InvalidFormat,
-                L"No EssenceContainer UL defined in the track FileDescriptor.");
-    return *descriptor.essenceContainer();
+    const std::optional<UniversalLabel> container = essenceContainerOf(descriptor);
+    KIV_ENFORCE(container, InvalidFormat, L"No EssenceContainer UL defined in the track FileDescriptor.");
+    return *container;
 }
 
 EssenceTrackInfo_ptr processGCDataTrackKind(const FileDescriptor& descriptor)

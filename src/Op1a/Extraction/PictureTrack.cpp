@@ -12,6 +12,7 @@
 #include "Utilities/Media/ZuvoVCIDUtils.h"
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/ElementReader.h"
 #include "platform/MXF/Reading/Reader2.h"
 #include "platform/MXF/Types/Exceptions.h"
@@ -216,7 +217,8 @@ void fillInfoForDVContainerKind(const Context& context, const FileDescriptor& gi
         expect<CDCIEssenceDescriptor>(given, L"CDCI Descriptor missing from suspected DV-DIF mxf file");
     track.m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getDVCompressionID);
     if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN)
-        track.m_pictureEssenceEncoding = Mapping::getDVEssenceContainerCompressionID(*descriptor.essenceContainer());
+        track.m_pictureEssenceEncoding =
+            Mapping::getDVEssenceContainerCompressionID(essenceContainerOf(descriptor).value_or(Mapping::Label()));
     fillInInfoFromCDCIDescriptor(context, descriptor, track);
 }
 

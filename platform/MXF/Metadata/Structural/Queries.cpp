@@ -1,5 +1,6 @@
 #include "platform/MXF/Metadata/Structural/Queries.h"
 
+#include "platform/MXF/Metadata/EssenceContainerLabels.h"
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "platform/MXF/Metadata/Structural/SoundDescriptors.h"
 
@@ -155,6 +156,22 @@ FileDescriptor* descriptorOf(const SourcePackage& package, const Track& track)
         }
     }
     return unlinked;
+}
+
+std::optional<Types::UniversalLabel> essenceContainerOf(const FileDescriptor& descriptor)
+{
+    using namespace GenericContainer::RP224UniversalLabels;
+    const std::optional<Types::UniversalLabel> named = descriptor.essenceContainer();
+    if (!named || *named != legacyEssenceContainer)
+        return named;
+    const Preface* preface = findPreface(descriptor.owner());
+    if (!preface)
+        return named;
+    std::vector<Types::UniversalLabel> listed = preface->essenceContainers();
+    std::erase_if(listed, [](const Types::UniversalLabel& label) {
+        return label == legacyEssenceContainer || Types::equalIgnoringVersion(label, multipleMappings);
+    });
+    return listed.size() == 1 ? listed.front() : named;
 }
 
 Utils::TimeCode startTimecode(const GenericPackage& package)

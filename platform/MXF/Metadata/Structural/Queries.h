@@ -56,6 +56,10 @@ SourceClip* firstSourceClip(const Track& track);
 /// linked to the track or, failing that, is unlinked and of the track's kind.
 FileDescriptor* descriptorOf(const SourcePackage& package, const Track& track);
 
+/// The essence container of the descriptor's essence. Where the descriptor names the legacy container of AAF, this is
+/// the one container that the preface of its file lists, if it lists one alone; nothing if the descriptor names none.
+std::optional<Types::UniversalLabel> essenceContainerOf(const FileDescriptor& descriptor);
+
 /// The timecode with which the package's timecode track starts; undefined without one.
 Utils::TimeCode startTimecode(const GenericPackage& package);
 
