@@ -23,14 +23,47 @@ void fitDurationToEntries(IndexTableSegment& segment)
     segment.indexDuration = segment.indexDuration > 0 ? std::min(segment.indexDuration, entries) : entries;
 }
 
+bool isSameEditUnit(const IndexEntry& first, const IndexEntry& second)
+{
+    const auto isEven = [](int offset) { return offset % 2 == 0; };
+    return first == second && isEven(first.temporalOffset) && isEven(first.keyFrameOffset);
+}
+
+/// Some writers of interlaced pictures give each edit unit an entry for each field: two equal entries whose temporal
+/// and key-frame offsets count fields, and maybe one more for the end of the last.
+void foldEntriesOfFields(IndexTableSegment& segment)
+{
+    std::vector<IndexEntry>& entries = segment.indexEntries;
+    const std::int64_t units = segment.indexDuration;
+    const auto count = static_cast<std::int64_t>(entries.size());
+    if (units <= 0 || (count != 2 * units && count != 2 * units + 1))
+        return;
+    for (std::int64_t unit = 0; unit < units; ++unit) {
+        if (!isSameEditUnit(entries[2 * unit], entries[2 * unit + 1]))
+            return;
+    }
+    for (std::int64_t unit = 0; unit < units; ++unit) {
+        IndexEntry& folded = entries[unit];
+        if (unit != 0)
+            folded = std::move(entries[2 * unit]);
+        folded.temporalOffset = static_cast<std::int8_t>(folded.temporalOffset / 2);
+        folded.keyFrameOffset = static_cast<std::int8_t>(folded.keyFrameOffset / 2);
+    }
+    if (count % 2 != 0)
+        entries[units] = std::move(entries.back());
+    entries.resize(units + count % 2);
+}
+
 } // namespace
 
 void IndexTable::add(IndexTableSegment segment)
 {
-    if (segment.isCBE())
+    if (segment.isCBE()) {
         segment.indexDuration = std::max<std::int64_t>(segment.indexDuration, 0);
-    else
+    } else {
+        foldEntriesOfFields(segment);
         fitDurationToEntries(segment);
+    }
     if (!segment.isCBE() && segment.indexDuration == 0)
         return;
     MXF_ENFORCE(segment.indexStartPosition >= 0 && segment.indexStartPosition < largestPosition &&

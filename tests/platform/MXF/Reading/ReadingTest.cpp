@@ -488,6 +488,37 @@ TEST(MxfIndex, SegmentsSurviveWritingAndCombineInAnyOrder)
     EXPECT_THROW(table.add(constantSize(INT64_MAX, 1, 1)), Exceptions::InvalidValue);
 }
 
+/// Some writers of interlaced long-GOP pictures index each field: two equal entries an edit unit, their offsets in
+/// fields, and one more for the end. Entries that are not in such pairs keep their places.
+TEST(MxfIndex, AnEntryForEachFieldIsReadAsOneForEachEditUnit)
+{
+    const auto segmentOf = [](std::vector<IndexTables::IndexEntry> entries) {
+        IndexTableSegment segment;
+        segment.indexDuration = 3;
+        segment.indexEntries = std::move(entries);
+        return segment;
+    };
+    const IndexTables::IndexEntry first{0, 0, 0xC0, 0}, second{4, -2, 0x22, 100}, third{-2, -4, 0x33, 180};
+    const IndexTables::IndexEntry end{0, 0, 0xC0, 250};
+
+    IndexTables::IndexTable fields;
+    fields.add(segmentOf({first, first, second, second, third, third, end}));
+    EXPECT_EQ(fields.duration(250), 3);
+    ASSERT_TRUE(fields.entry(1));
+    EXPECT_EQ(fields.entry(1)->temporalOffset, 2);
+    EXPECT_EQ(fields.entry(1)->keyFrameOffset, -1);
+    EXPECT_EQ(fields.entry(2)->streamOffset, 180u);
+    EXPECT_EQ(fields.entry(2)->keyFrameOffset, -2);
+    EXPECT_EQ(fields.maximumReordering(), 2);
+
+    // Six entries of three edit units that are not pairs: the first three count.
+    IndexTables::IndexTable frames;
+    frames.add(segmentOf({first, second, third, third, end, end}));
+    EXPECT_EQ(frames.duration(250), 3);
+    EXPECT_EQ(frames.entry(1)->streamOffset, 100u);
+    EXPECT_EQ(frames.entry(2)->streamOffset, 180u);
+}
+
 TEST(MxfIndex, PosTableValuesInSecondsAreNoticed)
 {
     struct Agreeing : PosTableFixingDecisionListener {
