@@ -51,6 +51,13 @@ std::string toOpAtom(std::optional<HostJob>& job, const Folders& folders)
     return dvClip();
 }
 
+/// Into a clip folder that the host has made, which stays when the job fails.
+std::string toOpAtomInAFolderOfTheHost(std::optional<HostJob>& job, const Folders& folders)
+{
+    std::filesystem::create_directory(folders.out.file("Clip01"));
+    return toOpAtom(job, folders);
+}
+
 std::string toWave(std::optional<HostJob>& job, const Folders& folders)
 {
     job.emplace(dvClip(), folders.out.file("out_%d.wav"));
@@ -146,6 +153,8 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
     const std::string sourceBytes = readFile(source);
     {
         FaultyDisk disk(folders.out.path());
+        // As on a real disk, the files that the failed job removes make room again for whatever it writes after.
+        disk.freeRoomOnRemoval();
         switch (faultCase.moment) {
         case Moment::AtTheStart: disk.fillAfter(0); break;
         case Moment::InTheMiddle: disk.fillAfter(cleanBytes / 2); break;
@@ -161,6 +170,13 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
                 EXPECT_NE(narrow(failure.message()).find("No space left on device"), std::string::npos)
                     << narrow(failure.message());
             }
+            // The write of essence that failed first, and not a temporary file written as the job tidied up after it.
+            if (faultCase.moment == Moment::InTheMiddle) {
+                const std::string message = narrow(failure.message());
+                const std::size_t named = message.find(folders.out.path() + "/");
+                EXPECT_NE(named, std::string::npos) << message;
+                EXPECT_EQ(message.find("/.", named), std::string::npos) << message;
+            }
         } catch (const Exceptions::BaseException& other) {
             ADD_FAILURE() << "the job failed with " << typeid(other).name() << ": " << narrow(other.message());
         }
@@ -168,9 +184,13 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
         job.reset();
     }
     EXPECT_TRUE(readFile(source) == sourceBytes) << "the source changed";
-    // What the failed job made is gone; a file edited in place is the master itself.
-    EXPECT_EQ(entriesIn(folders.out.path()),
-              faultCase.setUp == editInPlace ? std::vector<std::string>{"edited.mxf"} : std::vector<std::string>{});
+    // What the failed job made is gone; a file edited in place is the master itself, and the host's folder stays.
+    std::vector<std::string> left;
+    if (faultCase.setUp == editInPlace)
+        left = {"edited.mxf"};
+    if (faultCase.setUp == toOpAtomInAFolderOfTheHost)
+        left = {"Clip01"};
+    EXPECT_EQ(entriesIn(folders.out.path()), left);
 }
 
 #define VANTREL_FAULT_CASES(format, setUp)                                                                             \
@@ -182,6 +202,7 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Targets, WriteFault,
                          testing::Values(VANTREL_FAULT_CASES(OP1a, toOp1a), VANTREL_FAULT_CASES(OpAtom, toOpAtom),
+                                         VANTREL_FAULT_CASES(OpAtomInAFolderOfTheHost, toOpAtomInAFolderOfTheHost),
                                          VANTREL_FAULT_CASES(Wave, toWave), VANTREL_FAULT_CASES(IMF, toIMF),
                                          VANTREL_FAULT_CASES(InPlaceEdit, editInPlace)),
                          showName);

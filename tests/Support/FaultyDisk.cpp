@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ struct Disk {
     std::atomic<std::uint64_t> capacity = unlimited;
     std::atomic<bool> closingFails = false;
     std::atomic<bool> claimsRefused = false;
+    std::atomic<bool> removalFreesRoom = false;
     std::atomic<std::uint64_t> mostACall = unlimited;
     std::atomic<std::uint64_t> written = 0;
     std::atomic<int> failures = 0;
@@ -39,6 +41,7 @@ using Write = ssize_t(int, const void*, size_t);
 using WriteVector = ssize_t(int, const iovec*, int, off_t);
 using Descriptor = int(int);
 using Allocate = int(int, int, off_t, off_t);
+using Remove = int(const char*);
 
 // The C library's functions, each looked up on first use, whenever that comes.
 Write* realWrite()
@@ -56,6 +59,18 @@ WriteVector* realPwritev()
 Allocate* realFallocate()
 {
     static Allocate* const real = next<Allocate>("fallocate");
+    return real;
+}
+
+Remove* realRemove()
+{
+    static Remove* const real = next<Remove>("remove");
+    return real;
+}
+
+Remove* realUnlink()
+{
+    static Remove* const real = next<Remove>("unlink");
     return real;
 }
 
@@ -79,8 +94,16 @@ __attribute__((constructor)) void lookUpTheRealFunctions()
     realWrite();
     realPwritev();
     realFallocate();
+    realRemove();
+    realUnlink();
     realFsync();
     realClose();
+}
+
+/// Whether a path names a file in the folder, or below it.
+bool isInFolder(std::string_view path)
+{
+    return path.size() > disk.folder.size() && path.starts_with(disk.folder) && path[disk.folder.size()] == '/';
 }
 
 bool isOnDisk(int descriptor)
@@ -92,8 +115,26 @@ bool isOnDisk(int descriptor)
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
     if (length <= 0)
         return false;
-    const std::string_view path(target, length);
-    return path.size() > disk.folder.size() && path.starts_with(disk.folder) && path[disk.folder.size()] == '/';
+    return isInFolder(std::string_view(target, length));
+}
+
+/// The room that a plain file of the folder takes, which its removal gives back; 0 for anything else.
+std::uint64_t roomOf(const char* path)
+{
+    if (!disk.armed.load(std::memory_order_acquire) || !disk.removalFreesRoom)
+        return 0;
+    char resolved[PATH_MAX];
+    struct stat file;
+    if (!::realpath(path, resolved) || !isInFolder(resolved) || ::lstat(resolved, &file) != 0 || !S_ISREG(file.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(file.st_size);
+}
+
+void giveBack(std::uint64_t room)
+{
+    for (std::uint64_t used = disk.written.load();
+         room > 0 && !disk.written.compare_exchange_weak(used, used - std::min(used, room));) {
+    }
 }
 
 /// How much of `count` bytes one call moves: what still fits, and no more than a call may; 0 sets ENOSPC.
@@ -197,6 +238,24 @@ VANTREL_STAND_IN int fsync(int descriptor)
     return onDisk ? failedClosing(result) : result;
 }
 
+VANTREL_STAND_IN int remove(const char* path) noexcept
+{
+    const std::uint64_t room = roomOf(path);
+    const int result = realRemove()(path);
+    if (result == 0)
+        giveBack(room);
+    return result;
+}
+
+VANTREL_STAND_IN int unlink(const char* path) noexcept
+{
+    const std::uint64_t room = roomOf(path);
+    const int result = realUnlink()(path);
+    if (result == 0)
+        giveBack(room);
+    return result;
+}
+
 VANTREL_STAND_IN int close(int descriptor)
 {
     Descriptor* const real = realClose();
@@ -217,6 +276,7 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.capacity = unlimited;
     disk.closingFails = false;
     disk.claimsRefused = false;
+    disk.removalFreesRoom = false;
     disk.mostACall = unlimited;
     disk.written = 0;
     disk.failures = 0;
@@ -241,6 +301,11 @@ void FaultyDisk::cutWritesAt(std::uint64_t bytes)
 void FaultyDisk::refuseClaims()
 {
     disk.claimsRefused = true;
+}
+
+void FaultyDisk::freeRoomOnRemoval()
+{
+    disk.removalFreesRoom = true;
 }
 
 void FaultyDisk::failClosing()

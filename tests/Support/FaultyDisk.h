@@ -6,9 +6,9 @@
 namespace TestSupport {
 
 /// Makes the files of one folder fail as a full or failing disk does. The process's `write`, `pwritev`, `fallocate`,
-/// `fsync` and `close` are replaced by ones that pass everything else on to the C library, so the library's own code
-/// meets the errors where a real disk would raise them. One may exist at a time; it is meant for the thread that runs
-/// the job.
+/// `fsync`, `close`, `remove` and `unlink` are replaced by ones that pass everything else on to the C library, so the
+/// library's own code meets the errors where a real disk would raise them. One may exist at a time; it is meant for the
+/// thread that runs the job.
 class FaultyDisk final {
 public:
     /// Counts what is written into `folder` and fails nothing until told to.
@@ -21,6 +21,9 @@ public:
     /// fits and the next one fails with ENOSPC. Room claimed ahead with `fallocate` counts as written, and a claim
     /// that does not fit whole fails with ENOSPC.
     void fillAfter(std::uint64_t bytes);
+    /// Removing a plain file of the folder gives back the room that it took, so that a full disk takes writes again
+    /// once a failed job's files are gone, as a real one does.
+    void freeRoomOnRemoval();
     /// `fallocate` fails with EOPNOTSUPP, as on a file system that cannot claim room ahead of the bytes.
     void refuseClaims();
     /// A write moves at most `bytes` and reports how many it moved, as one that a signal interrupts does.

@@ -3,6 +3,7 @@
 
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Processors/OpAtom/MoravelOpAtomTargetProcessorImpl.h"
@@ -53,7 +54,14 @@ bool MoravelOpAtomTargetProcessor::nextIteration()
         // The files are finished and the AAF written, so that what was written can be used; the cause is reported.
         // A notification thread may be building the AAF from the same file list meanwhile.
         std::lock_guard lock(m_impl->m_mutex);
-        m_impl->close(true);
+        try {
+            m_impl->close(true);
+        } catch (...) {
+            // A full disk has no room for the AAF either: the cause stays the failure that came first. Nor is the
+            // target closed again as it is released, which would write the AAF once the failed job's files are gone.
+            Kiv::Exceptions::warnAboutCurrentException(L"The OP-Atom target could not be closed after its failure: ");
+            m_impl->m_closed = true;
+        }
         throw;
     }
 }
