@@ -1,11 +1,9 @@
 #include "Kiv/DataIO/FileHandler.h"
 
 #include "Kiv/Assert.h"
-#include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/Utilities/System.h"
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 namespace Kiv::DataIO {
@@ -184,8 +182,7 @@ std::wstring FileHandler::flagsAndReason(int error) const
     std::wstring text =
         m_accessFlags == FileIO::NoFlags ? L"" : KIV_TEXT(L" File access flags: " << m_accessFlags << L".");
     if (error != 0)
-        text += L" Last system error: " +
-                Kiv::Utilities::StringHelper::fromUTF8Lossy(std::generic_category().message(error)) + L".";
+        text += L" Last system error: " + System::errorMessage(error) + L".";
     return text;
 }
 

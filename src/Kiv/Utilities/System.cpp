@@ -9,7 +9,11 @@ namespace Kiv::Utilities {
 
 std::wstring System::lastErrorMessage()
 {
-    const int error = errno;
+    return errorMessage(errno);
+}
+
+std::wstring System::errorMessage(int error)
+{
     return StringHelper::fromUTF8Lossy(std::generic_category().message(error));
 }
 

@@ -8,6 +8,8 @@ namespace Kiv::Utilities {
 struct System {
     /// The system's text for this thread's `errno`. Call it before anything else can change that.
     static std::wstring lastErrorMessage();
+    /// The system's text for an `errno` value kept from a failure.
+    static std::wstring errorMessage(int error);
 };
 
 } // namespace Kiv::Utilities

@@ -3,6 +3,7 @@
 #include "DataIO/Bytes/IFlushable.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/Utilities/System.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,12 +14,9 @@
 
 namespace Vantrel::Processors::Op1a::InFileEdit {
 
-namespace {
+using Kiv::Utilities::System;
 
-std::wstring systemText(int error)
-{
-    return Kiv::Utilities::StringHelper::fromUTF8Lossy(std::generic_category().message(error));
-}
+namespace {
 
 /// An unnamed file in a folder, or -1 with `errno` set.
 int unnamedFileIn(const std::filesystem::path& folder)
@@ -50,7 +48,8 @@ StagedEdit::StagedEdit(const std::wstring& targetPath)
     }
     KIV_ENFORCE(m_descriptor >= 0, IOError,
                 L"Failed to make a file for the bytes of the edit beside the target ("
-                    << systemText(besideTarget) << L") or among the temporary files (" << systemText(errno) << L").");
+                    << System::errorMessage(besideTarget) << L") or among the temporary files ("
+                    << System::errorMessage(errno) << L").");
 }
 
 StagedEdit::~StagedEdit()
@@ -77,7 +76,7 @@ void StagedEdit::writeAt(std::uint64_t offset, const void* data, std::size_t siz
     while (size != 0) {
         const ssize_t written = TEMP_FAILURE_RETRY(::pwrite(m_descriptor, bytes, size, static_cast<off_t>(offset)));
         KIV_ENFORCE(written > 0, IOError,
-                    L"Failed to keep " << size << L" bytes of the edit aside: " << systemText(errno) << L".");
+                    L"Failed to keep " << size << L" bytes of the edit aside: " << System::errorMessage(errno) << L".");
         bytes += written;
         offset += static_cast<std::uint64_t>(written);
         size -= static_cast<std::size_t>(written);
@@ -90,9 +89,9 @@ void StagedEdit::readAt(std::uint64_t offset, void* data, std::size_t size)
     while (size != 0) {
         const ssize_t done = TEMP_FAILURE_RETRY(::pread(m_descriptor, bytes, size, static_cast<off_t>(offset)));
         KIV_ENFORCE(done > 0, IOError,
-                    L"Failed to read back " << size << L" bytes of the edit: "
-                                            << (done == 0 ? std::wstring(L"the file is shorter") : systemText(errno))
-                                            << L".");
+                    L"Failed to read back "
+                        << size << L" bytes of the edit: "
+                        << (done == 0 ? std::wstring(L"the file is shorter") : System::errorMessage(errno)) << L".");
         bytes += done;
         offset += static_cast<std::uint64_t>(done);
         size -= static_cast<std::size_t>(done);
