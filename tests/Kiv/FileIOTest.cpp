@@ -8,8 +8,12 @@
 
 #include <Vantrel/Exceptions.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -94,6 +98,33 @@ TEST_F(FileIOTest, AShortReadNamesBothCountsAndCanBeRepeated)
     EXPECT_STREQ(bytes, "0123456789abcdef");
     EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. The file is '");
     EXPECT_THROW_MESSAGE(file.seek(-1), IOError, L"position -1 from previous position: 16.");
+}
+
+TEST_F(FileIOTest, AWriteBeyondTheLargestFileAllowedSaysSo)
+{
+    // The process's own limit on the size of files, as a shell's `ulimit -f` sets it, in a child that ignores the
+    // signal of a file grown too large, as a host that handles the failure must.
+    const std::wstring big = path("big");
+    const auto writePastTheLimit = [&big] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileHandler file(big, FileIO::CreateAlways);
+        const std::string bytes(8192, 'x');
+        try {
+            file.write(bytes.data(), bytes.size());
+        } catch (const IOError& failure) {
+            std::fprintf(stderr, "%ls\n", failure.message());
+            std::_Exit(0);
+        }
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(
+        writePastTheLimit(), testing::ExitedWithCode(0),
+        "^Error happened requesting to write at the position 0 a buffer of 8192 bytes\\. '" +
+            Kiv::Utilities::StringHelper::wstringToString(big) +
+            "' would pass the largest file allowed, by its file system or by the limit set for the process\\. Last "
+            "system error: File too large\\.\n$");
 }
 
 TEST_F(FileIOTest, AnExtensionFromInsideTheFileKeepsTheBytesPastThePosition)

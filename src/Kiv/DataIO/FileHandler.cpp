@@ -172,7 +172,11 @@ std::wstring FileHandler::whatFailed(int error) const
     switch (error) {
     case ENOSPC: return KIV_TEXT(L"The disk that holds '" << m_path << L"' is full.");
     case EDQUOT: return KIV_TEXT(L"The disk quota of the user who writes '" << m_path << L"' is used up.");
-    case EFBIG: return KIV_TEXT(L"'" << m_path << L"' would pass the largest file that its file system allows.");
+    case EFBIG:
+        return KIV_TEXT(
+            L"'" << m_path
+                 << L"' would pass the largest file allowed, by its file system or by the limit set for the "
+                    L"process.");
     default: return KIV_TEXT(L"The file is '" << m_path << L"'.");
     }
 }
