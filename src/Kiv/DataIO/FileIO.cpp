@@ -237,22 +237,10 @@ std::size_t fread(fhandle& handle, void* data, std::size_t count)
 
 namespace {
 
-/// The most that one call hands to the system. Each part is read just before its call, so that the system's copy
-/// finds it in this core's cache: essence that waited in a queue is in memory by then, and the system copies it a page
-/// at a time between its own work on each page, which waits for memory far longer than one pass of loads in a row.
+/// The most that one call hands to the system. The parts are not read in advance: essence that waited in a queue is in
+/// memory by then, but the system's copy of a part that lies at its file offset's place within a cache line keeps up
+/// with memory, and a pass of loads before it only added its own time.
 constexpr std::size_t bytesACall = 128 << 10;
-
-void bringIntoCache(const iovec* vectors, int count)
-{
-    constexpr std::size_t lineSize = 64;
-    std::uint64_t folded = 0;
-    for (const iovec& vector : std::span(vectors, static_cast<std::size_t>(count))) {
-        const auto* bytes = static_cast<const std::uint8_t*>(vector.iov_base);
-        for (std::size_t at = 0; at < vector.iov_len; at += lineSize)
-            folded += bytes[at];
-    }
-    asm volatile("" : : "r"(folded)); // The loads are for their side effect alone.
-}
 
 } // namespace
 
@@ -280,7 +268,6 @@ std::int64_t fwritegathered(fhandle& handle, std::span<const std::span<const std
             vectors[count++] = {const_cast<std::uint8_t*>(pieces[piece].data()) + skipped, size};
             bytes += size;
         }
-        bringIntoCache(vectors, count);
         const ssize_t result = TEMP_FAILURE_RETRY(::pwritev(handle.descriptor, vectors, count, offset + done));
         if (result <= 0) {
             if (result == 0)
