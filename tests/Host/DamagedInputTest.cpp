@@ -239,6 +239,25 @@ TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationIsWholeOnceItsFooterIsRea
     EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ffmpegs));
 }
 
+TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationAndThatStopsBeforeItsFooterHasLostWhatMayFollow)
+{
+    // All of its essence is there, and its footer comes only after the job has stopped waiting: nothing tells the job
+    // that the file was to end there, so it fails, naming what it read.
+    const std::string growing = folder.file("growing.mxf");
+    const std::string bytes = asWhileBeingWritten(ffmpegs);
+    writeFile(folder.file("whole.mxf"), bytes);
+    const std::size_t footer = bytes.find("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04");
+    ASSERT_NE(footer, std::string::npos);
+    std::thread copying = startSlowCopy(folder.file("whole.mxf"), growing, footer, std::chrono::seconds(6));
+    HostJob job(growing, folder.file("back.mxf"));
+    job.hangInterval = 2000;
+    const std::wstring message = lossReported(job);
+    copying.join();
+    EXPECT_THAT(message, HasSubstr(L"'" + wide(growing) + L"' ends early: track "));
+    EXPECT_THAT(message, HasSubstr(L" edit units, and the metadata promises no duration."));
+    EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(ffmpegs));
+}
+
 /// The file with 4 KiB zeroed from shortly before the key of a picture, and with its index, if it is to have none,
 /// turned into fill.
 std::string damagedBody(const std::string& whole, int picture, bool keepsIndex)
