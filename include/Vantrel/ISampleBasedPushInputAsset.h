@@ -12,6 +12,8 @@ namespace Vantrel {
 ///
 /// A write blocks while the track's queue is full. The host closes each sink when its track has no more units; once
 /// the job is aborted, or has failed, the sinks are closed for it, blocked writes return and later ones are dropped.
+/// A track at the picture's edit rate that is closed before the description's duration fails the job with
+/// `NotEnoughData` once the target has what there was.
 /// A sink stays usable after the asset is gone.
 class VANTREL_API ISampleBasedPushInputAsset : public virtual IMediaAsset {
 public:

@@ -310,6 +310,44 @@ TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
     }
 }
 
+TEST_F(SampleAssets, SamplesThatEndBeforeTheirDescriptionsDurationFailTheJobOnceTheTargetIsFinished)
+{
+    // Without the check, the target took silence for the sound that the host never gave, and the job completed.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(5));
+    struct Case {
+        const char* name;
+        std::size_t track;      ///< The track that loses units; every track with `allTracks`.
+        std::size_t firstKept;  ///< Units from here on are not pushed...
+        std::size_t resumeFrom; ///< ...until this one.
+        bool allTracks;
+        const wchar_t* loss;
+    };
+    for (const Case& c : {Case{"a sound unit left out", 2, 2, 3, false, L"has 4 of the 5 edit units (0.2 s)"},
+                          Case{"every track ends early", 0, 3, 5, true, L"has 3 of the 5 edit units (0.2 s)"}}) {
+        const std::string copy = folder.file(std::string(c.name) + ".mxf");
+        HostJob job("", copy);
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        std::vector<std::thread> writers;
+        for (std::size_t track = 0; track < pulled->units.size(); ++track) {
+            const bool loses = c.allTracks || track == c.track;
+            writers.emplace_back([&, loses, sink = input.trackSink(track), &units = pulled->units[track]] {
+                for (std::size_t unit = 0; unit < units.size(); ++unit) {
+                    if (!loses || unit < c.firstKept || unit >= c.resumeFrom)
+                        sink->writeUnit(units[unit]);
+                }
+                sink->close();
+            });
+        }
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::NotEnoughData, c.loss) << c.name;
+        for (std::thread& writer : writers)
+            writer.join();
+        ASSERT_FALSE(job.warnings.empty()) << c.name;
+        EXPECT_NE(job.warnings.back().find(c.loss), std::wstring::npos) << c.name;
+        expectPlayableMxf(copy);
+    }
+}
+
 /// The description with its picture track said to be 16:9, where ffmpeg's DV frames say 4:3.
 std::string saidToBeWidescreen(std::string description)
 {

@@ -1,12 +1,17 @@
 #include "Processors/Sample/ExternalSourceProcessor.h"
 
+#include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSink.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Sample/SampleBasedInputAsset.h"
+#include "Utilities/WarningQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 namespace Vantrel::Processors::Sample {
 
@@ -16,6 +21,8 @@ namespace {
 struct TrackSampleForwarder {
     DataIO::ElementUnitSink_ptr m_sink;
     DataIO::ElementUnitSource_ptr m_source;
+    std::int64_t m_forwarded = 0;
+    bool m_ended = false;
 
     void closeSink() const
     {
@@ -25,7 +32,7 @@ struct TrackSampleForwarder {
 
     enum class Pass { Forwarded, Pending, Ended };
 
-    Pass forward() const
+    Pass forward()
     {
         if (m_source->endOfStream()) {
             closeSink();
@@ -41,9 +48,26 @@ struct TrackSampleForwarder {
         if (!unit)
             return Pass::Pending;
         m_sink->write(std::move(*unit));
+        ++m_forwarded;
         return Pass::Forwarded;
     }
 };
+
+/// The units that the description's duration promises of a track: none where the duration is unknown, and none for a
+/// track whose units need not be edit units of the picture, such as sound at its sampling rate.
+std::optional<std::int64_t> promisedUnits(const AssetInfo& description, const EssenceTrackInfo& track)
+{
+    if (description.m_duration < Rational64(0, 1) || track.m_editRate.numerator() <= 0 ||
+        track.m_editRate.denominator() <= 0)
+        return std::nullopt;
+    const auto leading = std::ranges::find_if(description.m_tracks, [](const EssenceTrackInfo_ptr& candidate) {
+        return candidate->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_PICTURE;
+    });
+    if (track.m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_PICTURE &&
+        (leading == description.m_tracks.end() || (*leading)->m_editRate != track.m_editRate))
+        return std::nullopt;
+    return Core::convertSecondsToUnits(description.m_duration, track.m_editRate);
+}
 
 } // namespace
 
@@ -67,12 +91,35 @@ public:
                     L"TrackIndex was bigger than tracks count.");
     }
 
+    /// A track that the host ended before the description's duration fails the job once the target has what there
+    /// was, as a file that ends early does: the target would otherwise fill the track out with silence or nothing, and
+    /// the job would pass for whole. A stopped job ends its tracks where it stopped them.
+    void noteEndOfTrack(std::size_t trackIndex, const TrackSampleForwarder& forwarder)
+    {
+        if (m_aborted)
+            return;
+        const EssenceTrackInfo& track = *m_assetInfo->m_tracks[trackIndex];
+        const std::optional<std::int64_t> promised = promisedUnits(*m_assetInfo, track);
+        if (!promised || forwarder.m_forwarded >= *promised)
+            return;
+        const std::wstring loss = KIV_TEXT(L"The host's units end early: track "
+                                           << track.m_trackID << L" has " << forwarder.m_forwarded << L" of the "
+                                           << *promised << L" edit units (" << m_assetInfo->m_duration.toDouble()
+                                           << L" s) that the description promises.");
+        Utilities::WarningHelper::pushGenericWarning(loss);
+        VANTREL_LOG_WARN(loss);
+        const std::lock_guard lock(m_lossMutex);
+        m_essenceLoss = m_essenceLoss ? *m_essenceLoss + L' ' + loss : loss;
+    }
+
     Vantrel::Sample::SampleBasedInputAsset& m_inputAsset;
     AssetInfo_ptr m_assetInfo;
     bool m_initialized = false;
     std::atomic<bool> m_aborted = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::map<std::size_t, TrackSampleForwarder> m_forwarders;
+    mutable std::mutex m_lossMutex;
+    std::optional<std::wstring> m_essenceLoss;
 };
 
 ExternalSourceProcessor::ExternalSourceProcessor(const MediaSessionInternal& session, std::wstring name,
@@ -112,10 +159,14 @@ bool ExternalSourceProcessor::nextIteration()
     impl.m_initialized = true;
     bool forwarded = false;
     bool pending = false;
-    for (const auto& [index, forwarder] : impl.m_forwarders) {
+    for (auto& [index, forwarder] : impl.m_forwarders) {
         const TrackSampleForwarder::Pass pass = forwarder.forward();
         forwarded |= pass == TrackSampleForwarder::Pass::Forwarded;
         pending |= pass == TrackSampleForwarder::Pass::Pending;
+        if (pass == TrackSampleForwarder::Pass::Ended && !forwarder.m_ended) {
+            forwarder.m_ended = true;
+            impl.noteEndOfTrack(index, forwarder);
+        }
     }
     if (forwarded)
         ++impl.m_processedEditUnits;
@@ -127,6 +178,12 @@ bool ExternalSourceProcessor::attemptToAbort()
     m_impl->m_aborted.exchange(true);
     m_impl->m_inputAsset.close();
     return true;
+}
+
+std::optional<std::wstring> ExternalSourceProcessor::essenceLoss() const
+{
+    const std::lock_guard lock(m_impl->m_lossMutex);
+    return m_impl->m_essenceLoss;
 }
 
 std::uint64_t ExternalSourceProcessor::processedEditUnitsCount()

@@ -4,6 +4,7 @@
 #include "Processors/SourcePushProcessor.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vantrel::Sample {
@@ -42,6 +43,8 @@ public:
     /// Ends the input asset, so that a read that waits for the host returns.
     bool attemptToAbort() override;
     std::uint64_t processedEditUnitsCount() override;
+    /// A track that the host ended before the duration of its description, naming what it gave and what was promised.
+    std::optional<std::wstring> essenceLoss() const override;
 
     /// Throws `InvalidState` once iterating has begun, for a track that has a sink already, or for null, and
     /// `IndexOutOfBounds` beyond the tracks.
