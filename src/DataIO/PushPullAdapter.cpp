@@ -147,6 +147,12 @@ std::uint64_t PushPullAdapter::unitsRead() const
     return m_unitsRead;
 }
 
+std::uint64_t PushPullAdapter::unitsInAll() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_unitsRead + m_queue.size();
+}
+
 void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)
 {
     const std::lock_guard lock(m_mutex);

@@ -49,6 +49,8 @@ public:
     /// Whether `endAfter` ends the stream, as a cancel does, rather than its writer.
     bool isCut() const;
     std::uint64_t unitsRead() const;
+    /// The units read and those still queued, which for a closed queue are all that its stream will give.
+    std::uint64_t unitsInAll() const;
 
     /// A limit other than 0 takes the place of the limit in bytes.
     void setElementUnitLimit(std::uint64_t limit);

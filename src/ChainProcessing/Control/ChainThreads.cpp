@@ -7,6 +7,7 @@
 #include "Kiv/Log.h"
 #include "Processors/PullTargetProcessor.h"
 
+#include <algorithm>
 #include <ranges>
 
 namespace Vantrel::ChainProcessing {
@@ -252,6 +253,10 @@ void ChainThreads::cancel()
         VANTREL_LOG_WARN(received << L" while the chain is being set up. The source layer will be stopped as the "
                                      L"run begins, and the other layers finish what it read.");
         m_cancelledBeforeRun = true;
+    } else if (targetHasTakenAllThereIs()) {
+        // The cancel would drop nothing, though the source may not have returned yet: the run ends as the end of its
+        // input made it end, complete.
+        VANTREL_LOG_WARN(received << L", but the target has taken every unit already. Leaving without action...");
     } else if (!m_layers.empty() && m_layers.front().isActive()) {
         VANTREL_LOG_WARN(received << L". Stopping the source layer between edit units, and ending the target's "
                                      L"inputs...");
@@ -267,23 +272,46 @@ void ChainThreads::cancel()
     }
 }
 
+std::vector<DataIO::PushPullAdapter_ptr> ChainThreads::targetInputs() const
+{
+    PullTargetProcessor* target = m_layers.empty() ? nullptr : m_layers.back().targetProcessor();
+    if (!target)
+        return {};
+    PullInput& input = target->pullInput();
+    std::vector<DataIO::PushPullAdapter_ptr> inputs;
+    for (std::size_t track = 0; track < input.trackCount(); ++track) {
+        auto adapter = std::dynamic_pointer_cast<DataIO::PushPullAdapter>(input.inputTrackSource(track));
+        if (!adapter)
+            return {};
+        inputs.push_back(std::move(adapter));
+    }
+    return inputs;
+}
+
+/// Whether every input of the target has ended and holds no more units than the input that the target has read most
+/// of, so that ending the inputs together would keep all that they give.
+bool ChainThreads::targetHasTakenAllThereIs() const
+{
+    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
+    if (inputs.empty() ||
+        !std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->closed(); }))
+        return false;
+    std::uint64_t mostRead = 0;
+    for (const DataIO::PushPullAdapter_ptr& adapter : inputs)
+        mostRead = std::max(mostRead, adapter->unitsRead());
+    return std::ranges::all_of(
+        inputs, [&](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->unitsInAll() <= mostRead; });
+}
+
 void ChainThreads::endTargetInputsTogether()
 {
     // What is queued for the codecs and the target could take seconds to code and write, and a cancel keeps only
     // what has been read so far. So each of the target's inputs ends at the count of units of the one that it has
     // read most of, and the tracks of the target agree. A lagging input gets its last units from the queues and
     // codecs before it as usual; once the target has written them, the layers before it are stopped as deserted.
-    PullTargetProcessor* target = m_layers.back().targetProcessor();
-    if (!target)
+    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
+    if (inputs.empty())
         return;
-    PullInput& input = target->pullInput();
-    std::vector<DataIO::PushPullAdapter_ptr> inputs;
-    for (std::size_t track = 0; track < input.trackCount(); ++track) {
-        auto adapter = std::dynamic_pointer_cast<DataIO::PushPullAdapter>(input.inputTrackSource(track));
-        if (!adapter)
-            return;
-        inputs.push_back(std::move(adapter));
-    }
     // A target that took nothing yet still gets its first unit: a clip or file of no essence is one that readers
     // refuse, and the unit is there or on its way.
     std::uint64_t units = 1;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Vantrel::ChainProcessing {
 
@@ -116,6 +117,8 @@ private:
     /// Each after as many units as the target has read of the input it has read most of, and at least one, so that
     /// a target that has taken nothing yet still holds some essence (unless its input ends first).
     void endTargetInputsTogether();
+    std::vector<DataIO::PushPullAdapter_ptr> targetInputs() const;
+    bool targetHasTakenAllThereIs() const;
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;

@@ -140,6 +140,42 @@ private:
     bool m_released = false;
 };
 
+/// Takes every unit, and then waits to be let go before it ends.
+class TargetHeldAtItsEnd final : public TestTargetProcessor {
+public:
+    TargetHeldAtItsEnd() : TestTargetProcessor(monoAsset()->m_tracks) {}
+
+    bool nextIteration() override
+    {
+        if (TestTargetProcessor::nextIteration())
+            return true;
+        std::unique_lock lock(m_mutex);
+        m_hasAll = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        return false;
+    }
+
+    void waitUntilItHasAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_hasAll; });
+    }
+
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hasAll = false;
+    bool m_released = false;
+};
+
 /// Source in the first layer, target in the second; `duringSecondLayer` runs while the second is being built.
 class TwoLayers final : public ChainBuilder, public VantrelObjectHelper {
 public:
@@ -333,6 +369,22 @@ TEST_F(Controller, ACancelBeforeTheTargetHasTakenAUnitStillEndsItAfterTheFirst)
     host.join();
     EXPECT_EQ(received(), numberedUnits(1));
     EXPECT_TRUE(builder->target->received().closed());
+}
+
+TEST_F(Controller, ACancelAfterTheTargetHasTakenEveryUnitLeavesTheRunComplete)
+{
+    // The cancel drops nothing, so the run ends as its input's end made it end: the host must not take a whole target
+    // for one that its cancel cut short.
+    const auto target = std::make_shared<TargetHeldAtItsEnd>();
+    start(Source::ENDS, length, std::chrono::hours(1), {}, nullptr, target);
+    std::thread host([&] {
+        target->waitUntilItHasAll();
+        controller->cancel();
+        target->release();
+    });
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
+    host.join();
+    EXPECT_EQ(received(), numberedUnits(length));
 }
 
 TEST_F(Controller, EndsAChainThatStallsInItsReader)
