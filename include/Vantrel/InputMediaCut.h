@@ -16,7 +16,8 @@ public:
     bool operator==(const InputMediaCut& other) const;
 
     Core::Rational m_inPoint{0, 1};
-    Core::Rational m_duration{-1, 1}; ///< Negative for a cut that runs to the end of the input.
+    /// Negative for a cut that runs to the end of the input; a session refuses 0.
+    Core::Rational m_duration{-1, 1};
 };
 
 } // namespace Vantrel

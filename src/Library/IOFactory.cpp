@@ -16,6 +16,17 @@ void requireInitializedLibrary()
                 L"managers.");
 }
 
+/// A cut of no duration would make targets of no essence, which readers refuse, or fail as the chain is built.
+void requireACutThatSelectsSomething(const JobDefinition& job)
+{
+    const InputMediaCut_ptr cut = job.cutInfo();
+    if (!cut || cut->m_duration.numerator() != 0)
+        return;
+    KIV_THROW(InvalidValue, L"The cut from " << cut->m_inPoint.numerator() << L'/' << cut->m_inPoint.denominator()
+                                             << L" s has a duration of 0, so it selects nothing: give it a positive "
+                                                L"duration, or a negative one to run to the end of the input.");
+}
+
 } // namespace
 
 IOFactory& IOFactory::getInstance()
@@ -27,6 +38,7 @@ IOFactory& IOFactory::getInstance()
 MediaSession_ptr IOFactory::createMediaSession(const JobDefinition& job)
 try {
     requireInitializedLibrary();
+    requireACutThatSelectsSomething(job);
     return IOFactoryInternal::getInstance().createMediaSession(job);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();

@@ -97,6 +97,18 @@ TEST_F(IOFactoryTest, RefusesATargetThatIsTheInputByAnyNameAndLeavesTheInputWhol
     beside.complete();
 }
 
+TEST_F(IOFactoryTest, RefusesACutOfNoDurationBeforeAnythingIsWritten)
+{
+    // Run, it made OP-Atom atoms and Wave files of no essence and completed, and failed an OP1a target on its preload.
+    inputOf(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, wide(op1aClip({.coding = ClipCoding::DV25})));
+    setUpTarget();
+    job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(0, 1)));
+    EXPECT_THROW_MESSAGE(factory.createMediaSession(job), Exceptions::InvalidValue,
+                         L"The cut from 1/25 s has a duration of 0, so it selects nothing");
+    job.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(1, 25)));
+    EXPECT_NE(factory.createMediaSession(job).get(), nullptr);
+}
+
 TEST_F(IOFactoryTest, MarksTheSessionOfAPlayerAsScrubbing)
 {
     inputOf(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, wide(op1aClip({.coding = ClipCoding::DV25})));
