@@ -4,13 +4,19 @@
 #include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLString.h"
+#include "Kiv/XML/XMLUtils.h"
 #include "Kiv/XML/XSDGrammarSet.h"
 #include "platform/XML/Parsers.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 namespace Kiv::XML {
 namespace {
@@ -23,6 +29,32 @@ constexpr const wchar_t* schemaNamespace = L"http://www.w3.org/2001/XMLSchema";
 constexpr const wchar_t* instanceNamespace = L"http://www.w3.org/2001/XMLSchema-instance";
 /// Where the declarations of namespaces lie.
 constexpr const XMLCh* xmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
+/// The characters of XML 1.0, which has no way to write any other, not even as a reference.
+bool isDocumentCharacter(wchar_t character)
+{
+    const auto code = static_cast<std::uint32_t>(character);
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+/// A document that held such a character could not be written, and its writer would not say why.
+void requireDocumentText(const wchar_t* name, const wchar_t* text)
+{
+    if (!text)
+        return;
+    const std::wstring_view value(text);
+    const auto refused = std::ranges::find_if_not(value, isDocumentCharacter);
+    if (refused == value.end())
+        return;
+    std::wstring shown(value);
+    std::ranges::replace_if(
+        shown, [](wchar_t character) { return !isDocumentCharacter(character); }, L'?');
+    wchar_t code[16];
+    std::swprintf(code, std::size(code), L"U+%04X", static_cast<unsigned>(*refused));
+    KIV_THROW(InvalidValue, L"The text of '" << name << L"' holds the character " << code
+                                             << L", which an XML document cannot hold: '" << shown << L"'.");
+}
 
 [[noreturn]] void failOnSharedPrefix(const std::wstring& prefix)
 {
@@ -82,6 +114,7 @@ public:
     DOMElement* appendElement(const std::wstring& namespaceURI, const wchar_t* name, const wchar_t* text)
     {
         DOMElement& parent = currentElement();
+        requireDocumentText(name, text);
         DOMElement* element = createElement(namespaceURI, name);
         if (text && *text)
             element->setTextContent(requireXMLString(text).get());
@@ -244,6 +277,7 @@ void XercesXMLSerializer::appendBinaryNode(const wchar_t* name, const unsigned c
 
 void XercesXMLSerializer::appendAttribute(const wchar_t* name, const wchar_t* value)
 {
+    requireDocumentText(name, value);
     m_impl->currentElement().setAttribute(requireXMLString(name).get(), requireXMLString(value).get());
 }
 
@@ -252,6 +286,7 @@ void XercesXMLSerializer::setTextValue(const wchar_t* text)
     DOMElement& element = m_impl->currentElement();
     if (element.hasChildNodes())
         KIV_THROW(InvalidElement, L"Cannot set text value to the node that has children.");
+    requireDocumentText(XMLUtils::localName(element).c_str(), text);
     if (text && *text)
         element.setTextContent(requireXMLString(text).get());
 }

@@ -15,6 +15,8 @@
 #include <Vantrel/Exceptions.h>
 
 #include <gmock/gmock.h>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 
 #include <algorithm>
 #include <thread>
@@ -338,7 +340,9 @@ TEST_F(XMLManagerTest, FailuresToReadOrWriteAreReported)
 
     XercesXMLSerializer serializer(L"a");
     EXPECT_THROW(serializer.appendNode(L"b", L"\xD800"), InvalidValue);
-    serializer.appendNode(L"b", L"\x01");
+    EXPECT_THROW(serializer.appendNode(L"b", L"\x01"), InvalidValue);
+    // A document made without the serializer may still hold what no document can.
+    serializer.document()->getDocumentElement()->setTextContent(u"\x01");
     EXPECT_TRUE(XMLManager::saveToBuffer(*serializer.document(), false).empty());
     EXPECT_THROW_MESSAGE(XMLManager::validate(*serializer.document(), {}), Assertion,
                          L"Failed to store DOMDocument to memory.");

@@ -113,6 +113,24 @@ TEST_F(XMLSerializerTest, RefusesWhatTheSchemasDoNotAllow)
     EXPECT_THROW(serializer.appendNode(L"Note", L"late"), InvalidState);
 }
 
+TEST_F(XMLSerializerTest, RefusesTextThatNoDocumentCanHoldAndNamesWhereItWas)
+{
+    // Without the check the document was made, and writing it failed later with "Failed to store DOMDocument to
+    // memory.": a file whose name held a control character could not be described.
+    XercesXMLSerializer serializer(L"root");
+    EXPECT_THROW_MESSAGE(serializer.appendNode(L"MediaFile", L"/media/a\x01.mxf"), InvalidValue,
+                         L"The text of 'MediaFile' holds the character U+0001, which an XML document cannot hold: "
+                         L"'/media/a?.mxf'.");
+    EXPECT_THROW_MESSAGE(serializer.appendAttribute(L"id", L"\xFFFE"), InvalidValue,
+                         L"'id' holds the character U+FFFE");
+    serializer.startNode(L"note");
+    EXPECT_THROW_MESSAGE(serializer.setTextValue(L"\x1b[0m"), InvalidValue, L"'note' holds the character U+001B");
+    serializer.setTextValue(L"tab\tline\ncarriage\r\xE9\U0001F600\xFFFD");
+    serializer.endNode();
+    EXPECT_EQ(bodyOf(serializer.document()),
+              "<root><note>tab\tline\ncarriage&#xD;\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD</note></root>");
+}
+
 TEST_F(XMLSerializerTest, GivesEachNamespaceOnePrefix)
 {
     XMLSchemaDescriptor clash = baseSchema;
