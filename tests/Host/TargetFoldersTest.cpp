@@ -130,4 +130,21 @@ TEST_F(TargetFolders, OfAClipThatHoldAFileOfItsHeadFramesNameAreRefusedAndLeftAs
     EXPECT_TRUE(contentsOf(folder.path()) == before) << "the folder changed";
 }
 
+TEST_F(TargetFolders, OfAClipAreNamedByTheFolderThatThePathLeadsTo)
+{
+    // With "." or ".." taken for the folder's name, the AAF was "..aaf" or "...aaf", hidden from a listing.
+    const std::string dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2});
+    for (const char* given : {"Clip01/", "Clip01/.", "Clip01/Takes/.."}) {
+        SCOPED_TRACE(given);
+        const TempDirectory folder;
+        fs::create_directories(folder.file("Clip01/Takes"));
+        PackageJob job(dv, folder.file(given), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        job.job.complete();
+        const std::map<std::string, std::string> contents = contentsOf(folder.file("Clip01"));
+        EXPECT_TRUE(contents.contains("Clip01.aaf"));
+        EXPECT_TRUE(contents.contains("Clip01.jpg"));
+        EXPECT_EQ(std::ranges::count_if(contents, [](const auto& entry) { return entry.first.starts_with("."); }), 0);
+    }
+}
+
 } // namespace

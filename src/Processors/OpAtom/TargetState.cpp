@@ -103,8 +103,8 @@ std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targ
     KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
                 L"Target media asset doesn't have AAF path specified.");
     const std::filesystem::path aafFolder =
-        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
-    // A folder given with a closing separator is named by the component before it.
+        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath())).lexically_normal();
+    // A folder given with a closing separator, or with "." or ".." at its end, is named by the folder it leads to.
     const std::filesystem::path folderName =
         aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
     const std::wstring path = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";

@@ -171,7 +171,8 @@ void HeadFrameExtractorProcessor::processInputElementUnit(DataIO::ElementUnit&& 
 
 std::wstring HeadFrameExtractorProcessor::imagePath() const
 {
-    std::filesystem::path folder = MXF::SDK::Platform::pathOf(m_targetPath);
+    // Named as the clip's AAF is: by the folder that the path leads to.
+    std::filesystem::path folder = MXF::SDK::Platform::pathOf(m_targetPath).lexically_normal();
     if (!folder.has_filename())
         folder = folder.parent_path();
     return MXF::SDK::Platform::widePath(folder / folder.filename().replace_extension(".jpg"));
