@@ -135,7 +135,8 @@ void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDes
     ParserErrorHandler localErrorHandler;
     runtime.validator().validate(source, schemas, handler ? *handler : localErrorHandler);
     KIV_ENFORCE(localErrorHandler.errorsCount() == 0, ParseError,
-                L"Errors occurred while validating XML. Check log for details.");
+                L"Errors occurred while validating XML. Check log for details. The first: "
+                    << localErrorHandler.firstError());
 }
 
 void XMLManager::validate(const xercesc::DOMDocument& document, const XMLSchemaDescriptors& schemas)

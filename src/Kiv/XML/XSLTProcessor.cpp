@@ -59,7 +59,11 @@ void XSLTProcessor::transform(std::string_view xml, std::string_view xslt, xerce
     }
     ParserErrorHandler parseErrors;
     LoggedProblems problems;
-    KIV_ENFORCE(engine->transform(xml, *sheet, result, parseErrors, problems), IOError, transformFailed);
+    const bool transformed = engine->transform(xml, *sheet, result, parseErrors, problems);
+    // A host that gave the document, a media-asset description say, sees no log.
+    KIV_ENFORCE(transformed || parseErrors.errorsCount() == 0, IOError,
+                transformFailed << L" The input cannot be read: " << parseErrors.firstError());
+    KIV_ENFORCE(transformed, IOError, transformFailed);
 }
 
 const XSLT::Engine& XSLTProcessor::engine()

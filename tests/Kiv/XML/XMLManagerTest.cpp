@@ -88,8 +88,12 @@ TEST_F(XMLManagerTest, LoadsOnlyValidDocumentsAndLogsWhereOthersFail)
     EXPECT_EQ(parse(invalid, volumeSchemas()), nullptr);
     EXPECT_THAT(m_log.lines(Level::Error), ElementsAre(AllOf(StartsWith(L"Error happened while parsing xml: "),
                                                              HasSubstr(L"Other"), HasSubstr(L" (line:2, col:9)."))));
+    // The caller is told why, as a host that never sees the log needs to be.
     EXPECT_THROW_MESSAGE(XMLManager::validate(*parse(invalid), volumeSchemas()), ParseError,
-                         L"Errors occurred while validating XML. Check log for details.");
+                         L"Errors occurred while validating XML. Check log for details. The first: ");
+    EXPECT_THROW_MESSAGE(XMLManager::validate(*parse(invalid), volumeSchemas()), ParseError, L"(line:2, col:9)");
+    EXPECT_THROW_MESSAGE(transform("<a>", echoText), IOError,
+                         L"XSLT transform failed. Check log for details. The input cannot be read: ");
 
     for (const char* malformed : {"", "<a>", "<a:b/>", "\xff\xfe\x01"}) {
         m_log.clear();
