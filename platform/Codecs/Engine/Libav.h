@@ -59,9 +59,19 @@ public:
     template <class Receiver>
     void encode(const AVFrame* frame, Receiver receive)
     {
-        checkLibav(libav().avcodec_send_frame(m_context.get(), frame), "Encoding failed");
+        checkLibav(tryEncode(frame, receive), "Encoding failed");
+    }
+
+    /// As `encode`, but gives back the error with which the encoder refuses `frame` instead of throwing it.
+    template <class Receiver>
+    int tryEncode(const AVFrame* frame, Receiver receive)
+    {
+        const int result = libav().avcodec_send_frame(m_context.get(), frame);
+        if (result < 0)
+            return result;
         while (receivePacket())
             receive(Bytes(m_packet->data, static_cast<std::size_t>(m_packet->size)));
+        return 0;
     }
 
 private:

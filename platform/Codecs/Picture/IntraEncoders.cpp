@@ -61,18 +61,23 @@ public:
         : LibavPictureEncoder(LibavCodec::Vc3, withAtMostTenBits(format), threads), m_id(format.compressionId),
           m_twelveBits(format.sampling.depth == 12)
     {
-        // The rate control keeps the bits of every macroblock at every quantiser up to the highest, in a table that
-        // libavcodec zeroes as the encoder opens: at its own highest of 1024, 33 MB a lane at 1080i and 67 MB at 1080p,
-        // whose first touches held up the start of every lane. No picture needs a quantiser near this bound: noise over
-        // the whole range, at the lowest rate of any class, fits below 192.
-        context().qmax = highestQuantiser;
+        // libavcodec keeps each macroblock's quantiser in a byte, yet its rate control goes on to coarser ones: a
+        // picture that fits only at 256 or above was coded at the quantiser's low byte, past its fixed size, which
+        // damaged the picture or ended the process. The search must stay below 256. It also keeps the bits of every
+        // macroblock at every quantiser up to the highest, in a table that is zeroed as the encoder opens: 33 MB a lane
+        // at 1080i with libavcodec's own highest of 1024, 8 MB with this one.
+        context().qmax = quantiserBound;
         // libavcodec numbers the resolution-independent classes from the last ID down, and the fixed rasters 0.
         const unsigned codedId = m_id == fixedRaster444 ? firstFreeRasterId : m_id;
         open("profile=" + std::to_string(codedId >= firstFreeRasterId ? lastFreeRasterId + 1 - codedId : 0));
     }
 
 private:
-    static constexpr int highestQuantiser = 512;
+    /// The rate control tries no quantiser from this one up, and the macroblocks that it coarsens take at most 255.
+    static constexpr int quantiserBound = 256;
+    /// Each refusal leaves the search at the last quantiser that it tried, from which the next one steps more finely.
+    /// From any start, five attempts reach every quantiser below the bound.
+    static constexpr unsigned attemptsOfAPicture = 8;
     static constexpr unsigned fixedRaster444 = 1256;
     static constexpr unsigned firstFreeRasterId = 1270;
     static constexpr unsigned lastFreeRasterId = 1274;
@@ -81,6 +86,20 @@ private:
     static constexpr std::size_t versionByte = 0x04;
     static constexpr std::size_t depthByte = 0x21;
     static constexpr std::size_t idLowBytes = 0x2A;
+
+    /// The search for a picture's quantiser starts from where the last picture's ended and steps up ever more
+    /// coarsely, so that it may pass the bound before it comes to a quantiser below it at which the picture fits.
+    void send(const AVFrame* frame, UnitOutput& output) override
+    {
+        int result = trySend(frame, output);
+        for (unsigned attempt = 1; frame && result == AVERROR(EINVAL) && attempt < attemptsOfAPicture; ++attempt)
+            result = trySend(frame, output);
+        if (frame && result == AVERROR(EINVAL))
+            throw CodecError("A picture is too detailed for VC-3 ID " + std::to_string(m_id) +
+                             ": it does not fit the unit's size at any quantiser up to " +
+                             std::to_string(quantiserBound - 1) + '.');
+        checkLibav(result, "Encoding failed");
+    }
 
     void emit(Bytes packet, UnitOutput& output) override
     {

@@ -171,7 +171,12 @@ void LibavPictureEncoder::drain(UnitOutput& output)
 
 void LibavPictureEncoder::send(const AVFrame* frame, UnitOutput& output)
 {
-    m_session.encode(frame, [&](Bytes packet) { emit(packet, output); });
+    checkLibav(trySend(frame, output), "Encoding failed");
+}
+
+int LibavPictureEncoder::trySend(const AVFrame* frame, UnitOutput& output)
+{
+    return m_session.tryEncode(frame, [&](Bytes packet) { emit(packet, output); });
 }
 
 /// Encoders keep references to the frames that they reorder, so a few take turns.

@@ -27,10 +27,13 @@ public:
 protected:
     virtual void prepare(AVFrame&, std::uint64_t /*index*/) {}
     virtual void emit(Bytes packet, UnitOutput& output) { output.write(packet); }
+    /// Sends a frame, or null at the end, and emits each packet that is ready.
+    virtual void send(const AVFrame* frame, UnitOutput& output);
+    /// As `send`, but gives back the error with which the encoder refuses `frame` instead of throwing it.
+    int trySend(const AVFrame* frame, UnitOutput& output);
 
 private:
     AVFrame& unusedFrame();
-    void send(const AVFrame* frame, UnitOutput& output);
 
     const Pixels::Scan m_scan;
     Pixels::Converter m_converter;

@@ -359,8 +359,8 @@ TEST(PictureEncoders, CodeEachPictureAsOneLaneWouldWhereAnyFreeLaneTakesIt)
 TEST(PictureEncoders, Vc3CodesNoiseOverTheWholeRangeAsAtLibavcodecsHighestQuantiser)
 {
     // The lanes bound the quantiser far below libavcodec's own highest, whose table takes memory and time as each lane
-    // opens. Noise over the whole range at the lowest rates takes the coarsest quantiser of all; a bound that cut the
-    // search short would fail such a picture or code it otherwise.
+    // opens. Noise over the whole range at the lowest rates takes a coarse quantiser; a bound that cut the search short
+    // would fail such a picture or code it otherwise.
     const struct {
         std::string preset;
         unsigned width, height;
@@ -384,6 +384,55 @@ TEST(PictureEncoders, Vc3CodesNoiseOverTheWholeRangeAsAtLibavcodecsHighestQuanti
                                                         " -f " + TestSupport::Ffmpeg::vc3))
             << row.preset;
     }
+}
+
+/// A 640x360 picture in planar 4:2:2 whose samples `sample(plane, x, y)` gives.
+template <class Sample>
+std::string picture640x360(Sample sample)
+{
+    std::string bytes;
+    for (unsigned plane = 0; plane < 3; ++plane)
+        for (unsigned y = 0; y < 360; ++y)
+            for (unsigned x = 0; x < (plane == 0 ? 640u : 320u); ++x)
+                bytes += static_cast<char>(sample(plane, x, y));
+    return bytes;
+}
+
+/// Blocks of 8 x 8 samples of two levels, as on a chessboard, with lines of `lines(x, y)` swinging 100 above and below.
+template <class Lines>
+std::string stripedBlocks(Lines lines)
+{
+    return picture640x360([lines](unsigned plane, unsigned x, unsigned y) {
+        const int block = (x / 8 + y / 8) % 2, swing = lines(x, y) ? 100 : -100;
+        return plane == 0 ? 100 + 55 * block + swing : plane == 1 ? 155 - 55 * block + swing : 100 + 55 * block - swing;
+    });
+}
+
+TEST(PictureEncoders, Vc3CodesWhatLibavcodecCodesSoundlyAtItsHighestQuantiserAndRefusesTheRest)
+{
+    // libavcodec keeps a macroblock's quantiser in a byte. Horizontal lines fit at 243, which the search, stepping up
+    // from the 25 of the faint noise before, steps over (from 235 to 256); vertical ones fit only at 264, which
+    // libavcodec would code at its low byte, past the unit's size.
+    std::uint32_t state = 3;
+    const std::string faintNoise = picture640x360([&state](unsigned, unsigned, unsigned) {
+        state = state * 1664525 + 1013904223;
+        return 98 + (state >> 24) * 60 / 256;
+    });
+    const std::string horizontalLines = stripedBlocks([](unsigned, unsigned y) { return y % 2 != 0; });
+    const std::string verticalLines = stripedBlocks([](unsigned x, unsigned) { return x % 2 != 0; });
+
+    const Offer encoder = encoderOf("qvx/hr/1274/422", *encodeQuery(640, 360, false, r25));
+    ASSERT_TRUE(encoder);
+    const Units sound{faintNoise, horizontalLines};
+    const Outcome coded = run(*encoder.driver(0, 1), sound);
+    ASSERT_EQ(coded.units.size(), sound.size()) << coded.error;
+    EXPECT_TRUE(joined(coded.units) == throughFfmpeg("-f rawvideo -pix_fmt yuv422p -s 640x360 -r 25", joined(sound),
+                                                     "-c:v " + TestSupport::Ffmpeg::vc3 + " -profile:v dnxhr_lb " +
+                                                         "-threads 1 -f " + TestSupport::Ffmpeg::vc3));
+
+    const Outcome refused = run(*encoder.driver(0, 1), {faintNoise, verticalLines});
+    EXPECT_EQ(refused.units.size(), 1u);
+    EXPECT_THAT(refused.error, HasSubstr("too detailed for VC-3 ID 1274"));
 }
 
 /// Holds the first buffer that is asked for until it is let go, and counts all that are asked for.
