@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace MXF::SDK;
 using namespace MXF::SDK::GenericContainer;
@@ -66,8 +67,9 @@ bool findsStartCodes(std::size_t analyser)
     return analyser == 0 || analyser == 1 || analyser == 4;
 }
 
-/// Each unit's size and index entry, and how the analysis ended.
-std::string analysis(const Maker& make, SliceSource_ptr source)
+/// Each unit's size and index entry, and how the analysis ended; `units`, if given, receives the units of an analysis
+/// that ended with all of them.
+std::string analysis(const Maker& make, SliceSource_ptr source, std::vector<DataIO::Chain>* units = nullptr)
 {
     std::string trace;
     try {
@@ -77,13 +79,18 @@ std::string analysis(const Maker& make, SliceSource_ptr source)
         Metadata::PartitionMetadata metadata;
         analyzer->setMetadata(metadata, nullptr, 2, 1);
         EditUnit unit;
+        std::vector<DataIO::Chain> cut;
         for (int count = 0; count < unitLimit && analyzer->nextEditUnit(unit); ++count) {
             trace += std::to_string(unit.chain.size()) + "," + std::to_string(unit.temporalOffset) + "," +
                      std::to_string(unit.keyFrameOffset) + "," + std::to_string(unit.flags) + ";";
+            cut.push_back(unit.chain);
             analyzer->updateDescriptor();
         }
+        const bool isWhole = analyzer->done();
         analyzer->finalize();
         analyzer->updateDescriptor();
+        if (units && isWhole)
+            *units = std::move(cut);
     } catch (...) {
         if (!Fuzz::isLibraryFailure(std::current_exception()))
             throw;
@@ -115,6 +122,16 @@ SliceSource_ptr inPieces(std::span<const std::uint8_t> bytes, bool recorded)
     return source;
 }
 
+/// A source that tells where each of the units begins.
+SliceSource_ptr ofUnits(std::vector<DataIO::Chain>& units)
+{
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    for (DataIO::Chain& unit : units)
+        source->writeUnit(std::move(unit));
+    source->close();
+    return source;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -127,11 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto source = std::make_shared<DataIO::BufferSliceSource>();
     source->write(DataIO::Slice::copyOf(bytes));
     source->close();
-    analysis(make, source);
+    std::vector<DataIO::Chain> units;
+    const std::string whole = analysis(make, source, &units);
+    if (!findsStartCodes(chosen))
+        return 0;
 
     // The units cut from where the reader recorded the start codes are those cut from the bytes, wherever the
     // windows that the finder is given begin and end inside the recorded block.
-    if (findsStartCodes(chosen) && analysis(make, inPieces(bytes, false)) != analysis(make, inPieces(bytes, true)))
+    if (analysis(make, inPieces(bytes, false)) != analysis(make, inPieces(bytes, true)))
+        std::abort();
+    // Units that the analyser cut, given back as the units of a stream, are cut again as they are, and none is refused
+    // for not opening a picture of its own.
+    if (!units.empty() && analysis(make, ofUnits(units)) != whole)
         std::abort();
     return 0;
 }
