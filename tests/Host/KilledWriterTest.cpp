@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -39,11 +41,27 @@ std::size_t wholeDvPictures(const std::string& path)
     return whole;
 }
 
-/// Rewraps `source` into `target` in a process of its own, which is killed once the target holds `bytes`.
+/// Rewraps `source` into `target` in a process of its own, which is killed once the target holds `bytes`. The
+/// rewrap reads a copy of `source` that grows as the target does and never gets its last tenth, so that it cannot
+/// finish before it is killed, however the machine's load paces the two processes.
 void killRewrapAfter(const std::string& source, const std::string& target, std::uintmax_t bytes)
 {
+    const std::string growing = std::filesystem::path(target).replace_filename("growing.mxf").string();
+    std::ifstream input(source, std::ios::binary);
+    std::ofstream copy(growing, std::ios::binary);
+    const std::uintmax_t withheld = std::filesystem::file_size(source) / 10;
+    std::uintmax_t copied = 0;
+    const auto grow = [&](std::uintmax_t count) {
+        std::vector<char> piece(std::min(count, std::filesystem::file_size(source) - withheld - copied));
+        input.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        copy.write(piece.data(), input.gcount());
+        copy.flush();
+        copied += static_cast<std::uintmax_t>(input.gcount());
+    };
+    grow(std::filesystem::file_size(source) * 3 / 10);
+
     const std::string program = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert";
-    std::vector<std::string> arguments{program, source, target};
+    std::vector<std::string> arguments{program, "--wait", "600000", growing, target};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -58,8 +76,10 @@ void killRewrapAfter(const std::string& source, const std::string& target, std::
     };
     int status = 0;
     pid_t ended = 0;
-    while (size() < bytes && (ended = ::waitpid(writer, &status, WNOHANG)) == 0)
+    while (size() < bytes && (ended = ::waitpid(writer, &status, WNOHANG)) == 0) {
+        grow(256 * 1024);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_EQ(ended, 0) << "the rewrap ended before it was killed, with status " << status;
     ::kill(writer, SIGKILL);
     ::waitpid(writer, &status, 0);
