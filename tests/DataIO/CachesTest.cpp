@@ -316,26 +316,30 @@ TEST_F(Caches, AWriteBehindFailureAtAnyPieceKeepsWhatWentBeforeAndFailsTheWriter
         writes.push_back(
             randomBytes(i % 10 == 0 ? 4097 + random() % 9000 : 1 + random() % (i % 3 ? 300 : 4096), i + 1));
 
-    for (int failingPiece = 0; failingPiece < static_cast<int>(writes.size()); ++failingPiece) {
-        const auto device = std::make_shared<FailingDevice>(failingPiece);
-        std::string expected;
-        bool thrown = false;
-        {
-            WriteBehindDataSink sink(device, 1 << 20);
-            try {
-                for (const std::string& write : writes)
-                    sink.write(write.data(), write.size());
-                sink.finish();
-            } catch (const IOError& failure) {
-                EXPECT_EQ(std::wstring(failure.message()), L"The device is broken.");
-                thrown = true;
+    // The thread starts a quarter of the way in; with a limit that all of it fits in, the writer's own thread writes
+    // everything as it finishes.
+    for (const std::uint64_t limit : {std::uint64_t{1} << 20, std::uint64_t{64} << 20}) {
+        for (int failingPiece = 0; failingPiece < static_cast<int>(writes.size()); ++failingPiece) {
+            const auto device = std::make_shared<FailingDevice>(failingPiece);
+            std::string expected;
+            bool thrown = false;
+            {
+                WriteBehindDataSink sink(device, limit);
+                try {
+                    for (const std::string& write : writes)
+                        sink.write(write.data(), write.size());
+                    sink.finish();
+                } catch (const IOError& failure) {
+                    EXPECT_EQ(std::wstring(failure.message()), L"The device is broken.");
+                    thrown = true;
+                }
+                EXPECT_THROW(sink.write("x", 1), IOError) << "and every call after it";
             }
-            EXPECT_THROW(sink.write("x", 1), IOError) << "and every call after it";
+            ASSERT_TRUE(thrown) << limit << " " << failingPiece;
+            for (int piece = 0; piece < failingPiece; ++piece)
+                expected += writes[piece];
+            ASSERT_TRUE(device->bytes == expected) << limit << " " << failingPiece;
         }
-        ASSERT_TRUE(thrown) << failingPiece;
-        for (int piece = 0; piece < failingPiece; ++piece)
-            expected += writes[piece];
-        ASSERT_TRUE(device->bytes == expected) << failingPiece;
     }
 }
 
@@ -555,6 +559,8 @@ TEST_F(Caches, LostBytesAreNeverPassedOverInSilence)
         [&] { return std::make_shared<WriteCache>(m_file, 8, 0, 1); },
         [&] { return std::make_shared<PageCache>(m_file, m_file, 8, 0, 1); },
         [&] { return std::make_shared<WriteBehindDataSink>(m_file, 8); },
+        // Too few bytes to start its thread: the writer's own writes them.
+        [&] { return std::make_shared<WriteBehindDataSink>(m_file, 1 << 20); },
     };
     for (const auto& make : makers) {
         *m_file = MemoryFile();
