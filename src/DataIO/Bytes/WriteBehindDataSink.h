@@ -74,7 +74,7 @@ private:
     std::condition_variable m_written; ///< For the writer.
     std::deque<Job> m_jobs;
     std::uint64_t m_waitingBytes = 0; ///< In jobs that the thread has not finished.
-    bool m_busy = false;              ///< The thread is writing.
+    bool m_busy = false;              ///< The thread, or the writer in its place, is writing.
     bool m_urgent = false;            ///< The writer waits for the thread.
     bool m_stopping = false;
     std::exception_ptr m_failure;

@@ -33,7 +33,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    /// On the thread that hands the bytes to the system.
+    /// On the thread that hands the bytes to the system, or on the target's own before that thread starts.
     void notifyWrite(std::uint64_t, std::uint64_t) override
     {
         m_lastWriteTime.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
