@@ -9,11 +9,11 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PerformanceLogs.h"
+#include "tests/Support/Threads.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 namespace Vantrel::DataIO {
@@ -44,12 +44,6 @@ void put(MXF::SDK::DataIO::RandomAccessDataSink& sink, std::uint64_t offset, con
 MXF::SDK::DataIO::Slice sliceOf(const std::string& bytes)
 {
     return MXF::SDK::DataIO::Slice::copyOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-}
-
-std::size_t threadCount()
-{
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 /// Mostly small, as keys and sound are, and now and then a picture.

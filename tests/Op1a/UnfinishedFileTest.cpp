@@ -12,6 +12,7 @@
 #include "tests/Support/Op1aInput.h"
 #include "tests/Support/PerformanceLogs.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/Support/Threads.h"
 #include "tests/platform/MXF/Reading/FileInMemory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -21,7 +22,6 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -98,12 +98,6 @@ protected:
     std::string m_bytes;
     std::size_t m_size = 0;
 };
-
-std::size_t threadCount()
-{
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
-}
 
 TEST_F(UnfinishedFile, AFinishedOneNeverCountsAsGrowingNorHasItsLengthWatched)
 {

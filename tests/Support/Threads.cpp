@@ -52,4 +52,10 @@ unsigned threadsNamed(const std::string& name)
     return count;
 }
 
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,5 +14,8 @@ unsigned runOnCpus(unsigned count, const std::function<void(unsigned cpus)>& wor
 
 /// How many threads of this process bear the name.
 unsigned threadsNamed(const std::string& name);
+
+/// How many threads this process has.
+std::size_t threadCount();
 
 } // namespace TestSupport

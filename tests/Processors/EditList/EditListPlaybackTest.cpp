@@ -19,6 +19,7 @@
 #include "tests/Support/Op1aTarget.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/Support/Threads.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/IEventNotifier.h>
@@ -431,12 +432,6 @@ TEST(EditListPlayback, KeepsTheSoundInStepWithThePicturesOverManyCutsAtNTSCRate)
     // The samples of so many frames at 48 kHz, rounded as the frames' own cadence rounds them.
     const std::size_t samples = (frames * 48000 * 1001 + 15000) / 30000;
     EXPECT_EQ(channelSamples(playback.target, 0).size(), samples);
-}
-
-std::size_t threadCount()
-{
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
