@@ -73,14 +73,17 @@ void appendField(Bytes& value, std::uint16_t tag, const std::optional<T>& field)
         appendField(value, tag, *field);
 }
 
-/// Some writers put more entries in a segment than its two-byte length can count, and let that wrap.
+/// Some writers put more entries in a segment than its two-byte length can count, and let that wrap or give the
+/// largest length instead.
 std::uint64_t trueArrayLength(ByteReader reader, std::uint64_t statedLength)
 {
     if (reader.remaining() <= UINT16_MAX)
         return statedLength;
     const std::uint64_t count = reader.u32();
     const std::uint64_t length = KLV::BatchHeader::size + count * reader.u32();
-    return static_cast<std::uint16_t>(length) == statedLength ? length : statedLength;
+    const bool heldWhole = length > UINT16_MAX && length <= reader.remaining() + KLV::BatchHeader::size;
+    const bool wrapped = static_cast<std::uint16_t>(length) == statedLength;
+    return heldWhole && (wrapped || statedLength == UINT16_MAX) ? length : statedLength;
 }
 
 std::map<std::uint16_t, ByteView> itemsOf(const KLV::Key& key, ByteView value)

@@ -1,3 +1,4 @@
+#include "platform/MXF/DataIO/ByteWriter.h"
 #include "platform/MXF/DataIO/MemoryDataSource.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/MediaFixtures.h"
@@ -486,6 +487,46 @@ TEST(MxfIndex, SegmentsSurviveWritingAndCombineInAnyOrder)
     EXPECT_EQ(table.deltaEntryAt(11, 6088)->posTableIndex, 1);
     EXPECT_EQ(table.streamOffset(12), 1712u);
     EXPECT_THROW(table.add(constantSize(INT64_MAX, 1, 1)), Exceptions::InvalidValue);
+}
+
+/// A two-byte length cannot count the entries of a long clip's segment: writers let it wrap, or give the largest
+/// length. The array's own count and size give its length then.
+TEST(MxfIndex, EntriesBeyondWhatALocalLengthCountsAreReadWhole)
+{
+    IndexTableSegment segment;
+    segment.indexDuration = 6000;
+    const std::vector<std::uint8_t> head = segment.serialize();
+    const std::size_t lengthSize = 1 + (head[16] & 0x7F);
+    std::vector<std::uint8_t> value(head.begin() + 16 + static_cast<std::ptrdiff_t>(lengthSize), head.end());
+    std::vector<std::uint8_t> entries;
+    DataIO::ByteWriter array(entries);
+    array.u32(6000);
+    array.u32(11);
+    for (std::uint64_t unit = 0; unit < 6000; ++unit) {
+        array.u8(0);
+        array.u8(0);
+        array.u8(unit % 12 == 0 ? 0xC0 : 0x22);
+        array.u64(unit * 1000);
+    }
+    ASSERT_GT(entries.size(), UINT16_MAX);
+    const auto segmentWith = [&](std::uint16_t statedLength, std::size_t missing) {
+        std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 16);
+        const std::size_t length = value.size() + 4 + entries.size() - missing;
+        bytes.insert(bytes.end(),
+                     {0x84, 0, std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length)});
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        bytes.insert(bytes.end(), {0x3F, 0x0A, std::uint8_t(statedLength >> 8), std::uint8_t(statedLength)});
+        bytes.insert(bytes.end(), entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(missing));
+        DataIO::Memory::MemoryDataSource source(bytes);
+        return IndexTableSegment(*KLV::Reader(source).nextKLV());
+    };
+    for (const std::uint16_t stated : {static_cast<std::uint16_t>(entries.size()), std::uint16_t{UINT16_MAX}}) {
+        const IndexTableSegment read = segmentWith(stated, 0);
+        ASSERT_EQ(read.indexEntries.size(), 6000u) << stated;
+        EXPECT_EQ(read.indexEntries.back().streamOffset, 5999000u) << stated;
+        EXPECT_EQ(read.indexEntries[5988].flags, 0xC0) << stated;
+    }
+    EXPECT_THROW(segmentWith(UINT16_MAX, 11), Exceptions::InvalidLength);
 }
 
 /// Some writers of interlaced long-GOP pictures index each field: two equal entries an edit unit, their offsets in
