@@ -3,6 +3,8 @@
 #include "DataIO/Interop.h"
 #include "DataIO/QVMemoryBlockFactory.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
+#include "platform/MXF/DataIO/MemoryDataSource.h"
+#include "platform/MXF/KLV/Value.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HeapCount.h"
@@ -11,6 +13,8 @@
 #include <Vantrel/Exceptions.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -112,6 +116,22 @@ TEST(QVMemoryBlockFactory, RefusesOrReportsOutlandishRequests)
     EXPECT_TRUE(log.lines().empty());
     factory.create(70'778'881);
     EXPECT_TRUE(log.contains(LogCapture::Level::Warn, L"has been requested, of 70778897 bytes."));
+}
+
+TEST(QVMemoryBlockFactory, TakesAValueOfItsLargestSizeWholeAndRefusesOneByteMoreNamingTheValuesSize)
+{
+    // The place that a value takes within a line in its block is worth no refusal of a value that the limit allows.
+    constexpr std::uint64_t largest = QVMemoryBlockFactory::maxBlockSize;
+    void* const zeros = mmap(nullptr, largest + 1, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    {
+        MXF::SDK::DataIO::Memory::MemoryDataSource source(zeros, largest + 1);
+        EXPECT_EQ(MXF::SDK::KLV::Value(source, largest, 0).readSlice(QVMemoryBlockFactory::instance()).size(), largest);
+        EXPECT_THROW_MESSAGE(MXF::SDK::KLV::Value(source, largest + 1, 0).readSlice(QVMemoryBlockFactory::instance()),
+                             Exceptions::BadAlloc, L"A request to allocate 268435457 bytes");
+    }
+    munmap(zeros, largest + 1);
+    MXF::SDK::DataIO::Memory::MemoryBlockFactory::destroy();
 }
 
 TEST(QVMemoryBlockFactory, FailsAsItsOwnBadAllocWhateverRanOut)

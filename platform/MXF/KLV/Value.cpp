@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/Enforce.h"
 
 #include <string>
+#include <utility>
 
 namespace MXF::SDK::KLV {
 namespace {
@@ -41,8 +42,18 @@ DataIO::Slice Value::readSlice(DataIO::BlockFactory& factory) const
 {
     if (!mayHold(*m_source, m_offset, m_length))
         throwIncomplete(*this);
-    const std::uint64_t lead = m_length == 0 ? 0 : placeInLine(m_length);
-    DataIO::Slice slice(factory.create(lead + m_length), lead, m_length);
+    const std::uint64_t lead = m_length == 0 || m_length > ~std::uint64_t{0} - lineSize ? 0 : placeInLine(m_length);
+    DataIO::BlockHolder block;
+    try {
+        block = factory.create(lead + m_length);
+    } catch (...) {
+        // The place in a line is worth no refusal of a value that the factory would give a block of its own size to,
+        // such as one at a factory's largest size; a refusal of that is the one that the caller gets.
+        if (lead == 0)
+            throw;
+    }
+    DataIO::Slice slice =
+        block ? DataIO::Slice(std::move(block), lead, m_length) : DataIO::Slice(factory.create(m_length), 0, m_length);
     readValue(slice.data());
     return slice;
 }

@@ -30,7 +30,7 @@ public:
 
     /// The whole value in a new block, which is not allocated for a length beyond the end of a finished source. In a
     /// block of the pool, which begins on a line, the value begins at its `placeInLine`, so that it is copied into a
-    /// file in place wherever it came from.
+    /// file in place wherever it came from, unless the factory refuses a block that large.
     DataIO::Slice readSlice(DataIO::BlockFactory& factory = DataIO::Memory::MemoryBlockFactory::instance()) const;
 
 private:
