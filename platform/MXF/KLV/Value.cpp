@@ -38,6 +38,9 @@ void Value::readPart(std::uint64_t offset, void* buffer, std::uint64_t size) con
         throwIncomplete(*this);
 }
 
+// A value's place in a line is the same place in memory only in a block that begins on a line.
+static_assert(DataIO::Memory::MemoryBlockFactory::alignment % lineSize == 0);
+
 DataIO::Slice Value::readSlice(DataIO::BlockFactory& factory) const
 {
     if (!mayHold(*m_source, m_offset, m_length))
