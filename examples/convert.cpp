@@ -163,14 +163,19 @@ void setUpTarget(Vantrel::JobDefinition& job, const CommandLine& commandLine, Va
     target.setFileWritingPolicy(policy);
 }
 
-void listFiles(const Vantrel::ChainProcessing::ChainResult& result)
+void listFiles(const Vantrel::ChainProcessing::ChainResult& result, bool onlyExisting = false)
 {
+    const auto list = [onlyExisting](const std::string& path) {
+        std::error_code unknown;
+        if (!onlyExisting || std::filesystem::exists(path, unknown))
+            std::cout << path << '\n';
+    };
     for (std::size_t index = 0; index < result.outputMediaAssetCount(); ++index) {
         const auto& asset = dynamic_cast<const Vantrel::FileBasedAsset&>(*result.outputMediaAsset(index));
         if (*asset.metaFilePath())
-            std::cout << narrow(asset.metaFilePath()) << '\n';
+            list(narrow(asset.metaFilePath()));
         for (std::size_t file = 0; file < asset.mediaFilePathsCount(); ++file)
-            std::cout << narrow(asset.mediaFilePath(file)) << '\n';
+            list(narrow(asset.mediaFilePath(file)));
     }
 }
 
@@ -186,7 +191,17 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     manager->setEventNotifier(&notifier, commandLine.hangInterval(), progressIntervalMs);
 
     const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled, temporary);
-    const ChainManager::ConversionResult outcome = manager->run();
+    ChainManager::ConversionResult outcome{};
+    try {
+        outcome = manager->run();
+    } catch (...) {
+        // A job that fails after writing keeps what it could convert (an input that ends early, say): the user is
+        // told which files those are, as after a success.
+        notifier.clearBar();
+        if (listing)
+            listFiles(manager->result(), /*onlyExisting=*/true);
+        throw;
+    }
 
     notifier.clearBar();
     if (listing)

@@ -79,6 +79,24 @@ TEST(Convert, RewrapsAndListsWhatItWrote)
     expectPlayableMxf(folder.file("out.mxf"));
 }
 
+TEST(Convert, ListsWhatAFailedJobKeptAndNothingWhereItKeptNothing)
+{
+    const TempDirectory folder;
+    const std::string whole = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2}));
+    // Cut in its body, the job writes what it could read and fails; cut in its header, it writes nothing.
+    for (const std::size_t size : {whole.size() / 2, std::size_t{2000}}) {
+        writeFile(folder.file("cut.mxf"), whole.substr(0, size));
+        std::filesystem::remove(folder.file("out.mxf"));
+        const Outcome outcome =
+            runExample("convert", "--wait 200 " + folder.file("cut.mxf") + " " + folder.file("out.mxf"));
+        EXPECT_EQ(outcome.status, 1) << size;
+        EXPECT_THAT(outcome.err, HasSubstr("error: ")) << size;
+        EXPECT_EQ(outcome.out, std::filesystem::exists(folder.file("out.mxf")) ? folder.file("out.mxf") + "\n" : "")
+            << size;
+        EXPECT_EQ(std::filesystem::exists(folder.file("out.mxf")), size > 2000) << size;
+    }
+}
+
 TEST(Describe, SaysSoWhenTheXMLParserIsMissing)
 {
     // The library alone, found before the one of the build folder that has its modules beside it.
