@@ -304,6 +304,47 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
+/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, has its
+/// item type inverted: a key that no track of the file owns.
+std::string withElementKeyDamaged(std::string bytes, char itemType, int unit)
+{
+    const std::string element = std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12) + itemType;
+    std::size_t at = bytes.find(element);
+    const std::string key = bytes.substr(at, 16);
+    for (int skipped = 0; skipped < unit; ++skipped)
+        at = bytes.find(key, at + key.size());
+    bytes[at + 12] = static_cast<char>(~bytes[at + 12]);
+    return bytes;
+}
+
+TEST_F(DamagedInput, AnElementWhoseKeyIsDamagedEndsTheReadingThereAndNoLaterOneTakesItsPlace)
+{
+    const std::string damaged = folder.file("damaged.mxf");
+    const std::string back = folder.file("back.mxf");
+    // The DV pictures are compound items; the sound of each channel a track of its own.
+    for (const char itemType : {'\x18', '\x16'}) {
+        writeFile(damaged, withElementKeyDamaged(readFile(ours), itemType, 5));
+        HostJob job(damaged, back);
+        job.hangInterval = 1000;
+        EXPECT_THAT(lossReported(job), HasSubstr(L"lacks the element of edit unit 5")) << int(itemType);
+        // What was written are the first edit units, each element in its own: a later one never took the place of
+        // the one lost, for the tracks would then be out of step. The writer ends the sound with the pictures, in
+        // silence where the reading ended first.
+        const std::vector<std::string> pictures = streamPackets(back, 0);
+        const std::vector<std::string> source = streamPackets(ours, 0);
+        EXPECT_THAT(pictures.size(), testing::AllOf(testing::Ge(5u), testing::Le(7u))) << int(itemType);
+        EXPECT_TRUE(pictures.size() <= source.size() && std::equal(pictures.begin(), pictures.end(), source.begin()))
+            << int(itemType);
+        for (const int stream : {1, 2}) {
+            const std::vector<std::string> sound = streamPackets(back, stream);
+            const std::vector<std::string> before = streamPackets(ours, stream);
+            EXPECT_EQ(sound.size(), pictures.size()) << int(itemType) << " " << stream;
+            EXPECT_TRUE(sound.size() >= 5 && std::equal(sound.begin(), sound.begin() + 5, before.begin()))
+                << int(itemType) << " " << stream;
+        }
+    }
+}
+
 std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
 {
     std::vector<std::string> files;

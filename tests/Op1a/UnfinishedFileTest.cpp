@@ -282,8 +282,10 @@ TEST_F(UnfinishedFile, AnElementWithADamagedKeyIsNotLostSilently)
         constexpr std::size_t itemTypeBeforeValue = 8;
         bytes[bytes.find(streamPackets(whole, stream)[20]) - itemTypeBeforeValue] = 0x42;
         start(bytes);
-        EXPECT_EQ(Op1aInput(path).readAll()[stream].size(), 29u);
-        EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr(unexpectedEnd)));
+        // The reading ends where the track lacks its element, for the next one would take its place.
+        EXPECT_EQ(Op1aInput(path).readAll()[stream].size(), 20u);
+        EXPECT_THAT(takeWarnings(), ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd),
+                                                               HasSubstr(L"lacks the element of edit unit 20"))));
     }
 }
 

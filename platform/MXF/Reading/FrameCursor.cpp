@@ -103,7 +103,19 @@ ElementCursor::Element FrameCursor::count(Place& place, const ContainerTrack& tr
             element.units = static_cast<std::int64_t>(packet.length() / track.bytesPerSample);
         place.unit += element.units;
     } else if (roleOf(track) == Role::Paces) {
-        if (std::find(place.inPackage.begin(), place.inPackage.end(), &track) != place.inPackage.end()) {
+        // A package holds each pacing track once, in the order of the first: a track seen again, or one that comes
+        // before the last one seen, starts the next. Where a package lacks an element (its key damaged, say), the
+        // next package's first element is not taken for the missing one.
+        const auto rank = [this](const ContainerTrack* member) {
+            return std::find(m_packageOrder.begin(), m_packageOrder.end(), member) - m_packageOrder.begin();
+        };
+        const bool seen = std::find(place.inPackage.begin(), place.inPackage.end(), &track) != place.inPackage.end();
+        const auto known = static_cast<std::ptrdiff_t>(m_packageOrder.size());
+        const bool comesBefore = !seen && !place.inPackage.empty() && rank(&track) < known &&
+                                 rank(place.inPackage.back()) < known && rank(&track) < rank(place.inPackage.back());
+        if (seen || comesBefore) {
+            if (m_packageOrder.empty())
+                m_packageOrder = place.inPackage;
             place.inPackage.clear();
             element.unit = ++place.unit;
         }

@@ -53,6 +53,8 @@ private:
     std::vector<Role> m_roles; ///< In the order of the container's tracks.
     Place m_place;
     std::map<std::int64_t, Place> m_bookmarks; ///< Left by seeks that had to walk, by the unit that follows.
+    /// The pacing tracks in the order of the first content package, once it has ended.
+    mutable std::vector<const ContainerTrack*> m_packageOrder;
 };
 
 } // namespace MXF::SDK::MXFIO

@@ -29,28 +29,38 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration,
     // Compressed sound keeps a pace of its own, and may rightly skip an edit unit.
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
         m_unitsRead[track->m_trackID] = 0;
-        if (const auto sound = qv_track_cast<SoundTrackInfo>(track); sound && !sound->m_mpegAudioData)
-            m_soundTracks[track->m_trackID] = {};
+        const auto sound = qv_track_cast<SoundTrackInfo>(track);
+        if ((sound && !sound->m_mpegAudioData) || qv_track_cast<PictureTrackInfo>(track))
+            m_pacedTracks[track->m_trackID] = {};
     }
 }
 
-void LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units, bool isRollOut)
+bool LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units, bool isRollOut)
 {
+    const auto found = m_pacedTracks.find(trackID);
+    if (found != m_pacedTracks.end()) {
+        PacedTrack& paced = found->second;
+        const std::int64_t step = containerEditUnit - paced.lastEditUnit.value_or(containerEditUnit);
+        if (paced.isFrameWrapped && step > 1) {
+            const std::int64_t missing = *paced.lastEditUnit + 1;
+            const bool accounted = std::any_of(m_damagedUnits.begin(), m_damagedUnits.end(), [&](const auto& damage) {
+                return damage.first <= missing && containerEditUnit <= damage.second;
+            });
+            if (!accounted) {
+                if (!m_firstGap)
+                    m_firstGap = KIV_TEXT(L"track " << trackID << L" lacks the element of edit unit " << missing);
+                return false;
+            }
+        }
+        paced.isFrameWrapped = step == 1 || (paced.isFrameWrapped && step > 1);
+        paced.lastEditUnit = containerEditUnit;
+    }
     if (trackID == m_leadingTrackID)
         ++m_read;
     if (const auto track = m_unitsRead.find(trackID); track != m_unitsRead.end())
         track->second += units;
     m_lastIsRollOut = isRollOut;
-
-    const auto found = m_soundTracks.find(trackID);
-    if (found == m_soundTracks.end())
-        return;
-    SoundTrack& sound = found->second;
-    const std::int64_t step = containerEditUnit - sound.lastEditUnit.value_or(containerEditUnit);
-    if (sound.isFrameWrapped && step > 1 && !m_firstGap)
-        m_firstGap = KIV_TEXT(L"track " << trackID << L" lacks the element of edit unit " << *sound.lastEditUnit + 1);
-    sound.isFrameWrapped = step == 1;
-    sound.lastEditUnit = containerEditUnit;
+    return true;
 }
 
 std::wstring editUnits(std::int64_t first, std::int64_t last)
@@ -60,13 +70,14 @@ std::wstring editUnits(std::int64_t first, std::int64_t last)
 
 void LossDetector::noteDamage(std::int64_t first, std::int64_t resume)
 {
+    m_damagedUnits.emplace_back(first, resume);
     m_damage += (m_damage.empty() ? L"; damage cost " : L", ") + editUnits(first, resume - 1);
 }
 
 std::optional<std::wstring> LossDetector::loss() const
 {
     if (m_expected && m_read < *m_expected)
-        return readSoFar() + m_damage;
+        return readSoFar() + (m_firstGap ? L"; " + *m_firstGap : L"") + m_damage;
     if (m_firstGap)
         return *m_firstGap + m_damage;
     if (!m_damage.empty())

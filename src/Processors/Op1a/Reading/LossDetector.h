@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vantrel::Processors::Op1a {
 
@@ -22,8 +24,10 @@ public:
     /// that runs to the end of the essence needs no roll-out after its last edit unit.
     void start(const AssetInfo& assetInfo, const Rational64& duration, bool runsToTheEnd);
 
-    /// An element of `units` edit units; one of roll-out is needed to show the edit units before it.
-    void count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units = 1, bool isRollOut = false);
+    /// An element of `units` edit units; one of roll-out is needed to show the edit units before it. False where a
+    /// track that has an element in every edit unit skipped one that no damage accounts for: its key was damaged,
+    /// say. The element would then take the place of the one that is missing, and all after it too.
+    bool count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units = 1, bool isRollOut = false);
     /// Edit units from `first` up to `resume` that damage made the reader pass over.
     void noteDamage(std::int64_t first, std::int64_t resume);
     /// The reading has come to the footer, after which the file holds no essence: whatever the header promised, or
@@ -43,8 +47,9 @@ public:
     std::wstring readSoFar() const;
 
 private:
-    /// Where sound is frame-wrapped, its elements follow each other edit unit by edit unit.
-    struct SoundTrack {
+    /// Where pictures or uncompressed sound are frame-wrapped, their elements follow each other edit unit by edit
+    /// unit.
+    struct PacedTrack {
         std::optional<std::int64_t> lastEditUnit;
         bool isFrameWrapped = false;
     };
@@ -58,7 +63,8 @@ private:
     bool m_lastIsRollOut = false;
     bool m_reachedFooter = false;
     std::map<std::uint32_t, std::int64_t> m_unitsRead; ///< Of every track, by track ID.
-    std::map<std::uint32_t, SoundTrack> m_soundTracks;
+    std::map<std::uint32_t, PacedTrack> m_pacedTracks;
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_damagedUnits; ///< From the first up to where reading went on.
     std::optional<std::wstring> m_firstGap;
     std::wstring m_damage; ///< Each stretch passed over, as the loss names it.
 };

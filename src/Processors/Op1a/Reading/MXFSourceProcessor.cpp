@@ -350,8 +350,13 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
 
     if (element->damageBefore)
         warnAboutDamage(*element->damageBefore);
-    m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit, element->editUnit.numberOfEditUnits,
-                         element->isRollOut);
+    // Past an element that a track lacks, its next would be taken for the missing one, out of step with the other
+    // tracks: the reading ends there, and the job fails naming it.
+    if (!m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit,
+                              element->editUnit.numberOfEditUnits, element->isRollOut)) {
+        noteEndOfReading();
+        return std::nullopt;
+    }
     try {
         return readValue(*element);
     } catch (const MXFExceptions::InvalidLength& exception) {
