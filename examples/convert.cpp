@@ -198,8 +198,12 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
         // A job that fails after writing keeps what it could convert (an input that ends early, say): the user is
         // told which files those are, as after a success.
         notifier.clearBar();
-        if (listing)
-            listFiles(manager->result(), /*onlyExisting=*/true);
+        try {
+            if (listing)
+                listFiles(manager->result(), /*onlyExisting=*/true);
+        } catch (...) {
+            // A job that failed before it ran has no result, and wrote nothing: its own failure is the one told.
+        }
         throw;
     }
 
