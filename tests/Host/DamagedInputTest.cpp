@@ -345,6 +345,30 @@ TEST_F(DamagedInput, AnElementWhoseKeyIsDamagedEndsTheReadingThereAndNoLaterOneT
     }
 }
 
+TEST_F(DamagedInput, ATrackWhoseKindTheDamagedMetadataHidesIsNeverLeftOutWithoutAWord)
+{
+    // The data definition of every sequence of sound in the library's own file, the material package's among them.
+    std::string bytes = readFile(ours);
+    const std::string sequence("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x0f\x00", 16);
+    const std::string sound("\x06\x0e\x2b\x34\x04\x01\x01\x01\x01\x03\x02\x02\x02\x00\x00\x00", 16);
+    int damagedSequences = 0;
+    for (std::size_t set = bytes.find(sequence); set != bytes.npos; set = bytes.find(sequence, set + 1)) {
+        if (const std::size_t at = bytes.find(sound, set); at < bytes.find(sequence, set + 1)) {
+            bytes.replace(at + 7, 4, std::string(4, '\0'));
+            ++damagedSequences;
+        }
+    }
+    ASSERT_GE(damagedSequences, 2);
+    const std::string damaged = folder.file("damaged.mxf");
+    writeFile(damaged, bytes);
+
+    HostJob job(damaged, folder.file("back.mxf"));
+    ASSERT_EQ(lossReported(job), L"");
+    EXPECT_THAT(job.warnings, testing::Contains(testing::AllOf(
+                                  HasSubstr(L"of the material package has a data definition of no known kind"),
+                                  HasSubstr(L"is left out"))));
+}
+
 std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
 {
     std::vector<std::string> files;

@@ -4,6 +4,7 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Log.h"
+#include "Kiv/Text.h"
 #include "Model/TrackCast.h"
 #include "Op1a/Extraction/EssenceTrack.h"
 #include "Op1a/Extraction/PhysicalSource.h"
@@ -15,6 +16,7 @@
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/QVPathUtils.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/EssenceReader.h"
 
@@ -92,8 +94,35 @@ void identify(EssenceTrackInfo& track, const TimelineTrack& materialTrack, const
         identify(*part, materialTrack, mediaFile);
 }
 
+/// A track of the material package whose kind cannot be told (it has no segment, or its segment's data definition is
+/// neither of a kind that is read nor one of the timecode and descriptive kinds) is not read: where its metadata was
+/// damaged, its essence would be left out without a word. Timecode and descriptive tracks are passed over as before.
+void warnAboutTracksOfNoKind(const MaterialPackage& package)
+{
+    using namespace MXF::SDK::Types;
+    constexpr auto timecodeAndDescriptive = "060e2b34.04010101.01030201.00000000"_ul;
+    constexpr std::size_t upToTheirNode = 12;
+    for (const TimelineTrack* track : package.tracks.ofClass<TimelineTrack>()) {
+        const StructuralComponent* segment = track->segment();
+        const std::optional<UniversalLabel> definition = segment ? segment->dataDefinition() : std::nullopt;
+        if (definition && (trackKind(*definition) != TrackKind::Other ||
+                           equalIgnoringVersion(*definition, timecodeAndDescriptive, upToTheirNode)))
+            continue;
+        const std::wstring what =
+            segment ? L"a data definition of no known kind (" + definition.value_or(UniversalLabel()).toString() + L")"
+                    : std::wstring(L"no segment");
+        const std::wstring text =
+            KIV_TEXT(L"Track " << track->trackID().value_or(0) << L" of the material package has " << what
+                               << L", so the essence it may describe is left out; the file's "
+                                  L"metadata may be damaged.");
+        Utilities::WarningHelper::pushGenericWarning(text);
+        VANTREL_LOG_WARN(text);
+    }
+}
+
 void describeTracks(Context& context, const std::wstring& mediaFile)
 {
+    warnAboutTracksOfNoKind(context.materialPackage);
     std::set<std::pair<MXF::SDK::Types::UMID32, std::uint32_t>> sourceTracksSeen;
     for (const TimelineTrack* materialTrack : getAllEssenceTracks(context.materialPackage)) {
         const SourceClip& clip = clipOf(*materialTrack);
