@@ -528,6 +528,46 @@ TEST_F(DamagedInput, AnAtomThatNamesTheLegacyContainerCutShortIsReadToItsCut)
     EXPECT_EQ(pictureChecksums(folder.file("fromAtom.mxf")), pictures);
 }
 
+TEST_F(DamagedInput, AnAtomWhoseClipLengthIsDamagedIsRefusedRatherThanItsLastUnitChanged)
+{
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(ours, clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                      [](const std::string& file) { return file.find("V01") != file.npos; });
+    ASSERT_NE(picture, atomFiles.end());
+    const std::string whole = readFile(*picture);
+    const std::size_t key = whole.find(std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12));
+    ASSERT_NE(key, whole.npos);
+    // The clip's length, of the long form, one more and one less.
+    const std::size_t width = static_cast<unsigned char>(whole[key + 16]) & 0x7f;
+    std::uint64_t length = 0;
+    for (std::size_t at = 0; at < width; ++at)
+        length = length << 8 | static_cast<unsigned char>(whole[key + 17 + at]);
+    for (const int change : {1, -1}) {
+        std::string bytes = whole;
+        for (std::size_t at = 0, changed = length + change; at < width; ++at, changed >>= 8)
+            bytes[key + 16 + width - at] = static_cast<char>(changed & 0xff);
+        writeFile(*picture, bytes);
+
+        HostJob fromAtoms("", folder.file("back.mxf"));
+        FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
+        clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+        for (const std::string& file : atomFiles)
+            clipInput.pushBackMediaFilePath(wide(file).c_str());
+        fromAtoms.hangInterval = 1000;
+        // One less cuts the last DV frame short, which its own check refuses first.
+        EXPECT_THAT(lossReported(fromAtoms),
+                    HasSubstr(change > 0 ? L"where no KLV packet begins: its length is damaged."
+                                         : L"Frame size of DV media is incorrect"))
+            << change;
+    }
+}
+
 TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
 {
     const std::string clip = folder.file("Clip01");

@@ -45,10 +45,18 @@ ClipCursor::Extent ClipCursor::extent()
         m_clip = element;
     }
 
-    const bool hasLength = m_clip->length() != 0 || reader.probeKLVAt(m_clip->endAbsoluteOffset());
-    m_isLengthFinal = hasLength && reader.holds(m_clip->endAbsoluteOffset());
-    if (m_isLengthFinal)
+    const std::uint64_t clipEnd = m_clip->endAbsoluteOffset();
+    const bool hasLength = m_clip->length() != 0 || reader.probeKLVAt(clipEnd);
+    m_isLengthFinal = hasLength && reader.holds(clipEnd);
+    if (m_isLengthFinal) {
+        // A clip ends where the file or another packet does. A length that damage changed by a byte or more would
+        // cut the last edit unit short, or run it into the packet after it.
+        if (reader.holds(clipEnd + 1) && !reader.probeKLVAt(clipEnd))
+            throw Exceptions::InvalidFormat("The clip at offset " + std::to_string(m_clip->keyAbsoluteOffset()) +
+                                            " ends at offset " + std::to_string(clipEnd) +
+                                            ", where no KLV packet begins: its length is damaged.");
         return {m_clip->length(), true};
+    }
 
     // A writer puts the footer in place before it comes back to the length.
     const Partition* footer = reader.footerPartition();
