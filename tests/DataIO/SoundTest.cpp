@@ -4,6 +4,7 @@
 #include "DataIO/Sound/S331DemultiplexingSink.h"
 #include "Processors/ProxyElementUnitSink.h"
 #include "Processors/SingleTrackPushOutput.h"
+#include "platform/MXF/Types/Exceptions.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
@@ -176,6 +177,21 @@ TEST(S331DemultiplexingSink, EachChannelOfAD10FileIsWhatFfmpegDecodes)
         }
     }
     EXPECT_THROW_MESSAGE(S331DemultiplexingSink(20, 8), Exceptions::NotImplemented, L"Audio with 20 bits per sample");
+}
+
+TEST(S331DemultiplexingSink, RefusesAnElementWhoseHeaderCountsNoSampleThoughItHoldsThem)
+{
+    // Two samples of eight channels behind a header whose count was zeroed.
+    Bytes element = {0x00, 0x00, 0x00, 0xff};
+    element.resize(4 + 2 * 8 * 4, 0x10);
+    S331DemultiplexingSink demultiplexer(24, 8);
+    const auto sink = std::make_shared<CollectingSink>();
+    demultiplexer.addDemultiplexedSink(0, sink);
+    EXPECT_THROW(demultiplexer.write(unitOf(element)), MXF::SDK::Exceptions::InvalidFormat);
+    EXPECT_TRUE(sink->bytes().empty());
+    // An element of no samples at all says so rightly.
+    demultiplexer.write(unitOf(Bytes{0x00, 0x00, 0x00, 0xff}));
+    EXPECT_TRUE(sink->bytes().empty());
 }
 
 // A writer may describe more channels than it marks valid (ffmpeg's D-10 with two channels in a description of four):
