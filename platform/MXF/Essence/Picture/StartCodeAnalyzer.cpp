@@ -137,6 +137,7 @@ void StartCodeAnalyzer::dropLeadingBytes()
         return;
     if (m_segment.size() > m_maximumToSkip)
         reject("the stream does not begin with a start code");
+    m_droppedLeadingBytes += m_segment.size();
     m_segment.clear();
 }
 
@@ -148,9 +149,30 @@ void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
     const std::uint64_t after = std::exchange(m_unitsCheckedUpTo, at);
     m_zerosOfNextUnit.reset();
     const std::optional<DataIO::SliceSource::UnitStart> unit = m_reader.unitStartWithin(after, at);
-    // Bytes in front of the first segment that were dropped belong to no frame.
-    if (!unit || m_frame.empty())
+    // Bytes in front of the first segment that were dropped belong to no frame, but a whole unit of them would be lost.
+    if (m_frame.empty()) {
+        if (unit) {
+            DataIO::SliceSource::UnitStart last = *unit;
+            while (const std::optional<DataIO::SliceSource::UnitStart> later =
+                       m_reader.unitStartWithin(last.offset, at))
+                last = *later;
+            reject(last.number == 1 ? unitName(0) + " of the stream holds no picture, and would be lost"
+                                    : "edit units 0 to " + std::to_string(last.number - 1) +
+                                          " of the stream hold no picture, and would be lost");
+        }
         return;
+    }
+    if (!unit) {
+        // A frame that opens within a unit makes that unit hold two: cut in two, it would shift every later frame
+        // one unit early. Known once the next unit begins, or at the end of a stream that has shown its units.
+        m_frameOpenedWithinUnit = m_frameOpenedWithinUnit || opensFrame.value_or(false);
+        if (!opensFrame && m_frameOpenedWithinUnit && m_lastUnit)
+            rejectTwoFramesIn(*m_lastUnit);
+        return;
+    }
+    if (std::exchange(m_frameOpenedWithinUnit, false))
+        rejectTwoFramesIn(unit->number - 1);
+    m_lastUnit = unit->number;
 
     const std::uint64_t ahead = at - unit->offset;
     const bool beginsWithStartCode = opensFrame && ahead <= m_frame.size() && endsInZeros(m_frame, ahead) &&
@@ -165,6 +187,12 @@ void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
                " would be read as part of it");
     }
     m_zerosOfNextUnit = ahead;
+}
+
+void StartCodeAnalyzer::rejectTwoFramesIn(std::uint64_t unitNumber)
+{
+    reject(unitName(unitNumber) +
+           " of the stream holds more than one picture, so the pictures after it would be read an edit unit early");
 }
 
 void StartCodeAnalyzer::closeFrame()

@@ -19,11 +19,14 @@ namespace MXF::SDK::GenericContainer::MPEG {
 ///
 /// Where the stream is made of units, such as a track's edit units, each unit begins a frame, after zeros at most,
 /// which stay with it. A unit that does not, as where its first start code is damaged, and one that holds no picture
-/// throw `InvalidFormat`, naming the unit: either would otherwise be read as part of the frame before it.
+/// throw `InvalidFormat`, naming the unit: either would otherwise be read as part of the frame before it. So does a
+/// unit that holds two frames, which would otherwise be cut in two.
 class StartCodeAnalyzer : public PictureAnalyzer {
 public:
     /// How many bytes that belong to no segment may come before the first; they are dropped. None by default.
     void maximumToSkip(std::uint64_t bytes) { m_maximumToSkip = bytes; }
+    /// How many such bytes have been dropped; zeros are not counted, as they stay with the first frame.
+    std::uint64_t droppedLeadingBytes() const { return m_droppedLeadingBytes; }
 
     Utils::TimeCode currentTimeCode() const override;
 
@@ -68,6 +71,7 @@ private:
     void closeSegment();
     void dropLeadingBytes();
     void requireUnitsOpenFrames(std::optional<bool> opensFrame);
+    [[noreturn]] void rejectTwoFramesIn(std::uint64_t unitNumber);
     void closeFrame();
     void closeStream();
 
@@ -76,9 +80,13 @@ private:
     DataIO::Chain m_segment;
     std::optional<std::uint8_t> m_segmentCode; ///< None for the bytes in front of a frame's first segment.
     std::uint64_t m_maximumToSkip = 0;
+    std::uint64_t m_droppedLeadingBytes = 0;
     std::uint64_t m_unitsCheckedUpTo = 0;
     /// Of the zeros at the end of the frame in hand, how many begin the next unit; none if no unit begins there.
     std::optional<std::uint64_t> m_zerosOfNextUnit;
+    /// The number of the last unit seen to begin, after the first; none for a stream not yet seen to be made of units.
+    std::optional<std::uint64_t> m_lastUnit;
+    bool m_frameOpenedWithinUnit = false; ///< Since the last unit began.
     Utils::TimeCode m_nextTimeCode;
     bool m_ended = false;
 };

@@ -4,6 +4,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Log.h"
 #include "Processors/Op1a/Customizers/PictureAnalyzerCustomizer.h"
 #include "Processors/Op1a/Customizers/SoundAnalyzerCustomizer.h"
 #include "Processors/Op1a/Target/CustomizedSIDGenerator.h"
@@ -170,6 +171,10 @@ MXFTargetProcessorIMX::createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr 
         std::make_shared<PictureAnalyzerCustomizer<MPEG2VideoEssenceAnalyzer>>(slices, track, constraintFlags(), d10);
     analyzer->maximumToSkip(maximumBytesToSkip);
     KIV_ENFORCE(analyzer->preload(), InvalidFormat, L"Preload failed for input MPEG 2 video");
+    if (const std::uint64_t dropped = analyzer->droppedLeadingBytes()) {
+        VANTREL_LOG_WARN(L"The MPEG-2 stream held "
+                         << dropped << L" bytes ahead of its first sequence header; they were dropped.");
+    }
 
     m_muxLabel = analyzer->universalLabel();
     m_bitrate = analyzer->bitrate();

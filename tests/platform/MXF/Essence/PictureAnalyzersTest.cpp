@@ -292,6 +292,7 @@ TEST(MPEG2Analyzer, EnforcesItsSettings)
     MPEG2VideoEssenceAnalyzer skipping(sourceOf("junk" + bytes));
     skipping.maximumToSkip(4);
     EXPECT_TRUE(bytesOf(allUnits(skipping)) == bytes);
+    EXPECT_EQ(skipping.droppedLeadingBytes(), 4u);
 }
 
 TEST(MPEG2Analyzer, KeepsTwoFieldPicturesInOneUnit)
@@ -444,6 +445,15 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
         std::vector<std::string> trailing = units;
         trailing.push_back("no picture");
         EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 of the stream " + noStartOfItsOwn));
+        // Two pictures in one unit, as under an index that joins two frames.
+        const std::string twoPictures = " of the stream holds more than one picture, so the pictures after it would be "
+                                        "read an edit unit early.";
+        for (const std::size_t joined : {0u, 5u, 38u}) {
+            std::vector<std::string> two = units;
+            two[joined] += two[joined + 1];
+            two.erase(two.begin() + joined + 1);
+            EXPECT_THAT(refusal(two), testing::EndsWith("edit unit " + std::to_string(joined) + twoPictures));
+        }
         // The first picture, behind the headers of its stream.
         std::vector<std::string> headersAlone = units;
         headersAlone[0] =
@@ -451,6 +461,32 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
         EXPECT_THAT(refusal(headersAlone),
                     testing::EndsWith(
                         "edit unit 0 of the stream holds no picture, so edit unit 1 would be read as part of it."));
+    }
+}
+
+TEST(MPEG2Analyzer, DropsBytesAheadOfTheFirstHeaderWithinItsUnitButNeverAWholeUnit)
+{
+    std::vector<std::string> units;
+    for (const EditUnit& unit : allUnits(*make<MPEG2VideoEssenceAnalyzer>()(sourceOf(streamNamed("mpeg2.m2v").bytes))))
+        units.push_back(textOf(unit.chain));
+    std::shared_ptr<MPEG2VideoEssenceAnalyzer> analyzer;
+    const Maker skipping = [&](SliceSource_ptr source) {
+        analyzer = std::make_shared<MPEG2VideoEssenceAnalyzer>(source);
+        analyzer->maximumToSkip(1000);
+        return analyzer;
+    };
+    std::vector<std::string> junkFirst = units;
+    junkFirst[0] = "junk" + junkFirst[0];
+    EXPECT_EQ(cutFromUnits(skipping, junkFirst), units);
+    EXPECT_EQ(analyzer->droppedLeadingBytes(), 4u);
+
+    for (const std::size_t lost : {1u, 3u}) {
+        std::vector<std::string> junkUnits = units;
+        junkUnits.insert(junkUnits.begin(), lost, "junk");
+        EXPECT_THAT(cutFromUnits(skipping, junkUnits),
+                    testing::ElementsAre(testing::EndsWith(
+                        lost == 1 ? "edit unit 0 of the stream holds no picture, and would be lost."
+                                  : "edit units 0 to 2 of the stream hold no picture, and would be lost.")));
     }
 }
 
