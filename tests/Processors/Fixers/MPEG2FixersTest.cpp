@@ -486,20 +486,25 @@ TEST(MPEGBFrameReferenceFixer, CountsTheFirstGOPFromZeroWhereverTheUnitsDivideIt
         EXPECT_EQ(temporalReferences(joined(output)), (std::vector<unsigned>{0, 3, 1, 2, 2, 0, 1}));
     }
 
-    // A unit of several blocks, as a host may give, leaves as one unit.
+    // A unit of several blocks, as a host may give, leaves as one unit, with the temporal offset that it came with.
     MPEGBFrameReferenceFixerProcessor fixer(emptySession(), L"MPEGBFrameReferenceFixer", {}, longGOP);
     ProcessorHarness harness(fixer);
+    std::vector<std::uint64_t> sizes;
+    std::vector<Rational64> offsets;
     for (const Bytes& picture : openingGOPs()) {
         DataIO::Chain blocks;
         for (const Bytes& piece : splitEvery(9, picture))
             blocks.push_back(DataIO::Slice::copyOf(piece));
-        harness.feed(DataIO::ElementUnit(std::move(blocks)));
+        sizes.push_back(picture.size());
+        offsets.push_back(Rational64(static_cast<std::int64_t>(sizes.size()), 1000));
+        harness.feed(DataIO::ElementUnit(std::move(blocks), {offsets.back()}));
     }
     harness.run();
-    std::vector<std::uint64_t> sizes;
-    for (const Bytes& picture : openingGOPs())
-        sizes.push_back(picture.size());
     EXPECT_EQ(harness.output().sizes(), sizes);
+    std::vector<Rational64> offsetsOut;
+    for (const DataIO::ElementUnit::Metadata& metadata : harness.output().metadata())
+        offsetsOut.push_back(metadata.m_posTableOffsetInSeconds);
+    EXPECT_EQ(offsetsOut, offsets);
     EXPECT_EQ(temporalReferences(harness.output().bytes()), (std::vector<unsigned>{0, 3, 1, 2, 2, 0, 1}));
 }
 

@@ -30,9 +30,9 @@ const PictureTrackInfo_const_ptr& validated(const PictureTrackInfo_const_ptr& tr
 class MPEGBFrameReferenceFixerProcessor::FirstGOP {
 public:
     /// False when nothing is left to fix; all that was written has then left.
-    bool write(const Chain& bytes, DataIO::ElementUnitSink& sink)
+    bool write(const Chain& bytes, const DataIO::ElementUnit::Metadata& metadata, DataIO::ElementUnitSink& sink)
     {
-        m_unitSizes.push_back(bytes.size());
+        m_units.push_back({bytes.size(), metadata});
         for (const Slice& slice : bytes) {
             if (!slice.empty())
                 m_source->write(slice);
@@ -114,11 +114,11 @@ private:
 
     void writeFinishedUnits(DataIO::ElementUnitSink& sink)
     {
-        while (!m_unitSizes.empty() && m_processed.size() >= m_unitSizes.front()) {
+        while (!m_units.empty() && m_processed.size() >= m_units.front().size) {
             Chain unit;
-            m_processed.chopBegin(m_unitSizes.front(), unit);
-            m_unitSizes.pop_front();
-            sink.write(DataIO::ElementUnit(std::move(unit)));
+            m_processed.chopBegin(m_units.front().size, unit);
+            sink.write(DataIO::ElementUnit(std::move(unit), m_units.front().metadata));
+            m_units.pop_front();
         }
     }
 
@@ -137,7 +137,11 @@ private:
     std::uint32_t m_firstReference = 0;
 
     Chain m_processed; ///< Final bytes that do not yet make up a unit.
-    std::deque<std::uint64_t> m_unitSizes;
+    struct HeldUnit {
+        std::uint64_t size;
+        DataIO::ElementUnit::Metadata metadata;
+    };
+    std::deque<HeldUnit> m_units; ///< Those whose bytes have not all left.
 };
 
 MPEGBFrameReferenceFixerProcessor::MPEGBFrameReferenceFixerProcessor(const MediaSessionInternal& session,
@@ -158,7 +162,7 @@ void MPEGBFrameReferenceFixerProcessor::write(DataIO::ElementUnit&& unit)
     DataIO::ElementUnitSink& sink = *outputSink();
     if (!m_firstGOP)
         sink.write(std::move(unit));
-    else if (!sink.closed() && !m_firstGOP->write(unit.extractChainData(), sink))
+    else if (!sink.closed() && !m_firstGOP->write(unit.extractChainData(), unit.metadata(), sink))
         m_firstGOP.reset();
 }
 

@@ -8,7 +8,8 @@ namespace Vantrel::Processors {
 /// are not there, as after a cut. From the next I picture on, or once it is clear that nothing is missing, units pass
 /// untouched; a refresh starts it over.
 ///
-/// Until then it holds units back; each leaves as one unit of the size it came in, whatever blocks it was made of.
+/// Until then it holds units back; each leaves as one unit of the size and metadata it came in, whatever blocks it was
+/// made of.
 class MPEGBFrameReferenceFixerProcessor final : public SingleTrackProcessor {
 public:
     MPEGBFrameReferenceFixerProcessor(const MediaSessionInternal& session, const wchar_t* name,
