@@ -668,4 +668,63 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     }
 }
 
+/// The file with an element of a stream emptied: its length made zero, its value turned into fill.
+std::string withEmptyElement(const std::string& whole, int stream, int unit)
+{
+    std::string bytes = readFile(whole);
+    const std::string packet = streamPackets(whole, stream)[unit];
+    const std::size_t value = bytes.find(packet);
+    // The element's length is in long form: 0x8n then n bytes.
+    std::size_t lengthSize = 2;
+    while (static_cast<std::uint8_t>(bytes[value - lengthSize]) != (0x80 | (lengthSize - 1)) ||
+           bytes.compare(value - lengthSize - 16, 4, "\x06\x0e\x2b\x34") != 0)
+        ++lengthSize;
+    const std::size_t lengthAt = value - lengthSize;
+    bytes.replace(lengthAt + 1, lengthSize - 1, std::string(lengthSize - 1, '\0'));
+    const std::string fillKey("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    std::string fill = fillKey + "\x83";
+    const std::size_t fillValue = packet.size() - 16 - 4;
+    fill += static_cast<char>(fillValue >> 16);
+    fill += static_cast<char>(fillValue >> 8);
+    fill += static_cast<char>(fillValue);
+    bytes.replace(value, fill.size(), fill);
+    return bytes;
+}
+
+TEST_F(DamagedInput, AnEditUnitOfNoBytesFailsTheJobNamingItAndIsNeverLeftOut)
+{
+    // Left out, a picture would make the file a picture short and put every later picture a frame early against its
+    // sound, and the job would complete; so would sound against the pictures.
+    struct Case {
+        ClipCoding coding;
+        int stream;
+        bool toAtoms;
+        const wchar_t* failure;
+    };
+    const wchar_t* const emptyPicture = L"Edit unit 5 of the track with Id = 2 holds no bytes.";
+    const Case cases[] = {
+        {ClipCoding::DV25, 0, false, emptyPicture},
+        {ClipCoding::MPEG2HD422, 0, false, emptyPicture},
+        {ClipCoding::DV25, 0, true, emptyPicture},
+        {ClipCoding::DV25, 1, false, L"Edit unit 5 of the track with Id = 3 holds no bytes."},
+    };
+    const std::string damaged = folder.file("empty.mxf");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(row.coding) << ", stream " << row.stream
+                                        << (row.toAtoms ? " to atoms" : " to OP1a"));
+        const std::string whole = op1aClip({.coding = row.coding, .frames = 10, .channels = 2});
+        writeFile(damaged, withEmptyElement(whole, row.stream, 5));
+        const std::string target = folder.file(row.toAtoms ? "Clip02" : "back.mxf");
+        HostJob job(damaged, target);
+        if (row.toAtoms) {
+            job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            job.target().metaFilePath(wide(target).c_str());
+        }
+        EXPECT_THAT(lossReported(job), HasSubstr(row.failure));
+        if (!row.toAtoms) {
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+    }
+}
+
 } // namespace

@@ -276,29 +276,38 @@ TEST_F(Op1aSource, ReadsMPEGSoundButRefusesToCutIt)
                          Exceptions::NotImplemented, L"partial MPEG-1 sound");
 }
 
-TEST_F(Op1aSource, GivesEmptyDataElementsAnEmptyFrame)
+TEST_F(Op1aSource, GivesEmptyDataElementsAnEmptyFrameAndRefusesAnEmptyPicture)
 {
-    HandMadeFile file(op1aClip({.coding = DV25, .frames = 3, .soundTracks = 2}));
-    auto& ancillary = file.metadata().create<ANCPacketsDescriptor>();
-    ancillary.essenceContainer(Labels::ANC_ESSENCE_CONTAINER_UL);
-    file.turnIntoData(1, ancillary);
-    auto& blanking = file.metadata().create<VBIDataDescriptor>();
-    blanking.essenceContainer(Labels::VBI_ESSENCE_CONTAINER_UL);
-    file.turnIntoData(2, blanking);
-    for (const Elements& unit : {Elements{"p0", "a0", ""}, {"", "", "v1"}, {"p2", "a2", "v2"}}) {
-        for (std::size_t track = 0; track < unit.size(); ++track)
-            file.addElement(track, unit[track]);
-    }
-
-    Op1aInput input(file.write());
-    const LogCapture log;
     const auto emptySlice = Utilities::EssenceUtilities::createSliceForEmptySMPTE436DataTrackFrame();
     const std::string empty(emptySlice.begin(), emptySlice.end());
-    EXPECT_EQ(input.readAll(), (std::vector<Elements>{{"p0", "p2"}, {"a0", empty, "a2"}, {empty, "v1", "v2"}}));
-    EXPECT_TRUE(log.contains(L"The track with Id = 2 has frame with zero length."));
-    EXPECT_EQ(input.processor().processedEditUnitsCount(), 3u);
-    EXPECT_EQ(dynamic_cast<const DataTrackInfo&>(*input.description().m_tracks[2]).m_dataEssenceEncodingFamily,
-              DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI);
+    // A picture of no bytes is never left out: every later one would come a frame early against the data.
+    for (const bool picturesWhole : {true, false}) {
+        SCOPED_TRACE(picturesWhole ? "pictures whole" : "a picture of no bytes");
+        HandMadeFile file(op1aClip({.coding = DV25, .frames = 3, .soundTracks = 2}));
+        auto& ancillary = file.metadata().create<ANCPacketsDescriptor>();
+        ancillary.essenceContainer(Labels::ANC_ESSENCE_CONTAINER_UL);
+        file.turnIntoData(1, ancillary);
+        auto& blanking = file.metadata().create<VBIDataDescriptor>();
+        blanking.essenceContainer(Labels::VBI_ESSENCE_CONTAINER_UL);
+        file.turnIntoData(2, blanking);
+        const std::string secondPicture = picturesWhole ? "p1" : "";
+        for (const Elements& unit : {Elements{"p0", "a0", ""}, {secondPicture, "", "v1"}, {"p2", "a2", "v2"}}) {
+            for (std::size_t track = 0; track < unit.size(); ++track)
+                file.addElement(track, unit[track]);
+        }
+
+        Op1aInput input(file.write());
+        if (!picturesWhole) {
+            EXPECT_THROW_MESSAGE(input.readAll(), Exceptions::InvalidFormat,
+                                 L"Edit unit 1 of the track with Id = 2 holds no bytes.");
+            continue;
+        }
+        EXPECT_EQ(input.readAll(),
+                  (std::vector<Elements>{{"p0", "p1", "p2"}, {"a0", empty, "a2"}, {empty, "v1", "v2"}}));
+        EXPECT_EQ(input.processor().processedEditUnitsCount(), 3u);
+        EXPECT_EQ(dynamic_cast<const DataTrackInfo&>(*input.description().m_tracks[2]).m_dataEssenceEncodingFamily,
+                  DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_VBI);
+    }
 }
 
 TEST_F(Op1aSource, ReadsSoundFromAContainerOfItsOwn)
