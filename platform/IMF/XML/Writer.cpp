@@ -2,6 +2,7 @@
 
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
+#include "platform/XML/Characters.h"
 
 #include <cerrno>
 #include <system_error>
@@ -10,17 +11,6 @@
 #include <unistd.h>
 
 namespace IMF::SDK::XML {
-namespace {
-
-bool isXMLCharacter(wchar_t character)
-{
-    const auto code = static_cast<std::uint32_t>(character); // NOLINT(bugprone-signed-char-misuse): UTF-32
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-} // namespace
-
 std::string escaped(std::wstring_view text)
 {
     std::wstring result;
@@ -33,7 +23,7 @@ std::string escaped(std::wstring_view text)
         case L'"': result += L"&quot;"; break;
         case L'\r': result += L"&#13;"; break;
         default:
-            if (isXMLCharacter(character))
+            if (ConfinedXML::isDocumentCharacter(character))
                 result += character;
         }
     }

@@ -6,13 +6,13 @@
 #include "Kiv/XML/XMLString.h"
 #include "Kiv/XML/XMLUtils.h"
 #include "Kiv/XML/XSDGrammarSet.h"
+#include "platform/XML/Characters.h"
 #include "platform/XML/Parsers.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
 #include <algorithm>
-#include <cstdint>
 #include <cwchar>
 #include <iterator>
 #include <set>
@@ -30,13 +30,7 @@ constexpr const wchar_t* instanceNamespace = L"http://www.w3.org/2001/XMLSchema-
 /// Where the declarations of namespaces lie.
 constexpr const XMLCh* xmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
 
-/// The characters of XML 1.0, which has no way to write any other, not even as a reference.
-bool isDocumentCharacter(wchar_t character)
-{
-    const auto code = static_cast<std::uint32_t>(character);
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
+using ConfinedXML::isDocumentCharacter;
 
 /// A document that held such a character could not be written, and its writer would not say why.
 void requireDocumentText(const wchar_t* name, const wchar_t* text)
