@@ -303,6 +303,65 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& e
     return files;
 }
 
+TEST(StoppedJobs, AnAbortAtTheStartLeavesNoOpAtomClipThatHoldsNothing)
+{
+    // Made at the first progress report, the abort lands once the atoms are open and before every track has a unit.
+    // An atom of no units, or an AAF of a clip that lasts nothing, would look like a clip to a host that finds it:
+    // the clip is either there with units on every track or gone, and the result names only files that are there.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 100, .channels = 2});
+    for (const Kind kind : {Kind::Rewrap, Kind::Transcode}) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            SCOPED_TRACE(testing::Message()
+                         << (kind == Kind::Rewrap ? "rewrap" : "transcode") << ", attempt " << attempt);
+            const TempDirectory folder;
+            const std::string clip = folder.file("Clip01");
+            std::vector<std::string> listed;
+            {
+                HostJob job(source, clip);
+                job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+                job.target().metaFilePath(wide(clip).c_str());
+                if (kind == Kind::Transcode) {
+                    job.target().videoTemplate(L"IMX 50 - 576i/25");
+                    job.target().audioTemplate(L"PCM");
+                }
+                bool aborted = false;
+                job.afterProgress = [&] {
+                    if (aborted)
+                        return;
+                    aborted = true;
+                    std::thread([&manager = job.manager()] { manager.abort(); }).join();
+                };
+                try {
+                    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+                } catch (const Exceptions::BaseException& failure) {
+                    ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                }
+                listed = job.writtenFiles();
+            }
+            // The job is gone, and with it the target, which finishes or removes its files as it goes.
+            for (const std::string& file : listed)
+                EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the result names " << file;
+            const std::vector<std::string> atoms =
+                std::filesystem::exists(clip) ? filesIn(clip, ".mxf") : std::vector<std::string>{};
+            const bool hasAAF = std::filesystem::exists(clip + "/Clip01.aaf");
+            if (atoms.empty()) {
+                EXPECT_FALSE(hasAAF);
+                EXPECT_FALSE(std::filesystem::exists(clip) && !std::filesystem::is_empty(clip)) << "left in the clip";
+                EXPECT_THAT(listed, testing::IsEmpty());
+                continue;
+            }
+            EXPECT_TRUE(hasAAF);
+            for (const std::string& atom : atoms) {
+                try {
+                    EXPECT_GT(std::stod(probe(atom, "stream=duration")), 0) << atom;
+                } catch (const std::exception& failure) {
+                    ADD_FAILURE() << atom << " cannot be read: " << failure.what();
+                }
+            }
+        }
+    }
+}
+
 /// The value of an XPath over local names.
 std::string xpath(const std::string& file, const std::string& expression)
 {

@@ -212,6 +212,11 @@ ChainManager::ConversionResult MultithreadChainController::run()
 
     m_impl->m_reporter.calculateProgressAndDeliver(true);
     cleanup();
+    // A target that was stopped before it had anything to keep names no asset any more.
+    if (!completed && m_impl->m_result.outputMediaAssetCount() > 0) {
+        m_impl->m_result = ChainResult();
+        m_impl->collectResultingAssets();
+    }
     return completed ? ChainManager::CONVERSION_COMPLETED : ChainManager::CONVERSION_ABORTED;
 }
 

@@ -34,7 +34,9 @@ MoravelOpAtomTargetProcessor::~MoravelOpAtomTargetProcessor() = default;
 IMediaAsset_ptr MoravelOpAtomTargetProcessor::resultingAsset() const
 {
     // Complete once the files are open; after a failure to open them it names those that exist, which the host must
-    // then clean up.
+    // then clean up. An abort before every track had a unit leaves no clip, so there is none to name.
+    if (m_impl->abortedWithATrackOfNothing())
+        return {};
     return m_impl->m_resultingAsset;
 }
 

@@ -49,6 +49,10 @@ public:
     void updateEWCMetadata(bool final);
     /// With `onFailure` the writers' failures are passed over and the inputs are not drained.
     void close(bool onFailure);
+    /// Aborted before the files were made or before every track had a unit: there is no clip to keep.
+    bool abortedWithATrackOfNothing() const;
+    /// Closes the writers and removes what the job made, as a failed job does.
+    void discardAfterAbort();
 
     MoravelOpAtomTargetProcessor& m_owner;
     mutable std::mutex m_mutex;
@@ -73,6 +77,8 @@ public:
     bool m_metadataInitialized = false;
     std::atomic<bool> m_closed = false;
     std::atomic<bool> m_aborted = false;
+    /// Aborted with nothing to keep, and what was made is removed.
+    std::atomic<bool> m_discarded = false;
     std::atomic<std::uint64_t> m_processedEditUnitsCount = 0;
     IMediaAssetCallback* m_mediaAssetCallback = nullptr;
     std::unique_ptr<Moravel14::Zuvo::Generic::Filelist> m_filelist;

@@ -15,6 +15,7 @@
 
 #include <Vantrel/Features.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Vantrel::Processors::OpAtom {
@@ -182,10 +183,43 @@ void MoravelOpAtomTargetProcessor::Impl::closeTrackWriters(bool onFailure)
     }
 }
 
+bool MoravelOpAtomTargetProcessor::Impl::abortedWithATrackOfNothing() const
+{
+    if (m_discarded)
+        return true;
+    if (!m_aborted || m_closed)
+        return false;
+    if (!m_initialized)
+        return true;
+    return std::ranges::any_of(
+        m_trackWriters, [](const auto& entry) { return !entry.second || entry.second->m_writtenEditUnits == 0; });
+}
+
+void MoravelOpAtomTargetProcessor::Impl::discardAfterAbort()
+{
+    VANTREL_LOG_WARN(L"MoravelOpAtomTargetProcessor::close () -> aborted before every track had an edit unit: no clip "
+                     L"is left, and the files made for it are removed.");
+    for (const auto& [index, writer] : m_trackWriters) {
+        if (writer && !std::exchange(writer->m_finalized, true))
+            runStep(true, [&] { writer->m_mediaWriter->finalize(); });
+    }
+    closeTrackWriters(true);
+    m_trackWriters.clear();
+    m_masterTrackWriter.reset();
+    m_discarded = true;
+    m_closed = true;
+    // The job has this one target, and nothing of it is finished: it is what the job leaves unfinished.
+    m_owner.session().createdFiles().removeUnfinished();
+    drainInputs();
+}
+
 void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
 {
     if (!m_initialized || m_closed)
         return;
+    // An atom of no units and an AAF of a clip that lasts nothing would pass for a clip: the abort leaves none.
+    if (!onFailure && abortedWithATrackOfNothing())
+        return discardAfterAbort();
     VANTREL_LOG_INFO(L"MoravelOpAtomTargetProcessor::close () called");
     const std::int64_t assetDuration = assetDurationUnits();
     if (m_optimizeForReadWhileWrite) {
