@@ -81,6 +81,12 @@ bool AVCEssenceAnalyzer::startsFrame(SegmentStart start) const
            (nal.hasSliceHeader() && start[prefixSize + 1] & 0x80);
 }
 
+bool AVCEssenceAnalyzer::endsSequence(std::uint8_t code) const
+{
+    const NalUnitType type = NalUnitHeader::fromByte(code).nal_unit_type;
+    return type == NalUnitType::EndOfSequence || type == NalUnitType::EndOfStream;
+}
+
 void AVCEssenceAnalyzer::parseSegment(std::uint8_t code, const DataIO::Chain& segment)
 {
     constexpr std::uint8_t forbiddenBit = 0x80;

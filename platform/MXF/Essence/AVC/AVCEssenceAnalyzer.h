@@ -34,6 +34,7 @@ public:
 protected:
     bool startsFrame(SegmentStart start) const override;
     bool holdsPicture() const override { return m_frame.firstSlice.has_value(); }
+    bool endsSequence(std::uint8_t code) const override;
     void parseSegment(std::uint8_t code, const DataIO::Chain& segment) override;
     std::optional<PictureSequence::Picture> finishFrame(EditUnit& unit) override;
     bool hasFourByteStartCodes() const override { return true; }

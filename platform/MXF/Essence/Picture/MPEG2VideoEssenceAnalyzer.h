@@ -27,6 +27,7 @@ public:
 protected:
     bool startsFrame(SegmentStart start) const override;
     bool holdsPicture() const override { return m_frame.hasSlices; }
+    bool endsSequence(std::uint8_t code) const override { return code == SequenceEndCode; }
     void parseSegment(std::uint8_t code, const DataIO::Chain& segment) override;
     const DataIO::SyncWordFinder::Codes* codesWithin(std::uint8_t code) const override;
     std::optional<PictureSequence::Picture> finishFrame(EditUnit& unit) override;

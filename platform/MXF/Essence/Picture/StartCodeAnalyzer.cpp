@@ -48,6 +48,13 @@ std::string unitName(std::uint64_t number)
     return "edit unit " + std::to_string(number);
 }
 
+std::string notOpeningAPicture(std::uint64_t number)
+{
+    return unitName(number) +
+           " of the stream does not begin with a start code that opens a picture, so it would be read as part of the "
+           "one before it";
+}
+
 } // namespace
 
 Utils::TimeCode StartCodeAnalyzer::currentTimeCode() const
@@ -106,7 +113,7 @@ bool StartCodeAnalyzer::readFrame()
         m_reader.cache().copyTo(0, std::span(start).first(std::min(start.size(), m_reader.cachedSize())));
         closeSegment();
         const bool opensFrame = startsFrame(start);
-        requireUnitsOpenFrames(opensFrame);
+        requireUnitsOpenFrames(opensFrame, start[prefixSize]);
         if (opensFrame) {
             closeFrame();
             return true;
@@ -141,13 +148,21 @@ void StartCodeAnalyzer::dropLeadingBytes()
     m_segment.clear();
 }
 
-// Looks at the units that begin up to the reader's offset: at a start code, which `opensFrame` or not, or at the end
-// of the stream. The frame in hand holds the bytes up to there.
-void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
+// Looks at the units that begin up to the reader's offset: at a start code of `code`, which `opensFrame` or not, or
+// at the end of the stream. The frame in hand holds the bytes up to there.
+void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame, std::optional<std::uint8_t> code)
 {
     const std::uint64_t at = m_reader.absoluteOffset();
     const std::uint64_t after = std::exchange(m_unitsCheckedUpTo, at);
     m_zerosOfNextUnit.reset();
+    // A unit that begins with the end code of the sequence before it opens its picture at the next start code; the end
+    // code stays with the picture that it ends, as a stream cut at its pictures has it.
+    if (const std::optional<std::uint64_t> ended = std::exchange(m_unitBehindSequenceEnd, std::nullopt)) {
+        if (!opensFrame.value_or(false) || m_reader.unitStartWithin(after, at)) {
+            reject(notOpeningAPicture(*ended));
+        }
+        return;
+    }
     const std::optional<DataIO::SliceSource::UnitStart> unit = m_reader.unitStartWithin(after, at);
     // Bytes in front of the first segment that were dropped belong to no frame, but a whole unit of them would be lost.
     if (m_frame.empty()) {
@@ -177,10 +192,12 @@ void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame)
     const std::uint64_t ahead = at - unit->offset;
     const bool beginsWithStartCode = opensFrame && ahead <= m_frame.size() && endsInZeros(m_frame, ahead) &&
                                      !m_reader.unitStartWithin(unit->offset, at);
+    if (beginsWithStartCode && !*opensFrame && code && endsSequence(*code) && holdsPicture()) {
+        m_unitBehindSequenceEnd = unit->number;
+        return;
+    }
     if (!beginsWithStartCode || (!*opensFrame && holdsPicture())) {
-        reject(unitName(unit->number) +
-               " of the stream does not begin with a start code that opens a picture, so it would be read as part of "
-               "the one before it");
+        reject(notOpeningAPicture(unit->number));
     }
     if (!*opensFrame) {
         reject(unitName(unit->number - 1) + " of the stream holds no picture, so " + unitName(unit->number) +

@@ -56,6 +56,9 @@ protected:
     /// no picture.
     virtual std::optional<PictureSequence::Picture> finishFrame(EditUnit& unit) = 0;
 
+    /// Whether a segment of `code` ends the sequence of pictures before it.
+    virtual bool endsSequence(std::uint8_t /*code*/) const { return false; }
+
     /// Whether a zero in front of a frame's first prefix is part of that frame.
     virtual bool hasFourByteStartCodes() const { return false; }
 
@@ -70,7 +73,7 @@ private:
     bool readFrame();
     void closeSegment();
     void dropLeadingBytes();
-    void requireUnitsOpenFrames(std::optional<bool> opensFrame);
+    void requireUnitsOpenFrames(std::optional<bool> opensFrame, std::optional<std::uint8_t> code = std::nullopt);
     [[noreturn]] void rejectTwoFramesIn(std::uint64_t unitNumber);
     void closeFrame();
     void closeStream();
@@ -87,6 +90,8 @@ private:
     /// The number of the last unit seen to begin, after the first; none for a stream not yet seen to be made of units.
     std::optional<std::uint64_t> m_lastUnit;
     bool m_frameOpenedWithinUnit = false; ///< Since the last unit began.
+    /// The unit that begins with the end code of the sequence before it, until the start code after that code.
+    std::optional<std::uint64_t> m_unitBehindSequenceEnd;
     Utils::TimeCode m_nextTimeCode;
     bool m_ended = false;
 };

@@ -428,6 +428,14 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
         stuffed[3] = "\0\0"s + stuffed[3];
         stuffed[7] = "\0"s + stuffed[7];
         EXPECT_EQ(cutFromUnits(coding.maker, stuffed), stuffed);
+        // The end code of a sequence that a unit begins with goes to the picture that it ends.
+        const std::string end = name[0] == 'm' ? "\0\0\1\xB7"s : "\0\0\0\1\x0A"s;
+        std::vector<std::string> endAhead = units;
+        endAhead[6] = end + endAhead[6];
+        std::vector<std::string> endBehind = units;
+        endBehind[5] += end;
+        EXPECT_EQ(cutFromUnits(coding.maker, endAhead), endBehind);
+        EXPECT_EQ(cutFromUnits(coding.maker, endBehind), endBehind);
 
         const auto refusal = [&](std::vector<std::string> changed) {
             const std::vector<std::string> cut = cutFromUnits(coding.maker, changed);
@@ -442,6 +450,12 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
         std::vector<std::string> zeros = units;
         zeros.insert(zeros.begin() + 5, std::string(16, '\0'));
         EXPECT_THAT(refusal(zeros), testing::EndsWith("edit unit 5 of the stream " + noStartOfItsOwn));
+        std::vector<std::string> endAlone = units;
+        endAlone.insert(endAlone.begin() + 5, end);
+        EXPECT_THAT(refusal(endAlone), testing::EndsWith("edit unit 5 of the stream " + noStartOfItsOwn));
+        endAlone = units;
+        endAlone.push_back(end);
+        EXPECT_THAT(refusal(endAlone), testing::EndsWith("edit unit 40 of the stream " + noStartOfItsOwn));
         std::vector<std::string> trailing = units;
         trailing.push_back("no picture");
         EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 of the stream " + noStartOfItsOwn));
