@@ -57,11 +57,52 @@ int unitsRead(const std::wstring& message)
     return std::regex_search(message, found, std::wregex(L"track \\d+ has (\\d+) of the")) ? std::stoi(found[1]) : -1;
 }
 
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 class DamagedInput : public LibraryTest {
 protected:
     const TempDirectory folder;
     const std::string ffmpegs = op1aClip({.coding = ClipCoding::DV25, .frames = clipFrames, .channels = 2});
     const std::string ours = rewrapped(ffmpegs, folder);
+
+    /// Rewraps `ours` into the atoms of a master clip in `clip`, and gives the atom files.
+    std::vector<std::string> atomsOfOurs(const std::string& clip) const
+    {
+        HostJob atoms(ours, clip);
+        atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        atoms.target().metaFilePath(wide(clip).c_str());
+        atoms.complete();
+        return filesIn(clip, ".mxf");
+    }
+
+    /// The atom among `atomFiles` of the track named `track` ("V01", "A01"), or none.
+    static std::string atomOf(const std::vector<std::string>& atomFiles, const char* track)
+    {
+        const auto found = std::find_if(atomFiles.begin(), atomFiles.end(),
+                                        [&](const std::string& file) { return file.find(track) != file.npos; });
+        return found == atomFiles.end() ? std::string() : *found;
+    }
+
+    /// Makes `job` read the master clip of `atomFiles` in `clip`, through its AAF or from the atoms alone.
+    static void readClip(HostJob& job, const std::string& clip, const std::vector<std::string>& atomFiles, bool withAAF)
+    {
+        FileBasedAsset& clipInput = job.job.setupFileBasedInput();
+        clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        if (withAAF)
+            clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+        for (const std::string& file : atomFiles)
+            clipInput.pushBackMediaFilePath(wide(file).c_str());
+        job.hangInterval = 1000;
+    }
 };
 
 TEST_F(DamagedInput, AFileCutShortFailsAfterOneWaitNamingWhatItHolds)
@@ -369,17 +410,6 @@ TEST_F(DamagedInput, ATrackWhoseKindTheDamagedMetadataHidesIsNeverLeftOutWithout
                                   HasSubstr(L"is left out"))));
 }
 
-std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == extension)
-            files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void cutShort(const std::string& file, std::size_t percent)
 {
     const std::string bytes = readFile(file);
@@ -393,31 +423,16 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
 
     // A master clip whose picture atom lost its second half, footer and index with it.
     const std::string clip = folder.file("Clip01");
-    HostJob atoms(ours, clip);
-    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    atoms.target().metaFilePath(wide(clip).c_str());
-    atoms.complete();
-    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
-    const auto atomOf = [&](const char* track) {
-        const auto found = std::find_if(atomFiles.begin(), atomFiles.end(),
-                                        [&](const std::string& file) { return file.find(track) != file.npos; });
-        return found == atomFiles.end() ? std::string() : *found;
-    };
-    const std::string pictureAtom = atomOf("V01");
-    const std::string soundAtom = atomOf("A01");
+    const std::vector<std::string> atomFiles = atomsOfOurs(clip);
+    const std::string pictureAtom = atomOf(atomFiles, "V01");
+    const std::string soundAtom = atomOf(atomFiles, "A01");
     ASSERT_FALSE(pictureAtom.empty());
     ASSERT_FALSE(soundAtom.empty());
     const auto readAtoms = [&](const std::string& name, bool withAAF, bool fromTheTenthUnit = false) {
         HostJob fromAtoms("", name.find('/') == name.npos ? folder.file(name) : name);
         if (fromTheTenthUnit)
             fromAtoms.cut({2, 5}, {-1, 1});
-        FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
-        clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-        if (withAAF)
-            clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
-        for (const std::string& file : atomFiles)
-            clipInput.pushBackMediaFilePath(wide(file).c_str());
-        fromAtoms.hangInterval = 1000;
+        readClip(fromAtoms, clip, atomFiles, withAAF);
         return lossReported(fromAtoms);
     };
 
@@ -501,15 +516,9 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
 /// one size are still found without the index of the footer.
 TEST_F(DamagedInput, AnAtomThatNamesTheLegacyContainerCutShortIsReadToItsCut)
 {
-    HostJob atoms(ours, folder.file("Clip01"));
-    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    atoms.target().metaFilePath(wide(folder.file("Clip01")).c_str());
-    atoms.complete();
-    const std::vector<std::string> atomFiles = filesIn(folder.file("Clip01"), ".mxf");
-    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
-                                      [](const std::string& file) { return file.find("V01") != file.npos; });
-    ASSERT_NE(picture, atomFiles.end());
-    const std::string legacy = withLegacyDescriptorContainer(readFile(*picture));
+    const std::string picture = atomOf(atomsOfOurs(folder.file("Clip01")), "V01");
+    ASSERT_FALSE(picture.empty());
+    const std::string legacy = withLegacyDescriptorContainer(readFile(picture));
     const std::string cut = folder.file("legacy.mxf");
     writeFile(cut, legacy.substr(0, legacy.size() / 2));
 
@@ -531,15 +540,10 @@ TEST_F(DamagedInput, AnAtomThatNamesTheLegacyContainerCutShortIsReadToItsCut)
 TEST_F(DamagedInput, AnAtomWhoseClipLengthIsDamagedIsRefusedRatherThanItsLastUnitChanged)
 {
     const std::string clip = folder.file("Clip01");
-    HostJob atoms(ours, clip);
-    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    atoms.target().metaFilePath(wide(clip).c_str());
-    atoms.complete();
-    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
-    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
-                                      [](const std::string& file) { return file.find("V01") != file.npos; });
-    ASSERT_NE(picture, atomFiles.end());
-    const std::string whole = readFile(*picture);
+    const std::vector<std::string> atomFiles = atomsOfOurs(clip);
+    const std::string picture = atomOf(atomFiles, "V01");
+    ASSERT_FALSE(picture.empty());
+    const std::string whole = readFile(picture);
     const std::size_t key = whole.find(std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12));
     ASSERT_NE(key, whole.npos);
     // The clip's length, of the long form, one more and one less.
@@ -551,15 +555,10 @@ TEST_F(DamagedInput, AnAtomWhoseClipLengthIsDamagedIsRefusedRatherThanItsLastUni
         std::string bytes = whole;
         for (std::size_t at = 0, changed = length + change; at < width; ++at, changed >>= 8)
             bytes[key + 16 + width - at] = static_cast<char>(changed & 0xff);
-        writeFile(*picture, bytes);
+        writeFile(picture, bytes);
 
         HostJob fromAtoms("", folder.file("back.mxf"));
-        FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
-        clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-        clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
-        for (const std::string& file : atomFiles)
-            clipInput.pushBackMediaFilePath(wide(file).c_str());
-        fromAtoms.hangInterval = 1000;
+        readClip(fromAtoms, clip, atomFiles, true);
         // One less cuts the last DV frame short, which its own check refuses first.
         EXPECT_THAT(lossReported(fromAtoms),
                     HasSubstr(change > 0 ? L"where no KLV packet begins: its length is damaged."
@@ -571,15 +570,10 @@ TEST_F(DamagedInput, AnAtomWhoseClipLengthIsDamagedIsRefusedRatherThanItsLastUni
 TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
 {
     const std::string clip = folder.file("Clip01");
-    HostJob atoms(ours, clip);
-    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    atoms.target().metaFilePath(wide(clip).c_str());
-    atoms.complete();
-    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
-    const auto picture = std::find_if(atomFiles.begin(), atomFiles.end(),
-                                      [](const std::string& file) { return file.find("V01") != file.npos; });
-    ASSERT_NE(picture, atomFiles.end());
-    const std::string bytes = readFile(*picture);
+    const std::vector<std::string> atomFiles = atomsOfOurs(clip);
+    const std::string picture = atomOf(atomFiles, "V01");
+    ASSERT_FALSE(picture.empty());
+    const std::string bytes = readFile(picture);
     const std::string footerKey("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04", 14);
     const std::size_t footer = bytes.rfind(footerKey);
     ASSERT_NE(footer, bytes.npos);
@@ -587,21 +581,15 @@ TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
     // Inside the footer's partition pack, and inside the index table segment after it: every edit unit is there, and
     // the job had ended as aborted, with nothing to say why.
     for (const std::size_t into : {50, 150}) {
-        writeFile(*picture, bytes.substr(0, footer + into));
+        writeFile(picture, bytes.substr(0, footer + into));
         for (const bool withAAF : {true, false}) {
             SCOPED_TRACE(::testing::Message() << into << (withAAF ? " with the AAF" : " from the atom files"));
             const std::string target = folder.file("back" + std::to_string(into) + (withAAF ? "AAF" : "") + ".mxf");
             HostJob fromAtoms("", target);
-            FileBasedAsset& clipInput = fromAtoms.job.setupFileBasedInput();
-            clipInput.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-            if (withAAF)
-                clipInput.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
-            for (const std::string& file : atomFiles)
-                clipInput.pushBackMediaFilePath(wide(file).c_str());
-            fromAtoms.hangInterval = 1000;
+            readClip(fromAtoms, clip, atomFiles, withAAF);
             EXPECT_EQ(lossReported(fromAtoms), L"");
             ASSERT_FALSE(fromAtoms.warnings.empty());
-            EXPECT_THAT(fromAtoms.warnings.back(), HasSubstr(L"'" + wide(*picture) +
+            EXPECT_THAT(fromAtoms.warnings.back(), HasSubstr(L"'" + wide(picture) +
                                                              L"' holds all of the essence that the metadata promises, "
                                                              L"but it is not complete after it and had not grown for "
                                                              L"the job's wait."));
