@@ -9,6 +9,7 @@
 #include "platform/MXF/Types/Factories.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aInput.h"
@@ -20,6 +21,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -138,6 +140,56 @@ TEST_F(Op1aDescription, NamesTheEncodingsOfOtherWriters)
         EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceWrapping), soundWrapping);
         EXPECT_EQ(AssetInfoHandler::compoundTracksCount(input.description()), isCompound ? 1u : 0u);
         EXPECT_EQ(pictureOf(input).m_editRate, 25);
+    }
+}
+
+/// Stored, sampled and display height and the display offset of a field.
+std::array<std::int64_t, 4> heightsOf(const PictureTrackInfo& picture)
+{
+    return {picture.m_storedHeight, picture.m_sampledHeight, picture.m_displayHeight, picture.m_displayYOffset};
+}
+
+/// ST 356 codes the lines of the vertical interval above a D-10 picture, and ffmpeg codes a picture of 576, 486 or
+/// 480 lines as D-10 without them, describing it so. Each picture lies where its file says, and so it does in a
+/// rewrap and in the rewrap of that rewrap, although the 486 lines stored there fill 512 in whole macroblocks, as many
+/// as a picture with the interval.
+TEST_F(Op1aDescription, PlacesD10PicturesWithOrWithoutTheVerticalIntervalWhereTheyLieThroughRewraps)
+{
+    const std::string ntsc = "-bufsize 1001000 -rc_init_occupancy 1001000";
+    const struct {
+        Clip clip;
+        std::array<std::int64_t, 4> heights, rewrapped;
+    } cases[] = {
+        {{.coding = D10, .frames = 3}, {304, 304, 288, 16}, {304, 304, 288, 16}},
+        {{.coding = D10, .frames = 3, .size = "720x576"}, {288, 288, 288, 0}, {288, 288, 288, 0}},
+        {{.coding = D10, .frames = 3, .rate = "30000/1001", .options = ntsc, .size = "720x512"},
+         {256, 256, 243, 13},
+         {256, 256, 243, 13}},
+        {{.coding = D10, .frames = 3, .rate = "30000/1001", .options = ntsc, .size = "720x486"},
+         {248, 243, 243, 0},
+         {256, 243, 243, 0}},
+        {{.coding = D10, .frames = 3, .rate = "30000/1001", .options = ntsc, .size = "720x480"},
+         {240, 240, 240, 0},
+         {240, 240, 240, 0}},
+    };
+    const TempDirectory folder;
+    for (const auto& [clip, heights, rewrapped] : cases) {
+        const std::string source = op1aClip(clip);
+        const std::string name = (clip.size.empty() ? "D-10" : clip.size) + " at " + clip.rate;
+        SCOPED_TRACE(name);
+        Op1aInput input(source);
+        EXPECT_STREQ(enumToWString(pictureOf(input).m_pictureEssenceEncoding), L"D10-type Stream 30");
+        EXPECT_EQ(heightsOf(pictureOf(input)), heights);
+
+        std::string generation = source;
+        for (const char* rewrap : {" rewrapped.mxf", " rewrapped again.mxf"}) {
+            const std::string target = folder.file(name.substr(0, name.find('/')) + rewrap);
+            HostJob(generation, target).complete();
+            generation = target;
+            Op1aInput written(target);
+            EXPECT_EQ(heightsOf(pictureOf(written)), rewrapped) << rewrap;
+            EXPECT_EQ(pictureChecksums(target), pictureChecksums(source)) << rewrap;
+        }
     }
 }
 

@@ -54,8 +54,8 @@ std::string seconds(const Clip& clip)
 
 std::string pictureInput(const Clip& clip)
 {
-    return " -f lavfi -i testsrc2=s=" + recipeFor(clip.coding).size + ":r=" + clip.rate +
-           ",trim=end_frame=" + std::to_string(clip.frames);
+    const std::string& size = clip.size.empty() ? recipeFor(clip.coding).size : clip.size;
+    return " -f lavfi -i testsrc2=s=" + size + ":r=" + clip.rate + ",trim=end_frame=" + std::to_string(clip.frames);
 }
 
 std::string soundInput(const Clip& clip, int track)

@@ -31,6 +31,7 @@ struct Clip {
     int bits = 16;
     std::string timecode = "10:00:00:00";
     std::string options = ""; ///< Further output options for ffmpeg.
+    std::string size = "";    ///< Of the pictures, where not the coding's.
 };
 
 /// By ffmpeg. The OP-Atom files hold one track each and name the tape "Reel 1".

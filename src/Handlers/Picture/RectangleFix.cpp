@@ -114,14 +114,41 @@ void requireThinWidths(PictureTrackInfo& track, bool checkOnly)
         requireWidths(track, 960, checkOnly);
 }
 
-/// A D-10 field, which holds lines of the vertical blanking above the picture.
+/// A D-10 field. The stream that ST 356 defines holds lines of the vertical blanking above the picture; some writers
+/// code the picture alone, a field of 243 lines then in 248 or 256 stored lines, the picture at their top.
 struct IMXField {
     std::uint32_t storedHeight;
+    std::uint32_t sampledHeight;
     std::uint32_t displayHeight;
     std::int32_t displayYOffset;
 };
 
-constexpr IMXField imxFields[] = {{304, 288, 16}, {256, 243, 13}};
+/// The first row of a stored height is the one that a sampled height of no other row gets.
+// clang-format off
+constexpr IMXField imxFields[] = {
+    // stored  sampled  display  display Y offset
+    {304,      304,     288,     16},
+    {256,      256,     243,     13},
+    {256,      243,     243,     0},
+    {288,      288,     288,     0},
+    {248,      243,     243,     0},
+    {240,      240,     240,     0},
+};
+// clang-format on
+
+const IMXField* imxFieldOf(const PictureTrackInfo& track)
+{
+    const IMXField* first = nullptr;
+    for (const IMXField& field : imxFields) {
+        if (field.storedHeight != track.m_storedHeight)
+            continue;
+        if (field.sampledHeight == track.m_sampledHeight)
+            return &field;
+        if (!first)
+            first = &field;
+    }
+    return first;
+}
 
 /// Some writers give the 1080-line raster of DV-based 100 the height of whole macroblocks, although the picture
 /// holds no lines below the raster.
@@ -191,11 +218,11 @@ void PictureTrackInfoHandler::fixHDPictureRectangle(PictureTrackInfo& track, boo
 
 void PictureTrackInfoHandler::fixIMXPictureRectangle(PictureTrackInfo& track, bool checkOnly)
 {
-    const auto field = std::ranges::find(imxFields, track.m_storedHeight, &IMXField::storedHeight);
-    if (field == std::end(imxFields))
+    const IMXField* field = imxFieldOf(track);
+    if (!field)
         KIV_THROW(InvalidFormat, L"Unsupported stored height value = " << track.m_storedHeight << L".");
 
-    requireValue(track.m_sampledHeight, field->storedHeight, sampledHeightName, checkOnly);
+    requireValue(track.m_sampledHeight, field->sampledHeight, sampledHeightName, checkOnly);
     requireValue(track.m_displayHeight, field->displayHeight, displayHeightName, checkOnly);
     requireValue(track.m_displayYOffset, field->displayYOffset, displayYOffsetName, checkOnly);
 }
