@@ -4,6 +4,7 @@
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "Op1a/MXFUtilities/RGBADescriptor.h"
 #include "Utilities/Media/Labels.h"
+#include "platform/MXF/Metadata/EssenceContainerLabels.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Metadata/Structural/Visitors.h"
 #include "platform/MXF/Types/Factories.h"
@@ -337,8 +338,6 @@ TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
         {[](Op1aInput& in) { trackOf<SourcePackage>(in).trackNumber(0x42000000); }, L"TrackNumber '1107296256'."},
         {[](Op1aInput& in) { trackOf<SourcePackage>(in).origin(std::nullopt); },
          L"Origin is missing at referenced Source Track"},
-        {[](Op1aInput& in) { trackOf<SourcePackage>(in, 1).trackNumber(0x15010000); },
-         L"Unexpected Audio EssenceContainer kind"},
         {[](Op1aInput& in) { in.set<MultipleDescriptor>().subDescriptors.remove(1); },
          L"Failed to locate track FileDescriptor"},
         {[](Op1aInput& in) { in.set<GenericSoundEssenceDescriptor>().channelCount(UINT32_MAX); },
@@ -361,6 +360,56 @@ TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
         Op1aInput input(op1aClip({}));
         change(input);
         EXPECT_THROW_MESSAGE(input.description(), Exceptions::BaseException, message);
+    }
+}
+
+/// A descriptor that names the legacy container of AAF leaves its mapping to the one that the preface lists, and a
+/// track number names the kind of its element. Where the two disagree, or a lone atom's mapping has a private label,
+/// the refusal says what the file holds and, for the atom, how it can be read.
+TEST_F(Op1aDescription, SaysWhyTheContainerOfATrackCannotBeRead)
+{
+    using MXF::SDK::GenericContainer::RP224UniversalLabels::legacyEssenceContainer;
+    const auto leavesTheMappingTo = [](auto descriptor, auto other) {
+        return [=](Op1aInput& in) {
+            std::invoke(descriptor, in).essenceContainer(legacyEssenceContainer);
+            in.set<Preface>().essenceContainers.assign({*std::invoke(other, in).essenceContainer()});
+        };
+    };
+    const auto picture = [](Op1aInput& in) -> FileDescriptor& { return in.set<MPEG2VideoDescriptor>(); };
+    const auto sound = [](Op1aInput& in) -> FileDescriptor& { return in.set<WAVEAudioEssenceDescriptor>(); };
+    const TempDirectory folder;
+    writeFile(folder.file("private.mxf"),
+              withPrivateVC3Labels(readFile(opAtomPictureClip({.coding = VC3, .frames = 2}))));
+    const struct {
+        const char* name;
+        std::string path;
+        Change change;
+        std::wstring message;
+    } cases[] = {
+        {"a picture that leaves its mapping to the sound's", op1aClip({}), leavesTheMappingTo(picture, sound),
+         L"Unexpected Audio EssenceContainer kind for the Element Item Type signaling Picture: the track's number makes "
+         L"it a picture element, but its container label 06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.03.00, which the "
+         L"preface lists in place of the legacy container of AAF that its descriptor names, maps sound."},
+        {"a sound that leaves its mapping to the picture's", op1aClip({.coding = AVCLongGOP}),
+         leavesTheMappingTo(sound, [](Op1aInput& in) -> FileDescriptor& { return in.set<CDCIEssenceDescriptor>(); }),
+         L"Unexpected Video EssenceContainer kind for the Element Item Type signaling Sound: the track's number makes "
+         L"it a sound element, but its container label 06.0e.2b.34.04.01.01.0a.0d.01.03.01.02.10.60.01, which the "
+         L"preface lists in place of the legacy container of AAF that its descriptor names, maps pictures."},
+        {"a sound whose number is a picture's", op1aClip({}),
+         [](Op1aInput& in) { trackOf<SourcePackage>(in, 1).trackNumber(0x15010000); },
+         L"Unexpected Audio EssenceContainer kind for the Element Item Type signaling Picture: the track's number makes "
+         L"it a picture element, but its container label 06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.03.00 maps sound."},
+        {"a privately labelled atom", folder.file("private.mxf"), [](Op1aInput&) {},
+         L"Unknown EssenceContainer kind for the Element Item Type signaling Picture: the container label "
+         L"06.0e.2b.34.04.01.01.01.0e.04.03.01.02.06.01.02, which the preface lists in place of the legacy container of "
+         L"AAF that its descriptor names, is no registered mapping, as some writers label the mappings of their "
+         L"OP-Atom files. Read the file as an OP-Atom clip, from its atom files with or without their AAF."},
+    };
+    for (const auto& [name, path, change, message] : cases) {
+        SCOPED_TRACE(name);
+        Op1aInput input(path);
+        change(input);
+        EXPECT_THROW_MESSAGE(input.description(), Exceptions::InvalidFormat, message);
     }
 }
 

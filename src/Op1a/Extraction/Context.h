@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace Vantrel::Op1a::Extraction {
 
@@ -33,6 +34,10 @@ void copyIfPresent(Field& field, const std::optional<Value>& property)
     if (property)
         field = *property;
 }
+
+/// The container that a descriptor names, as a refusal gives it after "its" or "the": its label, and whether it
+/// stands for the legacy container of AAF that the descriptor names.
+std::wstring containerNamedBy(const Structural::FileDescriptor& descriptor);
 
 /// Throws `InvalidFormat` with the message for a descriptor of another class.
 template <class Descriptor, class Given>

@@ -108,6 +108,18 @@ void extractTimes(Context& context, const TimelineTrack& stored, std::uint32_t m
 
 } // namespace
 
+std::wstring containerNamedBy(const FileDescriptor& descriptor)
+{
+    using MXF::SDK::GenericContainer::RP224UniversalLabels::legacyEssenceContainer;
+    const UniversalLabel container = containerOf(descriptor);
+    if (descriptor.essenceContainer() != legacyEssenceContainer)
+        return L"container label " + container.toString();
+    if (container == legacyEssenceContainer)
+        return L"legacy container of AAF that the descriptor names, with no one mapping in the preface in its place";
+    return L"container label " + container.toString() +
+           L", which the preface lists in place of the legacy container of AAF that its descriptor names,";
+}
+
 std::optional<TrackInfo::TrackType> essenceTrackType(const UniversalLabel& dataDefinition)
 {
     if (compareMasked(dataDefinition, PICTURE_ESSENCE_TRACK_UL, SMPTE_Version_Mask))

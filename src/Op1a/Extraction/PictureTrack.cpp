@@ -344,9 +344,26 @@ void fillInfoForAVCContainerKind(const Context& context, const FileDescriptor& d
         tellXAVCFromAVCIntra(info.m_sliceCount, track);
 }
 
-[[noreturn]] void refuseContainer(const wchar_t* adjective, const wchar_t* end)
+[[noreturn]] void refuseContainer(const wchar_t* adjective, const std::wstring& end)
 {
     KIV_THROW(InvalidFormat, adjective << L" EssenceContainer kind for the Element Item Type signaling Picture" << end);
+}
+
+/// Some writers of OP-Atom label their mappings privately; the reader of atoms knows them.
+[[noreturn]] void refuseUnknownContainer(const Context& context, const FileDescriptor& descriptor)
+{
+    if (!isOPAtom(context.preface.operationalPattern().value_or(MXF::SDK::Types::UniversalLabel())))
+        refuseContainer(L"Unknown", L"..");
+    refuseContainer(L"Unknown", KIV_TEXT(L": the " << containerNamedBy(descriptor)
+                                                   << L" is no registered mapping, as some writers label the mappings "
+                                                      L"of their OP-Atom files. Read the file as an OP-Atom clip, "
+                                                      L"from its atom files with or without their AAF."));
+}
+
+[[noreturn]] void refuseSoundContainer(const FileDescriptor& descriptor)
+{
+    refuseContainer(L"Unexpected Audio", KIV_TEXT(L": the track's number makes it a picture element, but its "
+                                                  << containerNamedBy(descriptor) << L" maps sound."));
 }
 
 } // namespace
@@ -385,10 +402,10 @@ PictureTrackInfo_ptr processGCPictureTrackKind(const Context& context, EssenceCo
     case ProRes: fillInfoForProResContainerKind(context, descriptor, *track); break;
     case Uncompressed: fillInfoForUncompressedContainerKind(context, descriptor, *track); break;
     case VC3: fillInfoForVC3ContainerKind(context, descriptor, *track); break;
-    case Unknown: refuseContainer(L"Unknown", L"..");
+    case Unknown: refuseUnknownContainer(context, descriptor);
     case AES3:
     case ALaw:
-    case Wave: refuseContainer(L"Unexpected Audio", L".");
+    case Wave: refuseSoundContainer(descriptor);
     case MPEG_PS:
     case MPEG_TS: refuseContainer(L"Unexpected Compound", L".");
     default: refuseContainer(L"Unsupported", L"..");

@@ -183,7 +183,9 @@ SoundTrackInfo_ptr processGCSoundTrackKind(Context& context, EssenceContainerKin
     case DV:
     case JPEG2000:
     case Uncompressed:
-        KIV_THROW(InvalidFormat, L"Unexpected Video EssenceContainer kind for the Element Item Type signaling Sound.");
+        KIV_THROW(InvalidFormat, L"Unexpected Video EssenceContainer kind for the Element Item Type signaling Sound: "
+                                 L"the track's number makes it a sound element, but its "
+                                     << containerNamedBy(descriptor) << L" maps pictures.");
     case MPEG_PS:
     case MPEG_TS:
         KIV_THROW(InvalidFormat,
