@@ -1,5 +1,6 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FfmpegNames.h"
 #include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
@@ -160,6 +161,42 @@ TEST(Transcoding, RefusesToMakeAnInterlacedSourceProgressiveBeforeAnythingIsWrit
         EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat, refusal);
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
+}
+
+// QvxHR 444 codes RGB, and a raster of no television standard tells no matrix to convert YUV pictures by: a source
+// that names no colours of its own is refused with that reason, before the job writes a byte, and is coded once the
+// input's overrides name them.
+TEST(Transcoding, ToRGBNeedsTheColoursOfASourceOfNoTelevisionRaster)
+{
+    const std::string source = op1aClip({.coding = ProRes,
+                                         .frames = 2,
+                                         .soundTracks = 0,
+                                         .options = "-profile:v 4 -pix_fmt yuv444p10le",
+                                         .size = "1000x500"});
+    const TempDirectory folder;
+    {
+        HostJob job(source, folder.file("refused.mxf"));
+        job.target().videoTemplate(L"QvxHR 444");
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                             L"'. The source names no colour primaries or coding equations, and its raster is of no "
+                             L"television standard: no matrix converts its YUV samples to RGB. The input's overrides "
+                             L"can name them (ColorPrimaries, CodingEquations).");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+    HostJob job(source, folder.file("coded.mxf"));
+    job.target().videoTemplate(L"QvxHR 444");
+    job.input().presetsAndOverrides(presetsDocument("<TrackParameters><PictureTrackInfoModifier>"
+                                                    "<CodingEquations>06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00"
+                                                    "</CodingEquations>"
+                                                    "<ColorPrimaries>06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00"
+                                                    "</ColorPrimaries>"
+                                                    "</PictureTrackInfoModifier></TrackParameters>",
+                                                    "SourceOverrides")
+                                        .c_str());
+    job.complete();
+    expectPlayableMxf(folder.file("coded.mxf"));
+    EXPECT_EQ(probe(folder.file("coded.mxf"), "stream=codec_name,pix_fmt,height", "-select_streams v"),
+              Ffmpeg::vc3 + " 500 gbrp10le");
 }
 
 // A picture coding that the target cannot wrap is refused before the target is opened: a file already at its path is

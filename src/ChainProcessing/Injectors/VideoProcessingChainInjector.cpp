@@ -35,6 +35,28 @@ Processor_ptr createExtensionProcessor(IChainInjectorExtension& extension, const
     return processor;
 }
 
+bool namesAMatrix(const PictureTrackInfo& track)
+{
+    try {
+        return Handler::identifyColorRec(track) != ColorRec::NotSet;
+    } catch (const Exceptions::BaseException&) {
+        return false;
+    }
+}
+
+/// The colour converters take their matrix from the source's colours, or else from its television standard.
+std::wstring whyNoChain(const PictureTrackInfo& input, const PictureTrackInfo& target)
+{
+    const ColorModel from = Handler::colorModel(input);
+    const ColorModel to = Handler::colorModel(target);
+    if (from == to || from == COLORMODEL_UNKNOWN || to == COLORMODEL_UNKNOWN || namesAMatrix(input))
+        return {};
+    return KIV_TEXT(L" The source names no colour primaries or coding equations, and its raster is of no television "
+                    L"standard: no matrix converts its "
+                    << Kiv::Basic::enumToWString(from) << L" samples to " << Kiv::Basic::enumToWString(to)
+                    << L". The input's overrides can name them (ColorPrimaries, CodingEquations).");
+}
+
 } // namespace
 
 VideoProcessingChainInjector::VideoProcessingChainInjector(const MediaSessionInternal& session,
@@ -82,7 +104,8 @@ void VideoProcessingChainInjector::createTranscodeSequence(const PictureTrackInf
     if (!strategy.isValid()) {
         KIV_THROW(InvalidFormat, L"Could not resolve transcode processing chain from '"
                                      << Handler::formatDescription(input) << L"' to '"
-                                     << Handler::formatDescription(*m_targetFormat) << L"'.");
+                                     << Handler::formatDescription(*m_targetFormat) << L"'."
+                                     << whyNoChain(input, *m_targetFormat));
     }
     if (strategy.transformsCount() == 0)
         return;
