@@ -656,6 +656,25 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     }
 }
 
+TEST_F(DamagedInput, BytesThatAD10RewrapDropsAheadOfItsFirstPictureAreNamedInTheJobsWarnings)
+{
+    // The first picture element with bytes ahead of its sequence header, in place of as many of its trailing zeros.
+    const std::string whole = op1aClip({.coding = ClipCoding::D10, .frames = 5, .channels = 2});
+    std::string bytes = readFile(whole);
+    const std::string picture = streamPackets(whole, 0).front();
+    const std::string junk = "junk";
+    ASSERT_EQ(picture.substr(picture.size() - junk.size()), std::string(junk.size(), '\0'));
+    bytes.replace(bytes.find(picture), picture.size(), junk + picture.substr(0, picture.size() - junk.size()));
+    const std::string damaged = folder.file("junk.mxf");
+    writeFile(damaged, bytes);
+
+    HostJob job(damaged, folder.file("back.mxf"));
+    EXPECT_EQ(lossReported(job), L"");
+    EXPECT_THAT(job.warnings, testing::Contains(HasSubstr(L"The MPEG-2 stream held 4 bytes ahead of its first "
+                                                          L"sequence header; they were dropped.")));
+    EXPECT_EQ(pictureChecksums(folder.file("back.mxf")), pictureChecksums(whole));
+}
+
 /// The file with an element of a stream emptied: its length made zero, its value turned into fill.
 std::string withEmptyElement(const std::string& whole, int stream, int unit)
 {

@@ -5,9 +5,11 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Text.h"
 #include "Processors/Op1a/Customizers/PictureAnalyzerCustomizer.h"
 #include "Processors/Op1a/Customizers/SoundAnalyzerCustomizer.h"
 #include "Processors/Op1a/Target/CustomizedSIDGenerator.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/MXF/Essence/Picture/MPEG2VideoEssenceAnalyzer.h"
 #include "platform/MXF/Essence/Sound/AES3EssenceAnalyzer.h"
 #include "platform/MXF/Essence/Sound/S331MMux.h"
@@ -171,9 +173,14 @@ MXFTargetProcessorIMX::createAnalyzerForPictureTrack(PictureTrackInfo_const_ptr 
         std::make_shared<PictureAnalyzerCustomizer<MPEG2VideoEssenceAnalyzer>>(slices, track, constraintFlags(), d10);
     analyzer->maximumToSkip(maximumBytesToSkip);
     KIV_ENFORCE(analyzer->preload(), InvalidFormat, L"Preload failed for input MPEG 2 video");
+    // Bytes of the input that the target leaves out are the host's to know of, as any other damage met on the way.
     if (const std::uint64_t dropped = analyzer->droppedLeadingBytes()) {
-        VANTREL_LOG_WARN(L"The MPEG-2 stream held "
-                         << dropped << L" bytes ahead of its first sequence header; they were dropped.");
+        const std::wstring warning =
+            KIV_TEXT(L"The MPEG-2 stream held " << dropped
+                                                << L" bytes ahead of its first sequence header; they were "
+                                                   L"dropped.");
+        Utilities::WarningHelper::pushGenericWarning(warning);
+        VANTREL_LOG_WARN(warning);
     }
 
     m_muxLabel = analyzer->universalLabel();
