@@ -310,6 +310,44 @@ TEST_F(Op1aSource, GivesEmptyDataElementsAnEmptyFrameAndRefusesAnEmptyPicture)
     }
 }
 
+TEST_F(Op1aSource, RefusesASoundElementOfNoBytesWhereEachEditUnitHoldsSamples)
+{
+    // Dolby E is carried in AES3 samples, a frame's worth in each edit unit: left out, an element of no bytes would put
+    // the later sound a frame early against the pictures, as PCM's would. MPEG sound keeps the pace of its own frames,
+    // which an edit unit may lack.
+    enum class Coding { PCM, DolbyE, MPEG };
+    for (const Coding coding : {Coding::PCM, Coding::DolbyE, Coding::MPEG}) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string model = coding == Coding::MPEG ? gstreamerClip(GStreamerClip::MPEGWithMPEGAudio, 3)
+                                                         : op1aClip({.coding = DV25, .frames = 3});
+        const Elements pictures = streamPackets(model, 0);
+        const Elements sound = streamPackets(model, 1);
+        ASSERT_EQ(pictures.size(), 3u);
+        ASSERT_GE(sound.size(), 3u);
+        HandMadeFile file(model);
+        for (std::size_t unit = 0; unit < pictures.size(); ++unit) {
+            file.addElement(0, pictures[unit]);
+            file.addElement(1, unit == 1 ? std::string() : sound[unit]);
+        }
+
+        Op1aInput input(file.write());
+        if (coding == Coding::DolbyE) {
+            input.replaceSoundDescriptor<AES3AudioEssenceDescriptor>().soundEssenceCompression(
+                Labels::DOLBY_E_SOUND_ESSENCE_CODING);
+        } else if (coding == Coding::MPEG) {
+            input.replaceSoundDescriptor<MPEGAudioDescriptor>();
+        }
+        if (coding == Coding::MPEG) {
+            EXPECT_EQ(input.readAll(), (std::vector<Elements>{pictures, {sound[0], sound[2]}}));
+            continue;
+        }
+        const std::uint32_t soundTrackID = input.description().m_tracks[1]->m_trackID;
+        EXPECT_THROW_MESSAGE(input.readAll(), Exceptions::InvalidFormat,
+                             L"Edit unit 1 of the track with Id = " + std::to_wstring(soundTrackID) +
+                                 L" holds no bytes.");
+    }
+}
+
 TEST_F(Op1aSource, ReadsSoundFromAContainerOfItsOwn)
 {
     const std::string model = op1aClip({.coding = DV25});

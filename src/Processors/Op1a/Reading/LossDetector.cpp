@@ -2,6 +2,7 @@
 
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Text.h"
+#include "Model/DataTrackInfo.h"
 #include "Model/TrackCast.h"
 
 #include <algorithm>
@@ -26,11 +27,9 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration,
         }
     }
 
-    // Compressed sound keeps a pace of its own, and may rightly skip an edit unit.
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
         m_unitsRead[track->m_trackID] = 0;
-        const auto sound = qv_track_cast<SoundTrackInfo>(track);
-        if ((sound && !sound->m_mpegAudioData) || qv_track_cast<PictureTrackInfo>(track))
+        if (hasElementInEveryEditUnit(*track))
             m_pacedTracks[track->m_trackID] = {};
     }
 }
@@ -61,6 +60,14 @@ bool LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit, 
         track->second += units;
     m_lastIsRollOut = isRollOut;
     return true;
+}
+
+bool hasElementInEveryEditUnit(const EssenceTrackInfo& track)
+{
+    if (dynamic_cast<const DataTrackInfo*>(&track))
+        return false;
+    const SoundTrackInfo* sound = qv_track_cast<SoundTrackInfo>(&track);
+    return !sound || !sound->m_mpegAudioData;
 }
 
 std::wstring editUnits(std::int64_t first, std::int64_t last)

@@ -493,12 +493,9 @@ Delivery MXFSourceProcessor::Impl::readValue(const Element& element)
     if (const auto entry = m_trackSinks.find(element.trackID);
         entry != m_trackSinks.end() && isST436(*entry->second.track))
         return {target, Utilities::EssenceUtilities::createSliceForEmptySMPTE436DataTrackFrame()};
-    // A picture or PCM sound left out would put every later unit of its track a frame early against the other
-    // tracks. Coded sound is timed by its frames, which an edit unit may lack.
-    const auto* sound = target ? dynamic_cast<const SoundTrackInfo*>(target->track.get()) : nullptr;
-    const bool mayLackUnits = (sound && !SoundTrackInfoHandler::isPCMAudio(*sound)) ||
-                              (target && dynamic_cast<const DataTrackInfo*>(target->track.get()));
-    if (target && !mayLackUnits) {
+    // A picture or sound in samples left out would put every later unit of its track a frame early against the other
+    // tracks.
+    if (target && hasElementInEveryEditUnit(*target->track)) {
         KIV_THROW(InvalidFormat, L"Edit unit " << target->processedCount << L" of the track with Id = "
                                                << element.trackID << L" holds no bytes.");
     }
