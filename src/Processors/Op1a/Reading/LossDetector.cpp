@@ -20,11 +20,10 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration,
         leading = assetInfo.m_tracks.front();
     if (leading) {
         m_leadingTrackID = leading->m_trackID;
-        if (duration >= 0 && leading->m_editRate.numerator() > 0 && leading->m_editRate.denominator() > 0) {
-            m_duration = duration;
-            m_expected =
-                Core::convertSecondsToUnits(duration + leading->m_framePreCharge.value_or(0), leading->m_editRate);
-        }
+        m_leadingRate = leading->m_editRate;
+        m_leadingPreCharge = leading->m_framePreCharge.value_or(0);
+        if (duration >= 0)
+            promise(duration);
     }
 
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
@@ -92,9 +91,22 @@ std::optional<std::wstring> LossDetector::loss() const
     return std::nullopt;
 }
 
-void LossDetector::reachedFooter()
+void LossDetector::promise(const Rational64& duration)
+{
+    if (m_leadingRate.numerator() <= 0 || m_leadingRate.denominator() <= 0)
+        return;
+    m_duration = duration;
+    m_expected = Core::convertSecondsToUnits(duration + m_leadingPreCharge, m_leadingRate);
+}
+
+void LossDetector::reachedFooter(const Rational64& indexed)
 {
     m_reachedFooter = true;
+    // A header left open, with the footer of a longer file after the essence: the index promises what is missing.
+    if ((!m_expected || *m_expected <= 0) && indexed > 0) {
+        promise(indexed);
+        m_promisedBy = L"the index";
+    }
 }
 
 bool LossDetector::isWhole() const
@@ -125,7 +137,7 @@ std::wstring LossDetector::readSoFar() const
             std::tie(trackID, read) = std::pair(otherID, units);
     }
     return KIV_TEXT(L"track " << trackID << L" has " << read << L" of the " << *m_expected << L" edit units ("
-                              << m_duration.toDouble() << L" s) that the metadata promises");
+                              << m_duration.toDouble() << L" s) that " << m_promisedBy << L" promises");
 }
 
 } // namespace Vantrel::Processors::Op1a

@@ -36,8 +36,10 @@ public:
     /// Edit units from `first` up to `resume` that damage made the reader pass over.
     void noteDamage(std::int64_t first, std::int64_t resume);
     /// The reading has come to the footer, after which the file holds no essence: whatever the header promised, or
-    /// left unsaid as a header that its writer has not closed yet does, the file ends there.
-    void reachedFooter();
+    /// left unsaid as a header that its writer has not closed yet does, the file ends there. `indexed`, in seconds
+    /// from the start of the stretch, is how far the index reaches: where the metadata promises no duration, the
+    /// index that the footer holds tells what the file was to hold.
+    void reachedFooter(const Rational64& indexed);
 
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
@@ -52,6 +54,9 @@ public:
     std::wstring readSoFar() const;
 
 private:
+    /// Of the leading track, from the start of the stretch.
+    void promise(const Rational64& duration);
+
     /// Where pictures or uncompressed sound are frame-wrapped, their elements follow each other edit unit by edit
     /// unit.
     struct PacedTrack {
@@ -63,6 +68,9 @@ private:
     std::optional<std::uint32_t> m_leadingTrackID;
     std::optional<std::int64_t> m_expected; ///< Edit units of the leading track; unknown for a negative duration.
     Rational64 m_duration;
+    Rational32 m_leadingRate;
+    Rational64 m_leadingPreCharge;
+    const wchar_t* m_promisedBy = L"the metadata";
     std::int64_t m_read = 0;
     bool m_runsToTheEnd = false;
     bool m_lastIsRollOut = false;

@@ -159,6 +159,7 @@ private:
     std::optional<std::uint32_t> m_leadingTrackID;
     Slice m_pendingIDR;
     LossDetector m_lossDetector;
+    Rational64 m_readingStart; ///< Where the stretch that the loss detector counts begins.
     struct ReadFailure {
         std::wstring reason;
         std::wstring warning;
@@ -192,6 +193,7 @@ void MXFSourceProcessor::Impl::initialize()
 void MXFSourceProcessor::Impl::expectEssenceFrom(const Rational64& position)
 {
     const Rational64 end = std::min(m_output.displayRange.end(), m_sourceAssetInfo->m_duration);
+    m_readingStart = position;
     m_lossDetector.start(*m_output.assetInfo, end - position, end == m_sourceAssetInfo->m_duration);
 }
 
@@ -341,8 +343,12 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
     }
 
     const std::optional<Element> element = readElement();
-    if (element && !element->editUnit.data)
-        m_lossDetector.reachedFooter();
+    if (element && !element->editUnit.data) {
+        Rational64 indexed = m_container.getEssenceReader().indexableDuration();
+        if (!m_output.displayRange.isUnbounded())
+            indexed = std::min(indexed, m_output.displayRange.end());
+        m_lossDetector.reachedFooter(indexed - m_readingStart);
+    }
     if (!element || !element->editUnit.data || isBeyondDisplayRange(*element)) {
         noteEndOfReading();
         return std::nullopt;
