@@ -28,6 +28,7 @@ public:
     {
         return m_buffer.unitStartWithin(after, upTo);
     }
+    bool isMadeOfUnits() const override { return m_buffer.isMadeOfUnits(); }
 
 private:
     void refill();

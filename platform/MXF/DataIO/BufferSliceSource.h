@@ -27,6 +27,7 @@ public:
     std::uint64_t skip(std::uint64_t size) override;
     /// Of the bytes given by `writeUnit`.
     std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
+    bool isMadeOfUnits() const override { return m_units > 0; }
 
     /// The bytes written and not yet read.
     std::uint64_t accessible() const { return m_slices.size(); }

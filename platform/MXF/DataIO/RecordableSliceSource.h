@@ -29,6 +29,7 @@ public:
     {
         return m_source->unitStartWithin(after, upTo);
     }
+    bool isMadeOfUnits() const override { return m_source->isMadeOfUnits(); }
 
 private:
     SliceSource_ptr m_source;

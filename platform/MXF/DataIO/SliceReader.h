@@ -33,6 +33,7 @@ public:
 
     /// The source's, at the offsets of this reader.
     std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
+    bool isMadeOfUnits() const override { return m_source && m_source->isMadeOfUnits(); }
 
     /// Puts bytes that were read in front of the stream again.
     void unget(Slice slice);

@@ -39,6 +39,9 @@ public:
     {
         return std::nullopt;
     }
+    /// Whether the stream is made of units, once its first bytes are there: one of a single unit has no start that
+    /// `unitStartWithin` gives, as the first begins where the stream does.
+    virtual bool isMadeOfUnits() const { return false; }
 
 protected:
     /// A `skip` for sources whose `read` never gives more than it is asked for.

@@ -181,8 +181,11 @@ void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame, s
         // A frame that opens within a unit makes that unit hold two: cut in two, it would shift every later frame
         // one unit early. Known once the next unit begins, or at the end of a stream that has shown its units.
         m_frameOpenedWithinUnit = m_frameOpenedWithinUnit || opensFrame.value_or(false);
-        if (!opensFrame && m_frameOpenedWithinUnit && m_lastUnit)
-            rejectTwoFramesIn(*m_lastUnit);
+        if (!opensFrame && m_frameOpenedWithinUnit) {
+            // The first unit has begun with the stream, and may be its only one.
+            if (m_lastUnit || m_reader.isMadeOfUnits())
+                rejectTwoFramesIn(m_lastUnit.value_or(0));
+        }
         return;
     }
     if (std::exchange(m_frameOpenedWithinUnit, false))

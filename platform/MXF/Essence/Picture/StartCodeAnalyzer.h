@@ -87,7 +87,7 @@ private:
     std::uint64_t m_unitsCheckedUpTo = 0;
     /// Of the zeros at the end of the frame in hand, how many begin the next unit; none if no unit begins there.
     std::optional<std::uint64_t> m_zerosOfNextUnit;
-    /// The number of the last unit seen to begin, after the first; none for a stream not yet seen to be made of units.
+    /// The number of the last unit seen to begin, after the first, which begins with the stream.
     std::optional<std::uint64_t> m_lastUnit;
     bool m_frameOpenedWithinUnit = false; ///< Since the last unit began.
     /// The unit that begins with the end code of the sequence before it, until the start code after that code.

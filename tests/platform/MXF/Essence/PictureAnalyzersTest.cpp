@@ -468,6 +468,11 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
             two.erase(two.begin() + joined + 1);
             EXPECT_THAT(refusal(two), testing::EndsWith("edit unit " + std::to_string(joined) + twoPictures));
         }
+        // A stream of one unit, such as a file of one edit unit, whose unit begins with the stream; a stream that is
+        // not made of units is still cut at every picture.
+        EXPECT_EQ(cutFromUnits(coding.maker, {units[0]}), std::vector<std::string>{units[0]});
+        EXPECT_THAT(refusal({units[0] + units[1]}), testing::EndsWith("edit unit 0" + twoPictures));
+        EXPECT_EQ(allUnits(*coding.maker(sourceOf(units[0] + units[1]))).size(), 2u);
         // The first picture, behind the headers of its stream.
         std::vector<std::string> headersAlone = units;
         headersAlone[0] =
