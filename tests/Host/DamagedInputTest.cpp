@@ -368,6 +368,39 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
+TEST_F(DamagedInput, DamageAfterPartOfAnEditUnitEndsTheReadingThereRatherThanLeaveATrackAUnitBehind)
+{
+    // The length of the picture of edit unit 5 one more, so that no packet follows it where it says: the picture has
+    // been read, and reading on from edit unit 6, where the index places it, would leave every later sound element in
+    // what the job keeps a frame early against its picture.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2});
+    std::string bytes = readFile(whole);
+    const std::string picture = streamPackets(whole, 0)[5];
+    const std::size_t value = bytes.find(picture);
+    // The last byte of the length, in which one more carries into no other.
+    ASSERT_EQ(static_cast<std::uint8_t>(bytes[value - 1]), picture.size() % 256);
+    ASSERT_NE(picture.size() % 256, 255u);
+    ++bytes[value - 1];
+    const std::string damaged = folder.file("damaged.mxf");
+    writeFile(damaged, bytes);
+
+    HostJob job(damaged, folder.file("back.mxf"));
+    job.hangInterval = 1000;
+    EXPECT_THAT(lossReported(job), HasSubstr(L"; damage cost the rest of edit unit 5 after some tracks had theirs, so "
+                                             L"the reading ends there."));
+    // The damaged picture is the last; the writer ends the sound with the pictures.
+    const std::vector<std::string> pictures = streamPackets(folder.file("back.mxf"), 0);
+    ASSERT_EQ(pictures.size(), 6u);
+    EXPECT_TRUE(std::equal(pictures.begin(), pictures.begin() + 5, streamPackets(whole, 0).begin()));
+    const std::vector<std::string> sound = soundChannels(folder.file("back.mxf"));
+    const std::vector<std::string> source = soundChannels(whole);
+    ASSERT_EQ(sound.size(), source.size());
+    for (std::size_t channel = 0; channel < sound.size(); ++channel) {
+        ASSERT_EQ(sound[channel].size(), source[channel].size() * 6 / 10) << channel;
+        EXPECT_TRUE(source[channel].starts_with(sound[channel].substr(0, sound[channel].size() * 5 / 6))) << channel;
+    }
+}
+
 /// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, has its
 /// item type inverted: a key that no track of the file owns.
 std::string withElementKeyDamaged(std::string bytes, char itemType, int unit)

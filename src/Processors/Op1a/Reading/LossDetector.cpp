@@ -74,10 +74,21 @@ std::wstring editUnits(std::int64_t first, std::int64_t last)
     return last > first ? KIV_TEXT(L"edit units " << first << L" to " << last) : KIV_TEXT(L"edit unit " << first);
 }
 
-void LossDetector::noteDamage(std::int64_t first, std::int64_t resume)
+bool LossDetector::noteDamage(std::int64_t first, std::int64_t resume)
 {
+    const bool splitsAnEditUnit = std::any_of(m_pacedTracks.begin(), m_pacedTracks.end(), [&](const auto& track) {
+        return track.second.lastEditUnit.value_or(first - 1) >= first;
+    });
+    if (splitsAnEditUnit) {
+        if (!m_firstGap)
+            m_firstGap = KIV_TEXT(L"damage cost the rest of edit unit " << first
+                                                                        << L" after some tracks had theirs, so the "
+                                                                           L"reading ends there");
+        return false;
+    }
     m_damagedUnits.emplace_back(first, resume);
     m_damage += (m_damage.empty() ? L"; damage cost " : L", ") + editUnits(first, resume - 1);
+    return true;
 }
 
 std::optional<std::wstring> LossDetector::loss() const

@@ -33,8 +33,9 @@ public:
     /// track that has an element in every edit unit skipped one that no damage accounts for: its key was damaged,
     /// say. The element would then take the place of the one that is missing, and all after it too.
     bool count(std::uint32_t trackID, std::int64_t containerEditUnit, std::int64_t units = 1, bool isRollOut = false);
-    /// Edit units from `first` up to `resume` that damage made the reader pass over.
-    void noteDamage(std::int64_t first, std::int64_t resume);
+    /// Edit units from `first` up to `resume` that damage made the reader pass over. False where a track had read its
+    /// element of `first` already: those that had not would go on an edit unit behind it, so the reading ends there.
+    bool noteDamage(std::int64_t first, std::int64_t resume);
     /// The reading has come to the footer, after which the file holds no essence: whatever the header promised, or
     /// left unsaid as a header that its writer has not closed yet does, the file ends there. `indexed`, in seconds
     /// from the start of the stretch, is how far the index reaches: where the metadata promises no duration, the

@@ -133,7 +133,7 @@ private:
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
     void noteDamageAfterTheEssence();
-    void warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage);
+    bool warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage);
 
     // These need the lock. Those that give nothing have ended the stream.
     std::optional<Delivery> nextDelivery();
@@ -354,8 +354,10 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
         return std::nullopt;
     }
 
-    if (element->damageBefore)
-        warnAboutDamage(*element->damageBefore);
+    if (element->damageBefore && !warnAboutDamage(*element->damageBefore)) {
+        noteEndOfReading();
+        return std::nullopt;
+    }
     // Past an element that a track lacks, its next would be taken for the missing one, out of step with the other
     // tracks: the reading ends there, and the job fails naming it.
     if (!m_lossDetector.count(element->trackID, element->editUnit.containerEditUnit,
@@ -372,17 +374,24 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
     }
 }
 
-void MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage)
+/// False where the reading ends at the damage: where it came after some tracks' elements of its first edit unit, the
+/// others would go on an edit unit behind them.
+bool MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage)
 {
-    m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
+    const bool goesOn = m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
     const std::wstring text =
-        KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset << L": "
-                      << editUnits(damage.firstUnit, damage.resumeUnit - 1) << L" of the container "
-                      << (damage.resumeUnit - 1 > damage.firstUnit ? L"are" : L"is")
-                      << L" lost, in part or whole, and reading goes on at edit unit " << damage.resumeUnit
-                      << L", where the index places it.");
+        goesOn ? KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset << L": "
+                               << editUnits(damage.firstUnit, damage.resumeUnit - 1) << L" of the container "
+                               << (damage.resumeUnit - 1 > damage.firstUnit ? L"are" : L"is")
+                               << L" lost, in part or whole, and reading goes on at edit unit " << damage.resumeUnit
+                               << L", where the index places it.")
+               : KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset
+                               << L", in edit unit " << damage.firstUnit
+                               << L" of the container after some tracks' elements of it: the reading ends there, "
+                                  L"which keeps the tracks in step.");
     Utilities::WarningHelper::pushGenericWarning(text);
     VANTREL_LOG_WARN(text);
+    return goesOn;
 }
 
 /// Essence that the file promises and that could not be read is reported twice: by the last warning, and by the job,
