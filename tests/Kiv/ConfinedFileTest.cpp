@@ -182,7 +182,7 @@ TEST(ConfinedFile, ReadsOnlyTheFileThatWasCheckedWhileItLives)
     EXPECT_EQ(text(checked->path()), "inside");
     fs::remove(package.folder() / "v.mxf");
     EXPECT_THROW_MESSAGE(FileHandler(checked->path(), FileIO::OpenForRead), Vantrel::Exceptions::IOError,
-                         L"Last system error: No such file or directory.");
+                         L"to read it: No such file or directory.");
     // No file has a name with a zero character: the system would take the name to end there.
     EXPECT_THROW_MESSAGE(resolveInFolder(package.wideFolder(), std::wstring(L"x/../v.mxf\0/..", 14), L"doc.xml"),
                          Vantrel::Exceptions::OperationNotAllowed,

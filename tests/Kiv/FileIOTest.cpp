@@ -174,7 +174,7 @@ TEST_F(FileIOTest, OpeningAnotherFileStartsAtItsBeginning)
     EXPECT_EQ(readFile(m_folder.file("b")), "xy");
 
     EXPECT_THROW_MESSAGE(file.open(path("a"), FileIO::CreateNew), IOError,
-                         L"(access flags: '', open mode: '1'). Last system error: File exists.");
+                         L"Cannot open '" + path("a") + L"' as a new file: File exists.");
     EXPECT_THROW_MESSAGE(file.flush(), InvalidState, L"File is not opened.");
     EXPECT_THROW(FileHandler::writeAll(L"/dev/full", "x", 1), IOError);
 }
@@ -183,10 +183,22 @@ TEST_F(FileIOTest, ReadsOnlyRegularFilesAndNeverWaitsToOpenOne)
 {
     // A pipe without a writer would hold `open` for ever, and a device would be read without end.
     ASSERT_EQ(::mkfifo(m_folder.file("pipe").c_str(), 0600), 0);
-    for (const std::wstring& special : {path("pipe"), std::wstring(L"/dev/zero"), path("")}) {
-        EXPECT_THROW_MESSAGE(FileHandler(special, FileIO::OpenForRead), IOError,
-                             L"Last system error: Operation not permitted.");
+    // Each is named for what it is, not by the system's "Operation not permitted", which would send a host looking
+    // for a missing access right.
+    const struct {
+        std::wstring path;
+        const wchar_t* reason;
+    } specials[] = {
+        {path("pipe"), L"it is not a regular file but a pipe, a socket or a device, which are not read."},
+        {L"/dev/zero", L"it is not a regular file but a pipe, a socket or a device, which are not read."},
+        {path(""), L"it is a folder, not a file."},
+    };
+    for (const auto& special : specials) {
+        EXPECT_THROW_MESSAGE(FileHandler(special.path, FileIO::OpenForRead), IOError,
+                             L"Cannot open '" + special.path + L"' to read it: " + special.reason);
     }
+    EXPECT_THROW_MESSAGE(FileHandler(path(""), FileIO::CreateAlways), IOError,
+                         L"Cannot open '" + path("") + L"' to write it: it is a folder, not a file.");
     writeFile(m_folder.file("file"), "bytes");
     std::filesystem::create_symlink(m_folder.file("file"), m_folder.file("link"));
     FileHandler file(path("link"), FileIO::OpenForRead);

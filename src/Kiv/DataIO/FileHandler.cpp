@@ -1,7 +1,10 @@
 #include "Kiv/DataIO/FileHandler.h"
 
 #include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/Utilities/System.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <utility>
@@ -9,6 +12,34 @@
 namespace Kiv::DataIO {
 
 using Utilities::System;
+
+namespace {
+
+const wchar_t* purposeOf(FileIO::FileOpenMode mode)
+{
+    switch (mode) {
+    case FileIO::OpenForRead: return L"to read it";
+    case FileIO::CreateNew: return L"as a new file";
+    case FileIO::CreateAlways: return L"to write it";
+    case FileIO::OpenForReadWrite: return L"to change it";
+    }
+    return L"";
+}
+
+/// The system's reason, or what the path is where the library, not the system, refused it: only regular files are
+/// read, and a folder where a file was meant is a host's slip, which "Operation not permitted" would hide.
+std::wstring whyNotOpened(const std::wstring& path, int error)
+{
+    struct stat status {};
+    const bool found = ::stat(Utilities::StringHelper::wcstringToUTF8(path.c_str()).c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode))
+        return L"it is a folder, not a file";
+    if (found && error == EPERM && !S_ISREG(status.st_mode))
+        return L"it is not a regular file but a pipe, a socket or a device, which are not read";
+    return System::errorMessage(error);
+}
+
+} // namespace
 
 FileHandler::FileHandler(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
 {
@@ -27,10 +58,9 @@ bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, File
     m_accessFlags = flags;
     m_position = 0;
     if (!FileIO::fopen(m_handle, path, mode, flags)) {
-        const std::wstring reason = System::lastErrorMessage();
-        KIV_THROW(IOError, L"Error happened while opening a file '" << path << L"' (access flags: '" << flags
-                                                                    << L"', open mode: '" << mode
-                                                                    << L"'). Last system error: " << reason << L".");
+        const int error = errno;
+        KIV_THROW(IOError,
+                  L"Cannot open '" << path << L"' " << purposeOf(mode) << L": " << whyNotOpened(path, error) << L".");
     }
     return true;
 }

@@ -37,18 +37,27 @@ void throwIfFailed(const error_code& error, const std::wstring& failure)
                   failure << L". Error code: " << error.value() << L". Error message: " << error.message() << L".");
 }
 
+[[noreturn]] void failLookUp(const fs::path& path, const error_code& error)
+{
+    KIV_THROW(IOError, L"Cannot look up '" << Utilities::StringHelper::utf8ToWString(path.c_str()) << L"': "
+                                           << error.message() << L".");
+}
+
+/// What is at the path; a path that the system cannot look up, as one too long for it, fails naming it and why.
+fs::file_status statusOf(const fs::path& path)
+{
+    error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::status_error)
+        failLookUp(path, error);
+    return status;
+}
+
 /// The path itself or its nearest ancestor that exists; empty when there is none.
 fs::path nearestExisting(fs::path path)
 {
-    for (; !path.empty(); path = path.parent_path()) {
-        error_code error;
-        if (fs::status(path, error).type() == fs::file_not_found)
-            continue;
-        if (error)
-            KIV_THROW(IOError,
-                      L"Failed to determine physical sector size. Last system error: " << error.message() << L".");
-        break;
-    }
+    while (!path.empty() && statusOf(path).type() == fs::file_not_found)
+        path = path.parent_path();
     return path;
 }
 
@@ -56,22 +65,28 @@ fs::path nearestExisting(fs::path path)
 
 bool exists(const std::wstring& path)
 {
-    return !path.empty() && fs::exists(native(path));
+    return !path.empty() && fs::exists(statusOf(native(path)));
 }
 
 bool is_directory(const std::wstring& path)
 {
-    return !path.empty() && fs::is_directory(native(path));
+    return !path.empty() && fs::is_directory(statusOf(native(path)));
 }
 
 bool is_regular_file(const std::wstring& path)
 {
-    return !path.empty() && fs::is_regular_file(native(path));
+    return !path.empty() && fs::is_regular_file(statusOf(native(path)));
 }
 
 bool create_directory(const std::wstring& path)
 {
-    return !path.empty() && fs::create_directory(native(path));
+    if (path.empty())
+        return false;
+    error_code error;
+    const bool created = fs::create_directory(native(path), error);
+    if (error)
+        KIV_THROW(IOError, L"Cannot make the folder " << inQuotes(path) << L": " << error.message() << L".");
+    return created;
 }
 
 bool remove(const std::wstring& path)
