@@ -14,8 +14,12 @@
 #include "Op1a/Op1aMediaSession.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "Ozm/OzmMediaSession.h"
+#include "Utilities/QVPathUtils.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vantrel {
@@ -63,6 +67,38 @@ void refuseTargetThatIsTheInput(const JobDefinition& job)
     }
 }
 
+/// The scheme of a URL, such as "http"; empty for a path.
+std::wstring_view schemeOf(std::wstring_view location)
+{
+    const std::size_t end = location.find(L"://");
+    if (end == std::wstring_view::npos || end == 0 || !std::iswalpha(location.front()))
+        return {};
+    const std::wstring_view scheme = location.substr(0, end);
+    const bool isScheme = std::all_of(scheme.begin(), scheme.end(), [](wchar_t character) {
+        return character < 0x80 &&
+               (std::iswalnum(character) || character == L'+' || character == L'-' || character == L'.');
+    });
+    return isScheme ? scheme : std::wstring_view();
+}
+
+/// A URL of a scheme that no reader or writer takes would otherwise be opened as a relative path, so that a target
+/// named "http://host/clip" became folders "http:/host/clip" below the process's working folder.
+void refuseUnknownSchemes(const IMediaAsset* asset, const wchar_t* role)
+{
+    const auto* const files = dynamic_cast<const FileBasedAsset*>(asset);
+    if (!files)
+        return;
+    for (const std::wstring& location : filesOf(*files)) {
+        const std::wstring_view scheme = schemeOf(location);
+        if (scheme.empty() || Utilities::QVPathUtils::isFileURL(location.c_str()) ||
+            Utilities::QVPathUtils::isFTPURL(location.c_str()))
+            continue;
+        KIV_THROW(InvalidValue, L"The " << role << L" '" << location << L"' is a URL of the scheme '" << scheme
+                                        << L"', which the library does not read or write: name a file by its "
+                                           L"absolute path, a file:// URL or an ftp:// URL.");
+    }
+}
+
 struct Providers {
     std::shared_ptr<IChainSourceProvider> source;
     std::shared_ptr<IChainTargetProvider> target;
@@ -97,6 +133,8 @@ MediaSessionInternal_ptr IOFactoryInternal::createMediaSession(const JobDefiniti
 {
     VANTREL_LOG_INFO(L"IOFactoryInternal::createMediaSession");
     MediaSessionLogging::logJobDefinition(job);
+    refuseUnknownSchemes(job.inputAsset(), L"input");
+    refuseUnknownSchemes(job.targetAsset(), L"target");
     MediaSessionInternal_ptr session = createSessionForInput(job);
     // The file to edit is opened, and refused if it cannot be edited, before any chain is built.
     if (const auto* edited = dynamic_cast<const InFileEditTargetAsset*>(session->jobDefinition().targetAsset()))
