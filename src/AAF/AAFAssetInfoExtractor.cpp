@@ -1,6 +1,7 @@
 #include "AAF/AAFAssetInfoExtractor.h"
 
 #include "AAF/AAFAssetInfoExtractorImpl.h"
+#include "AAF/MoravelCommonUtils.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
@@ -70,7 +71,7 @@ AssetInfo_ptr AAFAssetInfoExtractor::extract(const MediaSessionInternal& session
         const std::wstring aafPath = aafPathOf(session);
         m_impl->m_container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(aafPath);
         if (!m_impl->m_container)
-            KIV_THROW(IOError, L"Error opening container for file: " << aafPath << L".");
+            failToOpenContainer(aafPath, Moravel::ContainerIF::TYPE_AAF);
         return extract(static_cast<const Moravel::ContainerIF&>(*m_impl->m_container), checkOnly);
     });
     return assetInfo;

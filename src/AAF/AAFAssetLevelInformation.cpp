@@ -276,7 +276,7 @@ public:
         const std::optional<Helper> helper = CreateHelper(m_path);
         m_container = helper ? helper->OpenContainer(m_path) : nullptr;
         if (!m_container)
-            KIV_THROW(IOError, L"Error opening container for file: " << m_path);
+            failToOpenContainer(m_path);
         m_media = m_container->CreateMedia();
         if (!m_media)
             KIV_THROW(IOError, L"Unable to obtain MediaIF from container with path " << m_path);

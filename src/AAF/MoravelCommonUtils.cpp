@@ -1,6 +1,7 @@
 #include "AAF/MoravelCommonUtils.h"
 
 #include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/PathUtils.h"
 #include "MediaAssets/UserProductInfoImpl.h"
@@ -60,6 +61,19 @@ const PhysicalMobIF* findPhysicalSourceMob(const ContainerIF& container, const M
 {
     const MobID physicalMobID = masterMob.GetPhysicalSourceMobID();
     return physicalMobID == NULL_MOB_ID ? nullptr : &asPhysicalMob(container.GetMob(physicalMobID));
+}
+
+void failToOpenContainer(const std::wstring& path, std::optional<ContainerIF::Type> expected)
+{
+    // The file handler names the path and the system's reason, or what is there instead of a file.
+    const Kiv::DataIO::FileHandler opened(path, Kiv::DataIO::FileIO::OpenForRead);
+    if (expected == ContainerIF::TYPE_AAF)
+        KIV_THROW(IOError,
+                  L"'" << path << L"' is not an AAF file: it does not begin as the compound file of one does.");
+    if (expected == ContainerIF::TYPE_MXF)
+        KIV_THROW(IOError,
+                  L"'" << path << L"' is not an MXF file of OP-Atom: it does not begin with a partition pack.");
+    KIV_THROW(IOError, L"'" << path << L"' is neither an AAF file nor an MXF file of OP-Atom.");
 }
 
 const MobIF* getMatchingPhysicalSourceMob(const ContainerIF& container,

@@ -6,6 +6,7 @@
 #include "platform/MXF/Types/UMID32.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vantrel {
@@ -33,6 +34,11 @@ const Moravel::PhysicalMobIF* findPhysicalSourceMob(const Moravel::ContainerIF& 
 /// Never null: throws `InvalidFormat` if there is no such mob or no ID to look for.
 const Moravel::MobIF* getMatchingPhysicalSourceMob(const Moravel::ContainerIF& container,
                                                    const std::shared_ptr<MXF::SDK::Types::UMID32>& physicalMobID);
+
+/// Throws `IOError` saying why `path` gave no container: the file cannot be opened (it is missing, a folder, or may
+/// not be read), or it is not of the kind expected; without a kind, neither an AAF nor an atom file.
+[[noreturn]] void failToOpenContainer(const std::wstring& path,
+                                      std::optional<Moravel::ContainerIF::Type> expected = std::nullopt);
 
 /// The file path of a locator, in preferred form; empty, with an error in the log, if it names no file.
 std::wstring decodeLocator(const wchar_t* locator);

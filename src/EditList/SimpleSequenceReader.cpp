@@ -1,6 +1,7 @@
 // The reading of a simple-sequence AAF composition into an edit list.
 
 #include "AAF/AAFAssetInfoExtractor.h"
+#include "AAF/MoravelCommonUtils.h"
 #include "Core/TimeUtils.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListAssetInfoExtractorImpl.h"
@@ -194,7 +195,7 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
     m_locatorMap = session.locatorMap();
     m_containerIF = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(path);
     if (!m_containerIF)
-        KIV_THROW(IOError, L"Error opening container for file: " << path << L".");
+        AAF::failToOpenContainer(path, Moravel::ContainerIF::TYPE_AAF);
 
     auto editList = std::make_shared<EditListInfo>();
     fillEditListInfo(*editList);

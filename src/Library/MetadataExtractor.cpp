@@ -1,6 +1,7 @@
 #include <Vantrel/MetadataExtractor.h>
 
 #include "AAF/AAFAssetInfoExtractor.h"
+#include "AAF/MoravelCommonUtils.h"
 #include "Descriptions/EssenceInfo.h"
 #include "Descriptions/MediaAssetDescription.h"
 #include "EditList/EditListAssetInfoExtractor.h"
@@ -185,7 +186,7 @@ try {
     const std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> container =
         Moravel14::Zuvo::Generic::CreateHelper(Moravel14::Zuvo::Generic::ContainerIF::TYPE_AAF).OpenContainer(aafPath);
     if (!container)
-        KIV_THROW(IOError, L"Error opening container for file: " << aafPath << L".");
+        AAF::failToOpenContainer(aafPath, Moravel14::Zuvo::Generic::ContainerIF::TYPE_AAF);
     AAF::AAFAssetInfoExtractor extractor;
     extractor.setEventNotifier(m_impl->m_notifier, m_impl->m_hangDetectionInterval);
     return describe(requireTimecode(extractor.extract(*container, checkOnly)), nullptr);

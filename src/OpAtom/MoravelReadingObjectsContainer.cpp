@@ -1,6 +1,7 @@
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 
 #include "AAF/AAFCreatorUtilities.h"
+#include "AAF/MoravelCommonUtils.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -9,7 +10,9 @@
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Media/MediaIF.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -67,8 +70,27 @@ private:
         KIV_ENFORCE(!path.empty(), IOError, L"Empty file name was passed to getContainer");
         std::shared_ptr<ContainerIF> opened = rawCreateMediaContainer(path);
         if (!opened)
-            KIV_THROW(IOError, L"Error opening container for file: " << path);
+            AAF::failToOpenContainer(path);
+        if (opened->type() == ContainerIF::TYPE_MXF)
+            refuseGeneralizedPattern(path, MXF::SDK::Metadata::Structural::operationalPattern(opened->metadata()));
         return opened;
+    }
+
+    /// An OP1a file given as an atom, whose tracks share one file package, would fail on its first track's missing
+    /// locator or package, in words that name neither the file nor the mistake.
+    static void refuseGeneralizedPattern(const std::wstring& path, const MXF::SDK::Types::UniversalLabel& pattern)
+    {
+        constexpr std::uint8_t generalized[] = {0x0d, 0x01, 0x02, 0x01};
+        const std::uint8_t* bytes = pattern.rawBuffer();
+        const std::uint8_t items = bytes[12];
+        const std::uint8_t packages = bytes[13];
+        if (!std::equal(std::begin(generalized), std::end(generalized), bytes + 8) || items < 1 || items > 3 ||
+            packages < 1 || packages > 3)
+            return;
+        KIV_THROW(InvalidFormat, L"'" << path << L"' is an MXF file of OP" << int{items}
+                                      << static_cast<wchar_t>(L'a' + packages - 1)
+                                      << L", not an OP-Atom atom: an input of the kind SINGLE_ITEM_MXF_MEDIA_ASSET "
+                                         L"reads it.");
     }
 
     std::map<std::wstring, std::shared_ptr<ContainerIF>> m_containers;

@@ -596,7 +596,7 @@ TEST_F(AAFSessionDescription, BadInputFailsCleanly)
     for (std::uint8_t& byte : noise)
         byte = static_cast<std::uint8_t>(random());
     input.metaFilePath(write("noise.aaf", noise).c_str());
-    EXPECT_THROW_MESSAGE(extract(), Exceptions::IOError, L"Error opening container for file: ");
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::IOError, L"noise.aaf' is not an AAF file: it does not begin as");
 
     std::vector<std::uint8_t> truncated = savedClip(makeClip());
     truncated.resize(truncated.size() / 2);
@@ -607,7 +607,7 @@ TEST_F(AAFSessionDescription, BadInputFailsCleanly)
     } catch (const Exceptions::MoravelException& failure) {
         EXPECT_EQ(failure.errorCode(), 5001);
     } catch (const Exceptions::IOError& failure) {
-        EXPECT_PRED_FORMAT2(testing::IsSubstring, L"Error opening container for file: ", failure.message());
+        EXPECT_PRED_FORMAT2(testing::IsSubstring, L"truncated.aaf' is not an AAF file", failure.message());
     }
 
     input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
@@ -642,7 +642,7 @@ TEST_F(AAFSessionDescription, HostsDescribeAnAAFByPathOrAsAFileObject)
     EXPECT_EQ(xmlOf(*byObject), xmlOf(*byPath));
 
     EXPECT_THROW_MESSAGE(metadata.extractBitStreamInformation(write("empty.aaf", {}).c_str(), false),
-                         Exceptions::IOError, L"Error opening container for file: ");
+                         Exceptions::IOError, L"empty.aaf' is not an AAF file");
 }
 
 TEST(AAFSampleInput, HostSamplesAreDescribedByTheAAFOfTheirClip)

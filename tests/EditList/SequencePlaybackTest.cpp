@@ -173,7 +173,8 @@ TEST(SequencePlayback, PlaysCutsOfPrivatelyLabelledVC3AsItsBitstreamTellsIt)
         const std::wstring message = refused.message();
         EXPECT_NE(message.find(L"CompositionMob slot with ID '1', segment index '0'"), std::wstring::npos)
             << narrow(message);
-        EXPECT_NE(message.find(L"Error opening container for file: " + wide(missing)), std::wstring::npos)
+        EXPECT_NE(message.find(L"Cannot open '" + wide(missing) + L"' to read it: No such file or directory."),
+                  std::wstring::npos)
             << narrow(message);
     }
     EXPECT_FALSE(std::filesystem::exists(played));

@@ -433,9 +433,10 @@ TEST_F(SimpleSequence, AClipSourceReadsNoFileButMediaThatALocatorNames)
     const std::wstring located[] = {L"/etc/shadow", L"/dev/zero", wide(m_folder.file("pipe")),
                                     wide(clip(1).tracks.front().path)};
     const wchar_t* ids[] = {L"01", L"02", L"03", L"04"};
-    const std::wstring failures[] = {L"Error opening container for file: /etc/shadow",
-                                     L"Error opening container for file: /dev/zero",
-                                     L"Error opening container for file: " + located[2],
+    // Read by a privileged host, a file that is not media is named as such; otherwise its reading is refused.
+    const std::wstring special = L"' to read it: it is not a regular file but a pipe, a socket or a device";
+    const std::wstring failures[] = {L"'/etc/shadow' ", L"Cannot open '/dev/zero" + special,
+                                     L"Cannot open '" + located[2] + special,
                                      L"Couldn't find matching track in PhysicalSourceMob tracks."};
     for (std::size_t index = 0; index < std::size(located); ++index) {
         SCOPED_TRACE(index);

@@ -54,7 +54,7 @@ TEST_F(OpAtomContainer, RefusesWhatHoldsNoEssenceAndCachesNoFailure)
     const std::string missing = folder.file("atom.mxf");
     const std::wstring path(missing.begin(), missing.end());
     EXPECT_THROW_MESSAGE(container.getMediaContainer(path), Exceptions::IOError,
-                         L"Error opening container for file: " + path);
+                         L"Cannot open '" + path + L"' to read it: No such file or directory.");
     EXPECT_THROW_MESSAGE(container.getMediaContainer(L""), Exceptions::IOError,
                          L"Empty file name was passed to getContainer");
 
