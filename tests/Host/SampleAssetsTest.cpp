@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -346,6 +347,22 @@ TEST_F(SampleAssets, SamplesThatEndBeforeTheirDescriptionsDurationFailTheJobOnce
         EXPECT_NE(job.warnings.back().find(c.loss), std::wstring::npos) << c.name;
         expectPlayableMxf(copy);
     }
+}
+
+TEST_F(SampleAssets, TracksClosedBeforeTheirFirstUnitFailTheJobWithoutAFile)
+{
+    // The OP1a file is described from its first picture: the job had failed naming a call of the library's own.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(5));
+    const std::string copy = folder.file("nothing.mxf");
+    HostJob job("", copy);
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    for (std::size_t track = 0; track < input.trackSinkCount(); ++track)
+        input.trackSink(track)->close();
+    EXPECT_THROW_MESSAGE(job.run(), Exceptions::NotEnoughData,
+                         L"The input's picture track ended before its first edit unit, from which the OP1a file takes "
+                         L"its description: there is nothing to write.");
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 /// The description with its picture track said to be 16:9, where ffmpeg's DV frames say 4:3.

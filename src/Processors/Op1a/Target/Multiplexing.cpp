@@ -64,7 +64,24 @@ bool MXFTargetProcessor::hasOwnEditRate(const EssenceAnalyzer& analyzer)
 
 void MXFTargetProcessor::preloadMaster(EssenceAnalyzer& master)
 {
-    KIV_ENFORCE(master.preload(), InvalidFormat, L"Cannot interpret essence for the master track (the first input).");
+    if (master.preload())
+        return;
+    const wchar_t* const kind = [&] {
+        switch (master.essenceAnalyzerType()) {
+        // DV's pictures are analysed as the compound of picture and sound that DIF blocks may hold.
+        case EssenceAnalyzerType::Picture:
+        case EssenceAnalyzerType::Compound: return L"picture";
+        case EssenceAnalyzerType::Sound: return L"sound";
+        default: return L"first";
+        }
+    }();
+    // A host that closes its tracks before it has given a unit leaves the file nothing to be described by.
+    if (master.done())
+        KIV_THROW(NotEnoughData, L"The input's " << kind
+                                                 << L" track ended before its first edit unit, from which the OP1a "
+                                                    L"file takes its description: there is nothing to write.");
+    KIV_THROW(InvalidFormat, L"The first edit unit of the input's "
+                                 << kind << L" track cannot be read as the coding that the track's description gives.");
 }
 
 void MXFTargetProcessor::createAnalyzers(AnalyzerVector& analyzers)

@@ -570,7 +570,7 @@ TEST(MXFTargetProcessor, RefusesWhatItCannotWrite)
         {L"more than 64 sound channels", [&](T& t) { soundOnly(t, 65); }},
         {L"At least one input track source", [&](T& t) { soundOnly(t, 2).constrainSound(0); }},
         {L"Frame precharge was not set", [](T& t) { pictureOf(t).m_framePreCharge.reset(); }},
-        {L"Cannot interpret essence for the master track", [](T& t) { t.units[0].clear(); }},
+        {L"The input's picture track ended before its first edit unit", [](T& t) { t.units[0].clear(); }},
         {L"non-Data track", [](T& t) { soundOf(t).m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_DATA; }},
         {L"is not known / not implemented",
          [](T& t) { soundOf(t).m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_TIMECODE; }},
