@@ -379,13 +379,32 @@ TEST(Transcoding, DamagedPicturesFailTheJobWithTheDecodersReason)
     std::fill_n(damaged.begin() + damaged.size() / 2, 4000, '\x5A');
     writeFile(folder.file("damaged.mxf"), damaged);
 
-    HostJob job(folder.file("damaged.mxf"), folder.file("out.mxf"));
-    job.target().videoTemplate(L"ProRes 422-HQ - 1080i/25");
-    try {
-        job.run();
-        ADD_FAILURE() << "The job completed";
-    } catch (const Vantrel::Exceptions::BaseException& failure) {
-        EXPECT_THAT(narrow(failure.what()), testing::HasSubstr("Internal error signaled in KX component"));
+    // And a picture whose start code is gone, which the decoder refuses before it decodes: the message names it.
+    std::string startless = readFile(source);
+    const std::size_t fourth = startless.find(streamPackets(source, 0)[3]);
+    const std::size_t start = startless.find(std::string("\0\0\1\0", 4), fourth);
+    ASSERT_LT(start, fourth + 64);
+    startless[start + 2] = '\x5A';
+    writeFile(folder.file("startless.mxf"), startless);
+
+    const struct {
+        std::string input;
+        std::string reason;
+    } cases[] = {
+        {"damaged.mxf", "The picture decoder failed. Edit unit "},
+        {"startless.mxf",
+         "The picture decoder failed. Edit unit 3 of the codec's input: An edit unit holds no picture."},
+    };
+    for (const auto& c : cases) {
+        HostJob job(folder.file(c.input), folder.file("out.mxf"));
+        job.target().videoTemplate(L"ProRes 422-HQ - 1080i/25");
+        try {
+            job.run();
+            ADD_FAILURE() << "The job completed: " << c.input;
+        } catch (const Vantrel::Exceptions::CodecError& failure) {
+            EXPECT_THAT(narrow(failure.message()), testing::HasSubstr(c.reason));
+            EXPECT_THAT(narrow(failure.message()), testing::Not(testing::HasSubstr("KX")));
+        }
     }
 }
 

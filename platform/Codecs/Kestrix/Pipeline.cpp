@@ -321,6 +321,9 @@ void Pipeline::work(Lane& lane)
             run(lane, job);
         } catch (...) {
             failure = currentExceptionText();
+            // Which unit failed is for the host to find in its media; the lanes take units out of turn.
+            if (!endsStream)
+                failure = "Edit unit " + std::to_string(job.index) + " of the codec's input: " + failure;
             log(LogLevel::Error, failure);
         }
         job.input.clear();

@@ -103,6 +103,8 @@ private:
         return mapping;
     }
 
+    const wchar_t* role() const override { return L"picture conversion"; }
+
     bool continueProcessing() const override { return !m_aborted; }
 
     void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) override

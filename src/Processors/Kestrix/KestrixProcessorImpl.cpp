@@ -2,6 +2,7 @@
 
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Processors/Kestrix/VantrelKXBuffer.h"
 
 #include <ios>
@@ -221,14 +222,18 @@ bool KestrixProcessorImpl::flushStep(bool discard)
 
 void KestrixProcessorImpl::failOnDriverError(std::uint64_t status) const
 {
-    std::wostringstream message;
-    message << L"Internal error signaled in KX component during processing. Received stream status: 0x" << std::hex
-            << status << std::dec << L", received frames count: " << m_receivedFramesCount << L", sent frames count: "
-            << m_sentFramesCount << L". Please check log for more details.";
+    std::wostringstream state;
+    state << L"Received stream status: 0x" << std::hex << status << std::dec << L", received frames count: "
+          << m_receivedFramesCount << L", sent frames count: " << m_sentFramesCount << L".";
     const std::string reason = m_transformDriver->GetErrorText();
-    if (!reason.empty())
-        message << L" " << std::wstring(reason.begin(), reason.end());
-    KIV_THROW(CodecError, message.str());
+    if (reason.empty()) {
+        KIV_THROW(CodecError, L"The " << role() << L" failed without giving a reason. " << state.str()
+                                      << L" The library's log may say more.");
+    }
+    // The driver's reason names the unit and what is wrong with it; its counters are for the log.
+    VANTREL_LOG_ERROR(L"KestrixProcessor[" << name() << L"] failed. " << state.str());
+    KIV_THROW(CodecError,
+              L"The " << role() << L" failed. " << Kiv::Utilities::StringHelper::utf8ToWString(reason.c_str()));
 }
 
 } // namespace Vantrel::Processors

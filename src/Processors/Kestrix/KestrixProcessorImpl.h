@@ -63,6 +63,8 @@ public:
 
 protected:
     virtual std::unique_ptr<IKXTransformDriverFactory> createTransformDriverFactory() = 0;
+    /// What the processor is to the host, as "picture decoder", for its failures.
+    virtual const wchar_t* role() const { return L"codec"; }
     /// False once the processor is aborted or has all it must produce.
     virtual bool continueProcessing() const = 0;
     virtual void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) = 0;

@@ -45,6 +45,8 @@ private:
         return mapping;
     }
 
+    const wchar_t* role() const override { return L"sound decoder"; }
+
     bool continueProcessing() const override { return !m_owner.isAborted() && !m_owner.finished(); }
 
     /// A coded frame may start before or after the edit unit that holds it: AAC begins with the encoder's priming,

@@ -67,6 +67,8 @@ private:
         return mapping;
     }
 
+    const wchar_t* role() const override { return L"sound encoder"; }
+
     bool continueProcessing() const override { return !m_owner.isAborted(); }
 
     void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) override

@@ -80,6 +80,8 @@ private:
         return mapping;
     }
 
+    const wchar_t* role() const override { return L"picture decoder"; }
+
     bool continueProcessing() const override { return !m_owner.isAborted() && !m_owner.finished(); }
 
     void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) override

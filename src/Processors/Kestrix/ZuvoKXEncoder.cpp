@@ -101,6 +101,8 @@ private:
         return mapping;
     }
 
+    const wchar_t* role() const override { return L"picture encoder"; }
+
     bool continueProcessing() const override { return !m_owner.isAborted(); }
 
     void writeFrameOut(DataIO::Chain&& chain, const DataIO::ElementUnit::Metadata& metadata) override

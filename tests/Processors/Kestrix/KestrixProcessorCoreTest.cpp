@@ -287,8 +287,7 @@ TEST_F(KestrixCore, NamesTheDriversFailures)
 {
     driver->status = IKXTransformDriverSB::Error | IKXTransformDriverSB::OutputReady;
     EXPECT_THROW_MESSAGE(core.push(unitOfSlices({{1}})), Exceptions::CodecError,
-                         L"Received stream status: 0x80000001, received frames count: 0, sent frames count: "
-                         "0. Please check log for more details. the picture is damaged");
+                         L"The codec failed. the picture is damaged");
 
     driver->status = 0;
     EXPECT_THROW_MESSAGE(core.push(unitOfSlices({{1}})), Exceptions::IOError,
