@@ -118,11 +118,11 @@ TEST_F(DamagedInput, AFileCutShortFailsAfterOneWaitNamingWhatItHolds)
         EXPECT_THAT(message, HasSubstr(L"'" + wide(cut) + L"' ends early: track "));
         EXPECT_THAT(message, HasSubstr(L" of the 50 edit units (2 s) that the metadata promises."));
         EXPECT_THAT(message, HasSubstr(L"The data ends at offset " + std::to_wstring(bytes.size() * 3 / 5)));
-        // The warning says it first, then how the reader met the end, each sentence with one full stop.
+        // The warning says the same, each sentence with one full stop, and names no class of the reader's.
         ASSERT_FALSE(job.warnings.empty());
-        EXPECT_THAT(job.warnings.back(), testing::StartsWith(L"Unspecified warning. Detailed info: " + message +
-                                                             L" Unexpected EOS was reached."));
+        EXPECT_THAT(job.warnings.back(), testing::StartsWith(L"Unspecified warning. Detailed info: " + message));
         EXPECT_THAT(job.warnings.back(), testing::Not(HasSubstr(L"..")));
+        EXPECT_THAT(job.warnings.back(), testing::Not(HasSubstr(L"Exception")));
 
         // What could be read is written, and the file says how much that is.
         const int read = unitsRead(message);

@@ -35,11 +35,12 @@ using namespace Vantrel;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using Elements = Op1aInput::Elements;
 
 constexpr auto waiting = ProcessingState::WAITING_IN_ASSET_INFO_EXTRACTION;
 constexpr auto stalled = ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION;
-constexpr wchar_t unexpectedEnd[] = L"Unexpected EOS was reached. File might be corrupt or truncated.";
+constexpr wchar_t unexpectedEnd[] = L"' ends early: ";
 
 class StateRecorder final : public IEventNotifier {
 public:
@@ -266,10 +267,9 @@ TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
         giveUpOnGrowth(input);
         const LogCapture log;
         EXPECT_TRUE(input.readAll()[0] == Elements(pictures.begin(), pictures.begin() + 20));
-        EXPECT_THAT(takeWarnings(),
-                    ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd),
-                                               HasSubstr(L"class: MXF::SDK::Exceptions::NotEnoughData."),
-                                               HasSubstr(L"Current file size: " + std::to_wstring(size)))));
+        EXPECT_THAT(takeWarnings(), ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd), Not(HasSubstr(L"Exception")),
+                                                               HasSubstr(L" The file held " + std::to_wstring(size) +
+                                                                         L" bytes when it was read."))));
         EXPECT_TRUE(log.contains(L"No Footer Partition found within the search window"));
     }
 }

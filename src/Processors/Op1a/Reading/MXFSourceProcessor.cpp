@@ -21,13 +21,10 @@
 #include "platform/MXF/Reading/EssenceReader.h"
 #include "platform/MXF/Types/Exceptions.h"
 
-#include <boost/core/demangle.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <typeinfo>
 
 namespace Vantrel::Processors::Op1a {
 
@@ -40,7 +37,8 @@ namespace MXFUtilities = Vantrel::Op1a::MXFUtilities;
 
 namespace {
 
-constexpr wchar_t unexpectedEnd[] = L"Unexpected EOS was reached. File might be corrupt or truncated.";
+/// What a reading that ended short of the metadata's promise, without a failure of the reader, tells of the file.
+constexpr wchar_t unexpectedEnd[] = L"The file may be damaged or cut short.";
 
 /// For an element of a file that grows, where no key is found although bytes are there. Those bytes were written and
 /// stay as they are; but a writer may not have written them in order.
@@ -161,8 +159,8 @@ private:
     LossDetector m_lossDetector;
     Rational64 m_readingStart; ///< Where the stretch that the loss detector counts begins.
     struct ReadFailure {
-        std::wstring reason;
-        std::wstring warning;
+        std::wstring reason;   ///< The reader's message, a sentence.
+        std::wstring fileSize; ///< Of a file that may still grow, how much it held; else empty.
     };
     std::optional<ReadFailure> m_readFailure; ///< Why the last element could not be read.
 
@@ -417,8 +415,8 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
         loss += KIV_TEXT(L" The file had not grown for "
                          << std::chrono::floor<std::chrono::milliseconds>(status->timeSinceLastSeenGrowing()).count()
                          << L" ms when the job stopped waiting for it.");
-    // What was lost first, in the words of the job's failure; the reader's own account of the end after it.
-    const std::wstring warning = loss + L" " + (m_readFailure ? m_readFailure->warning : std::wstring(unexpectedEnd));
+    // In the words of the job's failure, and of a file that may still grow, how much it held.
+    const std::wstring warning = loss + (m_readFailure ? m_readFailure->fileSize : L" " + std::wstring(unexpectedEnd));
     Utilities::WarningHelper::pushGenericWarning(warning);
     VANTREL_LOG_WARN(warning);
     const std::lock_guard lock(m_lossMutex);
@@ -428,9 +426,9 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
 /// A file cut inside its footer, say, has all of its essence; the job has lost nothing, but the file is damaged.
 void MXFSourceProcessor::Impl::noteDamageAfterTheEssence()
 {
-    const std::wstring warning =
-        KIV_TEXT(L"'" << m_container.path() << L"' holds all of its essence: " << m_lossDetector.readSoFar()
-                      << L", and the data after it cannot be read. " << m_readFailure->warning);
+    const std::wstring warning = KIV_TEXT(
+        L"'" << m_container.path() << L"' holds all of its essence: " << m_lossDetector.readSoFar()
+             << L", and the data after it cannot be read. " << m_readFailure->reason << m_readFailure->fileSize);
     Utilities::WarningHelper::pushGenericWarning(warning);
     VANTREL_LOG_WARN(warning);
 }
@@ -537,14 +535,14 @@ void MXFSourceProcessor::Impl::warnAboutUnexpectedEos(const MXFExceptions::BaseE
 {
     if (m_aborted || m_stopRequested)
         return;
-    // The toolkit's messages are sentences already, with their own full stop.
-    const std::wstring message = KIV_TEXT(exception.what());
-    std::wstring text =
-        KIV_TEXT(unexpectedEnd << L" Exception class: " << boost::core::demangle(typeid(exception).name())
-                               << L". Exception message: " << message << (message.ends_with(L'.') ? L"" : L"."));
+    // The toolkit's messages are sentences already, most with their own full stop.
+    std::wstring reason = KIV_TEXT(exception.what());
+    if (!reason.ends_with(L'.'))
+        reason += L'.';
+    std::wstring fileSize;
     if (const MXFGrowingSourceStatus* status = growingStatus())
-        text += KIV_TEXT(L" Current file size: " << status->availableFileSize() << L".");
-    m_readFailure = ReadFailure{KIV_TEXT(exception.what()), std::move(text)};
+        fileSize = KIV_TEXT(L" The file held " << status->availableFileSize() << L" bytes when it was read.");
+    m_readFailure = ReadFailure{std::move(reason), std::move(fileSize)};
 }
 
 // Calls from the controller's threads
