@@ -5,6 +5,7 @@
 #include "DataIO/PushPullAdapter.h"
 #include "DataIO/Sources/MultiElementUnitSource.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
@@ -81,6 +82,23 @@ void checkSoundTrack(const SoundTrackInfo& track)
                 L"Vantrel doesn't support in-file edit for the sound track with essence encoding '"
                     << Kiv::Basic::enumToWString(track.m_soundEssenceEncoding) << L"' wrapped as '"
                     << Kiv::Basic::enumToWString(track.m_soundEssenceWrapping) << L"'.");
+}
+
+/// Pictures of another coding would be refused by the file's analyser as damage of its own coding, at the first unit.
+void checkPictureTrack(const EssenceTrackInfo& input, const EssenceTrackInfo& file)
+{
+    const auto* given = dynamic_cast<const PictureTrackInfo*>(&input);
+    const auto* stored = dynamic_cast<const PictureTrackInfo*>(&file);
+    if (!given || !stored ||
+        PictureTrackInfoHandler::essenceEncodingFamily(*given) ==
+            PictureTrackInfoHandler::essenceEncodingFamily(*stored))
+        return;
+    KIV_THROW(InvalidFormat, L"The input's pictures are coded as "
+                                 << Kiv::Basic::enumToWString(given->m_pictureEssenceEncoding)
+                                 << L" and those of the track with ID " << file.m_trackID << L" of the file as "
+                                 << Kiv::Basic::enumToWString(stored->m_pictureEssenceEncoding)
+                                 << L": an edit in place writes pictures of the file's own coding only; the target "
+                                    L"file is unchanged.");
 }
 
 /// Throws an exception of the class of `failure` with another message.
@@ -237,6 +255,7 @@ void MXFInFileEditProcessor::Impl::mapTracks(const AssetInfo& chainOutput)
         unused.erase(match);
         if (edited->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
             checkSoundTrack(dynamic_cast<const SoundTrackInfo&>(*edited));
+        checkPictureTrack(input, *edited);
         m_fileTracks.emplace(index, edited);
     }
 }

@@ -330,7 +330,9 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
         {.name = "of another coding",
          .insert = {.coding = ClipCoding::ProRes, .frames = 10},
          .file = vc3File,
-         .message = {L"The essence is not valid VC-3", unchanged}},
+         .message = {L"The input's pictures are coded as ProRes 422 and those of the track with ID 2 of the file as "
+                     L"VC-3 1253",
+                     unchanged}},
         {.name = "with a preset that the file cannot take",
          .setUp =
              [](InFileEdit& edit) {
