@@ -51,7 +51,9 @@ std::wstring expandFileNamePattern(const std::wstring& pattern, unsigned number)
 
     wchar_t name[longestName + 1];
     const int length = std::swprintf(name, std::size(name), format.c_str(), number);
-    KIV_ENFORCE(length >= 0, InvalidValue, L"A Wave file name may have at most " << longestName << L" characters.");
+    if (length < 0)
+        KIV_THROW(InvalidValue, L"The Wave file name that '" << pattern << L"' makes has more than " << longestName
+                                                             << L" characters, the most that the library gives one.");
     return name;
 }
 

@@ -192,7 +192,8 @@ TEST(WaveFileNamePattern, ExpandsOneIntegerAndRefusesTheRest)
     EXPECT_EQ(expandFileNamePattern(L"plain.wav", 12), L"plain.wav");
     for (const wchar_t* pattern : {L"%s", L"%d%d", L"%n", L"%*d", L"%.*d", L"%f", L"%", L"%c", L"%ls"})
         EXPECT_THROW(expandFileNamePattern(pattern, 1), Exceptions::InvalidValue) << pattern;
-    EXPECT_THROW(expandFileNamePattern(std::wstring(1024, L'a'), 1), Exceptions::InvalidValue);
+    EXPECT_THROW_MESSAGE(expandFileNamePattern(L"/media/" + std::wstring(1024, L'a'), 1), Exceptions::InvalidValue,
+                         L"The Wave file name that '/media/aaa");
     EXPECT_EQ(expandFileNamePattern(std::wstring(1023, L'a'), 1).size(), 1023u);
     EXPECT_THROW(expandFileNamePattern(L"%01100d", 1), Exceptions::InvalidValue);
 }
