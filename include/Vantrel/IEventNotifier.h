@@ -19,7 +19,8 @@ class VANTREL_API IEventNotifier : public Core::PublicAllocation {
 public:
     virtual ~IEventNotifier() = default;
 
-    /// `sourceDuration` is the length of the job in edit units.
+    /// `sourceDuration` is the length of the job in edit units, or -1 where it is not known, as for a file that is
+    /// still growing or host samples of no stated duration.
     virtual void onProgress(const IProgress& progress, Core::Int64 sourceDuration) = 0;
     virtual void onWarning(const IWarning& warning) = 0;
     virtual void onStateUpdate(const ProcessingState& state) = 0;

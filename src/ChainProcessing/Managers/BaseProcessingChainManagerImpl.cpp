@@ -182,8 +182,10 @@ void BaseProcessingChainManagerImpl::cleanUpAfterFailure()
 Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 duration, const Rational32& editRate,
                                                                     const InputMediaCut* cut)
 {
-    const Rational64 openDuration(-1);
-    if (cut && duration != openDuration) {
+    // A duration that is not known, as that of a file still growing, is -1 in edit units too, not -1 s of them.
+    if (duration < 0)
+        return -1;
+    if (cut) {
         const Rational64 start = Core::toRational64(cut->m_inPoint);
         const Rational64 length = Core::toRational64(cut->m_duration);
         if (start > 0 && duration >= start)

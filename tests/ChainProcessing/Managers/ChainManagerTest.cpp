@@ -145,9 +145,12 @@ TEST(SourceDuration, IsWhatTheCutLeavesOfTheMaterialInEditUnits)
             << "case " << index;
     }
 
+    // A duration that is not known stays unknown, whatever the cut and the rate: the host is told -1.
     const InputMediaCut cut({2, 1}, {5, 1});
-    EXPECT_EQ(BaseProcessingChainManagerImpl::calculateSourceDuration(-1, 25, &cut),
-              BaseProcessingChainManagerImpl::calculateSourceDuration(-1, 25, nullptr));
+    for (const InputMediaCut* given : {&cut, static_cast<const InputMediaCut*>(nullptr)}) {
+        EXPECT_EQ(BaseProcessingChainManagerImpl::calculateSourceDuration(-1, 25, given), -1);
+        EXPECT_EQ(BaseProcessingChainManagerImpl::calculateSourceDuration(-1, {30000, 1001}, given), -1);
+    }
 }
 
 } // namespace
