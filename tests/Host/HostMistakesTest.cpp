@@ -1,0 +1,167 @@
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/InFileEditTargetAsset.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Mistakes that a host makes on its first day, each told in the library's own words: what is wrong, with which file,
+// and by the status that the host guide gives for it.
+
+namespace {
+
+using namespace TestSupport;
+using namespace Vantrel;
+using testing::HasSubstr;
+using testing::Not;
+
+class HostMistakes : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3});
+        mpeg2 = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3});
+        clip = new TempDirectory;
+        HostJob job(dv, clip->file("Clip01"));
+        job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        job.target().metaFilePath(wide(clip->file("Clip01")).c_str());
+        job.complete();
+        for (const std::string& file : job.writtenFiles()) {
+            if (file.ends_with(".mxf") && atom.empty())
+                atom = file;
+        }
+    }
+    static void TearDownTestSuite() { delete std::exchange(clip, nullptr); }
+
+    /// Each replaces what the job was given: a DV file as its input and a new OP1a file as its target.
+    static void inputAt(HostJob& job, const std::wstring& path)
+    {
+        job.input().clearMediaFilePaths();
+        job.input().pushBackMediaFilePath(path.c_str());
+    }
+    static void targetAt(HostJob& job, const std::wstring& path,
+                         AssetKind kind = AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET)
+    {
+        job.target().assetKind(kind);
+        job.target().clearMediaFilePaths();
+        job.target().pushBackMediaFilePath(path.c_str());
+        if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            job.target().metaFilePath(path.c_str());
+    }
+    static void readClip(HostJob& job, const std::string& aaf, const std::string& media)
+    {
+        FileBasedAsset& input = job.job.setupFileBasedInput();
+        input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        input.metaFilePath(wide(aaf).c_str());
+        input.pushBackMediaFilePath(wide(media).c_str());
+    }
+
+    static inline std::string dv;
+    static inline std::string mpeg2;
+    static inline TempDirectory* clip = nullptr;
+    static inline std::string atom;
+    const TempDirectory folder;
+};
+
+TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
+{
+    const std::string longName(300, 'x');
+    const std::string aaf = clip->file("Clip01/Clip01.aaf");
+    const std::string edited = folder.file("edited.mxf");
+    writeFile(edited, readFile(mpeg2));
+
+    struct Case {
+        const char* mistake;
+        std::function<void(HostJob&)> setUp;
+        int code;
+        std::vector<std::wstring> says;
+    };
+    const Case cases[] = {
+        {"an http URL as the input",
+         [](HostJob& job) { inputAt(job, L"http://example.com/in.mxf"); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The input 'http://example.com/in.mxf' is a URL of the scheme 'http', which the library does not read or "
+          L"write"}},
+        {"an https URL as an OP-Atom target",
+         [](HostJob& job) { targetAt(job, L"https://example.com/Clip01", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The target 'https://example.com/Clip01' is a URL of the scheme 'https'"}},
+        {"a folder as the input",
+         [&](HostJob& job) { inputAt(job, wide(folder.path())); },
+         Exceptions::IOError("").errorCode(),
+         {L"Cannot open '" + wide(folder.path()) + L"' to read it: it is a folder, not a file."}},
+        {"a folder as the target",
+         [&](HostJob& job) { targetAt(job, wide(folder.path())); },
+         Exceptions::IOError("").errorCode(),
+         {L"Cannot open '" + wide(folder.path()) + L"' to write it: it is a folder, not a file."}},
+        {"a target name longer than the system takes",
+         [&](HostJob& job) { targetAt(job, wide(folder.file(longName + ".mxf"))); },
+         Exceptions::IOError("").errorCode(),
+         {wide(longName), L"': File name too long."}},
+        {"an OP-Atom target folder longer than the system takes",
+         [&](HostJob& job) { targetAt(job, wide(folder.file(longName)), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET); },
+         Exceptions::IOError("").errorCode(),
+         {wide(longName), L"': File name too long."}},
+        {"an OP-Atom clip without its AAF",
+         [&](HostJob& job) { readClip(job, folder.file("none.aaf"), atom); },
+         Exceptions::IOError("").errorCode(),
+         {L"Cannot open '" + wide(folder.file("none.aaf")) + L"' to read it: No such file or directory."}},
+        {"an OP1a file as the AAF of a clip",
+         [&](HostJob& job) { readClip(job, dv, atom); },
+         Exceptions::IOError("").errorCode(),
+         {L"'" + wide(dv) + L"' is not an AAF file"}},
+        {"a missing atom of a clip",
+         [&](HostJob& job) { readClip(job, aaf, folder.file("none.mxf")); },
+         Exceptions::IOError("").errorCode(),
+         {L"Cannot open '" + wide(folder.file("none.mxf")) + L"' to read it: No such file or directory."}},
+        {"an OP1a file as an atom of a clip",
+         [&](HostJob& job) { readClip(job, aaf, dv); },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"'" + wide(dv) + L"' is an MXF file of OP1a, not an OP-Atom atom"}},
+        {"an OP1a file as an atom without an AAF",
+         [&](HostJob& job) { readClip(job, "", dv); },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"'" + wide(dv) + L"' is an MXF file of OP1a, not an OP-Atom atom"}},
+        {"DV written in place over MPEG-2",
+         [&](HostJob& job) {
+             IInFileEditTargetAsset& target = job.job.setupInFileEditTarget(testProduct());
+             target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+             target.pushBackMediaFilePath(wide(edited).c_str());
+         },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"The input's pictures are coded as ",
+          L"an edit in place writes pictures of the file's own coding only; the target file is unchanged."}},
+    };
+    // A URL taken for a relative path would make folders where the process works: here, in the test's folder.
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        HostJob job(dv, folder.file("out.mxf"));
+        c.setUp(job);
+        try {
+            job.run();
+            ADD_FAILURE() << "the job ran";
+        } catch (const Exceptions::BaseException& failure) {
+            const std::wstring message = failure.message();
+            EXPECT_EQ(failure.errorCode(), c.code) << narrow(message);
+            for (const std::wstring& part : c.says)
+                EXPECT_THAT(message, HasSubstr(part));
+            // No condition of the code, class or call of the library's own.
+            EXPECT_THAT(message, Not(HasSubstr(L"::")));
+            EXPECT_THAT(message, Not(HasSubstr(L"(): ")));
+        }
+    }
+    std::filesystem::current_path(workingFolder);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("https:"))) << "a URL became a folder";
+    EXPECT_EQ(readFile(edited), readFile(mpeg2)) << "the refused edit changed the file";
+}
+
+} // namespace
