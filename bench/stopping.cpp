@@ -1,24 +1,20 @@
 // Runs many jobs of every kind one after another in one process, and stops each at a seeded random moment, by
 // `abort` or by `cancel`. scripts/stopping checks what the cancelled jobs wrote. It can start and shut the library
 // down several times on the way and tell how many threads, descriptors and bytes the process holds, which
-// scripts/load compares.
+// `scripts/stopping --load` compares.
 
 #include "CommandLine.h"
 #include "ConsoleHost.h"
+#include "ProcessResources.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/IOFactory.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -30,11 +26,6 @@
 using namespace Example;
 using Vantrel::ChainProcessing::ChainManager;
 using Clock = std::chrono::steady_clock;
-
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer's runtime has it; GCC ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -313,67 +304,9 @@ void removeOutput(const std::string& output)
     }
 }
 
-struct Resources {
-    std::size_t threads;
-    std::size_t descriptors;
-    long long rssKb;
-    long long trimmedRssKb; ///< Once the allocator has given back the free memory that it can.
-    std::size_t heapKb;
-};
-
-std::size_t entriesIn(const char* folder)
-{
-    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
-}
-
-long long residentKb()
-{
-    long long pages = 0;
-    long long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / 1024;
-}
-
-/// The totals at the end of the allocator's report, over all its arenas; `mallinfo2` only tells of the main one.
-/// They count the free space at the top of each arena as in use. The address sanitizer's allocator counts exactly.
-std::size_t heapInUseKb()
-{
-#ifdef __SANITIZE_ADDRESS__
-    return __sanitizer_get_current_allocated_bytes() / 1024;
-#endif
-
-    char* text = nullptr;
-    std::size_t length = 0;
-    FILE* report = open_memstream(&text, &length);
-    if (!report)
-        return 0;
-    malloc_info(0, report);
-    std::fclose(report);
-    const std::string xml(text, length);
-    std::free(text);
-
-    const auto lastSize = [&xml](const std::string& element) -> std::size_t {
-        const std::size_t at = xml.rfind(element);
-        if (at == std::string::npos)
-            return 0;
-        const std::size_t size = xml.find("size=\"", at) + 6;
-        return std::stoull(xml.substr(size, xml.find('"', size) - size));
-    };
-    const std::size_t inArenas =
-        lastSize("<system type=\"current\"") - lastSize("<total type=\"fast\"") - lastSize("<total type=\"rest\"");
-    return (inArenas + lastSize("<total type=\"mmap\"")) / 1024;
-}
-
-Resources measure()
-{
-    const long long resident = residentKb();
-    malloc_trim(0);
-    return {entriesIn("/proc/self/task"), entriesIn("/proc/self/fd"), resident, residentKb(), heapInUseKb()};
-}
-
 void report(const std::string& point)
 {
-    const Resources resources = measure();
+    const Bench::ProcessResources resources = Bench::processResources();
     std::cout << "resources " << point << " threads " << resources.threads << " descriptors " << resources.descriptors
               << " rss_kb " << resources.rssKb << " trimmed_rss_kb " << resources.trimmedRssKb << " heap_kb "
               << resources.heapKb << std::endl;
