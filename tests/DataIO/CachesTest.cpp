@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 namespace Vantrel::DataIO {
@@ -212,6 +213,26 @@ TEST_F(Caches, WritingBehindStartsItsThreadOnlyOnceAQuarterOfItsLimitWaits)
         sink.finish();
         EXPECT_TRUE(file->bytes == frame + "key");
     }
+}
+
+TEST_F(Caches, WritingBehindWithoutAThreadToBeHadAsksForItOnceAndWritesFromTheWritersThread)
+{
+    // A system that refuses the thread once is short of threads or memory, and asking again at every write that would
+    // wake it costs a failed start each time: the writer's own thread takes the bytes from then on.
+    const std::size_t threadsBefore = threadCount();
+    const std::string frame = randomBytes(frameSize);
+    WriteBehindDataSink sink(m_file, 4 * frameSize);
+    {
+        const ThreadsRefused refused;
+        EXPECT_THROW(std::thread([] {}).join(), std::system_error) << "the refusal does not hold";
+        sink.writeSlice(sliceOf(frame));
+    }
+    EXPECT_TRUE(m_file->bytes == frame) << "the writer did not take the bytes itself";
+    for (int written = 1; written < 10; ++written)
+        sink.writeSlice(sliceOf(frame));
+    EXPECT_EQ(threadCount(), threadsBefore) << "the thread was asked for again";
+    sink.finish();
+    EXPECT_EQ(m_file->bytes.size(), 10 * frameSize);
 }
 
 TEST_F(Caches, WritingBehindHandsWritesThatFollowOneAnotherOnInOneCall)

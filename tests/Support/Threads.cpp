@@ -52,6 +52,25 @@ unsigned threadsNamed(const std::string& name)
     return count;
 }
 
+ThreadsRefused::ThreadsRefused()
+{
+    pthread_attr_t defaults;
+    pthread_getattr_default_np(&defaults);
+    pthread_attr_getstacksize(&defaults, &m_stackSize);
+    pthread_attr_setstacksize(&defaults, std::size_t{1} << 47);
+    pthread_setattr_default_np(&defaults);
+    pthread_attr_destroy(&defaults);
+}
+
+ThreadsRefused::~ThreadsRefused()
+{
+    pthread_attr_t defaults;
+    pthread_getattr_default_np(&defaults);
+    pthread_attr_setstacksize(&defaults, m_stackSize);
+    pthread_setattr_default_np(&defaults);
+    pthread_attr_destroy(&defaults);
+}
+
 std::size_t threadCount()
 {
     return static_cast<std::size_t>(

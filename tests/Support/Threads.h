@@ -18,4 +18,17 @@ unsigned threadsNamed(const std::string& name);
 /// How many threads this process has.
 std::size_t threadCount();
 
+/// While it lives, the threads that this process starts with the default attributes cannot be had, as under a
+/// limit of processes or of memory: their stacks would be larger than any address space.
+class ThreadsRefused {
+public:
+    ThreadsRefused();
+    ~ThreadsRefused();
+    ThreadsRefused(const ThreadsRefused&) = delete;
+    ThreadsRefused& operator=(const ThreadsRefused&) = delete;
+
+private:
+    std::size_t m_stackSize = 0;
+};
+
 } // namespace TestSupport

@@ -158,11 +158,15 @@ bool WriteBehindDataSink::hasThread(Lock&)
 {
     if (m_thread.joinable())
         return true;
+    if (m_threadRefused)
+        return false;
     try {
         m_thread = std::thread(&WriteBehindDataSink::writeJobs, this);
         return true;
     } catch (const std::system_error&) {
-        // Without a thread to be had, the writer's own takes the bytes, as it does for a short job.
+        // Without a thread to be had, the writer's own takes the bytes, as it does for a short job, and to the end:
+        // a system short of threads or memory would refuse again, and each try costs a stack's mapping.
+        m_threadRefused = true;
         return false;
     }
 }

@@ -54,7 +54,7 @@ private:
     /// Hands everything that waits to the thread and waits for it, or writes it here where no thread has started.
     void writeEverythingWaiting(Lock& lock);
     void throwFailure(Lock&);
-    /// Starts the thread unless it runs already; false if none could be had.
+    /// Starts the thread unless it runs already; false if none could be had, now or at the first try.
     bool hasThread(Lock&);
     void writeJobs();
     /// Writes until no job waits, letting the lock go while the sink writes; on the thread, or on the writer's own.
@@ -82,6 +82,7 @@ private:
     /// Started when a quarter of the limit first waits: the writer of fewer bytes than that, a frame or two, writes
     /// them itself when it drains, which costs less than a thread's start and end.
     std::thread m_thread;
+    bool m_threadRefused = false;
 };
 
 } // namespace Vantrel::DataIO
