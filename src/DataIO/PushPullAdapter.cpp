@@ -31,8 +31,10 @@ void PushPullAdapter::write(ElementUnit&& elementUnit)
 {
     std::unique_lock lock(m_mutex);
     m_notFull.wait(lock, [this] { return !writerMustWait(); });
-    if (m_closed)
+    if (m_closed) {
+        m_cutDropped = m_cutDropped || (m_endAfter && !m_aborted);
         return;
+    }
 
     if (m_spareNodes.empty())
         m_spareNodes.emplace_back();
@@ -74,12 +76,16 @@ void PushPullAdapter::close()
 {
     const std::lock_guard lock(m_mutex);
     m_closed = true;
+    m_closedByWriter = m_closedByWriter || !m_aborted;
     m_notEmpty.notify_all();
 }
 
 bool PushPullAdapter::closed() const
 {
     const std::lock_guard lock(m_mutex);
+    // A writer that finds the stream closed by a cut may leave out what it would have written, unseen.
+    if (m_closed && m_endAfter && !m_closedByWriter && !m_aborted)
+        m_cutDropped = true;
     return m_closed;
 }
 
@@ -96,6 +102,7 @@ void PushPullAdapter::reopen()
 {
     const std::lock_guard lock(m_mutex);
     m_aborted = m_closed = m_held = false;
+    m_closedByWriter = m_cutDropped = false;
     m_endAfter.reset();
 }
 
@@ -126,6 +133,7 @@ void PushPullAdapter::endAfter(std::uint64_t units)
     while (m_queue.size() > wanted) {
         m_queuedBytes -= m_queue.back().size();
         discarded.splice(discarded.begin(), m_queue, std::prev(m_queue.end()));
+        m_cutDropped = true;
     }
     m_endAfter = units;
     if (m_queue.size() == wanted)
@@ -151,6 +159,16 @@ std::uint64_t PushPullAdapter::unitsInAll() const
 {
     const std::lock_guard lock(m_mutex);
     return m_unitsRead + m_queue.size();
+}
+
+PushPullAdapter::End PushPullAdapter::end() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_cutDropped)
+        return End::CUT_SHORT;
+    if (m_closedByWriter)
+        return m_endAfter ? End::CUT_WHOLE : End::BY_ITS_WRITER;
+    return m_aborted ? End::ABORTED : End::OPEN;
 }
 
 void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)

@@ -52,6 +52,19 @@ public:
     /// The units read and those still queued, which for a closed queue are all that its stream will give.
     std::uint64_t unitsInAll() const;
 
+    /// How the stream has ended, as far as can be told yet. A cut has dropped nothing once the writer has closed
+    /// the queue without writing a unit beyond it: the reader then had all that the stream gives. A writer that asks
+    /// whether the queue is closed, once a cut has closed it, counts as having dropped a unit: it may leave out what
+    /// it would have written.
+    enum class End {
+        OPEN,          ///< The writer has not closed it, and no cut has dropped a unit.
+        BY_ITS_WRITER, ///< Closed by the writer, uncut.
+        CUT_WHOLE,     ///< Cut, and then closed by the writer without a unit beyond the cut.
+        CUT_SHORT,     ///< Cut, and a unit that the stream gives was dropped.
+        ABORTED,       ///< Aborted before its writer closed it.
+    };
+    End end() const;
+
     /// A limit other than 0 takes the place of the limit in bytes.
     void setElementUnitLimit(std::uint64_t limit);
     std::uint64_t elementUnitLimit() const;
@@ -94,6 +107,8 @@ private:
     bool m_closed = false;
     bool m_aborted = false;
     bool m_held = false;
+    bool m_closedByWriter = false;     ///< Before any abort.
+    mutable bool m_cutDropped = false; ///< A unit, queued or written, that a cut left out.
     std::uint64_t m_unitsRead = 0;
     std::optional<std::uint64_t> m_endAfter;
 };

@@ -54,6 +54,10 @@ public:
     virtual bool isHangExternal() const = 0;
     /// For the log of a stalled chain: a target with queues of its own tells how full they are.
     virtual void logBufferStates() const {}
+    /// Whether the target has done all of its work and made it final, as an edit in place does once it has put
+    /// itself in place: the run has then completed, whatever stops it after. Other targets leave the verdict to
+    /// the ends of their inputs.
+    virtual bool hasCommittedItsWork() const { return false; }
 
 protected:
     /// Shapes the output as the constraints ask.

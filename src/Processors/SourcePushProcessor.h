@@ -75,7 +75,8 @@ public:
     /// be told. Empty when nothing was lost, and when the reading was stopped. Any thread may ask.
     virtual std::optional<std::wstring> essenceLoss() const { return std::nullopt; }
     /// Once the source has ended: whether it delivered all of the essence that its media promise, although it was made
-    /// to stop waiting for their growth. Never where they promise no length. Any thread may ask.
+    /// to stop waiting for their growth, or asked to stop between edit units. Never where they promise no length. Any
+    /// thread may ask.
     virtual bool deliveredAllPromised() const { return false; }
 
     /// The seconds that can be read now; empty when the source cannot tell.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -150,6 +151,59 @@ TEST(PushPullAdapter, EndsAfterACountOfUnitsReadInAll)
         }
         EXPECT_EQ(got, test.later) << "end after " << test.endAfter;
         EXPECT_EQ(adapter.unitsRead(), std::max<std::uint64_t>(test.endAfter, 1));
+    }
+}
+
+TEST(PushPullAdapter, TellsWhetherACutDroppedAUnitOnceTheWriterHasEnded)
+{
+    // A cancel that cut a stream where its reader stood dropped nothing if the writer then ends the stream itself; a
+    // unit that it writes after the cut, or that was queued beyond it, is one that the reader lacks.
+    using End = PushPullAdapter::End;
+    const struct {
+        const char* name;
+        int written;                      ///< Before the cut, of which one is read.
+        std::optional<std::uint64_t> cut; ///< None for an uncut stream.
+        int writtenAfter;
+        bool closed;
+        bool aborted; ///< After the rest.
+        End before;   ///< Before the writer's close or abort.
+        End after;
+    } cases[] = {
+        {"uncut", 1, std::nullopt, 0, true, false, End::OPEN, End::BY_ITS_WRITER},
+        {"closed, then aborted", 1, std::nullopt, 0, true, true, End::OPEN, End::BY_ITS_WRITER},
+        {"aborted before its end", 1, std::nullopt, 0, false, true, End::OPEN, End::ABORTED},
+        {"cut where it is read, then closed", 1, 1, 0, true, false, End::OPEN, End::CUT_WHOLE},
+        {"cut where it is read, then written", 1, 1, 1, true, false, End::CUT_SHORT, End::CUT_SHORT},
+        {"cut before what is queued", 2, 1, 0, true, false, End::CUT_SHORT, End::CUT_SHORT},
+        {"cut ahead of the writer, which ends there", 1, 3, 2, true, false, End::OPEN, End::CUT_WHOLE},
+        {"cut ahead of the writer, which goes on", 1, 3, 3, true, false, End::CUT_SHORT, End::CUT_SHORT},
+    };
+    // A writer that finds the stream closed leaves out what it would have written.
+    {
+        PushPullAdapter adapter(100, 1);
+        adapter.write(unitOf({1}));
+        adapter.read();
+        adapter.endAfter(1);
+        EXPECT_TRUE(adapter.closed());
+        adapter.close();
+        EXPECT_EQ(adapter.end(), End::CUT_SHORT);
+    }
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        PushPullAdapter adapter(100, 1);
+        for (int index = 0; index < test.written; ++index)
+            adapter.write(unitOf({1}));
+        adapter.read();
+        if (test.cut)
+            adapter.endAfter(*test.cut);
+        for (int index = 0; index < test.writtenAfter; ++index)
+            adapter.write(unitOf({2}));
+        EXPECT_EQ(adapter.end(), test.before);
+        if (test.closed)
+            adapter.close();
+        if (test.aborted)
+            adapter.abort();
+        EXPECT_EQ(adapter.end(), test.after);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Features.h>
@@ -378,6 +379,125 @@ std::string namedProResClip(const TempDirectory& folder)
                                         .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
                                                    "-color_range tv -colorspace bt709 "}),
                               folder.file("source.mxf"));
+}
+
+TEST(StoppedJobs, AStopAsTheTargetTakesItsLastUnitsTellsWhetherTheWorkIsWhole)
+{
+    // A host believes the result: one that hears of an abort or a cancel takes an edit in place for one that left its
+    // master as it was, and a file for one that lacks what was not read. So a run completes once its target has all
+    // there is, whatever stops it after; and a cancelled run whose output lacks nothing would have had to complete.
+    // Each job is stopped as it reports the target two units short of its end, or at its end, several times over:
+    // the stop lands before, while and after the target takes its last unit and finishes.
+    struct Case {
+        const char* name;
+        AssetKind kind;
+        const char* output;
+        std::uint64_t units;
+        bool cut = false;
+        bool edit = false;
+    };
+    const Case cases[] = {
+        {"OP1a rewrap", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", 50},
+        {"OP1a cut", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", 25, true},
+        {"OP-Atom rewrap", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", 50},
+        {"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", 50},
+        {"edit in place", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "master.mxf", 20, false, true},
+    };
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2});
+    const std::string insert =
+        op1aClip({.coding = ClipCoding::DV25, .frames = 20, .channels = 2, .timecode = "01:00:00:00"});
+    const std::string master = readFile(source);
+    // The insert over the master's second second.
+    const auto editOf = [&](std::optional<HostJob>& job, const std::string& path) {
+        writeFile(path, master);
+        job.emplace(insert);
+        IInFileEditTargetAsset& asset = job->job.setupInFileEditTarget(testProduct());
+        asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        asset.pushBackMediaFilePath(wide(path).c_str());
+        asset.setEditStartPosition({1, 1});
+    };
+    // An edit writes its time into the file as well, so edits are compared by their essence.
+    std::vector<std::string> editedPictures;
+    std::vector<std::string> editedSound;
+    {
+        const TempDirectory folder;
+        std::optional<HostJob> job;
+        editOf(job, folder.file("master.mxf"));
+        job->complete();
+        job.reset();
+        editedPictures = pictureChecksums(folder.file("master.mxf"));
+        editedSound = soundChannels(folder.file("master.mxf"));
+    }
+    ASSERT_NE(editedPictures, pictureChecksums(source));
+
+    for (const Case& test : cases) {
+        for (const Stop stop : {Stop::Cancel, Stop::Abort}) {
+            for (const std::uint64_t early : {2, 0}) {
+                for (int run = 0; run < 2; ++run) {
+                    SCOPED_TRACE(testing::Message() << test.name << ", " << (stop == Stop::Abort ? "abort" : "cancel")
+                                                    << " at " << test.units - early << " units, run " << run);
+                    const TempDirectory folder;
+                    const std::string output = folder.file(test.output);
+                    std::optional<HostJob> job;
+                    if (test.edit) {
+                        editOf(job, output);
+                    } else {
+                        job.emplace(source, output);
+                        job->target().assetKind(test.kind);
+                        if (test.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                            job->target().metaFilePath(wide(output).c_str());
+                        if (test.cut)
+                            job->cut({1, 1}, {1, 1});
+                    }
+                    job->progressInterval = 1;
+                    bool stopped = false;
+                    job->afterProgress = [&] {
+                        if (stopped || job->progress.back() + early < test.units)
+                            return;
+                        stopped = true;
+                        ChainProcessing::ChainManager& manager = job->manager();
+                        std::thread([&] { stop == Stop::Abort ? manager.abort() : manager.cancel(); }).join();
+                    };
+                    HostJob::Result result{};
+                    try {
+                        result = job->run();
+                    } catch (const Exceptions::BaseException& failure) {
+                        ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                        continue;
+                    }
+                    job.reset();
+
+                    bool whole = false;
+                    if (test.edit) {
+                        whole = readFile(output) != master;
+                        if (whole) {
+                            EXPECT_EQ(pictureChecksums(output), editedPictures) << "the edit is in place in part";
+                            EXPECT_EQ(soundChannels(output), editedSound) << "the edit is in place in part";
+                        }
+                    } else {
+                        std::vector<std::string> files{output};
+                        if (test.kind == AssetKind::WAVE_MEDIA_ASSET)
+                            files = {folder.file("out_0.wav"), folder.file("out_1.wav")};
+                        else if (test.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                            files = filesIn(output, ".mxf");
+                        const std::vector<std::string> durations = streamDurations(files);
+                        // An unfinished file may have no duration to tell ("N/A").
+                        whole = !durations.empty() && std::ranges::all_of(durations, [&](const std::string& duration) {
+                            char* end = nullptr;
+                            const double seconds = std::strtod(duration.c_str(), &end);
+                            return *end == '\0' && std::round(seconds * 25) == static_cast<double>(test.units);
+                        });
+                    }
+                    // An abort leaves a file as it stands, which may be whole if the target had written its end.
+                    if (result == HostJob::Result::CONVERSION_COMPLETED) {
+                        EXPECT_TRUE(whole) << "a run completed without all of its work";
+                    } else if (stop == Stop::Cancel || test.edit) {
+                        EXPECT_FALSE(whole) << "a run was reported as stopped, yet its work is whole";
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct CancelCase {

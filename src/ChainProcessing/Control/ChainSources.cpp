@@ -99,6 +99,13 @@ bool ChainSources::finishedWhole() const
     return std::ranges::all_of(m_givenUp, [](const auto& source) { return source->deliveredAllPromised(); });
 }
 
+bool ChainSources::deliveredAllPromised() const
+{
+    const std::vector<SourcePushProcessor_ptr> sources = processors();
+    return !sources.empty() &&
+           std::ranges::all_of(sources, [](const auto& source) { return source->deliveredAllPromised(); });
+}
+
 void ChainSources::logGrowthState(LogStyle style) const
 {
     std::size_t number = 0;

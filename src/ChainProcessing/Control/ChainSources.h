@@ -38,6 +38,8 @@ public:
     /// Once all have ended: whether those that were made to finish with what was there delivered all that their media
     /// promise, as from a file that was cut after its essence.
     bool finishedWhole() const;
+    /// Once all have ended: whether each delivered all that its media promise, whatever stopped it.
+    bool deliveredAllPromised() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -116,7 +116,8 @@ void ChainSupervisor::quietenReports()
 {
     // The workers report several times a frame. Most of those reports would wake this thread for nothing, and make
     // the reporter wait while it runs; so they wake it only when the host is due to hear of something.
-    const bool running = !m_exception && !m_chain.threads.isAborted() &&
+    // After a stop, every report may be the one that tells how the run ends.
+    const bool running = !m_exception && !m_chain.threads.wasStopped() &&
                          m_chain.reporter.processingState() == ProcessingState::PROCESSING;
     if (!running) {
         m_chain.events.quietUntil(Clock::time_point::min());
@@ -153,7 +154,8 @@ bool ChainSupervisor::isChainProcessingFinished()
     if (!m_chain.threads.isActive())
         return true;
     if (m_chain.threads.hasCancelEndedTheTarget()) {
-        m_chain.threads.stopTheRestAfterCancel();
+        if (!m_chain.threads.mayTheCancelHaveDroppedNothing())
+            m_chain.threads.stopTheRestAfterCancel();
         return false;
     }
 

@@ -38,8 +38,8 @@ void abortAdapters(const ThreadingLayer& layer)
 } // namespace
 
 ChainThreads::ChainThreads(Utilities::Thread::IEventListener& listener, MultiThreadedProgress& progress,
-                           std::function<void()> onAbort)
-    : m_listener(listener), m_progress(progress), m_onAbort(std::move(onAbort))
+                           const ChainSources& sources, std::function<void()> onAbort)
+    : m_listener(listener), m_progress(progress), m_sources(sources), m_onAbort(std::move(onAbort))
 {
 }
 
@@ -231,6 +231,7 @@ void ChainThreads::abort()
 {
     VANTREL_LOG_WARN(L"Vantrel received instruction to Abort from interface method. Attempting SoftAbort...");
     const std::lock_guard lock(m_abortMutex);
+    noteStop();
     if (!m_abortRequested) {
         m_failureBeforeAbort = firstFailure();
         m_abortRequested = true;
@@ -330,6 +331,35 @@ bool ChainThreads::hasCancelEndedTheTarget() const
     return m_targetInputsEnded && !m_layers.empty() && m_layers.back().targetProcessor() && !m_layers.back().isActive();
 }
 
+bool ChainThreads::isTargetLayerActive() const
+{
+    return !m_layers.empty() && m_layers.back().targetProcessor() && m_layers.back().isActive();
+}
+
+bool ChainThreads::mayTheCancelHaveDroppedNothing() const
+{
+    using End = DataIO::PushPullAdapter::End;
+    const std::lock_guard lock(m_abortMutex);
+    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
+    if (inputs.empty() || m_wholeAtStop)
+        return false;
+    bool open = false;
+    for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
+        const End end = adapter->end();
+        if (end == End::CUT_SHORT || end == End::ABORTED)
+            return false;
+        open = open || end == End::OPEN;
+    }
+    // A source that the cancel stopped says once it has ended whether that cost it any essence; where it writes to
+    // the target itself, it ends at once. Where codecs lie between them, they may take long to code what the source
+    // last read, and only once it has read all there is are they worth waiting for: what they give is then either
+    // the end of their output or a unit that the cut drops.
+    const bool sourcesActive = m_layers.front().isActive();
+    if (sourcesActive)
+        return m_sourcesAskedToStop && (!open || m_layers.size() == 2);
+    return open && (!m_sourcesAskedToStop || m_sources.deliveredAllPromised());
+}
+
 void ChainThreads::stopTheRestAfterCancel()
 {
     const std::lock_guard lock(m_abortMutex);
@@ -345,6 +375,7 @@ void ChainThreads::stopTheRestAfterCancel()
 
 void ChainThreads::askSourceLayerToStop()
 {
+    m_sourcesAskedToStop = true;
     // A source that stopped inside an edit unit would leave some of the target's inputs short of the count at which
     // they all end. The threads count as not yet asked to stop: an abort after the cancel still stops them at once.
     for (const LayerThread& thread : m_layers.front().threads) {
@@ -367,6 +398,7 @@ void ChainThreads::noteSourceCompletionSignalled()
 void ChainThreads::softAbort(std::optional<std::size_t> stalledLayer)
 {
     const std::lock_guard lock(m_abortMutex);
+    noteStop();
     VANTREL_LOG_WARN(L"Vantrel executing softAbort ... stalledLayerIndex = "
                      << (stalledLayer ? std::to_wstring(*stalledLayer) : L"-1"));
     m_onAbort();
@@ -399,6 +431,7 @@ void ChainThreads::softAbort(std::optional<std::size_t> stalledLayer)
 void ChainThreads::hardAbort()
 {
     const std::lock_guard lock(m_abortMutex);
+    noteStop();
     VANTREL_LOG_WARN(L"Vantrel executing hardAbort...");
     m_onAbort();
     raiseAbortLevel(ABORT_HARD);
@@ -412,6 +445,34 @@ void ChainThreads::hardAbort()
             thread.threadHolder->abort();
         abortAdapters(layer);
     }
+}
+
+void ChainThreads::noteStop()
+{
+    if (!m_wholeAtStop)
+        m_wholeAtStop = !isTargetLayerActive() && targetTookAll();
+}
+
+bool ChainThreads::targetTookAll() const
+{
+    using End = DataIO::PushPullAdapter::End;
+    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
+    const bool inputsWhole =
+        !inputs.empty() && std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) {
+            const End end = adapter->end();
+            return end == End::BY_ITS_WRITER || end == End::CUT_WHOLE;
+        });
+    // Sources given up on as they waited for growth count as they do without a stop.
+    return inputsWhole && (!m_sourcesAskedToStop || m_sources.deliveredAllPromised()) && m_sources.finishedWhole();
+}
+
+bool ChainThreads::stopLeftTheTargetWhole() const
+{
+    const std::lock_guard lock(m_abortMutex);
+    const PullTargetProcessor* target = m_layers.empty() ? nullptr : m_layers.back().targetProcessor();
+    if (target && target->hasCommittedItsWork())
+        return true;
+    return m_wholeAtStop.value_or(!isTargetLayerActive() && targetTookAll());
 }
 
 void ChainThreads::raiseAbortLevel(AbortLevel level)

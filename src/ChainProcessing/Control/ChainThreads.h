@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainProcessing/Control/ChainSources.h"
 #include "ChainProcessing/Control/ThreadingLayer.h"
 
 #include <Vantrel/MemoryProfileMode.h>
@@ -21,9 +22,10 @@ namespace Vantrel::ChainProcessing {
 /// Any thread may call, except where it says "supervisor": that is the thread that builds and runs the chain.
 class ChainThreads {
 public:
-    /// `onAbort` is called at every abort step, and must not block.
+    /// `onAbort` is called at every abort step, and must not block. `sources` are those of the chain, which tell
+    /// whether a cancel that stopped them cost any essence.
     ChainThreads(Utilities::Thread::IEventListener& listener, MultiThreadedProgress& progress,
-                 std::function<void()> onAbort);
+                 const ChainSources& sources, std::function<void()> onAbort);
     ~ChainThreads();
 
     // Supervisor only.
@@ -80,6 +82,9 @@ public:
     void cancel();
     /// Whether a cancel has ended the target's inputs and the target has finished, while layers before it still run.
     bool hasCancelEndedTheTarget() const;
+    /// After that: whether the layers before the target may yet show that the cancel dropped nothing, so that they
+    /// should be left to end by themselves for a little while.
+    bool mayTheCancelHaveDroppedNothing() const;
     /// Stops those layers at once: what they still code has nowhere to go. Only failures from before count.
     void stopTheRestAfterCancel();
     /// The mildest abort: the sources have been told to end with what they have.
@@ -88,6 +93,11 @@ public:
     void softAbort(std::optional<std::size_t> stalledLayer);
     /// Everything at once, and no processor gets another iteration.
     void hardAbort();
+
+    /// Once the threads have ended, after a stop: whether the target had finished with all that its inputs give
+    /// before any stop reached it, so that the stop changed nothing: an abort that came once the target had finished,
+    /// or a cancel that dropped no unit and cost the sources none of the essence that they promise.
+    bool stopLeftTheTargetWhole() const;
 
 private:
     enum AbortLevel {
@@ -119,9 +129,16 @@ private:
     void endTargetInputsTogether();
     std::vector<DataIO::PushPullAdapter_ptr> targetInputs() const;
     bool targetHasTakenAllThereIs() const;
+    bool isTargetLayerActive() const;
+    /// Whether the target has ended with every input ended by its writer, and no source that the cancel stopped lost
+    /// essence by it.
+    bool targetTookAll() const;
+    /// At the first abort step: what the abort finds of the target, which stands whatever comes after.
+    void noteStop();
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;
+    const ChainSources& m_sources;
     const std::function<void()> m_onAbort;
 
     /// That of the first thread that has failed, whenever it failed.
@@ -138,6 +155,9 @@ private:
     bool m_running = false; ///< The chain is set up and its run has begun.
     std::atomic<bool> m_cancelledBeforeRun = false;
     std::atomic<bool> m_targetInputsEnded = false;
+    bool m_sourcesAskedToStop = false; ///< By a cancel, between edit units.
+    /// Whether the target was whole when the first abort step came; unset until one comes.
+    std::optional<bool> m_wholeAtStop;
     std::exception_ptr m_failureBeforeAbort; ///< Set before `m_abortRequested`, and never after it.
     std::atomic<bool> m_abortRequested = false;
 };

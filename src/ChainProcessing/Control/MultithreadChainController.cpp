@@ -52,7 +52,7 @@ struct MultithreadChainController::Impl {
     TargetAssetChangedListener m_targetAssetChangedListener;
     Utilities::Thread::MultiThreadEventListener m_eventListener; ///< Before the listeners' thread, which pulls it.
     ChainListeners m_listeners;
-    ChainThreads m_threads{m_eventListener, m_reporter.progress(), [this] { m_listeners.abortScheduler(); }};
+    ChainThreads m_threads{m_eventListener, m_reporter.progress(), m_sources, [this] { m_listeners.abortScheduler(); }};
     ChainSupervisor m_supervisor{{m_eventListener, m_stage, m_sources, m_threads, m_listeners, m_reporter}};
 };
 
@@ -204,11 +204,14 @@ ChainManager::ConversionResult MultithreadChainController::run()
     }
     m_impl->m_stage.set(RUNNING);
     m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
-    // Sources that were made to finish with what was there may still have delivered all that they promise.
+    // Sources that were made to finish with what was there may still have delivered all that they promise, and a
+    // target may have finished with all there is before the stop reached it: an in-place edit is then in place, and
+    // a file whole.
     const ChainThreads& threads = m_impl->m_threads;
     const bool completed =
         m_impl->hasThreads() &&
-        (!threads.wasStopped() || (threads.wasOnlyToldSourcesAreComplete() && m_impl->m_sources.finishedWhole()));
+        (!threads.wasStopped() || (threads.wasOnlyToldSourcesAreComplete() && m_impl->m_sources.finishedWhole()) ||
+         threads.stopLeftTheTargetWhole());
 
     m_impl->m_reporter.calculateProgressAndDeliver(true);
     cleanup();

@@ -49,8 +49,9 @@ AssetInfo_ptr monoAsset()
 class Source final : public TestSourceProcessor {
 public:
     /// One that grows waits until its source is declared complete; one that breaks fails once it is stopped, as a
-    /// processor does whose input ends before its first unit.
-    enum Mode { ENDS, FAILS, BLOCKS, GROWS, BREAKS };
+    /// processor does whose input ends before its first unit. One that holds its end has pushed every unit and waits
+    /// to be stopped before it ends its output.
+    enum Mode { ENDS, FAILS, BLOCKS, GROWS, BREAKS, HOLDS_ITS_END };
 
     Source(Mode mode, std::size_t stopAt)
         : TestSourceProcessor(*monoAsset(), {numberedUnits(length)}), m_mode(mode), m_stopAt(stopAt)
@@ -73,6 +74,9 @@ public:
         pushOutput().outputTrackSink(0)->close();
         return false;
     }
+
+    /// As a file's reader knows it, however it was stopped.
+    bool deliveredAllPromised() const override { return m_position == length; }
 
     bool attemptToAbort() override
     {
@@ -174,6 +178,34 @@ private:
     std::condition_variable m_changed;
     bool m_hasAll = false;
     bool m_released = false;
+};
+
+/// Takes units as they come, and says when it has taken a given number.
+class CountingTarget final : public TestTargetProcessor {
+public:
+    explicit CountingTarget(std::size_t count) : TestTargetProcessor(monoAsset()->m_tracks), m_count(count) {}
+
+    bool nextIteration() override
+    {
+        if (processedEditUnitsCount() == m_count) {
+            const std::lock_guard lock(m_mutex);
+            m_hasThem = true;
+            m_changed.notify_all();
+        }
+        return TestTargetProcessor::nextIteration();
+    }
+
+    void waitUntilItHasThem()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_hasThem; });
+    }
+
+private:
+    const std::size_t m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hasThem = false;
 };
 
 /// Source in the first layer, target in the second; `duringSecondLayer` runs while the second is being built.
@@ -385,6 +417,45 @@ TEST_F(Controller, ACancelAfterTheTargetHasTakenEveryUnitLeavesTheRunComplete)
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
     host.join();
     EXPECT_EQ(received(), numberedUnits(length));
+}
+
+TEST_F(Controller, AStopThatFindsTheTargetWithAllThereIsLeavesTheRunComplete)
+{
+    // The host must not take a whole target for one that its stop cut short, nor an edit in place for one that left
+    // the master untouched. A cancel that finds the target with every unit that the source has pushed waits for what
+    // the source does next: end its output, having delivered all of its media, or not.
+    struct Case {
+        const char* name;
+        Source::Mode mode;
+        std::size_t stopAt;
+        void (MultithreadChainController::*stop)();
+        Result result;
+        std::size_t units;
+    };
+    for (const Case& test : {
+             Case{"cancel before the source has ended its output", Source::HOLDS_ITS_END, length,
+                  &MultithreadChainController::cancel, ChainManager::CONVERSION_COMPLETED, length},
+             Case{"cancel before the source has read the rest", Source::BLOCKS, 3, &MultithreadChainController::cancel,
+                  ChainManager::CONVERSION_ABORTED, 3},
+             Case{"abort before the source has ended its output", Source::HOLDS_ITS_END, length,
+                  &MultithreadChainController::abort, ChainManager::CONVERSION_ABORTED, length},
+         }) {
+        SCOPED_TRACE(test.name);
+        const auto target = std::make_shared<CountingTarget>(test.stopAt);
+        start(test.mode, test.stopAt, std::chrono::hours(1), {}, nullptr, target);
+        std::thread host([&] {
+            target->waitUntilItHasThem();
+            builder->source->waitUntilBlocked();
+            (*controller.*test.stop)();
+        });
+        EXPECT_EQ(controller->run(), test.result);
+        host.join();
+        EXPECT_EQ(received(), numberedUnits(test.units));
+        // An abort leaves the target as it stands.
+        if (test.stop == &MultithreadChainController::cancel) {
+            EXPECT_TRUE(builder->target->received().closed());
+        }
+    }
 }
 
 TEST_F(Controller, EndsAChainThatStallsInItsReader)

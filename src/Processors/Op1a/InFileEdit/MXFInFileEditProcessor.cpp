@@ -143,6 +143,7 @@ public:
     IAssetEditSession& editSession() const { return m_targetAsset.editSession(); }
     IMediaAsset_ptr resultingAsset() const { return m_resultingAsset; }
     std::uint64_t processedEditUnits() const { return m_processedEditUnits; }
+    bool hasCommitted() const { return m_committed; }
 
     bool nextIteration();
 
@@ -198,6 +199,7 @@ private:
     std::unique_ptr<MultiTrackPullInput> m_input;
     bool m_initialized = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
+    std::atomic<bool> m_committed = false;
     /// Of the edit units that put an element of some track aside.
     std::uint64_t m_stagedEditUnits = 0;
 };
@@ -354,6 +356,7 @@ bool MXFInFileEditProcessor::Impl::nextIteration()
     }
     commit();
     finish();
+    m_committed = true;
     return false;
 }
 
@@ -587,6 +590,11 @@ bool MXFInFileEditProcessor::nextIteration()
 std::uint64_t MXFInFileEditProcessor::processedEditUnitsCount()
 {
     return m_impl->processedEditUnits();
+}
+
+bool MXFInFileEditProcessor::hasCommittedItsWork() const
+{
+    return m_impl->hasCommitted();
 }
 
 bool MXFInFileEditProcessor::isConstraintTemplateAllowed(const ContainerConstraintTemplate& constraint) const

@@ -36,6 +36,8 @@ public:
     IMediaAsset_ptr resultingAsset() const override;
     void setMediaAssetCallback(IMediaAssetCallback*) override {}
     bool isHangExternal() const override { return false; }
+    /// Once the whole edit is in the file.
+    bool hasCommittedItsWork() const override;
 
     /// False once the edit is complete and in the file.
     bool nextIteration() override;

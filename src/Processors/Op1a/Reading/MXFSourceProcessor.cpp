@@ -253,8 +253,13 @@ void MXFSourceProcessor::Impl::closeOutputSinks()
 
 bool MXFSourceProcessor::Impl::readNextUnit()
 {
-    if (m_aborted || m_reachedEnd || (m_stopRequested && !hasLaggingTrack() && !hasDeliveredNothing()))
+    if (m_aborted || m_reachedEnd)
         return false;
+    if (m_stopRequested && !hasLaggingTrack() && !hasDeliveredNothing()) {
+        // Whether the stop cost any essence: it may come after the last edit unit.
+        m_deliveredAllPromised = m_lossDetector.isWhole();
+        return false;
+    }
     if (!m_preloaded) {
         initialize();
         return true;
@@ -396,9 +401,11 @@ bool MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCur
 /// which fails once what could be read has been written.
 void MXFSourceProcessor::Impl::noteEndOfReading()
 {
-    if (m_aborted || m_stopRequested)
+    if (m_aborted)
         return;
     m_deliveredAllPromised = m_lossDetector.isWhole();
+    if (m_stopRequested)
+        return;
     const std::optional<std::wstring> shortfall = m_lossDetector.loss();
     if (!shortfall && !m_readFailure)
         return;
