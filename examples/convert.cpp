@@ -10,6 +10,7 @@
 #include <Vantrel/KivInitializer.h>
 #include <Vantrel/MetadataExtractor.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -49,14 +50,26 @@ constexpr const char* keepsWhatIsConverted = "the output keeps what has been con
 /// not keep it.
 class CancelOnInterrupt {
 public:
-    /// Threads inherit the mask, so this comes before the first is started.
-    static void blockSignal() { pthread_sigmask(SIG_BLOCK, &s_interrupt, nullptr); }
+    /// Threads inherit the mask, so this comes before the first is started: the libraries start some as they load.
+    /// Builds its own set: it runs before the program's static variables are set up.
+    static void blockSignal()
+    {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    }
 
     /// `outcome` says what the cancel leaves of the output; `temporary`, unless empty, is removed on quitting at once.
     CancelOnInterrupt(ChainManager& manager, const char* outcome, const std::string& temporary)
-        : m_thread([&manager, outcome, temporary](std::stop_token stop) { watch(manager, outcome, temporary, stop); })
+        : m_thread([this, &manager, outcome, temporary](std::stop_token stop) {
+              watch(manager, outcome, temporary, stop, m_asked);
+          })
     {
     }
+
+    /// Whether Ctrl-C was pressed: a run that completes all the same had ended, or all but, when the cancel came.
+    bool wasAsked() const { return m_asked; }
 
     ~CancelOnInterrupt()
     {
@@ -66,12 +79,13 @@ public:
 
 private:
     static void watch(ChainManager& manager, const char* outcome, const std::string& temporary,
-                      const std::stop_token& stop)
+                      const std::stop_token& stop, std::atomic<bool>& asked)
     {
         int signal = 0;
         sigwait(&s_interrupt, &signal);
         if (stop.stop_requested())
             return;
+        asked = true;
         std::cerr << "\ncancelling: " << outcome << "; Ctrl-C again quits at once\n";
         while (!tryToCancel(manager)) {
             // The run is still analysing its input and has no chain to stop yet.
@@ -114,8 +128,14 @@ private:
         return signals;
     }();
 
+    std::atomic<bool> m_asked = false;
     std::jthread m_thread;
 };
+
+// A Ctrl-C in the milliseconds that the libraries take to load and start must wait for the watcher, not end convert
+// by the default action or, where the shell that started it ignores the signal, be discarded while the job then runs
+// to its end as if nothing had been asked. This runs before any library's own start-up.
+[[gnu::used, gnu::section(".preinit_array")]] constexpr void (*blockInterruptFirst)() = &CancelOnInterrupt::blockSignal;
 
 void refuseToOverwriteAnInput(const std::vector<std::string>& inputs, const std::string& output)
 {
@@ -210,8 +230,13 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     notifier.clearBar();
     if (listing)
         listFiles(manager->result());
-    if (outcome == ChainManager::CONVERSION_COMPLETED)
+    // A job that is only a step, which those after it would build on, ends the conversion all the same.
+    const bool isStep = !listing;
+    if (outcome == ChainManager::CONVERSION_COMPLETED && !(isStep && cancelOnInterrupt.wasAsked())) {
+        if (cancelOnInterrupt.wasAsked())
+            std::cerr << "the cancel came as the conversion ended, which is whole\n";
         return Completed;
+    }
     std::cerr << "stopped before the end\n";
     return Aborted;
 }
@@ -333,7 +358,6 @@ ExitStatus convert(CommandLine commandLine)
     const std::string output = commandLine.takeOutput();
     refuseToOverwriteAnInput(commandLine.paths(), output);
 
-    CancelOnInterrupt::blockSignal();
     const Library library(commandLine);
     if (commandLine.kind("--to") == Vantrel::AssetKind::IMF_MEDIA_ASSET)
         return convertToIMF(commandLine, output);

@@ -515,6 +515,28 @@ TEST(Convert, CancelsOnControlC)
     expectPlayableMxf(folder.file("out.mxf"));
 }
 
+TEST(Convert, ACtrlCAsTheLibrariesStartCancelsTheJob)
+{
+    // Before convert's first line, the signal's default action would end it, or, where the shell that starts it
+    // ignores the signal, as one without job control does for a job run in the background, the signal would be
+    // discarded and the job run to its end as if nothing had been asked. Either way the cancel must come: as soon as
+    // the job can take it, or, where the job had ended by then, saying so.
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2});
+    for (const std::string shell : {"", "trap '' INT; "}) {
+        SCOPED_TRACE(shell.empty() ? "the signal's default action" : "the signal ignored");
+        const TempDirectory folder;
+        const Outcome outcome = runExample("convert", shellQuoted(clip) + " " + folder.file("out.mxf"),
+                                           shell + "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 LD_PRELOAD=" +
+                                               VANTREL_INTERRUPT_AT_LOAD + " ");
+        EXPECT_THAT(outcome.err, HasSubstr("cancelling: the output keeps what has been converted"));
+        if (outcome.status == 0)
+            EXPECT_THAT(outcome.err, HasSubstr("the cancel came as the conversion ended, which is whole"));
+        else
+            EXPECT_EQ(outcome.status, 3) << outcome.err;
+        expectPlayableMxf(folder.file("out.mxf"));
+    }
+}
+
 TEST(Convert, CancelledWhileMakingTheMezzanineOfAPackageSaysThatNoPackageIsMade)
 {
     // The pictures are coded as ProRes for the mezzanine, which takes its time.
