@@ -2,7 +2,9 @@
 
 #include "Core/TimeUtils.h"
 #include "Kiv/Log.h"
+#include "Model/DataTrackInfo.h"
 #include "Model/EssenceTrackInfo.h"
+#include "Model/TrackCast.h"
 
 namespace Vantrel {
 
@@ -17,6 +19,14 @@ std::int64_t EssenceTrackInfoHandler::framePreChargeInFrames(const EssenceTrackI
         return 0;
     }
     return frames;
+}
+
+bool EssenceTrackInfoHandler::hasElementInEveryEditUnit(const EssenceTrackInfo& track)
+{
+    if (dynamic_cast<const DataTrackInfo*>(&track))
+        return false;
+    const SoundTrackInfo* sound = qv_track_cast<SoundTrackInfo>(&track);
+    return !sound || !sound->m_mpegAudioData;
 }
 
 } // namespace Vantrel

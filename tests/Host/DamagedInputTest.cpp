@@ -790,4 +790,79 @@ TEST_F(DamagedInput, AnEditUnitOfNoBytesFailsTheJobNamingItAndIsNeverLeftOut)
     }
 }
 
+/// The value of a KLV packet at `key`, whose length is of the long form: where it begins, and how long it is.
+std::pair<std::size_t, std::uint64_t> valueOf(const std::string& bytes, std::size_t key)
+{
+    const std::size_t width = static_cast<std::uint8_t>(bytes[key + 16]) & 0x7f;
+    std::uint64_t length = 0;
+    for (std::size_t at = 0; at < width; ++at)
+        length = length << 8 | static_cast<std::uint8_t>(bytes[key + 17 + at]);
+    return {key + 17 + width, length};
+}
+
+void putNumber(std::string& bytes, std::size_t at, std::size_t width, std::uint64_t value)
+{
+    for (std::size_t byte = width; byte-- > 0; value >>= 8)
+        bytes[at + byte] = static_cast<char>(value & 0xff);
+}
+
+/// An atom whose index gives edit unit `unit` no bytes: its picture is taken out of the clip, the index entries after
+/// it are moved up, and fill after the clip keeps every later packet where it was.
+std::string withIndexEntryOfNoBytes(std::string bytes, int unit)
+{
+    const std::size_t clip = bytes.find(std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12));
+    const std::size_t segment =
+        bytes.rfind(std::string("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x02\x01\x01\x10\x01\x00", 16));
+    EXPECT_NE(clip, bytes.npos);
+    EXPECT_NE(segment, bytes.npos);
+    const auto [clipValue, clipLength] = valueOf(bytes, clip);
+    const auto [segmentValue, segmentLength] = valueOf(bytes, segment);
+    // The entries' array (3f0a): a count and a size of four bytes each, then StreamOffset at the fourth byte of each.
+    std::size_t array = segmentValue;
+    while (bytes.compare(array, 2, "\x3f\x0a") != 0) {
+        array += 4 + (static_cast<std::uint8_t>(bytes[array + 2]) << 8 | static_cast<std::uint8_t>(bytes[array + 3]));
+        EXPECT_LT(array, segmentValue + segmentLength);
+    }
+    const auto number = [&](std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t byte = 0; byte < width; ++byte)
+            value = value << 8 | static_cast<std::uint8_t>(bytes[at + byte]);
+        return value;
+    };
+    const std::uint64_t count = number(array + 4, 4);
+    const std::uint64_t entrySize = number(array + 8, 4);
+    const auto offsetAt = [&](std::uint64_t entry) { return array + 12 + entry * entrySize + 3; };
+    const std::uint64_t removed = number(offsetAt(unit + 1), 8) - number(offsetAt(unit), 8);
+    for (std::uint64_t entry = unit + 1; entry < count; ++entry)
+        putNumber(bytes, offsetAt(entry), 8, number(offsetAt(entry), 8) - removed);
+    putNumber(bytes, clip + 17, clipValue - clip - 17, clipLength - removed);
+    const std::string fillKey("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    std::string fill = fillKey + "\x83" + std::string(3, '\0');
+    putNumber(fill, 17, 3, removed - fill.size());
+    fill.resize(removed, '\0');
+    const std::size_t picture = clipValue + number(offsetAt(unit), 8);
+    bytes.erase(picture, removed);
+    bytes.insert(clipValue + clipLength - removed, fill);
+    return bytes;
+}
+
+TEST_F(DamagedInput, AnIndexEntryOfNoBytesInAnAtomFailsTheJobNamingItsEditUnit)
+{
+    // The atom's reader gave the unit of no bytes on as a picture, which the writer left out: the rewrap completed a
+    // picture short, every later picture a frame early against its sound.
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2}), clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const std::string picture = atomOf(atomFiles, "V01");
+    ASSERT_FALSE(picture.empty());
+    writeFile(picture, withIndexEntryOfNoBytes(readFile(picture), 5));
+
+    HostJob fromAtoms("", folder.file("back.mxf"));
+    readClip(fromAtoms, clip, atomFiles, true);
+    EXPECT_THAT(lossReported(fromAtoms), HasSubstr(L"Edit unit 5 of the track with Id = 1 holds no bytes."));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSink.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/EssenceTrackInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
@@ -440,6 +441,13 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
         }
         Slice frame = read(*entry);
         lock.unlock();
+        // An index entry of no bytes: a picture or sound in samples left out would put every later unit of its track a
+        // frame early against the others.
+        if (frame && frame.empty() && EssenceTrackInfoHandler::hasElementInEveryEditUnit(*entry->reader->trackInfo())) {
+            KIV_THROW(InvalidFormat, L"Edit unit " << entry->reader->currentFrameIndex() - 1 - entry->startFrame
+                                                   << L" of the track with Id = "
+                                                   << entry->reader->trackInfo()->m_trackID << L" holds no bytes.");
+        }
 
         if (frame) {
             frames.emplace_back(&*entry, std::move(frame));

@@ -1,8 +1,8 @@
 #include "Processors/Op1a/Reading/LossDetector.h"
 
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/EssenceTrackInfoHandler.h"
 #include "Kiv/Text.h"
-#include "Model/DataTrackInfo.h"
 #include "Model/TrackCast.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ void LossDetector::start(const AssetInfo& assetInfo, const Rational64& duration,
 
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
         m_unitsRead[track->m_trackID] = 0;
-        if (hasElementInEveryEditUnit(*track))
+        if (EssenceTrackInfoHandler::hasElementInEveryEditUnit(*track))
             m_pacedTracks[track->m_trackID] = {};
     }
 }
@@ -59,14 +59,6 @@ bool LossDetector::count(std::uint32_t trackID, std::int64_t containerEditUnit, 
         track->second += units;
     m_lastIsRollOut = isRollOut;
     return true;
-}
-
-bool hasElementInEveryEditUnit(const EssenceTrackInfo& track)
-{
-    if (dynamic_cast<const DataTrackInfo*>(&track))
-        return false;
-    const SoundTrackInfo* sound = qv_track_cast<SoundTrackInfo>(&track);
-    return !sound || !sound->m_mpegAudioData;
 }
 
 std::wstring editUnits(std::int64_t first, std::int64_t last)

@@ -18,11 +18,6 @@ namespace Vantrel::Processors::Op1a {
 /// "edit unit 5", "edit units 5 to 7".
 std::wstring editUnits(std::int64_t first, std::int64_t last);
 
-/// Whether a track has an element in every edit unit, which must hold bytes: pictures, DV's compound frames and sound
-/// in samples (PCM, and Dolby E in its AES3 samples). Sound coded in frames of its own keeps a pace of its own, and
-/// data may have nothing to say in an edit unit.
-bool hasElementInEveryEditUnit(const EssenceTrackInfo& track);
-
 class LossDetector {
 public:
     /// For a stretch of the asset, whose tracks know their frame pre-charge. A negative duration is unknown. A stretch

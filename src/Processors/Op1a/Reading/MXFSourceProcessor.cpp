@@ -3,6 +3,7 @@
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/QVMemoryBlockFactory.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/EssenceTrackInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
@@ -515,7 +516,7 @@ Delivery MXFSourceProcessor::Impl::readValue(const Element& element)
         return {target, Utilities::EssenceUtilities::createSliceForEmptySMPTE436DataTrackFrame()};
     // A picture or sound in samples left out would put every later unit of its track a frame early against the other
     // tracks.
-    if (target && hasElementInEveryEditUnit(*target->track)) {
+    if (target && EssenceTrackInfoHandler::hasElementInEveryEditUnit(*target->track)) {
         KIV_THROW(InvalidFormat, L"Edit unit " << target->processedCount << L" of the track with Id = "
                                                << element.trackID << L" holds no bytes.");
     }
