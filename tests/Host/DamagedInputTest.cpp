@@ -461,9 +461,10 @@ TEST_F(DamagedInput, ATrackWhoseKindTheDamagedMetadataHidesIsNeverLeftOutWithout
 
     HostJob job(damaged, folder.file("back.mxf"));
     ASSERT_EQ(lossReported(job), L"");
-    EXPECT_THAT(job.warnings, testing::Contains(testing::AllOf(
-                                  HasSubstr(L"of the material package has a data definition of no known kind"),
-                                  HasSubstr(L"is left out"))));
+    EXPECT_THAT(job.warnings,
+                testing::Contains(testing::AllOf(
+                    HasSubstr(L"of the material package has a data definition of no known kind"),
+                    HasSubstr(L"is left out, and the target holds the other tracks in their order without it;"))));
 }
 
 void cutShort(const std::string& file, std::size_t percent)

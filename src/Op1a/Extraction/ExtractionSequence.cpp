@@ -113,8 +113,8 @@ void warnAboutTracksOfNoKind(const MaterialPackage& package)
                     : std::wstring(L"no segment");
         const std::wstring text =
             KIV_TEXT(L"Track " << track->trackID().value_or(0) << L" of the material package has " << what
-                               << L", so the essence it may describe is left out; the file's "
-                                  L"metadata may be damaged.");
+                               << L", so the essence it may describe is left out, and the target holds the other "
+                                  L"tracks in their order without it; the file's metadata may be damaged.");
         Utilities::WarningHelper::pushGenericWarning(text);
         VANTREL_LOG_WARN(text);
     }
