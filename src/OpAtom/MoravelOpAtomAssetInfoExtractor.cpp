@@ -172,9 +172,10 @@ private:
         reconcileChannelData(assetInfo, savedChannelData);
 
         if (!m_allowUnlinkedTracks && !unlinked.empty())
-            KIV_THROW(InvalidFormat, L"Couldn't link track with ID = "
+            KIV_THROW(InvalidFormat, L"The clip's track with ID "
                                          << assetInfo.m_tracks.at(unlinked.front())->m_trackID
-                                         << L" to any of the provided MXF OpAtom files.");
+                                         << L" has no atom among the media files that the job gives: each atom of "
+                                            L"the clip is one of them.");
         return complete;
     }
 

@@ -133,7 +133,7 @@ TEST_F(OpAtomDescription, TrackThatNoFileFillsIsRefusedUnlessAllowed)
     const MoravelOpAtomMediaSession session(opAtomJob(paths({0, 2})));
     AssetInfo_ptr asset = structure();
     EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, *asset), Exceptions::InvalidFormat,
-                         L"Couldn't link track with ID = 2 to any of the provided MXF OpAtom files.");
+                         L"The clip's track with ID 2 has no atom among the media files that the job gives");
 
     asset = structure();
     MoravelOpAtomAssetInfoExtractor extractor;
@@ -227,7 +227,7 @@ TEST_F(OpAtomDescription, TrackOfTheAAFWithoutItsFileIsRefused)
 {
     const MoravelOpAtomMediaSession session(opAtomJob(paths({0, 2}), std::nullopt, clip().aafPath));
     EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, false), Exceptions::InvalidFormat,
-                         L"Couldn't link track with ID = ");
+                         L"has no atom among the media files that the job gives");
 }
 
 TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
