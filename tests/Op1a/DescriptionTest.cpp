@@ -334,7 +334,7 @@ TEST_F(Op1aDescription, RefusesMetadataThatItCannotFollow)
         {[](Op1aInput& in) { firstSourceClip(trackOf<MaterialPackage>(in))->startPosition(1); },
          L"offset different from '0'"},
         {[](Op1aInput& in) { in.set<SourcePackage>().packageUID(MXF::SDK::Types::UMID32()); },
-         L"externally referencing media"},
+         L"plays a source package that the file does not hold"},
         {[](Op1aInput& in) { trackOf<SourcePackage>(in).trackNumber(0x42000000); }, L"TrackNumber '1107296256'."},
         {[](Op1aInput& in) { trackOf<SourcePackage>(in).origin(std::nullopt); },
          L"Origin is missing at referenced Source Track"},

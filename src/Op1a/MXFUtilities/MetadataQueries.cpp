@@ -152,10 +152,10 @@ std::set<SourcePackage*> getTopLevelSourcePackages(const PartitionMetadata& meta
     std::set<SourcePackage*> packages;
     for (const TimelineTrack* track : materialEssenceTracks(preface)) {
         auto* package = dynamic_cast<SourcePackage*>(packagePlayedBy(metadata, *track));
-        KIV_ENFORCE(
-            package != nullptr, InvalidFormat,
-            L"Top Level source Package referenced by Material Package not found. Please note that MXF OPAtom or "
-            L"otherwise externally referencing media is not supported as input for SingleItem MXF.");
+        if (!package)
+            KIV_THROW(InvalidFormat, L"The file's material package plays a source package that the file does not hold, "
+                                     L"as an atom of a clip of several atoms does: such an atom is read with its "
+                                     L"clip's AAF, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET.");
         packages.insert(package);
     }
     return packages;
