@@ -1,6 +1,9 @@
 #include "MediaAssets/UserProductInfoImpl.h"
 
+#include "Kiv/Assert.h"
 #include "Kiv/Text.h"
+
+#include <Vantrel/FileBasedAsset.h>
 
 #include <utility>
 
@@ -20,6 +23,15 @@ std::wstring UserProductInfoImpl::getProductVersionAsString() const
 {
     return KIV_TEXT(m_version.major() << L'.' << m_version.minor() << L'.' << m_version.patch() << L'.'
                                       << m_version.build() << L'.' << unsigned{m_version.releaseVersion()});
+}
+
+const UserProductInfo& productOfTarget(const FileBasedAsset& target)
+{
+    if (const UserProductInfo* product = target.userProductInfo())
+        return *product;
+    KIV_THROW(OperationNotAllowed,
+              L"The target's files name the product that made them, and the job gives none: "
+              L"give a UserProductInfo to setupFileBasedTarget or to the run of the ChainManager.");
 }
 
 } // namespace Vantrel

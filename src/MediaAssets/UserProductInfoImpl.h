@@ -9,6 +9,9 @@
 
 namespace Vantrel {
 
+class FileBasedAsset;
+class UserProductInfo;
+
 /// A `UserProductInfo` in the types that the writers put into files.
 class UserProductInfoImpl : public Core::PublicAllocation {
 public:
@@ -32,5 +35,9 @@ private:
     MXF::SDK::Types::UUID m_productUID;
     std::wstring m_productUIDText;
 };
+
+/// The product that a target's files name as their maker. Throws `OperationNotAllowed`, saying where a host gives one,
+/// when the target has none.
+const UserProductInfo& productOfTarget(const FileBasedAsset& target);
 
 } // namespace Vantrel

@@ -7,6 +7,7 @@
 #include "Kiv/Log.h"
 #include "Kiv/Text.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
+#include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Model/Host/MobIDString.h"
 #include "Model/TrackInfo.h"
@@ -424,9 +425,7 @@ void MXFInFileEditSession::validateMetadataUpdate() const
 
 void MXFInFileEditSession::appendIdentification(PartitionMetadata& metadata)
 {
-    const UserProductInfo* product = m_asset.userProductInfo();
-    KIV_ENFORCE(product != nullptr, OperationNotAllowed,
-                L"The in-file edit target requires the target asset to include UserProductInfo.");
+    const UserProductInfo* product = &productOfTarget(m_asset);
     Structural::Identification& identification = Op1a::MXFUtilities::createIdentificationSet(
         metadata, product->getImpl(), MXF::SDK::Version::toolkitVersion, false);
     Structural::Preface& preface = Op1a::MXFUtilities::getPreface(metadata);

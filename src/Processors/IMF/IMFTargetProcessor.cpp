@@ -5,6 +5,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
 #include "Kiv/DataIO/FileIO.h"
+#include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Processors/IMF/IMFTargetProcessorImpl.h"
@@ -76,9 +77,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
     : VantrelObjectHelper(name), PullTargetProcessor(session),
       m_impl(std::make_unique<Impl>(std::move(assetInfo), targetAsset))
 {
-    const UserProductInfo* const m_userProductInfo = m_impl->m_userProductInfo;
-    KIV_ENFORCE(m_userProductInfo != nullptr, OperationNotAllowed,
-                L"IMFTargetProcessor requires the target asset to include UserProductInfo.");
+    productOfTarget(targetAsset);
     KIV_ENFORCE(targetAsset.assetKind() == AssetKind::IMF_MEDIA_ASSET, InvalidValue,
                 L"IMFTargetProcessor can only be used to create IMF media assets.");
     KIV_ENFORCE(targetAsset.metaFilePath() == nullptr || *targetAsset.metaFilePath() == 0, InvalidValue,

@@ -5,6 +5,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
+#include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Processors/OpAtom/MoravelOpAtomTargetProcessorImpl.h"
 #include "Utilities/Config.h"
@@ -69,9 +70,7 @@ MoravelOpAtomTargetProcessor::Impl::Impl(MoravelOpAtomTargetProcessor& owner, As
 
     setupTargetFolder(targetAsset);
 
-    KIV_ENFORCE(targetAsset.userProductInfo() != nullptr, OperationNotAllowed,
-                L"The MoravelOPAtomTargetProcessor requires the target asset to include UserProductInfo.");
-    AAF::translateUserProductInfo(*targetAsset.userProductInfo(), m_companyName, m_productName, m_productVersion,
+    AAF::translateUserProductInfo(productOfTarget(targetAsset), m_companyName, m_productName, m_productVersion,
                                   m_productUID);
     AAF::setVantrelIdentification(Utilities::Config::instance().disableEssenceParserValidation());
 

@@ -148,7 +148,7 @@ TEST_F(IMFTarget, RefusesWhatCannotBecomeAPackageInTheOrderOfItsChecks)
         const wchar_t* message;
         Change change;
     } cases[] = {
-        {L"m_userProductInfo != nullptr: IMFTargetProcessor requires the target asset to include UserProductInfo.",
+        {L"The target's files name the product that made them, and the job gives none",
          [](TargetSetup& t) {
              t.asset = FileBasedAsset();
              t.asset.assetKind(AssetKind::WAVE_MEDIA_ASSET);

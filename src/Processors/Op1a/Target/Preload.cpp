@@ -6,6 +6,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelperExtension.h"
+#include "MediaAssets/UserProductInfoImpl.h"
 #include "Op1a/MXFUtilities/MetadataEditing.h"
 #include "Op1a/MXFUtilities/PhysicalSource.h"
 #include "Processors/Op1a/Target/PackageUIDs.h"
@@ -134,9 +135,7 @@ void MXFTargetProcessor::manipulateIdentificationSet()
     Identification& library = *preface.identifications(0);
     library.platform(MXFSDKInitializer::instance().GetPlatformString());
 
-    const UserProductInfo* product = m_targetAsset.userProductInfo();
-    KIV_ENFORCE(product != nullptr, OperationNotAllowed,
-                L"The MXFTargetProcessor requires the target asset to include UserProductInfo.");
+    const UserProductInfo* product = &productOfTarget(m_targetAsset);
     preface.identifications.append(
         MXFUtilities::createIdentificationSet(metadata(), product->getImpl(), library.toolkitVersion(), true));
 }

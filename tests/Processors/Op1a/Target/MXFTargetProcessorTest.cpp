@@ -558,7 +558,7 @@ TEST(MXFTargetProcessor, RefusesWhatItCannotWrite)
         {L"exactly one media file path", [](T& t) { t.asset.pushBackMediaFilePath(L"/other.mxf"); }},
         {L"only be used to create Op1a", [](T& t) { t.asset.assetKind(AssetKind::IMF_MEDIA_ASSET); }},
         {L"start timecode must be defined", [](T& t) { t.info->m_startTimecode = {}; }},
-        {L"to include UserProductInfo",
+        {L"The target's files name the product that made them, and the job gives none",
          [](T& t) {
              FileBasedAsset anonymous;
              anonymous.assetKind(t.asset.assetKind());
