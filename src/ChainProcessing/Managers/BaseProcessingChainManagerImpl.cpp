@@ -103,8 +103,8 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
 
 void BaseProcessingChainManagerImpl::checkPreconditions() const
 {
-    KIV_ENFORCE(m_eventNotifier, OperationNotAllowed,
-                L"Trying to run the ChainManager without setting the EventNotifier first.");
+    if (!m_eventNotifier)
+        KIV_THROW(OperationNotAllowed, L"Trying to run the ChainManager without setting the EventNotifier first.");
 
     const FileBasedAsset* target = fileBasedTarget(m_session);
     // A master clip's folder may be there already, as an IMF package's may: its target refuses it only if it holds a
@@ -205,7 +205,8 @@ ChainController* BaseProcessingChainManagerImpl::awaitController() const
 ChainController& BaseProcessingChainManagerImpl::controllerFor(const wchar_t* operation) const
 {
     ChainController* controller = awaitController();
-    KIV_ENFORCE(controller, OperationNotAllowed, L"Trying to " << operation << L" without having it run first.");
+    if (!controller)
+        KIV_THROW(OperationNotAllowed, L"Trying to " << operation << L" without having it run first.");
     return *controller;
 }
 

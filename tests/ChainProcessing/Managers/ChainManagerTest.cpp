@@ -17,6 +17,7 @@
 #include <Vantrel/InputMediaCut.h>
 #include <Vantrel/JobDefinition.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -79,18 +80,26 @@ private:
 
 TEST_F(ChainManagerRun, RefusesEverythingButProgressBeforeItHasRun)
 {
+    // Each message is all that the host reads: no condition of the check comes before it.
+    const auto refusalOf = [](const std::function<void()>& call) -> std::wstring {
+        try {
+            call();
+        } catch (const OperationNotAllowed& refused) {
+            return refused.message();
+        }
+        return L"no refusal";
+    };
     const LogCapture log;
-    EXPECT_THROW_MESSAGE(manager().run(), OperationNotAllowed,
-                         L"Trying to run the ChainManager without setting the EventNotifier first.");
+    EXPECT_EQ(refusalOf([&] { manager().run(); }),
+              L"Trying to run the ChainManager without setting the EventNotifier first.");
     EXPECT_TRUE(log.contains(L"Running ChainManager for:"));
     EXPECT_EQ(ends->extractorsCreated, 0);
 
-    EXPECT_THROW_MESSAGE(manager().abort(), OperationNotAllowed,
-                         L"Trying to abort the ChainManager without having it run first.");
-    EXPECT_THROW_MESSAGE(manager().cancel(), OperationNotAllowed,
-                         L"Trying to cancel the ChainManager without having it run first.");
-    EXPECT_THROW_MESSAGE(manager().result(), OperationNotAllowed,
-                         L"Trying to get the ChainManager result without having it run first.");
+    EXPECT_EQ(refusalOf([&] { manager().abort(); }), L"Trying to abort the ChainManager without having it run first.");
+    EXPECT_EQ(refusalOf([&] { manager().cancel(); }),
+              L"Trying to cancel the ChainManager without having it run first.");
+    EXPECT_EQ(refusalOf([&] { manager().result(); }),
+              L"Trying to get the ChainManager result without having it run first.");
     EXPECT_THROW_MESSAGE(manager().sourceEssenceInfo(), InvalidState,
                          L"Source essence info is not valid until chain manager run is completed.");
     EXPECT_FALSE(manager().currentProgress());
