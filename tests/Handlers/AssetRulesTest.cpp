@@ -304,7 +304,7 @@ TEST(TemporalAdjustment, ACutNarrowsTimecodeDurationAndFillers)
         EXPECT_FALSE(track.m_framePreCharge);
     }
     EXPECT_THROW_MESSAGE(Handler::adjustTemporalProperties(*sampleAsset(), JobInput(cutOf(10, 1)), true),
-                         IndexOutOfBounds, L"Invalid cut start position.");
+                         IndexOutOfBounds, L"The cut starts at 10/1 s, where the input, of ");
 }
 
 /// Answers with what it was asked, so that the tracks show the arguments.

@@ -121,8 +121,10 @@ TimeRange rangeOfCut(TimeRange cutRange, const Rational64& duration, const Ratio
 {
     KIV_ENFORCE(editRate > 0, InvalidFormat, L"Asset Info having zero Edit Rate is not supported.");
     TimeRange displayRange(0, duration);
-    KIV_ENFORCE(cutRange.start() < displayRange.length() || displayRange.isUnbounded(), IndexOutOfBounds,
-                L"Invalid cut start position.");
+    if (cutRange.start() >= displayRange.length() && !displayRange.isUnbounded())
+        KIV_THROW(IndexOutOfBounds, L"The cut starts at " << cutRange.start() << L" s, where the input, of "
+                                                          << displayRange.length()
+                                                          << L" s, has ended: give it an in point before the end.");
     return displayRange.intersect(cutRange.align(editRate));
 }
 
