@@ -99,6 +99,22 @@ void refuseUnknownSchemes(const IMediaAsset* asset, const wchar_t* role)
     }
 }
 
+/// The kind is what the host chose for the asset, and its first file says which asset that is.
+[[noreturn]] void refuseKind(const IMediaAsset& asset, bool isInput, const wchar_t* managerKind)
+{
+    const auto* files = dynamic_cast<const FileBasedAsset*>(&asset);
+    const std::wstring named =
+        files && files->mediaFilePathsCount() > 0 ? L" '" + std::wstring(files->mediaFilePath(0)) + L"'" : L"";
+    const AssetKind kind = files ? files->assetKind() : AssetKind::UNKNOWN_MEDIA_ASSET;
+    const wchar_t* why = kind == AssetKind::UNKNOWN_MEDIA_ASSET ? L": the asset is given no kind"
+                         : !isInput                             ? L": its kind is not one that a target may have"
+                         : kind == AssetKind::WAVE_MEDIA_ASSET
+                             ? L" of the kind WAVE_MEDIA_ASSET: a Wave input is only described, by a MetadataExtractor"
+                             : L": its kind is not one that an input may have";
+    KIV_THROW(NotImplemented,
+              L"No " << managerKind << (isInput ? L" reads the input" : L" writes the target") << named << why << L".");
+}
+
 struct Providers {
     std::shared_ptr<IChainSourceProvider> source;
     std::shared_ptr<IChainTargetProvider> target;
@@ -114,8 +130,10 @@ Providers createProviders(const MediaSessionInternal& session, const wchar_t* ma
 
     Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
                         ChainTargetProviderFactory::create(*job.targetAsset())};
-    if (!providers.source || !providers.target)
-        KIV_THROW(NotImplemented, L"Couldn't create " << managerKind << L" for the specified media session.");
+    if (!providers.source)
+        refuseKind(*job.inputAsset(), true, managerKind);
+    if (!providers.target)
+        refuseKind(*job.targetAsset(), false, managerKind);
     if (dynamic_cast<const Op1a::NonRandomAccessOp1aMediaSession*>(&session))
         KIV_THROW(OperationNotAllowed, L"Operation not supported for non random access data.");
     return providers;

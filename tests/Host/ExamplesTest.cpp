@@ -386,7 +386,9 @@ TEST(Convert, CannotConvertFromWave)
     const Outcome outcome =
         runExample("convert", "--from wave " + folder.file("tone.wav") + " " + folder.file("a.mxf"));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "error: Couldn't create chain manager for the specified media session.\n");
+    EXPECT_EQ(outcome.err, "error: No chain manager reads the input '" + folder.file("tone.wav") +
+                               "' of the kind WAVE_MEDIA_ASSET: a Wave input is only described, by a "
+                               "MetadataExtractor.\n");
 
     const Outcome description = runExample("describe", "--from wave " + folder.file("tone.wav"));
     EXPECT_EQ(description.status, 0) << description.err;

@@ -137,6 +137,25 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          [&](HostJob& job) { readClip(job, "", dv); },
          Exceptions::InvalidFormat("").errorCode(),
          {L"'" + wide(dv) + L"' is an MXF file of OP1a, not an OP-Atom atom"}},
+        {"an MXF target without the product that makes it",
+         [&](HostJob& job) {
+             FileBasedAsset& target = job.job.setupFileBasedTarget();
+             target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+             target.pushBackMediaFilePath(wide(folder.file("out.mxf")).c_str());
+         },
+         Exceptions::OperationNotAllowed("").errorCode(),
+         {L"The target's files name the product that made them, and the job gives none: give a UserProductInfo to "
+          L"setupFileBasedTarget or to the run of the ChainManager."}},
+        {"a cut that starts after the end",
+         [](HostJob& job) {
+             job.cut({10, 1}, {1, 1});
+         },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"The cut starts at 10/1 s, where the input, of 3/25 s, has ended: give it an in point before the end."}},
+        {"an input of no kind",
+         [](HostJob& job) { job.input().assetKind(AssetKind::UNKNOWN_MEDIA_ASSET); },
+         Exceptions::NotImplemented("").errorCode(),
+         {L"No chain manager reads the input '" + wide(dv) + L"': the asset is given no kind."}},
         {"DV written in place over MPEG-2",
          [&](HostJob& job) {
              IInFileEditTargetAsset& target = job.job.setupInFileEditTarget(testProduct());

@@ -273,7 +273,7 @@ TEST(WaveInput, CannotFeedAChain)
     input.assetKind(AssetKind::WAVE_MEDIA_ASSET);
     input.pushBackMediaFilePath(wide(ffmpegWave("sin(2*PI*307*t)", 48000, 4800, "pcm_s16le")).c_str());
     EXPECT_THROW_MESSAGE(job.manager(), Exceptions::NotImplemented,
-                         L"Couldn't create chain manager for the specified media session.");
+                         L"of the kind WAVE_MEDIA_ASSET: a Wave input is only described, by a MetadataExtractor.");
 }
 
 } // namespace

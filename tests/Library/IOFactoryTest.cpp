@@ -72,9 +72,10 @@ TEST_F(IOFactoryTest, RefusesAChainManagerForAnIncompleteJob)
     setUpTarget(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET);
     const MediaSessionInternal_ptr refused = session();
     EXPECT_THROW_MESSAGE(factory.createChainManager(*refused, L"J"), Exceptions::NotImplemented,
-                         L"Couldn't create chain manager for the specified media session.");
+                         L"No chain manager writes the target '" + wide(folder.file("out.mxf")) +
+                             L"': its kind is not one that a target may have.");
     EXPECT_THROW_MESSAGE(factory.createPlayerChainManager(*refused, L"J"), Exceptions::NotImplemented,
-                         L"Couldn't create player chain manager for the specified media session.");
+                         L"No player chain manager writes the target");
     EXPECT_FALSE(refused->isScrubbing());
 }
 
