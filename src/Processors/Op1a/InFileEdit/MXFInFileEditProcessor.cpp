@@ -144,6 +144,7 @@ public:
     IMediaAsset_ptr resultingAsset() const { return m_resultingAsset; }
     std::uint64_t processedEditUnits() const { return m_processedEditUnits; }
     bool hasCommitted() const { return m_committed; }
+    void requestAbort() { m_abortRequested = true; }
 
     bool nextIteration();
 
@@ -200,6 +201,7 @@ private:
     bool m_initialized = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<bool> m_committed = false;
+    std::atomic<bool> m_abortRequested = false;
     /// Of the edit units that put an element of some track aside.
     std::uint64_t m_stagedEditUnits = 0;
 };
@@ -331,26 +333,28 @@ void MXFInFileEditProcessor::Impl::position(TrackElementReaderHolder& holder)
 }
 
 // The edit is all or nothing: every element is checked and kept aside before the first byte of the file changes, so
-// that a refusal, a failure or a cancel on the way leaves the file as it was.
+// that a refusal, a failure, a cancel or an abort on the way leaves the file as it was.
 bool MXFInFileEditProcessor::Impl::nextIteration()
 {
     try {
         if (!m_initialized)
             initialize();
-        if (stageEditUnit())
+        if (!m_abortRequested && stageEditUnit())
             return true;
-        if (m_editUnitsCount > 0 && m_stagedEditUnits < static_cast<std::uint64_t>(m_editUnitsCount)) {
-            // A cancel ends the input where it stands; a part of the edit is not put in place either.
-            if (inputWasCut()) {
-                VANTREL_LOG_WARN(L"The in-file edit was cancelled after "
-                                 << m_stagedEditUnits << L" of its " << m_editUnitsCount
-                                 << L" edit units; the target file is unchanged.");
-                m_staged.reset();
-                return false;
-            }
+        const bool shortOfUnits =
+            m_editUnitsCount > 0 && m_stagedEditUnits < static_cast<std::uint64_t>(m_editUnitsCount);
+        // A cancel ends the input where it stands, and an abort the edit where it stands: no part of it is put in
+        // place.
+        if (m_abortRequested || (shortOfUnits && inputWasCut())) {
+            VANTREL_LOG_WARN(L"The in-file edit was " << (m_abortRequested ? L"aborted" : L"cancelled") << L" after "
+                                                      << m_stagedEditUnits << L" of its " << m_editUnitsCount
+                                                      << L" edit units; the target file is unchanged.");
+            m_staged.reset();
+            return false;
+        }
+        if (shortOfUnits)
             KIV_THROW(NotEnoughData, L"The input of the edit ended after " << m_stagedEditUnits << L" of its "
                                                                            << m_editUnitsCount << L" edit units.");
-        }
     } catch (...) {
         refuse();
     }
@@ -590,6 +594,12 @@ bool MXFInFileEditProcessor::nextIteration()
 std::uint64_t MXFInFileEditProcessor::processedEditUnitsCount()
 {
     return m_impl->processedEditUnits();
+}
+
+bool MXFInFileEditProcessor::attemptToAbort()
+{
+    m_impl->requestAbort();
+    return true;
 }
 
 bool MXFInFileEditProcessor::hasCommittedItsWork() const

@@ -41,7 +41,8 @@ public:
 
     /// False once the edit is complete and in the file.
     bool nextIteration() override;
-    bool attemptToAbort() override { return true; }
+    /// Before the edit is put in place, it then puts nothing there.
+    bool attemptToAbort() override;
     std::uint64_t processedEditUnitsCount() override;
 
 protected:

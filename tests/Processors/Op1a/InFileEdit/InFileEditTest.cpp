@@ -400,29 +400,33 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
     }
 }
 
-TEST(InFileEdit, ACancelledEditLeavesTheFileAsItWas)
+TEST(InFileEdit, ACancelledOrAbortedEditLeavesTheFileAsItWas)
 {
-    // A cancel ends the edit's input where it stands, and an edit is all or nothing: what was kept aside of it is not
-    // put in place, and the run ends as a cancelled one.
-    const TempDirectory folder;
-    const std::string target = copyOf(op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder);
-    const std::string before = sha256Of(target);
-    InFileEdit edit(op1aClip({.coding = ClipCoding::DV25, .frames = 450, .timecode = "01:00:00:00"}), target, {1, 1});
-    HostJob& host = edit.host();
-    host.progressInterval = 1;
-    bool cancelled = false;
-    host.afterProgress = [&] {
-        if (!cancelled && host.progress.back() >= 5) {
-            cancelled = true;
-            host.manager().cancel();
-        }
-    };
-    EXPECT_EQ(host.run(), HostJob::Result::CONVERSION_ABORTED);
-    ASSERT_TRUE(cancelled);
-    EXPECT_LT(host.progress.back(), 450u) << "the cancel came before the end of the edit";
-    edit.release();
-    EXPECT_EQ(sha256Of(target), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    // A cancel ends the edit's input where it stands, and an abort the edit, which is all or nothing: what was kept
+    // aside of it is not put in place, and the run ends as a stopped one.
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "abort" : "cancel");
+        const TempDirectory folder;
+        const std::string target = copyOf(op1aClip({.coding = ClipCoding::DV25, .frames = 500}), folder);
+        const std::string before = sha256Of(target);
+        InFileEdit edit(op1aClip({.coding = ClipCoding::DV25, .frames = 450, .timecode = "01:00:00:00"}), target,
+                        {1, 1});
+        HostJob& host = edit.host();
+        host.progressInterval = 1;
+        bool stopped = false;
+        host.afterProgress = [&] {
+            if (!stopped && host.progress.back() >= 5) {
+                stopped = true;
+                abort ? host.manager().abort() : host.manager().cancel();
+            }
+        };
+        EXPECT_EQ(host.run(), HostJob::Result::CONVERSION_ABORTED);
+        ASSERT_TRUE(stopped);
+        EXPECT_LT(host.progress.back(), 450u) << "the stop came before the end of the edit";
+        edit.release();
+        EXPECT_EQ(sha256Of(target), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
 }
 
 TEST(InFileEdit, RefusesAFileWithoutItsFooter)
