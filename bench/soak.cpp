@@ -40,7 +40,8 @@ constexpr const char* usage =
 Runs N jobs (200 by default) on the OP1a file INPUT of SD pictures with sound, P at a time (1 by default), taking
 the kinds in turn (or those of "--kinds"): describe; op1a, opatom and wave, rewraps; imf, a package of the progressive
 ProRes FILE of "--imf", which needs settings that enable IMF; transcode, three frames to IMX 50; cut; edit, in place,
-of a copy of INPUT; pull; push, of the pulled units into OP1a; damaged, a rewrap of a damaged copy of INPUT; full, a
+of a copy of INPUT; pull; push, of the pulled units into OP1a; damaged, a rewrap of a damaged copy of INPUT; growing, a rewrap of a copy
+that grows as it is read; full, a
 job of a file target on the small file system FOLDER of "--full"; cancel and abort, of a job of another kind at a
 seeded random moment within 40 ms of its start. The outputs go to FOLDER/out and are removed after each job. After
 every N jobs of "--every" (20 by default), once they have all ended, a line
@@ -154,14 +155,19 @@ private:
 /// An abort (true) or a cancel, and when; the next run on this thread takes it.
 thread_local std::optional<std::pair<bool, std::chrono::milliseconds>> pendingStop;
 
-const char* run(Vantrel::JobDefinition& job)
+/// How long an input may stand still before the job stops waiting for it: long enough that a loaded machine does not
+/// stall the other jobs, and short for a file that has stopped growing, which the job only ever waits out.
+constexpr Vantrel::Core::Int64 hangIntervalMs = 10'000;
+constexpr Vantrel::Core::Int64 growingHangIntervalMs = 300;
+
+const char* run(Vantrel::JobDefinition& job, Vantrel::Core::Int64 hangInterval = hangIntervalMs)
 {
     const auto stop = std::exchange(pendingStop, std::nullopt);
     QuietNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
     const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
     const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"soak");
-    manager->setEventNotifier(&notifier, 0, 100);
+    manager->setEventNotifier(&notifier, hangInterval, 100);
     std::optional<Stopper> stopper;
     if (stop)
         stopper.emplace(*manager, stop->first, stop->second);
@@ -185,12 +191,13 @@ Vantrel::FileBasedAsset& setUpTarget(Vantrel::JobDefinition& job, Vantrel::Asset
     return target;
 }
 
-const char* rewrap(const std::string& input, Vantrel::AssetKind kind, const std::string& output)
+const char* rewrap(const std::string& input, Vantrel::AssetKind kind, const std::string& output,
+                   Vantrel::Core::Int64 hangInterval = hangIntervalMs)
 {
     Vantrel::JobDefinition job;
     setUpInput(job, input);
     setUpTarget(job, kind, output);
-    return run(job);
+    return run(job, hangInterval);
 }
 
 const char* describe(const std::string& input)
@@ -247,11 +254,13 @@ void removeOutputs(const std::string& folder, const std::string& stem)
     }
 }
 
-const std::vector<std::string> allKinds = {"describe", "op1a", "opatom", "wave",    "imf",  "transcode", "cut",
-                                           "edit",     "pull", "push",   "damaged", "full", "cancel",    "abort"};
+const std::vector<std::string> allKinds = {"describe",  "op1a",    "opatom", "wave",   "imf",
+                                           "transcode", "cut",     "edit",   "pull",   "push",
+                                           "damaged",   "growing", "full",   "cancel", "abort"};
 
 /// The kinds that a stop, and a full disk, are given to.
-const std::vector<std::string> stoppedKinds = {"op1a", "opatom", "wave", "imf", "transcode", "cut", "edit", "push"};
+const std::vector<std::string> stoppedKinds = {"op1a", "opatom", "wave", "imf",    "transcode",
+                                               "cut",  "edit",   "push", "growing"};
 const std::vector<std::string> fullDiskKinds = {"op1a", "opatom", "wave", "imf"};
 
 std::string drawn(const std::vector<std::string>& kinds, const Context& context, std::mt19937& random)
@@ -297,6 +306,26 @@ const char* edit(const std::string& input, const std::string& output)
     return run(job);
 }
 
+/// Rewraps a copy of `input` that another thread writes as the job reads it, in pieces a few milliseconds apart.
+const char* followGrowing(const std::string& input, const std::string& output)
+{
+    const std::string growing = output + "-growing.mxf";
+    std::ifstream source(input, std::ios::binary);
+    std::ofstream copy(growing, std::ios::binary);
+    std::vector<char> piece(256 << 10);
+    source.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    copy.write(piece.data(), source.gcount());
+    copy.flush();
+    std::jthread writer([&] {
+        while (source.read(piece.data(), static_cast<std::streamsize>(piece.size())) || source.gcount() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            copy.write(piece.data(), source.gcount());
+            copy.flush();
+        }
+    });
+    return rewrap(growing, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, output + ".mxf", growingHangIntervalMs);
+}
+
 std::string runKind(const Context& context, const std::string& kind, const std::string& output)
 {
     using Vantrel::AssetKind;
@@ -317,6 +346,8 @@ std::string runKind(const Context& context, const std::string& kind, const std::
         return transcodeOrCut(context.input, kind == "transcode", output + ".mxf");
     if (kind == "edit")
         return edit(context.input, output + ".mxf");
+    if (kind == "growing")
+        return followGrowing(context.input, output);
     if (kind == "pull") {
         const std::shared_ptr<Puller> pulled = pull(context.input);
         return pulled->units.empty() || pulled->units[0].empty() ? "empty" : "completed";
