@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -191,6 +192,58 @@ TEST_F(Op1aDescription, PlacesD10PicturesWithOrWithoutTheVerticalIntervalWhereTh
             EXPECT_EQ(heightsOf(pictureOf(written)), rewrapped) << rewrap;
             EXPECT_EQ(pictureChecksums(target), pictureChecksums(source)) << rewrap;
         }
+    }
+}
+
+/// A D-10 stream codes every line of its fields, with or without the vertical interval, so a descriptor that gives it
+/// other lines says nothing of where the picture lies in them: rewrapped as described, the interval would be shown as
+/// picture, or the picture moved down by it.
+TEST_F(Op1aDescription, RefusesToRewrapD10PicturesWhoseDescribedLinesTheStreamContradicts)
+{
+    // Every copy of the four heights, in whichever partitions hold the descriptor.
+    const auto described = [](std::string bytes, const std::array<std::int32_t, 4>& heights) {
+        const char tags[] = {'\x02', '\x04', '\x08', '\x0b'}; // stored, sampled, display height, display Y offset
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const std::string item = "\x32"s + tags[i] + "\x00\x04"s;
+            std::size_t count = 0;
+            for (std::size_t at = bytes.find(item); at != std::string::npos; at = bytes.find(item, at + 1), ++count) {
+                for (int byte = 0; byte < 4; ++byte)
+                    bytes[at + item.size() + byte] = static_cast<char>(heights[i] >> (24 - 8 * byte));
+            }
+            EXPECT_GT(count, 0u);
+        }
+        return bytes;
+    };
+    const std::string ntsc = "-bufsize 1001000 -rc_init_occupancy 1001000";
+    const struct {
+        const char* name;
+        Clip clip;
+        std::array<std::int32_t, 4> heights;
+        const wchar_t* message;
+    } cases[] = {
+        {"608 lines described as 576", {.coding = D10, .frames = 2}, {288, 288, 288, 0}, L"codes 304 lines a field"},
+        {"576 lines described as 608",
+         {.coding = D10, .frames = 2, .size = "720x576"},
+         {304, 304, 288, 16},
+         L"codes 288 lines a field"},
+        {"480 lines described as 512",
+         {.coding = D10, .frames = 2, .rate = "30000/1001", .options = ntsc, .size = "720x480"},
+         {256, 256, 243, 13},
+         L"codes 240 lines a field"},
+        {"512 lines described as 480",
+         {.coding = D10, .frames = 2, .rate = "30000/1001", .options = ntsc, .size = "720x512"},
+         {240, 240, 240, 0},
+         L"codes 256 lines a field"},
+    };
+    const TempDirectory folder;
+    for (const auto& [name, clip, heights, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string source = folder.file("described.mxf");
+        const std::string target = folder.file(name + ".mxf"s);
+        writeFile(source, described(readFile(op1aClip(clip)), heights));
+        HostJob job(source, target);
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::InvalidFormat, message);
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 

@@ -60,10 +60,28 @@ void requireActiveFormat(std::uint8_t format, std::span<const std::uint8_t> allo
     }
 }
 
+/// A D-10 stream codes every line of its fields, the vertical interval above the picture too where it has one, so the
+/// input's rectangles place the picture only on a stream of the lines that they describe. On other lines the interval
+/// would be shown as picture, or the picture moved down by it; the rectangles that fit are kept where the input's do
+/// not, so this is refused here rather than left to them.
+void requireTheLinesOfTheStream(const PictureTrackInfo& track, const GenericPictureEssenceDescriptor& descriptor)
+{
+    const std::optional<std::uint32_t> coded = descriptor.sampledHeight();
+    if (!PictureTrackInfoHandler::isD10Video(track) || !coded || *coded == track.m_sampledHeight)
+        return;
+    KIV_THROW(InvalidFormat, L"The D-10 stream codes "
+                                 << *coded << L" lines a field, but the input describes " << track.m_sampledHeight
+                                 << L" (stored height " << track.m_storedHeight << L", display height "
+                                 << track.m_displayHeight << L" at offset " << track.m_displayYOffset
+                                 << L"): where its picture lies in them is unknown, and "
+                                    L"a rewrap would place it on the wrong lines.");
+}
+
 } // namespace
 
 void PictureDescriptorRules::setDescriptorRectangles()
 {
+    requireTheLinesOfTheStream(m_track, m_descriptor);
     const std::int64_t storedWidth = requireFilled(m_descriptor.storedWidth, L"storedWidth");
     const std::int64_t storedHeight = requireFilled(m_descriptor.storedHeight, L"storedHeight");
 
