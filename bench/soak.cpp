@@ -52,7 +52,8 @@ tells what the process holds: its threads, descriptors and mappings, its residen
 given back what it can, the heap in use (the sanitizer's exact count in an address-sanitizer build), and the entries
 left in the output folders and in TMPDIR. JOBS ends in "-shut-down" where the library has just been shut down: that
 happens "--cycles" times (1 by default) over the jobs, the last time after the last job. A line "JOB KIND OUTCOME
-[# TEXT]" tells each job, and lines "outcomes KIND OUTCOME COUNT..." sum them up at the end.
+[# TEXT]" tells each job, where a failed job that kept some of its outputs is "failed, keeping" and their names, and
+lines "outcomes KIND OUTCOME COUNT..." sum them up at the end.
 )";
 
 struct Context {
@@ -355,6 +356,22 @@ std::string runKind(const Context& context, const std::string& kind, const std::
     return push(context.input, output + ".mxf");
 }
 
+/// What a failed job left at its outputs, but for what the host made itself: the folder of a package and the copy
+/// that an edit writes into.
+std::string leftBehind(const std::string& folder, const std::string& stem, const std::string& kind)
+{
+    std::string left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        const bool isOwn = path.substr(folder.size() + 1).starts_with(stem) &&
+                           !(kind == "imf" && path == folder + "/" + stem) &&
+                           !(kind == "edit" && path == folder + "/" + stem + ".mxf") && !path.ends_with("-growing.mxf");
+        if (isOwn)
+            left += " " + path.substr(folder.size() + 1);
+    }
+    return left;
+}
+
 /// How the job ended, after the kind that a stop or a full disk was given to.
 std::string runJob(const Context& context, const std::string& kind, int number, std::mt19937& random)
 {
@@ -376,8 +393,18 @@ std::string runJob(const Context& context, const std::string& kind, int number, 
         outcome = "failed # " + narrow(failure.message()).substr(0, 200);
     }
     pendingStop.reset();
+    if (const std::string left = leftBehind(folder, stem, actual); outcome.starts_with("failed") && !left.empty())
+        outcome = "failed, keeping" + left + " #" + outcome.substr(outcome.find(" #") + 2);
     removeOutputs(folder, stem);
     return actual == kind ? outcome : actual + " " + outcome;
+}
+
+/// The outcome without its text, and without the names of what a failed job kept.
+std::string summaryOf(const std::string& outcome)
+{
+    const std::string ending = outcome.substr(0, outcome.find(" #"));
+    const std::size_t kept = ending.find(", keeping ");
+    return kept == std::string::npos ? ending : ending.substr(0, kept + std::string(", keeping").size());
 }
 
 void report(const std::string& point, const Context& context)
@@ -448,7 +475,7 @@ ExitStatus soak(CommandLine commandLine)
                     const std::string outcome = runJob(context, kind, job, random);
                     const std::lock_guard lock(outputMutex);
                     std::cout << job << ' ' << kind << ' ' << outcome << '\n';
-                    ++outcomes[kind][outcome.substr(0, outcome.find(" #"))];
+                    ++outcomes[kind][summaryOf(outcome)];
                 }
             });
         }
