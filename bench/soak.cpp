@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,11 +41,11 @@ constexpr const char* usage =
 Runs N jobs (200 by default) on the OP1a file INPUT of SD pictures with sound, P at a time (1 by default), taking
 the kinds in turn (or those of "--kinds"): describe; op1a, opatom and wave, rewraps; imf, a package of the progressive
 ProRes FILE of "--imf", which needs settings that enable IMF; transcode, three frames to IMX 50; cut; edit, in place,
-of a copy of INPUT; pull; push, of the pulled units into OP1a; damaged, a rewrap of a damaged copy of INPUT; growing, a rewrap of a copy
-that grows as it is read; full, a
-job of a file target on the small file system FOLDER of "--full"; cancel and abort, of a job of another kind at a
-seeded random moment within 40 ms of its start. The outputs go to FOLDER/out and are removed after each job. After
-every N jobs of "--every" (20 by default), once they have all ended, a line
+of a copy of INPUT; pull; push, of the pulled units into OP1a; play, a player moved twice and stopped; damaged, a
+rewrap of a damaged copy of INPUT; growing, a rewrap of a copy that grows as it is read; full, a job of a file target
+on the small file system FOLDER of "--full"; cancel and abort, of a job of another kind at a seeded random moment
+within 40 ms of its start. The outputs go to FOLDER/out and are removed after each job. After every N jobs of
+"--every" (20 by default), once they have all ended, a line
 
     resources JOBS threads N descriptors N maps N rss_kb N heap_kb N files N temporary N
 
@@ -255,9 +256,9 @@ void removeOutputs(const std::string& folder, const std::string& stem)
     }
 }
 
-const std::vector<std::string> allKinds = {"describe",  "op1a",    "opatom", "wave",   "imf",
-                                           "transcode", "cut",     "edit",   "pull",   "push",
-                                           "damaged",   "growing", "full",   "cancel", "abort"};
+const std::vector<std::string> allKinds = {"describe", "op1a", "opatom", "wave", "imf",  "transcode",
+                                           "cut",      "edit", "pull",   "push", "play", "damaged",
+                                           "growing",  "full", "cancel", "abort"};
 
 /// The kinds that a stop, and a full disk, are given to.
 const std::vector<std::string> stoppedKinds = {"op1a", "opatom", "wave", "imf",    "transcode",
@@ -307,6 +308,37 @@ const char* edit(const std::string& input, const std::string& output)
     return run(job);
 }
 
+/// Scrubs through `input` as a player does: plays from the start, moves to 1 s and back to 0.5 s, and stops.
+const char* play(const std::string& input)
+{
+    Vantrel::JobDefinition job;
+    setUpInput(job, input);
+    auto puller = std::make_shared<Puller>();
+    puller->asset = &job.setupSampleBasedPullTarget(Vantrel::Core::SharedPtr<Puller>(puller.get(), false));
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    const Vantrel::PlayerChainManager_ptr player = factory.createPlayerChainManager(*session, L"soak");
+    QuietNotifier notifier;
+    player->setEventNotifier(&notifier, hangIntervalMs, 100);
+    std::exception_ptr failure;
+    bool moved = false;
+    {
+        std::jthread execution([&] {
+            try {
+                player->execute();
+            } catch (const Vantrel::Exceptions::BaseException&) {
+                failure = std::current_exception();
+            }
+        });
+        moved = player->seek({1, 1}) && player->seek({1, 2});
+        player->stopExecution();
+    }
+    puller->join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return moved ? "completed" : "not moved";
+}
+
 /// Rewraps a copy of `input` that another thread writes as the job reads it, in pieces a few milliseconds apart.
 const char* followGrowing(const std::string& input, const std::string& output)
 {
@@ -349,6 +381,8 @@ std::string runKind(const Context& context, const std::string& kind, const std::
         return edit(context.input, output + ".mxf");
     if (kind == "growing")
         return followGrowing(context.input, output);
+    if (kind == "play")
+        return play(context.input);
     if (kind == "pull") {
         const std::shared_ptr<Puller> pulled = pull(context.input);
         return pulled->units.empty() || pulled->units[0].empty() ? "empty" : "completed";
