@@ -489,7 +489,9 @@ ExitStatus soak(CommandLine commandLine)
     if (kinds.empty())
         throw UsageError("no kind of job is left to run");
     std::filesystem::create_directories(context.folder);
-    context.damaged = damagedCopy(context.input, folder);
+    // An input at a URL is read as it is; only a local file can be copied and damaged.
+    if (std::ranges::find(kinds, "damaged") != kinds.end())
+        context.damaged = damagedCopy(context.input, folder);
 
     report("start", context);
     std::mutex outputMutex;
@@ -526,7 +528,8 @@ ExitStatus soak(CommandLine commandLine)
             std::cout << ' ' << outcome << ' ' << count;
         std::cout << '\n';
     }
-    std::filesystem::remove(context.damaged);
+    if (!context.damaged.empty())
+        std::filesystem::remove(context.damaged);
     return Completed;
 }
 
