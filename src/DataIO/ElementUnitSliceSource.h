@@ -29,6 +29,7 @@ public:
         return m_buffer.unitStartWithin(after, upTo);
     }
     bool isMadeOfUnits() const override { return m_buffer.isMadeOfUnits(); }
+    std::optional<std::uint64_t> firstUnitWithoutBytes() const override { return m_buffer.firstUnitWithoutBytes(); }
 
 private:
     void refill();

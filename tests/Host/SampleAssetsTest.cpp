@@ -365,6 +365,35 @@ TEST_F(SampleAssets, TracksClosedBeforeTheirFirstUnitFailTheJobWithoutAFile)
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+TEST_F(SampleAssets, APushedPictureOfNoBytesFailsTheJobNamingItsUnit)
+{
+    // Long-GOP pictures, which the writer cuts again at their start codes: the sample of no bytes was lost, and the
+    // job completed with every picture after it an edit unit early against its sound.
+    const std::shared_ptr<PullingHost> pulled =
+        pullAll(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .soundTracks = 1}));
+    for (const std::size_t empty : {0u, 4u}) {
+        SCOPED_TRACE(empty);
+        std::vector<std::vector<QVElementUnit>> units = pulled->units;
+        units[0][empty] = QVElementUnit(Core::Vector<DataIO::QVBufferHolder>{}, {});
+
+        HostJob job("", folder.file("copy.mxf"));
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        std::vector<std::thread> writers = pushAll(input, units);
+        std::wstring failure;
+        try {
+            job.run();
+        } catch (const Exceptions::BaseException& exception) {
+            failure = exception.message();
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        EXPECT_THAT(failure, testing::HasSubstr(L"edit unit " + std::to_wstring(empty) +
+                                                L" of the stream holds no bytes, so the pictures after it would be "
+                                                L"read an edit unit early"));
+    }
+}
+
 /// The description with its picture track said to be 16:9, where ffmpeg's DV frames say 4:3.
 std::string saidToBeWidescreen(std::string description)
 {

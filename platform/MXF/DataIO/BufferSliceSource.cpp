@@ -29,8 +29,13 @@ void BufferSliceSource::writeUnit(Chain&& unit)
 {
     MXF_ENFORCE(!m_closed, Exceptions::OperationNotAllowed, "Cannot write to a closed buffer.");
     const std::uint64_t number = m_units++;
-    if (unit.size() == 0)
+    if (unit.size() == 0) {
+        if (!m_unitWithoutBytes)
+            m_unitWithoutBytes = number;
         return;
+    }
+    if (!m_firstUnitWithoutBytes)
+        m_firstUnitWithoutBytes = m_unitWithoutBytes;
     if (m_unitStarts.size() == unitStartsKept)
         m_unitStarts.pop_front();
     m_unitStarts.push_back({m_offset + m_slices.size(), number});

@@ -28,6 +28,7 @@ public:
     /// Of the bytes given by `writeUnit`.
     std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
     bool isMadeOfUnits() const override { return m_units > 0; }
+    std::optional<std::uint64_t> firstUnitWithoutBytes() const override { return m_firstUnitWithoutBytes; }
 
     /// The bytes written and not yet read.
     std::uint64_t accessible() const { return m_slices.size(); }
@@ -38,6 +39,8 @@ private:
     bool m_closed = false;
     std::deque<UnitStart> m_unitStarts;
     std::uint64_t m_units = 0;
+    std::optional<std::uint64_t> m_unitWithoutBytes; ///< The first, whether or not units of bytes follow it.
+    std::optional<std::uint64_t> m_firstUnitWithoutBytes;
 };
 
 } // namespace MXF::SDK::DataIO

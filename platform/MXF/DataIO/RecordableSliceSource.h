@@ -30,6 +30,7 @@ public:
         return m_source->unitStartWithin(after, upTo);
     }
     bool isMadeOfUnits() const override { return m_source->isMadeOfUnits(); }
+    std::optional<std::uint64_t> firstUnitWithoutBytes() const override { return m_source->firstUnitWithoutBytes(); }
 
 private:
     SliceSource_ptr m_source;

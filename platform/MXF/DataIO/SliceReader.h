@@ -34,6 +34,10 @@ public:
     /// The source's, at the offsets of this reader.
     std::optional<UnitStart> unitStartWithin(std::uint64_t after, std::uint64_t upTo) override;
     bool isMadeOfUnits() const override { return m_source && m_source->isMadeOfUnits(); }
+    std::optional<std::uint64_t> firstUnitWithoutBytes() const override
+    {
+        return m_source ? m_source->firstUnitWithoutBytes() : std::nullopt;
+    }
 
     /// Puts bytes that were read in front of the stream again.
     void unget(Slice slice);

@@ -43,6 +43,11 @@ public:
     /// `unitStartWithin` gives, as the first begins where the stream does.
     virtual bool isMadeOfUnits() const { return false; }
 
+    /// The number of the first unit of such a stream that held no bytes though a later one holds some: it begins
+    /// nowhere, so the units after it would each be taken for the one before. None where no unit of bytes follows one
+    /// of none, as after the last, and for a stream that is not made of units.
+    virtual std::optional<std::uint64_t> firstUnitWithoutBytes() const { return std::nullopt; }
+
 protected:
     /// A `skip` for sources whose `read` never gives more than it is asked for.
     std::uint64_t skipByReading(std::uint64_t size);

@@ -152,6 +152,12 @@ void StartCodeAnalyzer::dropLeadingBytes()
 // at the end of the stream. The frame in hand holds the bytes up to there.
 void StartCodeAnalyzer::requireUnitsOpenFrames(std::optional<bool> opensFrame, std::optional<std::uint8_t> code)
 {
+    // A unit of no bytes begins nowhere, and passed over it would put every picture after it an edit unit early. One
+    // after the last picture, as some sources end a stream, moves none.
+    if (const std::optional<std::uint64_t> empty = m_reader.firstUnitWithoutBytes()) {
+        reject(unitName(*empty) +
+               " of the stream holds no bytes, so the pictures after it would be read an edit unit early");
+    }
     const std::uint64_t at = m_reader.absoluteOffset();
     const std::uint64_t after = std::exchange(m_unitsCheckedUpTo, at);
     m_zerosOfNextUnit.reset();

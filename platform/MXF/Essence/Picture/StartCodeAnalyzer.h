@@ -20,7 +20,7 @@ namespace MXF::SDK::GenericContainer::MPEG {
 /// Where the stream is made of units, such as a track's edit units, each unit begins a frame, after zeros at most,
 /// which stay with it. A unit that does not, as where its first start code is damaged, and one that holds no picture
 /// throw `InvalidFormat`, naming the unit: either would otherwise be read as part of the frame before it. So does a
-/// unit that holds two frames, which would otherwise be cut in two.
+/// unit that holds two frames, which would otherwise be cut in two, and one of no bytes, which would be lost.
 class StartCodeAnalyzer : public PictureAnalyzer {
 public:
     /// How many bytes that belong to no segment may come before the first; they are dropped. None by default.

@@ -459,6 +459,19 @@ TEST(StartCodeAnalyzers, KeepEachUnitOfTheirStreamWholeAndRefuseOneThatOpensNoPi
         std::vector<std::string> trailing = units;
         trailing.push_back("no picture");
         EXPECT_THAT(refusal(trailing), testing::EndsWith("edit unit 40 of the stream " + noStartOfItsOwn));
+        // A unit of no bytes, as a host may push one; after the last picture, as some sources end a stream, it moves
+        // none.
+        for (const std::size_t empty : {0u, 5u}) {
+            std::vector<std::string> withEmpty = units;
+            withEmpty.insert(withEmpty.begin() + std::ptrdiff_t(empty), "");
+            EXPECT_THAT(refusal(withEmpty),
+                        testing::EndsWith("edit unit " + std::to_string(empty) +
+                                          " of the stream holds no bytes, so the pictures after it would be read an "
+                                          "edit unit early."));
+        }
+        std::vector<std::string> emptyLast = units;
+        emptyLast.push_back("");
+        EXPECT_EQ(cutFromUnits(coding.maker, emptyLast), units);
         // Two pictures in one unit, as under an index that joins two frames.
         const std::string twoPictures = " of the stream holds more than one picture, so the pictures after it would be "
                                         "read an edit unit early.";
