@@ -16,10 +16,12 @@
 #include "platform/MXF/Essence/Sound/WaveEssenceAnalyzer.h"
 #include "platform/MXF/Metadata/PartitionMetadata.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,87 @@ SliceSource_ptr ofUnits(std::vector<DataIO::Chain>& units)
     return source;
 }
 
+/// The bytes of units, and where each begins in them.
+struct CutStream {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> starts;
+};
+
+CutStream cutStreamOf(const std::vector<DataIO::Chain>& units)
+{
+    CutStream stream;
+    for (const DataIO::Chain& unit : units) {
+        stream.starts.push_back(stream.bytes.size());
+        stream.bytes.resize(stream.bytes.size() + unit.size());
+        unit.copyTo(0, std::span(stream.bytes).last(unit.size()));
+    }
+    return stream;
+}
+
+/// The units cut from the whole stream, cut otherwise where the input's last bytes lead: two joined, one cut in two,
+/// a border moved by a few bytes, or a unit of no bytes put in.
+CutStream recut(CutStream stream, std::span<const std::uint8_t> bytes)
+{
+    const auto from = [&](std::size_t back) { return bytes.size() >= back ? bytes[bytes.size() - back] : 0u; };
+    std::vector<std::uint64_t>& starts = stream.starts;
+    const std::size_t chosen = from(2) % starts.size();
+    const std::uint64_t end = chosen + 1 < starts.size() ? starts[chosen + 1] : stream.bytes.size();
+    switch (from(1) % 4) {
+    case 0:
+        if (chosen + 1 < starts.size())
+            starts.erase(starts.begin() + std::ptrdiff_t(chosen) + 1);
+        break;
+    case 1:
+        if (end - starts[chosen] > 1)
+            starts.insert(starts.begin() + std::ptrdiff_t(chosen) + 1,
+                          starts[chosen] + 1 + (from(3) << 8 | from(4)) % (end - starts[chosen] - 1));
+        break;
+    case 2:
+        if (chosen > 0) {
+            const std::int64_t moved = std::int64_t(starts[chosen]) + std::int64_t(from(3) % 17) - 8;
+            if (moved > std::int64_t(starts[chosen - 1]) && moved < std::int64_t(end))
+                starts[chosen] = std::uint64_t(moved);
+        }
+        break;
+    default: starts.insert(starts.begin() + std::ptrdiff_t(chosen), starts[chosen]);
+    }
+    return stream;
+}
+
+SliceSource_ptr ofCutStream(const CutStream& stream)
+{
+    auto source = std::make_shared<DataIO::BufferSliceSource>();
+    for (std::size_t unit = 0; unit < stream.starts.size(); ++unit) {
+        const std::uint64_t end = unit + 1 < stream.starts.size() ? stream.starts[unit + 1] : stream.bytes.size();
+        DataIO::Chain chain;
+        if (end > stream.starts[unit]) {
+            chain.push_back(
+                DataIO::Slice::copyOf(std::span(stream.bytes).subspan(stream.starts[unit], end - stream.starts[unit])));
+        }
+        source->writeUnit(std::move(chain));
+    }
+    source->close();
+    return source;
+}
+
+/// Whether the bytes hold nothing but zeros and start codes that end a sequence, which an analyser may give to the
+/// unit before the one they begin.
+bool onlyZerosAndEnds(std::span<const std::uint8_t> bytes, std::size_t analyser)
+{
+    const auto endsSequence = [&](std::uint8_t code) {
+        return analyser == 4 ? (code & 0x1F) == 10 || (code & 0x1F) == 11 : code == 0xB7;
+    };
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == 0)
+            continue;
+        if (bytes[at] != 1 || at < 2 || bytes[at - 1] != 0 || bytes[at - 2] != 0 || at + 1 == bytes.size() ||
+            !endsSequence(bytes[at + 1]))
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -155,7 +238,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // Units that the analyser cut, given back as the units of a stream, are cut again as they are, and none is refused
     // for not opening a picture of its own.
-    if (!units.empty() && analysis(make, ofUnits(units)) != whole)
+    if (units.empty())
+        return 0;
+    const CutStream given = recut(cutStreamOf(units), bytes);
+    if (analysis(make, ofUnits(units)) != whole)
         std::abort();
+    // Units cut otherwise are refused, or cut again where they begin: a unit is neither lost, nor joined to another,
+    // nor moved into the place of another. Only zeros and the end of a sequence may go to the unit before.
+    std::vector<DataIO::Chain> again;
+    analysis(make, ofCutStream(given), &again);
+    if (again.empty())
+        return 0;
+    const CutStream cut = cutStreamOf(again);
+    if (cut.starts.size() != given.starts.size() || cut.bytes != given.bytes)
+        std::abort();
+    for (std::size_t unit = 0; unit < cut.starts.size(); ++unit) {
+        const auto [first, last] = std::minmax(cut.starts[unit], given.starts[unit]);
+        if (!onlyZerosAndEnds(std::span(given.bytes).subspan(first, last - first), chosen))
+            std::abort();
+    }
     return 0;
 }
