@@ -89,6 +89,12 @@ bool PushPullAdapter::closed() const
     return m_closed;
 }
 
+bool PushPullAdapter::hasEnded() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
 void PushPullAdapter::abort() noexcept
 {
     const std::lock_guard lock(m_mutex);

@@ -35,7 +35,10 @@ public:
     bool endOfStream() const override;
 
     void close() override;
+    /// For the writer, who may leave out what it would write once the queue is closed; see `end`.
     bool closed() const override;
+    /// Whether the queue takes no more units, for those who watch it: unlike `closed`, asking tells nothing.
+    bool hasEnded() const;
     void abort() noexcept;
     void reopen();
     /// Discards the queued units.

@@ -295,7 +295,7 @@ bool ChainThreads::targetHasTakenAllThereIs() const
 {
     const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
     if (inputs.empty() ||
-        !std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->closed(); }))
+        !std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->hasEnded(); }))
         return false;
     std::uint64_t mostRead = 0;
     for (const DataIO::PushPullAdapter_ptr& adapter : inputs)

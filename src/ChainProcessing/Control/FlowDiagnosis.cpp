@@ -44,7 +44,7 @@ bool hasEndedInput(Processors::PullInput& input, std::size_t track)
 {
     const DataIO::ElementUnitSource_ptr source = input.inputTrackSource(track);
     if (const auto* adapter = dynamic_cast<const DataIO::PushPullAdapter*>(source.get()))
-        return adapter->closed();
+        return adapter->hasEnded();
     return !source || source->endOfStream();
 }
 

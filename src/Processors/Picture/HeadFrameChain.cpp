@@ -145,7 +145,7 @@ bool HeadFrameExtractorProcessor::SimpleChainController::nextIteration()
         const auto adapter =
             std::dynamic_pointer_cast<DataIO::PushPullAdapter>(pullPush->pullInput().inputTrackSource(0));
         while (true) {
-            if (adapter->isEmpty() && !adapter->closed())
+            if (adapter->isEmpty() && !adapter->hasEnded())
                 break;
             if (m_finished)
                 return false;
