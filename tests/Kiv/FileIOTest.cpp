@@ -255,7 +255,9 @@ TEST_F(FileIOTest, ManagesFolders)
 
     FileIO::copy(path("x"), path("bare"));
     EXPECT_TRUE(FileIO::is_empty(path("bare")));
-    EXPECT_THROW_MESSAGE(FileIO::rename(path("none"), path("z")), IOError, L"Error code: 2.");
+    EXPECT_THROW_MESSAGE(FileIO::rename(path("none"), path("z")), IOError,
+                         L"Couldn't rename \"" + path("none") + L"\" to \"" + path("z") +
+                             L"\": No such file or directory.");
     EXPECT_EQ(FileIO::remove_all(path("x")), 3u);
     EXPECT_FALSE(FileIO::exists(path("x")));
 }

@@ -33,8 +33,7 @@ std::wstring inQuotes(const std::wstring& path)
 void throwIfFailed(const error_code& error, const std::wstring& failure)
 {
     if (error)
-        KIV_THROW(IOError,
-                  failure << L". Error code: " << error.value() << L". Error message: " << error.message() << L".");
+        KIV_THROW(IOError, failure << L": " << error.message() << L".");
 }
 
 [[noreturn]] void failLookUp(const fs::path& path, const error_code& error)
