@@ -76,6 +76,8 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
     const std::string aaf = clip->file("Clip01/Clip01.aaf");
     const std::string edited = folder.file("edited.mxf");
     writeFile(edited, readFile(mpeg2));
+    const std::string taken = folder.file("taken");
+    writeFile(taken, "a file");
 
     struct Case {
         const char* mistake;
@@ -101,6 +103,14 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          [&](HostJob& job) { targetAt(job, wide(folder.path())); },
          Exceptions::IOError("").errorCode(),
          {L"Cannot open '" + wide(folder.path()) + L"' to write it: it is a folder, not a file."}},
+        {"a file as an OP-Atom target folder",
+         [&](HostJob& job) { targetAt(job, wide(taken), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET); },
+         Exceptions::IOError("").errorCode(),
+         {L"The target's folder '" + wide(taken) + L"' is a file that is there already"}},
+        {"an IMF target without its toggle",
+         [&](HostJob& job) { targetAt(job, wide(folder.file("package")), AssetKind::IMF_MEDIA_ASSET); },
+         Exceptions::OperationNotAllowed("").errorCode(),
+         {L"Please check the ENABLE_IMF toggle"}},
         {"a target name longer than the system takes",
          [&](HostJob& job) { targetAt(job, wide(folder.file(longName + ".mxf"))); },
          Exceptions::IOError("").errorCode(),
@@ -189,6 +199,7 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
     std::filesystem::current_path(workingFolder);
     EXPECT_FALSE(std::filesystem::exists(folder.file("https:"))) << "a URL became a folder";
     EXPECT_EQ(readFile(edited), readFile(mpeg2)) << "the refused edit changed the file";
+    EXPECT_EQ(readFile(taken), "a file");
 }
 
 } // namespace

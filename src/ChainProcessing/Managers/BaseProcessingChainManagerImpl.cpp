@@ -112,8 +112,10 @@ void BaseProcessingChainManagerImpl::checkPreconditions() const
     const bool isClipFolder = target && target->assetKind() == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET &&
                               Kiv::DataIO::FileIO::is_directory(target->metaFilePath());
     const bool metaFileExists = target && !isClipFolder && Kiv::DataIO::FileIO::exists(target->metaFilePath());
-    KIV_ENFORCE(!metaFileExists, IOError,
-                L"Failed to Setup chain manager because directory for output meta file exists.");
+    if (metaFileExists)
+        KIV_THROW(IOError, L"The target's folder '" << target->metaFilePath()
+                                                    << L"' is a file that is there already: the job makes its files "
+                                                       L"in a folder at that path.");
 }
 
 AssetInfo_ptr BaseProcessingChainManagerImpl::analyseSource()

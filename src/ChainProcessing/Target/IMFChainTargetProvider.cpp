@@ -13,9 +13,10 @@ namespace Vantrel::ChainProcessing {
 void IMFChainTargetProvider::setup(const MediaSessionInternal& session, const IMediaAsset& targetAsset,
                                    const MediaParameters&)
 {
-    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
-                L"IMF package creation is experimental and not enabled in the default configuration settings. Please "
-                L"check the ENABLE_IMF toggle for more information.");
+    if (!Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF))
+        KIV_THROW(OperationNotAllowed,
+                  L"IMF package creation is experimental and not enabled in the default configuration settings. "
+                  L"Please check the ENABLE_IMF toggle for more information.");
     const auto* const asset = dynamic_cast<const FileBasedAsset*>(&targetAsset);
     KIV_ENFORCE(asset != nullptr, InvalidFormat, L"IMFChainTargetProvider requires a FileBasedAsset as an input.");
     KIV_ENFORCE(asset->assetKind() == AssetKind::IMF_MEDIA_ASSET, InvalidFormat,

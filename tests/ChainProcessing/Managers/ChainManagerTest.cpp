@@ -116,7 +116,8 @@ TEST_F(ChainManagerRun, LeavesAnExistingMetaFileAloneAndTheSourceUnread)
     targetFile.metaFilePath(existing.c_str());
     manager().setEventNotifier(&notifier, 5000, 1000);
     EXPECT_THROW_MESSAGE(manager().run(), IOError,
-                         L"Failed to Setup chain manager because directory for output meta file exists.");
+                         L"The target's folder '" + existing +
+                             L"' is a file that is there already: the job makes its files in a folder at that path.");
     EXPECT_EQ(ends->extractorsCreated, 0);
 }
 
