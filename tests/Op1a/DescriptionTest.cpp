@@ -466,6 +466,19 @@ TEST_F(Op1aDescription, SaysWhyTheContainerOfATrackCannotBeRead)
     }
 }
 
+/// The generic uncompressed mapping gives no pixel format: rather than a description that its own schema refuses, the
+/// refusal says what is not read.
+TEST_F(Op1aDescription, SaysThatPicturesOfTheGenericUncompressedMappingAreNotRead)
+{
+    Op1aInput input(op1aClip({}));
+    constexpr auto uncompressed = "060e2b34.04010101.0d010301.02050105"_ul;
+    input.set<MPEG2VideoDescriptor>().essenceContainer(uncompressed);
+    input.set<Preface>().essenceContainers.assign({uncompressed, "060e2b34.04010101.0d010301.02060300"_ul});
+    EXPECT_THROW_MESSAGE(input.description(), Exceptions::NotImplemented,
+                         L"The picture track holds uncompressed pictures of the generic mapping (SMPTE ST 384), which "
+                         L"are not read.");
+}
+
 TEST_F(Op1aDescription, DescribesASourceTrackOnceAndMendsOldConventions)
 {
     Op1aInput input(op1aClip({.coding = AVCLongGOP, .frames = 2, .options = "-s 1280x720"}));

@@ -203,12 +203,15 @@ void fillInfoForQvxUncompressedContainerKind(const Context& context, const FileD
     fillInInfoFromAnyDescriptor(context, takeEncoding(qvxUncompressedFamily, descriptor, track), track);
 }
 
-void fillInfoForUncompressedContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
+/// No pixel format is taken from the descriptor of the generic uncompressed mapping, and a picture track without one
+/// can be neither described nor converted: it is refused here, saying what is not read, rather than by the schema of
+/// the description or by a chain that finds nothing to build.
+void fillInfoForUncompressedContainerKind(const Context&, const FileDescriptor& given, PictureTrackInfo&)
 {
-    const auto& descriptor = expect<PictureDescriptor>(
+    expect<PictureDescriptor>(
         given, L"Expecting a GenericPictureEssenceDescriptor as the descriptor for a uncompressed video track");
-    track.m_pictureEssenceEncoding = ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED;
-    fillInInfoFromGenericPictureDescriptor(context, descriptor, track);
+    KIV_THROW(NotImplemented, L"The picture track holds uncompressed pictures of the generic mapping (SMPTE ST 384), "
+                              L"which are not read.");
 }
 
 void fillInfoForDVContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
