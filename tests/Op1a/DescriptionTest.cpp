@@ -466,6 +466,47 @@ TEST_F(Op1aDescription, SaysWhyTheContainerOfATrackCannotBeRead)
     }
 }
 
+/// A writer that rounds the stored rectangle up to whole tiles describes more lines than a codestream decodes to:
+/// the codestream's image, which its sub-descriptor gives, is the rectangle that the pictures fill, or every decoder
+/// that checks its lines refuses them. ffmpeg writes no sub-descriptor: the test gives the file one.
+TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodestreams)
+{
+    // 4:4:4, whose encoding no television raster refines.
+    const std::string clip = op1aClip({.coding = JPEG2000, .frames = 2, .options = "-pix_fmt yuv444p"});
+    const auto describeCodestreams = [](Op1aInput& in) {
+        auto& codestream = in.container().getMetadata().create<JPEG2000PictureSubDescriptor>();
+        codestream.xsiz(336);
+        codestream.ysiz(250);
+        codestream.xOsiz(16);
+        codestream.yOsiz(10);
+        in.set<CDCIEssenceDescriptor>().linkedSubDescriptors.append(codestream);
+    };
+    const struct {
+        std::uint32_t width, height, sampledWidth;
+        std::uint8_t layout;
+        std::uint32_t storedWidth, storedHeight;
+    } cases[] = {
+        {512, 256, 512, 0, 320, 240}, // whole tiles of 256
+        {320, 240, 320, 0, 320, 240}, // as written
+    };
+    for (const auto& [width, height, sampledWidth, layout, storedWidth, storedHeight] : cases) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " layout " << int(layout));
+        Op1aInput input(clip);
+        describeCodestreams(input);
+        auto& descriptor = input.set<CDCIEssenceDescriptor>();
+        descriptor.storedWidth(width);
+        descriptor.storedHeight(height);
+        descriptor.sampledWidth(sampledWidth);
+        descriptor.sampledHeight(height);
+        descriptor.frameLayout(layout);
+        const PictureTrackInfo& picture = pictureOf(input);
+        EXPECT_EQ(picture.m_storedWidth, storedWidth);
+        EXPECT_EQ(picture.m_storedHeight, storedHeight);
+        EXPECT_EQ(picture.m_sampledWidth, storedWidth);
+        EXPECT_EQ(picture.m_sampledHeight, storedHeight);
+    }
+}
+
 /// The generic uncompressed mapping gives no pixel format: rather than a description that its own schema refuses, the
 /// refusal says what is not read.
 TEST_F(Op1aDescription, SaysThatPicturesOfTheGenericUncompressedMappingAreNotRead)

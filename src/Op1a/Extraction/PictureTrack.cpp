@@ -250,6 +250,28 @@ Mapping::Encoding j2kEncodingOf(const PictureDescriptor& descriptor)
     return ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED;
 }
 
+/// Some writers round a full frame's stored rectangle up to whole tiles of its codestreams; each codestream decodes to
+/// its image, which the sub-descriptor gives, and which is then the rectangle that the pictures fill.
+void fitStoredRectangleToTheCodestreams(const PictureDescriptor& descriptor, PictureTrackInfo& track)
+{
+    const auto subDescriptors = descriptor.linkedSubDescriptors.ofClass<JPEG2000PictureSubDescriptor>();
+    if (subDescriptors.empty() || track.m_frameLayout != 0)
+        return;
+    const JPEG2000PictureSubDescriptor& codestream = *subDescriptors.front();
+    const auto xsiz = codestream.xsiz(), ysiz = codestream.ysiz();
+    if (!xsiz || !ysiz)
+        return;
+    const std::uint32_t width = *xsiz - std::min(*xsiz, codestream.xOsiz().value_or(0));
+    const std::uint32_t height = *ysiz - std::min(*ysiz, codestream.yOsiz().value_or(0));
+    if (width == 0 || height == 0 || width > track.m_storedWidth || height > track.m_storedHeight ||
+        (width == track.m_storedWidth && height == track.m_storedHeight))
+        return;
+    track.m_storedWidth = width;
+    track.m_storedHeight = height;
+    track.m_sampledWidth = std::min(track.m_sampledWidth, width);
+    track.m_sampledHeight = std::min(track.m_sampledHeight, height);
+}
+
 void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
 {
     const auto& descriptor =
@@ -257,6 +279,7 @@ void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& g
     track.m_pictureEssenceEncoding = j2kEncodingOf(descriptor);
     expectCDCIOrRGBA(descriptor, L"Expecting a RGBAEssenceDescriptor as the descriptor for a video track");
     fillInInfoFromAnyDescriptor(context, descriptor, track);
+    fitStoredRectangleToTheCodestreams(descriptor, track);
 }
 
 void processAVCFamilyDescriptor(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
