@@ -194,6 +194,15 @@ TEST(WaveTarget, RefusesNamesThatAreNotOneIntegerPerTrackBeforeWritingAnything)
     }
 }
 
+TEST(WaveTarget, RefusesAnInputWithoutSoundSayingSoBeforeWritingAnything)
+{
+    const TempDirectory folder;
+    WaveJob job(op1aClip({.coding = ClipCoding::DV25, .soundTracks = 0}), folder.file("out_%d.wav"));
+    EXPECT_THROW_MESSAGE(job->run(), Exceptions::OperationNotAllowed,
+                         L"A Wave target holds sound only, and the job reads no sound track.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST(WaveTarget, TakesAPlainNameForOneTrackAndAPercentSign)
 {
     const TempDirectory folder;

@@ -43,6 +43,9 @@ void WaveChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& map
     }
     silentTracksToAdd =
         audioPreset() ? missingToMultiple(targetTrackCount(mappings), audioPreset()->m_channelsPerAudioTrack) : 0;
+    // Else the chain fails later for a target of no tracks, naming none of this.
+    if (mappings.empty() && silentTracksToAdd == 0)
+        KIV_THROW(OperationNotAllowed, L"A Wave target holds sound only, and the job reads no sound track.");
 }
 
 Processors::PullTargetProcessor_ptr WaveChainTargetProvider::createTargetProcessor(const wchar_t* name,
