@@ -395,12 +395,16 @@ TEST(StoppedJobs, AStopAsTheTargetTakesItsLastUnitsTellsWhetherTheWorkIsWhole)
         std::uint64_t units;
         bool cut = false;
         bool edit = false;
+        /// Whether a cancel reported as such always left the target short. The channels of Wave files are split on
+        /// the way, by a splitter that asks whether the queues are closed, so that a cancel that ends them cannot tell
+        /// whether it dropped nothing (docs/limitations.md).
+        bool exact = true;
     };
     const Case cases[] = {
         {"OP1a rewrap", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", 50},
         {"OP1a cut", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", 25, true},
         {"OP-Atom rewrap", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", 50},
-        {"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", 50},
+        {"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", 50, false, false, false},
         {"edit in place", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "master.mxf", 20, false, true},
     };
     const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2});
@@ -491,7 +495,7 @@ TEST(StoppedJobs, AStopAsTheTargetTakesItsLastUnitsTellsWhetherTheWorkIsWhole)
                     // An abort leaves a file as it stands, which may be whole if the target had written its end.
                     if (result == HostJob::Result::CONVERSION_COMPLETED) {
                         EXPECT_TRUE(whole) << "a run completed without all of its work";
-                    } else if (stop == Stop::Cancel || test.edit) {
+                    } else if ((stop == Stop::Cancel && test.exact) || test.edit) {
                         EXPECT_FALSE(whole) << "a run was reported as stopped, yet its work is whole";
                     }
                 }
