@@ -4,6 +4,9 @@
 #include "Kiv/Exceptions.h"
 #include "Library/IOFactoryInternal.h"
 #include "Library/LibraryInstance.h"
+#include "Sample/SampleBasedInputAsset.h"
+
+#include <sstream>
 
 namespace Vantrel {
 namespace {
@@ -27,6 +30,28 @@ void requireACutThatSelectsSomething(const JobDefinition& job)
                                                 L"duration, or a negative one to run to the end of the input.");
 }
 
+/// Host samples go to the target as the host gives them, with nothing to place them on the input's timeline: a cut
+/// that would keep less than all of them would be left unapplied while the job completes.
+void requireNoCutOfHostSamples(const JobDefinition& job)
+{
+    const InputMediaCut_ptr cut = job.cutInfo();
+    if (!cut || !dynamic_cast<const Sample::SampleBasedInputAsset*>(job.inputAsset()))
+        return;
+    const bool keepsAll = cut->m_inPoint.numerator() == 0 && cut->m_duration.numerator() < 0;
+    if (keepsAll)
+        return;
+    std::wostringstream length;
+    if (cut->m_duration.numerator() < 0)
+        length << L"to the end";
+    else
+        length << L"for " << cut->m_duration.numerator() << L'/' << cut->m_duration.denominator() << L" s";
+    KIV_THROW(InvalidValue, L"The cut from " << cut->m_inPoint.numerator() << L'/' << cut->m_inPoint.denominator()
+                                             << L" s " << length.str()
+                                             << L" cannot be applied to host samples pushed into the job, which reach "
+                                                L"the target as they are given: push only the units that the target "
+                                                L"should hold, and give no cut.");
+}
+
 } // namespace
 
 IOFactory& IOFactory::getInstance()
@@ -39,6 +64,7 @@ MediaSession_ptr IOFactory::createMediaSession(const JobDefinition& job)
 try {
     requireInitializedLibrary();
     requireACutThatSelectsSomething(job);
+    requireNoCutOfHostSamples(job);
     return IOFactoryInternal::getInstance().createMediaSession(job);
 } catch (...) {
     Kiv::Exceptions::normalizeAndRethrowCurrentException();

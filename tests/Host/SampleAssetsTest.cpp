@@ -311,6 +311,34 @@ TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
     }
 }
 
+TEST_F(SampleAssets, ACutOfPushedSamplesIsRefusedAsTheSessionIsCreated)
+{
+    // The samples reach the target as the host gives them: a cut of 3 of 7 units wrote all 7 and completed. A cut that
+    // keeps the whole input, from 0 to the end, changes nothing and is taken.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(7));
+    const std::string copy = folder.file("copy.mxf");
+    struct Case {
+        Core::Rational start, length;
+        const wchar_t* named;
+    };
+    for (const Case& c : {Case{{2, 25}, {3, 25}, L"The cut from 2/25 s for 3/25 s "},
+                          Case{{0, 1}, {3, 25}, L"The cut from 0/1 s for 3/25 s "},
+                          Case{{2, 25}, {-1, 1}, L"The cut from 2/25 s to the end "}}) {
+        HostJob job("", copy);
+        job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(pulled->description.data()),
+                                          pulled->description.size());
+        job.cut(c.start, c.length);
+        EXPECT_THROW_MESSAGE(job.session(), Exceptions::InvalidValue,
+                             std::wstring(c.named) + L"cannot be applied to host samples pushed into the job");
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+    HostJob whole("", copy);
+    whole.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(pulled->description.data()),
+                                        pulled->description.size());
+    whole.cut({0, 1}, {-1, 1});
+    EXPECT_NO_THROW(whole.session());
+}
+
 TEST_F(SampleAssets, SamplesThatEndBeforeTheirDescriptionsDurationFailTheJobOnceTheTargetIsFinished)
 {
     // Without the check, the target took silence for the sound that the host never gave, and the job completed.
