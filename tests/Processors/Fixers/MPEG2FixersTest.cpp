@@ -508,6 +508,19 @@ TEST(MPEGBFrameReferenceFixer, CountsTheFirstGOPFromZeroWhereverTheUnitsDivideIt
     EXPECT_EQ(temporalReferences(harness.output().bytes()), (std::vector<unsigned>{0, 3, 1, 2, 2, 0, 1}));
 }
 
+TEST(MPEGBFrameReferenceFixer, CountsAnIPictureLeftAloneInItsGOPFromZeroAndLeavesTheNextGOPAsItIs)
+{
+    // A cut at an open GOP of an I picture and two B pictures before it keeps only the I picture.
+    const auto longGOP = track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25);
+    Units input = openingGOPs();
+    input.erase(input.begin() + 1, input.begin() + 4);
+    MPEGBFrameReferenceFixerProcessor fixer(emptySession(), L"MPEGBFrameReferenceFixer", {}, longGOP);
+    ProcessorHarness harness(fixer);
+    const Units output = harness.process(input);
+    EXPECT_EQ(temporalReferences(joined(output)), (std::vector<unsigned>{0, 2, 0, 1}));
+    EXPECT_EQ(std::vector(output.begin() + 1, output.end()), std::vector(input.begin() + 1, input.end()));
+}
+
 TEST(MPEGBFrameReferenceFixer, LeavesAStreamAloneThatHasItsBPictures)
 {
     const auto longGOP = track(PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, Core::RATE_25);

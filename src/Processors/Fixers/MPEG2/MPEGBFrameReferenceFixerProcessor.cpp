@@ -77,8 +77,8 @@ private:
         if (m_heldHeader && pictureCodingType.read(header.bytes()) != BPicture) {
             m_firstReference = temporalReference.read(m_heldHeader.bytes());
             releaseHeld(renumbered(std::move(m_heldHeader)));
-            m_processed.push_back(renumbered(std::move(header)));
-            return true;
+            // The second picture may already open the next GOP, where the first was alone in its own.
+            return fix(std::move(header));
         }
 
         if (m_heldHeader)
