@@ -1,6 +1,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/HostSamples.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/RecordingAppender.h"
@@ -32,14 +33,6 @@ using DataIO::IQVSource_ptr;
 using DataIO::QVElementUnit;
 using Result = ChainProcessing::ChainManager::ConversionResult;
 
-std::string bytesOf(const QVElementUnit& unit)
-{
-    std::string bytes;
-    for (const DataIO::QVBufferHolder& buffer : unit.m_buffers)
-        bytes.append(reinterpret_cast<const char*>(buffer.ptr()), buffer.size());
-    return bytes;
-}
-
 std::string joined(const std::vector<QVElementUnit>& units)
 {
     std::string bytes;
@@ -60,46 +53,6 @@ std::string sourceClip(int frames = 10, int soundTracks = 2, int channels = 1)
 {
     return op1aClip({.coding = ClipCoding::DV25, .frames = frames, .soundTracks = soundTracks, .channels = channels});
 }
-
-/// A host that reads what a job gives it: it takes every track's source, in the listener's first call or before the job
-/// when it describes the tracks itself, and reads each on a thread of its own, to the end.
-class PullingHost final : public IMediaAssetDescriptionListener {
-public:
-    ~PullingHost() override { join(); }
-
-    void onMediaAssetDescriptionUpdated(const unsigned char* data, std::size_t size) override
-    {
-        description.assign(reinterpret_cast<const char*>(data), size);
-        if (readers.empty())
-            startReading();
-    }
-
-    void startReading()
-    {
-        units.resize(asset->trackCount());
-        for (std::size_t track = 0; track < units.size(); ++track) {
-            readers.emplace_back([this, source = asset->trackSource(track), track] {
-                while (const Core::Optional<QVElementUnit> unit = source->readUnit())
-                    units[track].push_back(*unit);
-                ended += source->endOfStream();
-            });
-        }
-    }
-
-    void join()
-    {
-        for (std::thread& reader : readers) {
-            if (reader.joinable())
-                reader.join();
-        }
-    }
-
-    ISampleBasedPullOutputAsset* asset = nullptr;
-    std::string description;
-    std::vector<std::thread> readers;
-    std::vector<std::vector<QVElementUnit>> units;
-    std::atomic<int> ended = 0;
-};
 
 /// A host sink that keeps what it is given.
 class CollectingSink final : public IQVSink {
@@ -129,18 +82,6 @@ public:
     ISampleBasedPushOutputAsset* asset = nullptr;
     std::vector<Core::SharedPtr<CollectingSink>> sinks;
 };
-
-/// What a job over `path` hands to a pulling host.
-std::shared_ptr<PullingHost> pullAll(const std::string& path)
-{
-    HostJob job(path);
-    auto host = std::make_shared<PullingHost>();
-    const auto listener = Core::SharedPtr<PullingHost>(host.get(), false);
-    host->asset = &job.job.setupSampleBasedPullTarget(listener);
-    job.complete();
-    host->join();
-    return host;
-}
 
 class SampleAssets : public testing::Test {
 protected:
@@ -219,21 +160,6 @@ TEST_F(SampleAssets, MoreSinksThanTracksFailTheJob)
 
     EXPECT_THROW_MESSAGE(job.run(), Exceptions::InvalidElementLength,
                          L"Number of sources (2) doesn't match the number of configured sinks (3).");
-}
-
-/// The host writes each track on a thread of its own, and closes its sink at the end.
-std::vector<std::thread> pushAll(ISampleBasedPushInputAsset& input,
-                                 const std::vector<std::vector<QVElementUnit>>& units)
-{
-    std::vector<std::thread> writers;
-    for (std::size_t track = 0; track < units.size(); ++track) {
-        writers.emplace_back([sink = input.trackSink(track), &units = units[track]] {
-            for (const QVElementUnit& unit : units)
-                sink->writeUnit(unit);
-            sink->close();
-        });
-    }
-    return writers;
 }
 
 TEST_F(SampleAssets, ATargetOfSamplesEndsItsProgressAtTheEditUnitsThatItGave)

@@ -33,19 +33,19 @@ FileDataSinkSource::FileDataSinkSource(const std::wstring& path, FileIO::FileOpe
                                        FileIO::FileAccessFlags flags)
     : m_alignment(flags & FileIO::NoBuffering ? FileIO::fioalignment(path) : 0)
 {
+    // The handle through the cache makes, claims and empties the file; the direct one only joins it, so that it is
+    // neither refused for the claim of its twin nor empties the file again.
+    m_system.open(path, mode, flags & ~FileIO::NoBuffering);
     if (m_alignment != 0) {
-        m_direct.open(path, mode, flags);
+        m_direct.open(path, mode == FileIO::OpenForRead ? mode : FileIO::OpenForReadWrite,
+                      flags & ~(FileIO::ExclusiveRead | FileIO::ExclusiveWrite));
         if (!m_direct.bypassesCache())
             m_direct.close();
-        // The file exists now, and must be neither refused for that nor emptied again.
-        if (mode != FileIO::OpenForRead)
-            mode = FileIO::OpenForReadWrite;
     } else if (flags & FileIO::NoBuffering) {
         VANTREL_LOG_INFO(L"Failed to determine physical alignment for the file path "
                          << path
                          << L". Ignoring the NoBuffering flag and opening the file in buffered system IO mode.");
     }
-    m_system.open(path, mode, flags & ~FileIO::NoBuffering);
     m_seekable = m_system.isSeekable();
     if (m_seekable)
         m_size = m_system.size();

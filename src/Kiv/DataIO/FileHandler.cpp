@@ -59,6 +59,8 @@ bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, File
     m_position = 0;
     if (!FileIO::fopen(m_handle, path, mode, flags)) {
         const int error = errno;
+        if (error == EBUSY)
+            refuseFileInUse(path, mode, flags);
         KIV_THROW(IOError,
                   L"Cannot open '" << path << L"' " << purposeOf(mode) << L": " << whyNotOpened(path, error) << L".");
     }
@@ -186,6 +188,23 @@ bool FileHandler::writeAll(const std::wstring& path, const void* data, std::size
     FileHandler file(path, FileIO::CreateAlways, flags);
     file.write(data, count);
     return file.close();
+}
+
+void FileHandler::refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
+{
+    if (mode == FileIO::OpenForRead)
+        KIV_THROW(IOError, L"Another job is editing '" << path
+                                                       << L"' in place, which would change its bytes as they are read: "
+                                                          L"this job leaves the file alone.");
+    if (flags & FileIO::ExclusiveRead)
+        KIV_THROW(IOError, L"Another job is reading or writing '"
+                               << path
+                               << L"', whose bytes an edit in place would change under it: this job leaves the file "
+                                  L"as it is.");
+    KIV_THROW(IOError, L"Another job is writing '"
+                           << path
+                           << L"' now, and a file takes one writer at a time: this job leaves the file as it is. Give "
+                              L"each running job a path of its own.");
 }
 
 void FileHandler::failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error)

@@ -19,7 +19,8 @@ public:
     FileHandler(const FileHandler&) = delete;
     FileHandler& operator=(const FileHandler&) = delete;
 
-    /// Closes any open file first and starts at position 0.
+    /// Closes any open file first and starts at position 0. A file that another open holds against this one (see
+    /// `FileIO::FileAccessFlags`) throws `IOError` saying that another job has it.
     bool open(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags = FileIO::NoFlags);
     /// Does not throw. False, with `errno` set, when the system's close failed: what was written may be lost.
     bool close();
@@ -61,6 +62,9 @@ public:
                          FileIO::FileAccessFlags flags = FileIO::NoFlags);
 
 private:
+    /// For a file that another open holds against this one's.
+    [[noreturn]] static void refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode mode,
+                                             FileIO::FileAccessFlags flags);
     /// `error` is the `errno` of the failure, or 0 where it has no reason to give.
     [[noreturn]] void failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error);
     /// Which file, and for a lack of room what ran out.

@@ -43,14 +43,65 @@ constexpr std::pair<FileAccessFlags, const wchar_t*> flagNames[] = {
     {ExclusiveWrite, L"ExclusiveWrite"},
 };
 
-int openFlags(FileOpenMode mode)
+/// A file that is claimed for writing is emptied only once the claim is held, so that one that another job writes
+/// keeps every byte of it.
+int openFlags(FileOpenMode mode, FileAccessFlags flags)
 {
     switch (mode) {
     case CreateNew: return O_RDWR | O_CREAT | O_EXCL;
-    case CreateAlways: return O_RDWR | O_CREAT | O_TRUNC;
+    case CreateAlways: return O_RDWR | O_CREAT | (flags & ExclusiveWrite ? 0 : O_TRUNC);
     case OpenForReadWrite: return O_RDWR;
     default: return O_RDONLY;
     }
+}
+
+// The claims are locks of one byte each on the open file description (F_OFD_SETLK): they hold between the threads of
+// one process as between processes, on local and network file systems, and the kernel lets them go as the last
+// descriptor of the open file closes or the process ends, however it ends. They lie far past the end of any media
+// file, as a share whose byte-range locks keep other handles from the bytes that they cover would keep this job's own
+// second handle from its header.
+constexpr off_t writingClaim = off_t{1} << 62;
+constexpr off_t readingClaim = writingClaim + 1;
+
+enum class Claim { Held, Refused, Unsupported };
+
+Claim claim(int descriptor, short type, off_t where)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = where;
+    lock.l_len = 1;
+    if (TEMP_FAILURE_RETRY(::fcntl(descriptor, F_OFD_SETLK, &lock)) == 0)
+        return Claim::Held;
+    return errno == EAGAIN || errno == EACCES ? Claim::Refused : Claim::Unsupported;
+}
+
+/// False, with `errno` EBUSY, where another open file holds a claim that excludes this one's. A file system without
+/// such locks (ENOLCK of a share without its lock service, EINVAL, EOPNOTSUPP) leaves the file unclaimed.
+bool claimAsOpened(int descriptor, FileOpenMode mode, FileAccessFlags flags)
+{
+    const bool writes = mode != OpenForRead;
+    bool refused = false;
+    if (writes && (flags & ExclusiveWrite))
+        refused = claim(descriptor, F_WRLCK, writingClaim) == Claim::Refused;
+    if (!refused && (!writes || (flags & ExclusiveRead)))
+        refused = claim(descriptor, writes ? F_WRLCK : F_RDLCK, readingClaim) == Claim::Refused;
+    if (refused)
+        errno = EBUSY;
+    return !refused;
+}
+
+/// A device or a pipe has no bytes of its own to guard, and two jobs may well write to /dev/null at once.
+bool claimAndEmpty(int descriptor, FileOpenMode mode, FileAccessFlags flags)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
+    if (!claimAsOpened(descriptor, mode, flags))
+        return false;
+    const bool emptiesHere = mode == CreateAlways && (flags & ExclusiveWrite);
+    return !emptiesHere || TEMP_FAILURE_RETRY(::ftruncate(descriptor, 0)) == 0;
 }
 
 /// Whether the open file is a regular one; if so, it is made to wait for its reads again.
@@ -126,14 +177,19 @@ bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAc
     const bool reads = mode == OpenForRead;
     const std::optional<int> confined = reads ? ConfinedFile::openIfConfined(path) : std::nullopt;
     file->descriptor =
-        confined ? *confined
-                 : TEMP_FAILURE_RETRY(::open(name.c_str(), openFlags(mode) | O_CLOEXEC | (reads ? O_NONBLOCK : 0),
-                                             newFilePermissions));
+        confined
+            ? *confined
+            : TEMP_FAILURE_RETRY(::open(name.c_str(), openFlags(mode, flags) | O_CLOEXEC | (reads ? O_NONBLOCK : 0),
+                                        newFilePermissions));
     if (file->descriptor < 0)
         return false;
     if (reads && !isRegularFile(*file)) {
         ::close(file->descriptor);
         errno = EPERM;
+        return false;
+    }
+    if (!claimAndEmpty(file->descriptor, mode, flags)) {
+        const UniqueDescriptor closing(file->descriptor);
         return false;
     }
 

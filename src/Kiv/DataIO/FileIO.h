@@ -16,13 +16,18 @@ enum FileOpenMode : std::uint32_t {
     OpenForReadWrite = 3,
 };
 
-/// A bit set. Only `NoBuffering` has an effect on POSIX; the others are shown in messages.
+/// A bit set. `SequentialScan` is only shown in messages.
+///
+/// The exclusive flags claim a regular file for as long as it is open, against every other open of it, by this process
+/// or by another: one opened with `ExclusiveWrite` to be written is refused while another holds it so, and one opened
+/// with `ExclusiveRead` to be written is refused while another has it open to be read. A file opened to be read is
+/// refused while another holds it with `ExclusiveRead`. A file system without locks leaves files unclaimed.
 enum FileAccessFlags : std::uint32_t {
     NoFlags = 0,
     NoBuffering = 1, ///< Aligned requests bypass the system's cache where the file system allows; none fails for it.
     SequentialScan = 2,
     ExclusiveRead = 4,
-    ExclusiveWrite = 8,
+    ExclusiveWrite = 8, ///< With `CreateAlways`, a file that another holds so is refused before it is emptied.
 };
 
 enum SeekOrigin : std::uint32_t { Begin = 0, Current = 1, End = 2 };
@@ -88,7 +93,8 @@ std::uint64_t file_size(const std::wstring& path);
 struct fhandle;
 
 /// A file is opened for reading only if it is a regular one, and without waiting for a pipe's writer. A path of a
-/// living `ConfinedFile` is opened beneath its folder, and throws `OperationNotAllowed` if it leads out of it.
+/// living `ConfinedFile` is opened beneath its folder, and throws `OperationNotAllowed` if it leads out of it. A file
+/// that another open holds against this one (see `FileAccessFlags`) fails with EBUSY, and is left as it was.
 bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags);
 /// Frees the handle whatever the result.
 bool fclose(fhandle& handle);

@@ -47,7 +47,8 @@ public:
     /// `opened` is set once the file is open, and so made or emptied.
     TrackDataSink(const std::wstring& path, const SoundTrackInfo& track, const Rational64& duration,
                   DataIO::ElementUnitSource_ptr source, bool& opened)
-        : m_source(std::move(source)), m_file(path, Kiv::DataIO::FileIO::CreateAlways)
+        : m_source(std::move(source)),
+          m_file(path, Kiv::DataIO::FileIO::CreateAlways, Kiv::DataIO::FileIO::ExclusiveWrite)
     {
         opened = true;
         const PCMToWave::WaveHeaderStructure header = headerFor(track);

@@ -88,8 +88,10 @@ std::uint64_t cachePageSize(const Buffering& buffering, std::uint64_t alignment)
 
 DataSink_ptr openFile(const std::wstring& path, const Buffering& buffering, DataIO::IDataSinkListener* listener)
 {
+    // Claimed for the job's life, so that a second job given the path fails before it empties the file.
     const auto file = std::make_shared<DataIO::FileDataSinkSource>(
-        path, FileIO::CreateAlways, buffering.isDirect ? FileIO::NoBuffering : FileIO::SequentialScan);
+        path, FileIO::CreateAlways,
+        FileIO::ExclusiveWrite | (buffering.isDirect ? FileIO::NoBuffering : FileIO::SequentialScan));
     file->setListener(listener);
     // The system takes the bytes on a thread of its own, while the target goes on with the next frames.
     const auto behind = std::make_shared<DataIO::WriteBehindDataSink>(file, writeBehindPages * buffering.pageSize);

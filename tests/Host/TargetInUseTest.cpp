@@ -1,0 +1,253 @@
+#include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
+#include "tests/Support/HostSamples.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/InFileEditTargetAsset.h>
+#include <Vantrel/ProcessingState.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <thread>
+#include <utility>
+
+// Files that one job writes or edits while another job, in this process or in another, is given them too.
+
+namespace {
+
+using namespace Vantrel;
+using namespace TestSupport;
+
+/// The checksums of every decoded frame of every stream, without ffmpeg's header.
+std::string frameChecksums(const std::string& path)
+{
+    return outputOf("ffmpeg -v error -i " + shellQuoted(path) +
+                    " -map 0 -f framemd5 - | grep -v '^#' | sed 's/.*, //'");
+}
+
+/// Intra-coded pictures that all differ, and two mono tracks of PCM.
+std::string sourceClip()
+{
+    return op1aClip({.coding = ClipCoding::DV25, .frames = 100, .soundTracks = 2});
+}
+
+/// A job whose input the test pushes: it holds its target open, partly written, until `finish` pushes the rest.
+class HeldJob {
+public:
+    /// `pattern` is the target's path, or its pattern for a Wave target.
+    HeldJob(AssetKind kind, const std::string& pattern) : m_pulled(pullAll(sourceClip()))
+    {
+        ISampleBasedPushInputAsset& input = m_job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(m_pulled->description.data()), m_pulled->description.size());
+        FileBasedAsset& target = m_job.job.setupFileBasedTarget(testProduct());
+        target.assetKind(kind);
+        target.pushBackMediaFilePath(wide(pattern).c_str());
+        // Progress is reported as units flow; a target that has taken all that there is and waits is reported as
+        // stalled once it has waited for a hang interval, which is four times shorter than the wait that aborts it.
+        m_job.hangInterval = 2000;
+        m_job.afterProgress = [this] {
+            if (m_job.progress.back() > 0)
+                tellHalfWritten();
+        };
+        m_job.afterState = [this] {
+            if (m_job.states.back() == ProcessingState::STALLED_IN_READER)
+                tellHalfWritten();
+        };
+        m_input = &input;
+        std::future<void> written = m_written.get_future();
+        pushFirst(input, m_pulled->units, held);
+        m_run = std::async(std::launch::async, [this] {
+            // A job that ends before it has written half its units must not leave the test waiting.
+            try {
+                const HostJob::Result result = m_job.run();
+                tellHalfWritten();
+                return result;
+            } catch (...) {
+                tellHalfWritten();
+                throw;
+            }
+        });
+        written.wait();
+    }
+
+    /// Pushes the rest, and gives the job's result.
+    HostJob::Result finish()
+    {
+        for (std::thread& writer : pushAll(*m_input, m_pulled->units, held))
+            writer.join();
+        return m_run.get();
+    }
+
+private:
+    /// More than the target reads ahead before it writes its first unit.
+    static constexpr std::size_t held = 90;
+
+    /// On the job's thread.
+    void tellHalfWritten()
+    {
+        if (!std::exchange(m_halfWritten, true))
+            m_written.set_value();
+    }
+
+    const std::shared_ptr<PullingHost> m_pulled;
+    HostJob m_job;
+    ISampleBasedPushInputAsset* m_input = nullptr;
+    bool m_halfWritten = false;
+    std::promise<void> m_written;
+    std::future<HostJob::Result> m_run;
+};
+
+TEST(TargetInUse, ASecondJobGivenAFileThatAJobWritesFailsAtOnceAndTheFirstCompletesWhole)
+{
+    // Both jobs completed, and the file held the first job's bytes where the second had not written over them, after
+    // the second had emptied it: readers took it for damaged. The first job's file must end as a job alone makes it.
+    struct Case {
+        AssetKind kind;
+        const char* pattern;
+        const char* written; ///< The first file that both jobs are given.
+        bool inAnotherProcess;
+    };
+    const Case cases[] = {
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", "out.mxf", true},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", "out.mxf", false},
+        {AssetKind::WAVE_MEDIA_ASSET, "out%d.wav", "out0.wav", false},
+        {AssetKind::WAVE_MEDIA_ASSET, "out%d.wav", "out0.wav", true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.pattern << (row.inAnotherProcess ? " in another process" : ""));
+        const TempDirectory folder;
+        const std::string written = folder.file(row.written);
+        // What one job alone makes of the same samples.
+        const TempDirectory reference;
+        {
+            HeldJob one(row.kind, reference.file(row.pattern));
+            ASSERT_EQ(one.finish(), HostJob::Result::CONVERSION_COMPLETED);
+        }
+
+        HeldJob first(row.kind, folder.file(row.pattern));
+        if (row.inAnotherProcess) {
+            const std::string kind = row.kind == AssetKind::WAVE_MEDIA_ASSET ? "--to wave " : "";
+            const CommandResult second =
+                runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert " + kind + shellQuoted(sourceClip()) + " " +
+                           shellQuoted(folder.file(row.pattern)) + " 2>&1");
+            EXPECT_EQ(second.exitCode, 1);
+            EXPECT_NE(second.output.find("Another job is writing '" + written + "' now"), std::string::npos)
+                << second.output;
+        } else {
+            HostJob second(sourceClip(), folder.file(row.pattern));
+            second.target().assetKind(row.kind);
+            EXPECT_THROW_MESSAGE(second.run(), Exceptions::IOError,
+                                 L"Another job is writing '" + wide(written) + L"' now");
+        }
+        ASSERT_EQ(first.finish(), HostJob::Result::CONVERSION_COMPLETED);
+        for (const auto& made : std::filesystem::directory_iterator(reference.path())) {
+            const std::string name = made.path().filename().string();
+            EXPECT_EQ(frameChecksums(folder.file(name)), frameChecksums(made.path().string())) << name;
+        }
+        if (row.kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET)
+            expectPlayableMxf(written);
+    }
+}
+
+/// A host that takes a job's samples only once it is told to, and holds the job, whose input is open, till then.
+class HeldHost final : public IMediaAssetDescriptionListener {
+public:
+    /// Takes the sources in the listener's first call, as a host must, but reads them only later.
+    void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+    {
+        if (m_reader.joinable())
+            return;
+        std::vector<DataIO::IQVSource_ptr> sources;
+        for (std::size_t track = 0; track < asset->trackCount(); ++track)
+            sources.push_back(asset->trackSource(track));
+        tell();
+        go.get_future().wait();
+        m_reader = std::thread([sources] {
+            std::vector<std::thread> tracks;
+            for (const DataIO::IQVSource_ptr& source : sources)
+                tracks.emplace_back([source] {
+                    while (source->readUnit()) {
+                    }
+                });
+            for (std::thread& reading : tracks)
+                reading.join();
+        });
+    }
+
+    ~HeldHost() override
+    {
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+
+    /// Once the job holds its input open, or has ended without getting that far.
+    void tell()
+    {
+        if (!m_told.exchange(true))
+            told.set_value();
+    }
+
+    ISampleBasedPullOutputAsset* asset = nullptr;
+    std::promise<void> told;
+    std::promise<void> go;
+
+private:
+    std::atomic<bool> m_told = false;
+    std::thread m_reader;
+};
+
+TEST(TargetInUse, AnEditInPlaceIsRefusedAFileInUseAndKeepsItsOwnFileFromOtherJobs)
+{
+    const TempDirectory folder;
+    const std::string file = folder.file("master.mxf");
+    std::filesystem::copy_file(sourceClip(), file);
+    const auto editOf = [&](HostJob& job) {
+        IInFileEditTargetAsset& asset = job.job.setupInFileEditTarget(testProduct());
+        asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        asset.pushBackMediaFilePath(wide(file).c_str());
+        asset.setEditStartPosition({0, 1});
+        return &job.session();
+    };
+
+    // A job that reads the file, held as its host waits to take the samples, and one that writes it.
+    {
+        HostJob reader(file);
+        HeldHost host;
+        host.asset = &reader.job.setupSampleBasedPullTarget(Core::SharedPtr<HeldHost>(&host, false));
+        std::future<HostJob::Result> run = std::async(std::launch::async, [&] {
+            const std::shared_ptr<void> told(nullptr, [&](void*) { host.tell(); });
+            return reader.run();
+        });
+        host.told.get_future().wait();
+        HostJob edit(sourceClip());
+        EXPECT_THROW_MESSAGE(editOf(edit), Exceptions::IOError,
+                             L"Another job is reading or writing '" + wide(file) + L"'");
+        host.go.set_value();
+        EXPECT_EQ(run.get(), HostJob::Result::CONVERSION_COMPLETED);
+    }
+    {
+        HeldJob writer(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, file);
+        HostJob edit(sourceClip());
+        EXPECT_THROW_MESSAGE(editOf(edit), Exceptions::IOError,
+                             L"Another job is reading or writing '" + wide(file) + L"'");
+        ASSERT_EQ(writer.finish(), HostJob::Result::CONVERSION_COMPLETED);
+    }
+
+    const std::string before = readFile(file);
+    HostJob edit(sourceClip());
+    editOf(edit);
+    HostJob reader(file, folder.file("copy.mxf"));
+    EXPECT_THROW_MESSAGE(reader.run(), Exceptions::IOError, L"Another job is editing '" + wide(file) + L"' in place");
+    HostJob writer(sourceClip(), file);
+    EXPECT_THROW_MESSAGE(writer.run(), Exceptions::IOError, L"Another job is writing '" + wide(file) + L"' now");
+    EXPECT_TRUE(readFile(file) == before) << "neither job changed a byte of it";
+}
+
+} // namespace
