@@ -21,6 +21,12 @@ public:
     /// that cannot tell its edit units apart stops as `attemptToAbort` makes it.
     virtual bool attemptToStopBetweenEditUnits() { return attemptToAbort(); }
 
+    /// For a job that has failed elsewhere in the chain: the processor stops as `attemptToAbort` makes it, and what it
+    /// finishes from now on is no output of the job, as after a failure of its own. Called on another thread before
+    /// the queues around the processor are aborted, so an end of its input that it meets afterwards is no end of the
+    /// media.
+    virtual bool attemptToAbortAfterFailure() { return attemptToAbort(); }
+
     /// Read after every iteration. That of the target is the job's progress.
     virtual std::uint64_t processedEditUnitsCount() = 0;
 };

@@ -27,7 +27,7 @@ void ChainSupervisor::guarded(Handler handler, const Action& action)
     } catch (...) {
         logCurrentException(handler);
         storeFailure(std::current_exception());
-        m_chain.threads.hardAbort();
+        m_chain.threads.abortAfterFailure();
     }
 }
 
@@ -91,7 +91,11 @@ bool ChainSupervisor::eventHandler()
         if (!m_exception && m_chain.events.errorOccured()) {
             VANTREL_LOG_WARN(L"eventHandler received an error. Attempting HardAbort.");
             storeThreadFailure();
-            m_chain.threads.hardAbort();
+            // After the host's abort, a processor that the abort stopped may fail for that reason alone.
+            if (m_exception)
+                m_chain.threads.abortAfterFailure();
+            else
+                m_chain.threads.hardAbort();
         }
         if (!m_exception)
             reportActivity();

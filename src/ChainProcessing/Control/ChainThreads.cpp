@@ -17,11 +17,15 @@ using namespace Processors;
 namespace {
 
 /// A processor that refuses must not keep the others from being stopped.
-void askToStop(LayerThread& thread)
+void askToStop(LayerThread& thread, bool afterFailure = false)
 {
     thread.abortRequested = true;
     try {
-        thread.threadHolder->processorControl().attemptToAbort();
+        Processors::ProcessorControl& control = thread.threadHolder->processorControl();
+        if (afterFailure)
+            control.attemptToAbortAfterFailure();
+        else
+            control.attemptToAbort();
     } catch (...) {
         Kiv::Exceptions::warnAboutCurrentException(L"Failed to abort " + thread.threadHolder->getThreadName() + L": ");
     }
@@ -473,6 +477,16 @@ bool ChainThreads::stopLeftTheTargetWhole() const
     if (target && target->hasCommittedItsWork())
         return true;
     return m_wholeAtStop.value_or(!isTargetLayerActive() && targetTookAll());
+}
+
+void ChainThreads::abortAfterFailure()
+{
+    const std::lock_guard lock(m_abortMutex);
+    for (ThreadingLayer& layer : m_layers) {
+        for (LayerThread& thread : layer.threads)
+            askToStop(thread, true);
+    }
+    hardAbort();
 }
 
 void ChainThreads::raiseAbortLevel(AbortLevel level)

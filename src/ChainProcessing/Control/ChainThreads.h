@@ -93,6 +93,9 @@ public:
     void softAbort(std::optional<std::size_t> stalledLayer);
     /// Everything at once, and no processor gets another iteration.
     void hardAbort();
+    /// `hardAbort` for a job that has failed: every processor hears of the failure before its queues are aborted, so
+    /// that none takes the end of its input for the end of the media and keeps what it finishes as an output.
+    void abortAfterFailure();
 
     /// Once the threads have ended, after a stop: whether the target had finished with all that its inputs give
     /// before any stop reached it, so that the stop changed nothing: an abort that came once the target had finished,

@@ -102,7 +102,7 @@ void MultithreadChainController::Impl::collectResultingAssets()
 void MultithreadChainController::Impl::abandonSetup()
 {
     VANTREL_LOG_WARN(L"Exception caught during setupChain; collectResultingAssets and executing hardAbort.");
-    m_threads.hardAbort();
+    m_threads.abortAfterFailure();
     m_threads.finish();
     try {
         collectResultingAssets();

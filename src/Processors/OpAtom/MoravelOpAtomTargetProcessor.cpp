@@ -47,6 +47,13 @@ void MoravelOpAtomTargetProcessor::setMediaAssetCallback(IMediaAssetCallback* ca
 
 bool MoravelOpAtomTargetProcessor::nextIteration()
 {
+    if (m_impl->m_failedElsewhere && !m_impl->m_closed) {
+        // Closed here, before the job's thread removes what the failed job made: atoms finished later, as the target
+        // is released, would be moved to their final names after that.
+        std::lock_guard lock(m_impl->m_mutex);
+        closeAfterFailure();
+        return false;
+    }
     if (m_impl->m_aborted || m_impl->m_closed)
         return false;
     try {
@@ -56,15 +63,20 @@ bool MoravelOpAtomTargetProcessor::nextIteration()
         // The files are finished and the AAF written, so that what was written can be used; the cause is reported.
         // A notification thread may be building the AAF from the same file list meanwhile.
         std::lock_guard lock(m_impl->m_mutex);
-        try {
-            m_impl->close(true);
-        } catch (...) {
-            // A full disk has no room for the AAF either: the cause stays the failure that came first. Nor is the
-            // target closed again as it is released, which would write the AAF once the failed job's files are gone.
-            Kiv::Exceptions::warnAboutCurrentException(L"The OP-Atom target could not be closed after its failure: ");
-            m_impl->m_closed = true;
-        }
+        closeAfterFailure();
         throw;
+    }
+}
+
+void MoravelOpAtomTargetProcessor::closeAfterFailure()
+{
+    try {
+        m_impl->close(true);
+    } catch (...) {
+        // A full disk has no room for the AAF either: the cause stays the failure that came first. Nor is the
+        // target closed again as it is released, which would write the AAF once the failed job's files are gone.
+        Kiv::Exceptions::warnAboutCurrentException(L"The OP-Atom target could not be closed after its failure: ");
+        m_impl->m_closed = true;
     }
 }
 
@@ -72,6 +84,13 @@ bool MoravelOpAtomTargetProcessor::attemptToAbort()
 {
     m_impl->m_aborted = true;
     return true;
+}
+
+bool MoravelOpAtomTargetProcessor::attemptToAbortAfterFailure()
+{
+    // Before the abort, which ends the inputs: the target that meets their end must not take it for the clip's.
+    m_impl->m_failedElsewhere = true;
+    return attemptToAbort();
 }
 
 std::uint64_t MoravelOpAtomTargetProcessor::processedEditUnitsCount()

@@ -46,6 +46,7 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
+    bool attemptToAbortAfterFailure() override;
     std::uint64_t processedEditUnitsCount() override;
 
     void refresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr newTrackInfo) override;
@@ -73,6 +74,8 @@ protected:
 
 private:
     void checkTrackIndex(std::size_t trackIndex) const;
+    /// Under the lock; what fails in it is logged, and the target counts as closed all the same.
+    void closeAfterFailure();
 
     std::unique_ptr<Impl> m_impl;
 };

@@ -77,6 +77,8 @@ public:
     bool m_metadataInitialized = false;
     std::atomic<bool> m_closed = false;
     std::atomic<bool> m_aborted = false;
+    /// The job failed in another part of the chain, so nothing of this target is to be kept.
+    std::atomic<bool> m_failedElsewhere = false;
     /// Aborted with nothing to keep, and what was made is removed.
     std::atomic<bool> m_discarded = false;
     std::atomic<std::uint64_t> m_processedEditUnitsCount = 0;

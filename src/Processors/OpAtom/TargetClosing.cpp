@@ -217,6 +217,8 @@ void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
 {
     if (!m_initialized || m_closed)
         return;
+    // Its files are then no clip, whether the target meets the end of its inputs or is released.
+    onFailure = onFailure || m_failedElsewhere;
     // An atom of no units and an AAF of a clip that lasts nothing would pass for a clip: the abort leaves none.
     if (!onFailure && abortedWithATrackOfNothing())
         return discardAfterAbort();

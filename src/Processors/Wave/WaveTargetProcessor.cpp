@@ -235,6 +235,12 @@ bool WaveTargetProcessor::nextIteration()
     if (!m_aborted && !m_finished) {
         if (!writeNextUnit())
             return true;
+        // The abort, which is noted before it ends the inputs, ended them: the files hold only what was read, and are
+        // no output of a job that fails for it.
+        if (m_aborted) {
+            closeFiles();
+            return false;
+        }
         consumeAllRolloutData();
         closeFiles();
         m_finished = true;
