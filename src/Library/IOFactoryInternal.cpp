@@ -10,6 +10,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
 #include "Op1a/Op1aMediaSession.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
@@ -82,13 +83,22 @@ std::wstring_view schemeOf(std::wstring_view location)
 }
 
 /// A URL of a scheme that no reader or writer takes would otherwise be opened as a relative path, so that a target
-/// named "http://host/clip" became folders "http:/host/clip" below the process's working folder.
-void refuseUnknownSchemes(const IMediaAsset* asset, const wchar_t* role)
+/// named "http://host/clip" became folders "http:/host/clip" below the process's working folder. A path that holds a
+/// value that is no character, as a char widened with its sign or half of a UTF-16 pair, cannot be named to the system.
+void refuseUnusableLocations(const IMediaAsset* asset, const wchar_t* role)
 {
     const auto* const files = dynamic_cast<const FileBasedAsset*>(asset);
     if (!files)
         return;
     for (const std::wstring& location : filesOf(*files)) {
+        if (!Kiv::Utilities::StringHelper::wstringToUTF16(location)) {
+            const std::wstring shown =
+                Kiv::Utilities::StringHelper::fromUTF8Lossy(Kiv::Utilities::StringHelper::toUTF8Lossy(location));
+            KIV_THROW(InvalidValue, L"The " << role << L" '" << shown
+                                            << L"' holds a value that is no Unicode character, shown here as U+FFFD: "
+                                               L"give each path as text of Unicode characters, as a conversion from "
+                                               L"UTF-8 makes it.");
+        }
         const std::wstring_view scheme = schemeOf(location);
         if (scheme.empty() || Utilities::QVPathUtils::isFileURL(location.c_str()) ||
             Utilities::QVPathUtils::isFTPURL(location.c_str()))
@@ -151,8 +161,8 @@ MediaSessionInternal_ptr IOFactoryInternal::createMediaSession(const JobDefiniti
 {
     VANTREL_LOG_INFO(L"IOFactoryInternal::createMediaSession");
     MediaSessionLogging::logJobDefinition(job);
-    refuseUnknownSchemes(job.inputAsset(), L"input");
-    refuseUnknownSchemes(job.targetAsset(), L"target");
+    refuseUnusableLocations(job.inputAsset(), L"input");
+    refuseUnusableLocations(job.targetAsset(), L"target");
     MediaSessionInternal_ptr session = createSessionForInput(job);
     // The file to edit is opened, and refused if it cannot be edited, before any chain is built.
     if (const auto* edited = dynamic_cast<const InFileEditTargetAsset*>(session->jobDefinition().targetAsset()))

@@ -107,6 +107,43 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          [&](HostJob& job) { targetAt(job, wide(taken), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET); },
          Exceptions::IOError("").errorCode(),
          {L"The target's folder '" + wide(taken) + L"' is a file that is there already"}},
+        {"a path that is no Unicode text",
+         [&](HostJob& job) { inputAt(job, wide(folder.path()) + L"/in\xd800.mxf"); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The input '" + wide(folder.path()) +
+          L"/in\ufffd.mxf' holds a value that is no Unicode character, shown "
+          L"here as U+FFFD: give each path as text of Unicode characters, as a conversion from UTF-8 makes it."}},
+        {"an OP1a target of no file",
+         [](HostJob& job) { job.target().clearMediaFilePaths(); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"An OP1a target is one file, and the target names 0 media files: give it the file's path as its one "
+          L"media file path."}},
+        {"an OP-Atom target of no folder",
+         [&](HostJob& job) {
+             targetAt(job, wide(folder.file("clip")), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+             job.target().metaFilePath(L"");
+         },
+         Exceptions::IOError("").errorCode(),
+         {L"The OP-Atom target names no folder as its metaFilePath: give the clip's folder as both its "
+          L"metaFilePath and its media file path."}},
+        {"an OP-Atom target of no media folder",
+         [&](HostJob& job) {
+             targetAt(job, wide(folder.file("clip")), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+             job.target().clearMediaFilePaths();
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The OP-Atom target names no folder as its media file path: give the clip's folder as both its "
+          L"metaFilePath and its media file path."}},
+        {"a Wave pattern of two conversions",
+         [&](HostJob& job) { targetAt(job, wide(folder.file("a%d%d.wav")), AssetKind::WAVE_MEDIA_ASSET); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The Wave file name pattern '" + wide(folder.file("a%d%d.wav")) +
+          L"' holds more than one conversion: give it one, such as %d, for the number of the channel."}},
+        {"a Wave pattern of a string conversion",
+         [&](HostJob& job) { targetAt(job, wide(folder.file("a%s.wav")), AssetKind::WAVE_MEDIA_ASSET); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The Wave file name pattern '" + wide(folder.file("a%s.wav")) +
+          L"' holds a conversion that is not of an integer: give it one such as %d, and write a % of the name as %%."}},
         {"an IMF target without its toggle",
          [&](HostJob& job) { targetAt(job, wide(folder.file("package")), AssetKind::IMF_MEDIA_ASSET); },
          Exceptions::OperationNotAllowed("").errorCode(),
@@ -194,6 +231,8 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
             // No condition of the code, class or call of the library's own.
             EXPECT_THAT(message, Not(HasSubstr(L"::")));
             EXPECT_THAT(message, Not(HasSubstr(L"(): ")));
+            EXPECT_THAT(message, Not(HasSubstr(L" == ")));
+            EXPECT_THAT(message, Not(HasSubstr(L" != ")));
         }
     }
     std::filesystem::current_path(workingFolder);

@@ -211,7 +211,7 @@ TEST(OpAtomTargetFolder, RefusesToWriteIntoAnExistingClipFolder)
 
     OpAtomJob second(source, folder);
     EXPECT_THROW_MESSAGE(second.job.run(), Vantrel::Exceptions::IOError,
-                         L"because directory for output AAF file does already contain AAF file: ");
+                         L"' already, which a job never replaces: give the clip a folder of its own.");
     EXPECT_EQ(readFile(aaf), before);
     EXPECT_EQ(second.atomFiles(), files);
 }

@@ -99,8 +99,9 @@ MoravelOpAtomTargetProcessor::Impl::~Impl()
 
 std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targetAsset)
 {
-    KIV_ENFORCE(targetAsset.metaFilePath() != nullptr && *targetAsset.metaFilePath() != L'\0', IOError,
-                L"Target media asset doesn't have AAF path specified.");
+    if (targetAsset.metaFilePath() == nullptr || *targetAsset.metaFilePath() == L'\0')
+        KIV_THROW(IOError, L"The OP-Atom target names no folder as its metaFilePath: give the clip's folder as both "
+                           L"its metaFilePath and its media file path.");
     const std::filesystem::path aafFolder =
         MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath())).lexically_normal();
     // A folder given with a closing separator, or with "." or ".." at its end, is named by the folder it leads to.
@@ -108,9 +109,8 @@ std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targ
         aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
     const std::wstring path = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";
     if (Kiv::DataIO::FileIO::exists(path))
-        KIV_THROW(IOError, L"Failed to setup OpAtom target processor because directory for output AAF file does "
-                           L"already contain AAF file: "
-                               << path << L".");
+        KIV_THROW(IOError, L"The target's folder holds the AAF file '"
+                               << path << L"' already, which a job never replaces: give the clip a folder of its own.");
     return path;
 }
 
@@ -120,8 +120,9 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     const std::filesystem::path aafFolder =
         MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
 
-    KIV_ENFORCE(targetAsset.mediaFilePathsCount() > 0, InvalidValue,
-                L"Target media asset doesn't have any media file path specified.");
+    if (targetAsset.mediaFilePathsCount() == 0)
+        KIV_THROW(InvalidValue, L"The OP-Atom target names no folder as its media file path: give the clip's folder "
+                                L"as both its metaFilePath and its media file path.");
     m_mediaFolder = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
     m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
 

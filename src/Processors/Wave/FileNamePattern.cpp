@@ -11,8 +11,8 @@ namespace {
 
 constexpr int longestName = 1023;
 
-/// Takes what follows a "%" off the text, and gives it as a format that is safe for one `unsigned`.
-std::wstring takeIntegerConversion(std::wstring_view& text)
+/// Takes what follows a "%" off the text of `pattern`, and gives it as a format that is safe for one `unsigned`.
+std::wstring takeIntegerConversion(std::wstring_view& text, const std::wstring& pattern)
 {
     const auto take = [&](const wchar_t* characters, std::size_t most) {
         const std::wstring_view taken = text.substr(0, std::min(text.find_first_not_of(characters), most));
@@ -26,7 +26,11 @@ std::wstring takeIntegerConversion(std::wstring_view& text)
         format += L"." + take(L"0123456789", 4);
     take(L"hlzjt", 2);
     const std::wstring conversion = take(L"diuoxX", 1);
-    KIV_ENFORCE(!conversion.empty(), InvalidValue, L"A Wave file name may hold only integer conversions and \"%%\".");
+    if (conversion.empty())
+        KIV_THROW(InvalidValue, L"The Wave file name pattern '"
+                                    << pattern
+                                    << L"' holds a conversion that is not of an integer: give it one such as %d, and "
+                                       L"write a % of the name as %%.");
     return format + conversion;
 }
 
@@ -44,9 +48,13 @@ std::wstring expandFileNamePattern(const std::wstring& pattern, unsigned number)
             format += piece;
             continue;
         }
-        KIV_ENFORCE(!hasConversion, InvalidValue, L"A Wave file name may hold only one conversion.");
+        if (hasConversion)
+            KIV_THROW(InvalidValue, L"The Wave file name pattern '"
+                                        << pattern
+                                        << L"' holds more than one conversion: give it one, such as %d, for the "
+                                           L"number of the channel.");
         hasConversion = true;
-        format += takeIntegerConversion(rest);
+        format += takeIntegerConversion(rest, pattern);
     }
 
     wchar_t name[longestName + 1];

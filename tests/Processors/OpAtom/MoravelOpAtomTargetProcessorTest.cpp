@@ -315,9 +315,8 @@ TEST_F(OpAtomRewrap, RefusesAFolderThatHoldsTheClipsAAFAndCreatesNothing)
     asset.pushBackMediaFilePath(wide(folder.file("media")).c_str());
 
     EXPECT_THROW_MESSAGE(create(), Exceptions::IOError,
-                         L"Failed to setup OpAtom target processor because directory for output AAF file does "
-                         L"already contain AAF file: " +
-                             wide(aafPath()) + L".");
+                         L"The target's folder holds the AAF file '" + wide(aafPath()) +
+                             L"' already, which a job never replaces: give the clip a folder of its own.");
     EXPECT_EQ(readFile(aafPath()), "an earlier clip");
     EXPECT_FALSE(std::filesystem::exists(folder.file("media")));
 }

@@ -59,8 +59,10 @@ MXFTargetProcessor::MXFTargetProcessor(const MediaSessionInternal& session, cons
 {
     KIV_ENFORCE(m_assetInfo != nullptr, InvalidState,
                 L"Cannot construct MXFTargetProcessor with a null AssetInfoHandler");
-    KIV_ENFORCE(m_targetAsset.mediaFilePathsCount() == 1, InvalidValue,
-                L"MXFTargetProcessor expects exactly one media file path as the target definition.");
+    if (m_targetAsset.mediaFilePathsCount() != 1)
+        KIV_THROW(InvalidValue, L"An OP1a target is one file, and the target names "
+                                    << m_targetAsset.mediaFilePathsCount()
+                                    << L" media files: give it the file's path as its one media file path.");
     KIV_ENFORCE(m_targetAsset.assetKind() == FileBasedAsset::SINGLE_ITEM_MXF_MEDIA_ASSET, InvalidValue,
                 L"MXFTargetProcessor can only be used to create Op1a media assets.");
 

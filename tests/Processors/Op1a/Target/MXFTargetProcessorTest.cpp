@@ -555,7 +555,7 @@ TEST(MXFTargetProcessor, RefusesWhatItCannotWrite)
         return soundOf(soundOnly(t, 1).constrain(IMF_TRACK_FILE));
     };
     const std::pair<const wchar_t*, std::function<void(T&)>> cases[] = {
-        {L"exactly one media file path", [](T& t) { t.asset.pushBackMediaFilePath(L"/other.mxf"); }},
+        {L"the target names 2 media files", [](T& t) { t.asset.pushBackMediaFilePath(L"/other.mxf"); }},
         {L"only be used to create Op1a", [](T& t) { t.asset.assetKind(AssetKind::IMF_MEDIA_ASSET); }},
         {L"start timecode must be defined", [](T& t) { t.info->m_startTimecode = {}; }},
         {L"The target's files name the product that made them, and the job gives none",
