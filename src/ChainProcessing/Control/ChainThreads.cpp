@@ -482,7 +482,9 @@ bool ChainThreads::stopLeftTheTargetWhole() const
 void ChainThreads::abortAfterFailure()
 {
     const std::lock_guard lock(m_abortMutex);
-    for (ThreadingLayer& layer : m_layers) {
+    // The target first: a source that is stopped may end its outputs as the media's end, and a target that met that
+    // end before it heard of the failure would finish its files as a whole output.
+    for (ThreadingLayer& layer : m_layers | std::views::reverse) {
         for (LayerThread& thread : layer.threads)
             askToStop(thread, true);
     }
