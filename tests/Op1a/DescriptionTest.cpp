@@ -488,6 +488,8 @@ TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodest
     } cases[] = {
         {512, 256, 512, 0, 320, 240}, // whole tiles of 256
         {320, 240, 320, 0, 320, 240}, // as written
+        {512, 256, 512, 1, 512, 256}, // fields, which the codestreams' image does not give
+        {300, 200, 300, 0, 300, 200}, // smaller than the codestreams' image: the descriptor stands
     };
     for (const auto& [width, height, sampledWidth, layout, storedWidth, storedHeight] : cases) {
         SCOPED_TRACE(testing::Message() << width << "x" << height << " layout " << int(layout));
