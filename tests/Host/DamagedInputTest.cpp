@@ -368,36 +368,75 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
-TEST_F(DamagedInput, DamageAfterPartOfAnEditUnitEndsTheReadingThereRatherThanLeaveATrackAUnitBehind)
+/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, states a
+/// length `change` more than it has.
+std::string withElementLengthChanged(std::string bytes, char itemType, int unit, int change)
 {
-    // The length of the picture of edit unit 5 one more, so that no packet follows it where it says: the picture has
-    // been read, and reading on from edit unit 6, where the index places it, would leave every later sound element in
-    // what the job keeps a frame early against its picture.
-    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2});
-    std::string bytes = readFile(whole);
-    const std::string picture = streamPackets(whole, 0)[5];
-    const std::size_t value = bytes.find(picture);
-    // The last byte of the length, in which one more carries into no other.
-    ASSERT_EQ(static_cast<std::uint8_t>(bytes[value - 1]), picture.size() % 256);
-    ASSERT_NE(picture.size() % 256, 255u);
-    ++bytes[value - 1];
-    const std::string damaged = folder.file("damaged.mxf");
-    writeFile(damaged, bytes);
+    const std::string element = std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12) + itemType;
+    std::size_t at = bytes.find(element);
+    const std::string key = bytes.substr(at, 16);
+    for (int skipped = 0; skipped < unit; ++skipped)
+        at = bytes.find(key, at + key.size());
+    const std::size_t size = static_cast<std::uint8_t>(bytes[at + 16]) & 0x7f;
+    std::uint64_t length = 0;
+    for (std::size_t byte = 0; byte < size; ++byte)
+        length = length << 8 | static_cast<std::uint8_t>(bytes[at + 17 + byte]);
+    length += change;
+    for (std::size_t byte = size; byte-- > 0; length >>= 8)
+        bytes[at + 17 + byte] = static_cast<char>(length & 0xff);
+    return bytes;
+}
 
-    HostJob job(damaged, folder.file("back.mxf"));
-    job.hangInterval = 1000;
-    EXPECT_THAT(lossReported(job), HasSubstr(L"; damage cost the rest of edit unit 5 after some tracks had theirs, so "
-                                             L"the reading ends there."));
-    // The damaged picture is the last; the writer ends the sound with the pictures.
-    const std::vector<std::string> pictures = streamPackets(folder.file("back.mxf"), 0);
-    ASSERT_EQ(pictures.size(), 6u);
-    EXPECT_TRUE(std::equal(pictures.begin(), pictures.begin() + 5, streamPackets(whole, 0).begin()));
-    const std::vector<std::string> sound = soundChannels(folder.file("back.mxf"));
+TEST_F(DamagedInput, AnElementWhoseLengthIsOffIsNeverKeptAndCostsItsEditUnitAloneWhereItBeginsIt)
+{
+    // The length of an element of edit unit 5 off, so that no packet follows it where it says. Where the element is
+    // the picture, which begins the edit unit, that edit unit is passed over whole and every other is kept in step.
+    // Where it is the sound, after the picture had been read, and runs into the next edit unit, the reading ends
+    // there, which keeps the tracks in step. Either way the element is not kept: it would hold bytes of the next
+    // key, or lack its own last.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2});
+    const std::vector<std::string> pictures = streamPackets(whole, 0);
     const std::vector<std::string> source = soundChannels(whole);
-    ASSERT_EQ(sound.size(), source.size());
-    for (std::size_t channel = 0; channel < sound.size(); ++channel) {
-        ASSERT_EQ(sound[channel].size(), source[channel].size() * 6 / 10) << channel;
-        EXPECT_TRUE(source[channel].starts_with(sound[channel].substr(0, sound[channel].size() * 5 / 6))) << channel;
+    const std::string damaged = folder.file("damaged.mxf");
+    const std::string back = folder.file("back.mxf");
+    const struct {
+        char itemType;
+        int change;
+    } cases[] = {{'\x15', 1}, {'\x15', -1}, {'\x16', 1000}};
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(testing::Message() << int(damage.itemType) << " " << damage.change);
+        const std::string bytes = withElementLengthChanged(readFile(whole), damage.itemType, 5, damage.change);
+        writeFile(damaged, bytes);
+
+        HostJob job(damaged, back);
+        job.hangInterval = 1000;
+        const std::wstring message = lossReported(job);
+        const std::vector<std::string> sound = soundChannels(back);
+        ASSERT_EQ(sound.size(), source.size());
+        if (damage.itemType == '\x15') {
+            EXPECT_THAT(message, HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; damage "
+                                           L"cost edit unit 5."));
+            std::vector<std::string> kept = pictures;
+            kept.erase(kept.begin() + 5);
+            EXPECT_EQ(streamPackets(back, 0), kept);
+            for (std::size_t channel = 0; channel < sound.size(); ++channel) {
+                const std::size_t unit = source[channel].size() / 10;
+                EXPECT_EQ(sound[channel], source[channel].substr(0, 5 * unit) + source[channel].substr(6 * unit))
+                    << channel;
+            }
+        } else {
+            EXPECT_THAT(message, HasSubstr(L"; damage cost the rest of edit unit 5 after some tracks had theirs, so "
+                                           L"the reading ends there."));
+            // The pictures up to the damage, whole; the writer ends the sound with the pictures.
+            std::vector<std::string> kept = pictures;
+            kept.resize(6);
+            EXPECT_EQ(streamPackets(back, 0), kept);
+            for (std::size_t channel = 0; channel < sound.size(); ++channel) {
+                const std::size_t unit = source[channel].size() / 10;
+                ASSERT_EQ(sound[channel].size(), 6 * unit) << channel;
+                EXPECT_EQ(sound[channel].substr(0, 5 * unit), source[channel].substr(0, 5 * unit)) << channel;
+            }
+        }
     }
 }
 

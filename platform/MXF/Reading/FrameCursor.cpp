@@ -36,8 +36,9 @@ std::optional<ElementCursor::Element> FrameCursor::step(Place& place)
 {
     std::optional<Damage> damage;
     for (;;) {
+        std::optional<std::uint64_t> noPacketAt;
         try {
-            std::optional<Element> element = stepOverPackets(place);
+            std::optional<Element> element = stepOverPackets(place, noPacketAt);
             if (element && damage)
                 element->damageBefore = damage;
             return element;
@@ -45,6 +46,8 @@ std::optional<ElementCursor::Element> FrameCursor::step(Place& place)
             std::optional<Damage> resumed = resumeAfterDamage(place);
             if (!resumed)
                 throw;
+            if (noPacketAt)
+                resumed->offset = *noPacketAt;
             if (!damage)
                 damage = resumed;
             damage->resumeUnit = resumed->resumeUnit;
@@ -77,7 +80,8 @@ std::optional<ElementCursor::Damage> FrameCursor::resumeAfterDamage(Place& place
     return std::nullopt;
 }
 
-std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place) const
+std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
+                                                                   std::optional<std::uint64_t>& noPacketAt) const
 {
     Reader2& reader = m_container.reader();
     while (const std::optional<KLV::Packet> packet = place.walker.peek()) {
@@ -87,8 +91,28 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place)
             continue;
         }
         reader.requireValue(*packet);
+        Place before = place;
         const Element element = count(place, track, *packet);
         place.walker.advance(*packet);
+        // Where no key follows an element that others of its content package are due after, or one that runs past
+        // where the index places the next edit unit, its length may be wrong (a picture that would keep the next
+        // key's first byte, or lack its own last): the damage is taken to begin at the element, which is not given,
+        // so that an edit unit whose first element it is can be passed over whole.
+        try {
+            ElementWalker after = place.walker;
+            after.peek();
+        } catch (const Exceptions::KeyNotFound&) {
+            const bool othersAreDue =
+                roleOf(track) == Role::Paces && !m_packageOrder.empty() && m_packageOrder.back() != &track;
+            const std::optional<Located> next = m_freeRunningTrack ? std::nullopt : locate(element.unit + 1);
+            if (othersAreDue || (next && place.walker.offset() > next->offset)) {
+                noPacketAt = place.walker.offset();
+                place = std::move(before);
+                throw;
+            }
+        } catch (const Exceptions::NotEnoughData&) {
+            // Not written yet, or the file is cut there: the next step tells.
+        }
         reader.klvReader().seek(packet->endAbsoluteOffset());
         return element;
     }

@@ -33,7 +33,8 @@ private:
     };
 
     std::optional<Element> step(Place& place);
-    std::optional<Element> stepOverPackets(Place& place) const;
+    /// `noPacketAt` is set where the element found is not given for the damage that follows it.
+    std::optional<Element> stepOverPackets(Place& place, std::optional<std::uint64_t>& noPacketAt) const;
     std::optional<Damage> resumeAfterDamage(Place& place);
     /// Where the index places an edit unit.
     struct Located {
