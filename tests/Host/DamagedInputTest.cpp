@@ -368,15 +368,22 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
-/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, states a
-/// length `change` more than it has.
-std::string withElementLengthChanged(std::string bytes, char itemType, int unit, int change)
+/// The offset of the key of the element of edit unit `unit`, of the first track whose items are of `itemType`.
+std::size_t elementKey(const std::string& bytes, char itemType, int unit)
 {
     const std::string element = std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12) + itemType;
     std::size_t at = bytes.find(element);
     const std::string key = bytes.substr(at, 16);
     for (int skipped = 0; skipped < unit; ++skipped)
         at = bytes.find(key, at + key.size());
+    return at;
+}
+
+/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, states a
+/// length `change` more than it has.
+std::string withElementLengthChanged(std::string bytes, char itemType, int unit, int change)
+{
+    const std::size_t at = elementKey(bytes, itemType, unit);
     const std::size_t size = static_cast<std::uint8_t>(bytes[at + 16]) & 0x7f;
     std::uint64_t length = 0;
     for (std::size_t byte = 0; byte < size; ++byte)
@@ -444,11 +451,7 @@ TEST_F(DamagedInput, AnElementWhoseLengthIsOffIsNeverKeptAndCostsItsEditUnitAlon
 /// item type inverted: a key that no track of the file owns.
 std::string withElementKeyDamaged(std::string bytes, char itemType, int unit)
 {
-    const std::string element = std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12) + itemType;
-    std::size_t at = bytes.find(element);
-    const std::string key = bytes.substr(at, 16);
-    for (int skipped = 0; skipped < unit; ++skipped)
-        at = bytes.find(key, at + key.size());
+    const std::size_t at = elementKey(bytes, itemType, unit);
     bytes[at + 12] = static_cast<char>(~bytes[at + 12]);
     return bytes;
 }
