@@ -51,19 +51,25 @@ std::vector<std::wstring> filesOf(const FileBasedAsset& asset)
 }
 
 /// A target would empty an input file that it names, through whatever link, before reading it; an edit in place
-/// writes into a file of its own choosing, and is left to its checks.
+/// would write the essence it reads back over itself, and would hold its own file against its reading of it.
 void refuseTargetThatIsTheInput(const JobDefinition& job)
 {
     const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
     const auto* const target = dynamic_cast<const FileBasedAsset*>(job.targetAsset());
-    if (!input || !target || dynamic_cast<const IInFileEditTargetAsset*>(target))
+    if (!input || !target)
         return;
+    const bool edits = dynamic_cast<const IInFileEditTargetAsset*>(target) != nullptr;
     for (const std::wstring& written : filesOf(*target)) {
         for (const std::wstring& read : filesOf(*input)) {
-            if (Kiv::DataIO::FileIO::equivalent(written, read)) {
-                KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is the input '" << read
-                                                               << L"': a job never writes over what it reads.");
+            if (!Kiv::DataIO::FileIO::equivalent(written, read))
+                continue;
+            if (edits) {
+                KIV_THROW(OperationNotAllowed, L"The file to edit in place '"
+                                                   << written << L"' is the input '" << read
+                                                   << L"': an edit writes the essence of another file into it.");
             }
+            KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is the input '" << read
+                                                           << L"': a job never writes over what it reads.");
         }
     }
 }
@@ -163,6 +169,9 @@ MediaSessionInternal_ptr IOFactoryInternal::createMediaSession(const JobDefiniti
     MediaSessionLogging::logJobDefinition(job);
     refuseUnusableLocations(job.inputAsset(), L"input");
     refuseUnusableLocations(job.targetAsset(), L"target");
+    // Before the input is opened: an edit's own file is claimed against its readers, this job's as any other's.
+    if (dynamic_cast<const IInFileEditTargetAsset*>(job.targetAsset()))
+        refuseTargetThatIsTheInput(job);
     MediaSessionInternal_ptr session = createSessionForInput(job);
     // The file to edit is opened, and refused if it cannot be edited, before any chain is built.
     if (const auto* edited = dynamic_cast<const InFileEditTargetAsset*>(session->jobDefinition().targetAsset()))

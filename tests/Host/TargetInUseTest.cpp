@@ -241,6 +241,14 @@ TEST(TargetInUse, AnEditInPlaceIsRefusedAFileInUseAndKeepsItsOwnFileFromOtherJob
     }
 
     const std::string before = readFile(file);
+    // An edit that reads its own file, by any name, is not taken for another job.
+    const std::string link = folder.file("link.mxf");
+    std::filesystem::create_hard_link(file, link);
+    for (const std::string& input : {file, link}) {
+        HostJob own(input);
+        EXPECT_THROW_MESSAGE(editOf(own), Exceptions::OperationNotAllowed,
+                             L"The file to edit in place '" + wide(file) + L"' is the input '" + wide(input) + L"'");
+    }
     HostJob edit(sourceClip());
     editOf(edit);
     HostJob reader(file, folder.file("copy.mxf"));
