@@ -259,3 +259,47 @@ TEST(TargetInUse, AnEditInPlaceIsRefusedAFileInUseAndKeepsItsOwnFileFromOtherJob
 }
 
 } // namespace
+
+namespace {
+
+TEST(TargetInUse, AJobThatFailedOrWasCancelledLeavesItsPathToTheNextJobOfTheProcess)
+{
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip());
+    for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::WAVE_MEDIA_ASSET}) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << (fails ? ", failed" : ", cancelled"));
+            const TempDirectory folder;
+            const std::string path =
+                folder.file(kind == AssetKind::WAVE_MEDIA_ASSET ? "track%d.wav" : "master.mxf");
+            {
+                HostJob job;
+                ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+                    reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+                FileBasedAsset& target = job.job.setupFileBasedTarget(testProduct());
+                target.assetKind(kind);
+                target.pushBackMediaFilePath(wide(path).c_str());
+                pushFirst(input, pulled->units, 4);
+                job.hangInterval = 500;
+                bool stopped = false;
+                job.afterState = [&] {
+                    if (stopped || job.states.back() != ProcessingState::STALLED_IN_READER)
+                        return;
+                    stopped = true;
+                    if (fails)
+                        throw Exceptions::IOError(L"The host's own fault.", __FILE__, __LINE__);
+                    job.manager().cancel();
+                };
+                if (fails)
+                    EXPECT_THROW_MESSAGE(job.run(), Exceptions::BaseException, L"The host's own fault.");
+                else
+                    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+                ASSERT_TRUE(stopped);
+            }
+            HostJob next(sourceClip(), path);
+            next.target().assetKind(kind);
+            EXPECT_EQ(next.run(), HostJob::Result::CONVERSION_COMPLETED);
+        }
+    }
+}
+
+} // namespace
