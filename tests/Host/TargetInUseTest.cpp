@@ -267,10 +267,10 @@ TEST(TargetInUse, AJobThatFailedOrWasCancelledLeavesItsPathToTheNextJobOfTheProc
     const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip());
     for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::WAVE_MEDIA_ASSET}) {
         for (const bool fails : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << (fails ? ", failed" : ", cancelled"));
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << static_cast<int>(kind) << (fails ? ", failed" : ", cancelled"));
             const TempDirectory folder;
-            const std::string path =
-                folder.file(kind == AssetKind::WAVE_MEDIA_ASSET ? "track%d.wav" : "master.mxf");
+            const std::string path = folder.file(kind == AssetKind::WAVE_MEDIA_ASSET ? "track%d.wav" : "master.mxf");
             {
                 HostJob job;
                 ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
