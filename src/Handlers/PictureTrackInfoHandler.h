@@ -36,6 +36,9 @@ public:
     static PictureEssenceEncodingFamily essenceEncodingFamily(const PictureTrackInfo& track);
     /// True for all but "Uncompressed": ACES and the Qvx uncompressed formats need a codec too.
     static bool isCompressed(const PictureTrackInfo& track);
+    /// Uncompressed pictures that no pixel format lays out, as files of the generic uncompressed mapping hold them:
+    /// described by their sampling, but read by no job.
+    static bool isUncompressedOfNoPixelFormat(const PictureTrackInfo& track);
     static bool isQvxHD(const PictureTrackInfo& track);
     static bool isQvxHR(const PictureTrackInfo& track);
     static bool isQvxUncompressed(const PictureTrackInfo& track);

@@ -1,3 +1,4 @@
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -5,11 +6,13 @@
 #include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/ISourceCreationListener.h>
 #include <Vantrel/ProcessingState.h>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -243,6 +246,74 @@ TEST(RewrapOfAnAtomThatNamesTheLegacyContainer, KeepsItsPicturesWhetherFramesOrA
         HostJob job(legacy, folder.file(std::string(name) + " rewrapped.mxf"));
         job.complete();
         EXPECT_EQ(streamPackets(folder.file(std::string(name) + " rewrapped.mxf"), 0), streamPackets(atom, 0));
+    }
+}
+
+/// Takes the tracks of the source that it names.
+struct TracksByID final : Vantrel::ISourceCreationListener {
+    explicit TracksByID(std::vector<Vantrel::Core::UInt32> trackIDs) : trackIDs(std::move(trackIDs)) {}
+    void onSourceCreated(Vantrel::ITrackSelector& selector) override
+    {
+        for (const Vantrel::Core::UInt32 trackID : trackIDs)
+            selector.selectTrackByID(trackID);
+    }
+    const std::vector<Vantrel::Core::UInt32> trackIDs;
+};
+
+/// Pictures of the generic uncompressed mapping are described, but not read: a job that takes them is refused
+/// naming them, before it writes anything, and a job that leaves them out, as a Wave target does or a host that
+/// selects the sound, keeps every sample of the file.
+TEST(InputWithPicturesThatAreNotRead, FeedsTheJobsThatLeaveThemOutAndRefusesTheOthersNamingThem)
+{
+    using enum Vantrel::AssetKind;
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::ProRes, .frames = 5, .soundTracks = 2});
+    const std::string input = folder.file("uncompressed.mxf");
+    writeFile(input, withGenericUncompressedContainer(readFile(source)));
+
+    const std::string xml = HostJob(input).describe();
+    EXPECT_EQ(elementText(xml, "PictureEssenceEncoding"), "Uncompressed");
+    EXPECT_EQ(elementText(xml, "ColorSubsampling"), "4:2:2");
+    EXPECT_EQ(elementText(xml, "BitDepth"), "10");
+
+    // ffmpeg numbers the picture track 2 and the sound tracks 3 and 4.
+    const std::vector<Vantrel::Core::UInt32> sound = {3, 4};
+    const struct {
+        const char* name;
+        Vantrel::AssetKind kind;
+        const char* target;
+        std::vector<Vantrel::Core::UInt32> selected;
+        bool refused;
+    } jobs[] = {
+        {"OP1a", SINGLE_ITEM_MXF_MEDIA_ASSET, "all.mxf", {}, true},
+        {"OP-Atom", ZUVO_MASTER_CLIP_MEDIA_ASSET, "All01", {}, true},
+        {"OP1a of the picture alone", SINGLE_ITEM_MXF_MEDIA_ASSET, "picture.mxf", {2}, true},
+        {"Wave", WAVE_MEDIA_ASSET, "all_%d.wav", {}, false},
+        {"OP1a of the sound", SINGLE_ITEM_MXF_MEDIA_ASSET, "sound.mxf", sound, false},
+        {"OP-Atom of the sound", ZUVO_MASTER_CLIP_MEDIA_ASSET, "Sound01", sound, false},
+    };
+    for (const auto& [name, kind, target, selected, refused] : jobs) {
+        SCOPED_TRACE(name);
+        HostJob job(input, folder.file(target));
+        job.target().assetKind(kind);
+        if (kind == ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            job.target().metaFilePath(wide(folder.file(target)).c_str());
+        if (!selected.empty())
+            job.input().setSourceCreationListener(Vantrel::Core::makeShared<TracksByID>(selected));
+        if (refused) {
+            EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::NotImplemented,
+                                 L"Track 2 holds uncompressed pictures in a layout that no pixel format names, as the "
+                                 L"generic uncompressed mapping (SMPTE ST 384) stores them, which are not read");
+            EXPECT_FALSE(std::filesystem::exists(folder.file(target)));
+            continue;
+        }
+        job.complete();
+        std::vector<std::string> channels;
+        for (const std::string& written : job.writtenFiles()) {
+            const std::vector<std::string> of = soundChannels(written);
+            channels.insert(channels.end(), of.begin(), of.end());
+        }
+        EXPECT_EQ(channels, soundChannels(source));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
 #include "Model/MultiChannelAudioInfo.h"
 #include "Model/TrackCast.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
@@ -509,17 +510,21 @@ TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodest
     }
 }
 
-/// The generic uncompressed mapping gives no pixel format: rather than a description that its own schema refuses, the
-/// refusal says what is not read.
-TEST_F(Op1aDescription, SaysThatPicturesOfTheGenericUncompressedMappingAreNotRead)
+/// The generic uncompressed mapping gives no pixel format: its pictures are described by the sampling of their
+/// descriptor, as pictures that no job reads.
+TEST_F(Op1aDescription, DescribesPicturesOfTheGenericUncompressedMappingAsNotRead)
 {
     Op1aInput input(op1aClip({}));
     constexpr auto uncompressed = "060e2b34.04010101.0d010301.02050105"_ul;
     input.set<MPEG2VideoDescriptor>().essenceContainer(uncompressed);
     input.set<Preface>().essenceContainers.assign({uncompressed, "060e2b34.04010101.0d010301.02060300"_ul});
-    EXPECT_THROW_MESSAGE(input.description(), Exceptions::NotImplemented,
-                         L"The picture track holds uncompressed pictures of the generic mapping (SMPTE ST 384), which "
-                         L"are not read.");
+    const PictureTrackInfo& picture = pictureOf(input);
+    EXPECT_EQ(picture.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED);
+    ASSERT_TRUE(picture.m_compressedData);
+    EXPECT_EQ(picture.m_compressedData->m_horizontalSubSampling, 2u);
+    EXPECT_EQ(picture.m_compressedData->m_verticalSubsampling, 2u);
+    EXPECT_EQ(picture.m_storedWidth, 352u);
+    EXPECT_TRUE(PictureTrackInfoHandler::isUncompressedOfNoPixelFormat(picture));
 }
 
 TEST_F(Op1aDescription, DescribesASourceTrackOnceAndMendsOldConventions)

@@ -161,6 +161,22 @@ std::string withPrivateVC3Labels(std::string atom)
     return atom;
 }
 
+std::string withGenericUncompressedContainer(std::string file)
+{
+    // ffmpeg's frame-wrapped ProRes, and the uncompressed mapping of 625 lines, frame-wrapped.
+    const std::string proRes = labelPrefix + label({0x04, 0x01, 0x01, 0x0d, 0x0d, 0x01, 0x03, 0x01, 0x02, 0x1c, 0x01});
+    const std::string uncompressed =
+        labelPrefix + label({0x04, 0x01, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x02, 0x05, 0x01, 0x05});
+    int replaced = 0;
+    for (std::size_t at = file.find(proRes); at != std::string::npos; at = file.find(proRes, at + 1)) {
+        file.replace(at, 16, uncompressed);
+        ++replaced;
+    }
+    if (replaced < 3)
+        throw std::runtime_error("the file lacks the container label of ProRes");
+    return file;
+}
+
 std::string gstreamerClip(GStreamerClip kind, int frames)
 {
     const std::string buffers = " num-buffers=" + std::to_string(frames);

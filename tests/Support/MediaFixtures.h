@@ -58,6 +58,10 @@ std::string withLegacyDescriptorContainer(std::string atom);
 /// no compression ID.
 std::string withPrivateVC3Labels(std::string atom);
 
+/// The bytes of an OP1a file of ProRes pictures whose container is given, in the partitions, the preface and the
+/// descriptor, as the generic uncompressed mapping (SMPTE ST 384): a picture track that is described but not read.
+std::string withGenericUncompressedContainer(std::string file);
+
 /// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
 std::string streamBytes(const std::string& path, int stream);
 std::vector<std::string> streamPackets(const std::string& path, int stream);

@@ -6,6 +6,7 @@
 #include "ChainProcessing/Injectors/PCMMultiplexerChainInjector.h"
 #include "DataIO/ElementUnitSink.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/DataTrackInfo.h"
@@ -54,6 +55,19 @@ std::vector<TrackMapping<Track>> mapTracks(const Processors::ProcessorOutput& ou
             mappings.emplace_back(track, createTarget(*track, index));
     }
     return mappings;
+}
+
+/// Only the tracks that a job takes need to be read: a Wave target's pictures, and the tracks that a host left out,
+/// never are.
+void requirePicturesThatAreRead(const PictureTrackInfo& track)
+{
+    if (PictureTrackInfoHandler::isUncompressedOfNoPixelFormat(track))
+        KIV_THROW(NotImplemented,
+                  L"Track " << track.m_trackID
+                            << L" holds uncompressed pictures in a layout that no pixel format names, as the generic "
+                               L"uncompressed mapping (SMPTE ST 384) stores them, which are not read: a job can "
+                               L"take only the input's other tracks, as a Wave target does, or a host that selects "
+                               L"them.");
 }
 
 /// Removes the mappings that `keep` turns down, and discards their sources.
@@ -165,6 +179,7 @@ auto BaseProcessingChainBuilderImpl::createPictureProcessingRoutine(const Proces
 {
     ProcessingRoutine<PictureTrackInfo> routine;
     routine.mappings = mapTracks<PictureTrackInfo>(output, [&](const PictureTrackInfo& source, std::size_t index) {
+        requirePicturesThatAreRead(source);
         auto target = createTargetPictureTrackInfo(source, targetAsset().videoTemplate(), targetPresets(), index);
         editRate = target->m_editRate;
         return target;

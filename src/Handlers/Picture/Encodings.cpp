@@ -93,6 +93,11 @@ bool PictureTrackInfoHandler::isCompressed(const PictureTrackInfo& track)
     return !is(track, ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED);
 }
 
+bool PictureTrackInfoHandler::isUncompressedOfNoPixelFormat(const PictureTrackInfo& track)
+{
+    return is(track, ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED) && !track.m_pixelFormat;
+}
+
 bool PictureTrackInfoHandler::isQvxHD(const PictureTrackInfo& track)
 {
     return qvxHD.holds(track);

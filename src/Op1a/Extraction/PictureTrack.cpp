@@ -203,15 +203,19 @@ void fillInfoForQvxUncompressedContainerKind(const Context& context, const FileD
     fillInInfoFromAnyDescriptor(context, takeEncoding(qvxUncompressedFamily, descriptor, track), track);
 }
 
-/// No pixel format is taken from the descriptor of the generic uncompressed mapping, and a picture track without one
-/// can be neither described nor converted: it is refused here, saying what is not read, rather than by the schema of
-/// the description or by a chain that finds nothing to build.
-void fillInfoForUncompressedContainerKind(const Context&, const FileDescriptor& given, PictureTrackInfo&)
+/// The generic uncompressed mapping is described, with the sampling that its CDCI or RGBA descriptor gives, but its
+/// pictures are not read: no pixel format is taken from the descriptor, and a job that takes the track is refused
+/// (`PictureTrackInfoHandler::isUncompressedOfNoPixelFormat`). The file's other tracks still feed jobs.
+void fillInfoForUncompressedContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
 {
-    expect<PictureDescriptor>(
+    const auto& descriptor = expect<PictureDescriptor>(
         given, L"Expecting a GenericPictureEssenceDescriptor as the descriptor for a uncompressed video track");
-    KIV_THROW(NotImplemented, L"The picture track holds uncompressed pictures of the generic mapping (SMPTE ST 384), "
-                              L"which are not read.");
+    track.m_pictureEssenceEncoding = ASSETINFO_PICTUREESSENCEENCODING_UNCOMPRESSED;
+    fillInInfoFromAnyDescriptor(context, descriptor, track);
+    // The mapping asks for one of the two; without either the samples could not even be described.
+    KIV_ENFORCE(track.m_compressedData.has_value(), NotImplemented,
+                L"The picture track holds uncompressed pictures of the generic mapping (SMPTE ST 384), which are not "
+                L"read, and its descriptor is neither a CDCI nor an RGBA descriptor, so it cannot be described.");
 }
 
 void fillInfoForDVContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
