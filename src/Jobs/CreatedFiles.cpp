@@ -29,6 +29,16 @@ void CreatedFiles::addFolder(const std::wstring& path)
     m_entries.push_back({path, true, false});
 }
 
+void CreatedFiles::heldByAnotherJob(const std::wstring& folder)
+{
+    const std::filesystem::path held = pathOf(folder).lexically_normal();
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&](const Entry& entry) {
+        const std::filesystem::path relative = held.lexically_relative(pathOf(entry.path).lexically_normal());
+        return entry.isFolder && !relative.empty() && *relative.begin() != "..";
+    });
+}
+
 void CreatedFiles::opening(const std::wstring& path)
 {
     std::error_code error;

@@ -23,6 +23,9 @@ public:
     void makeFolders(const std::wstring& path);
     /// A folder that is missing and that the job is about to make in another way.
     void addFolder(const std::wstring& path);
+    /// Another job has claimed the folder, which it may have found as this job made it: neither it nor a folder above
+    /// it is this job's to remove any more.
+    void heldByAnotherJob(const std::wstring& folder);
     /// The job is about to open the path to write it: notes whether a plain file is there already, which is the host's
     /// and not the job's. A path that the job holds unfinished already keeps its first note.
     void opening(const std::wstring& path);

@@ -2,19 +2,24 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/HostSamples.h"
+#include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/Features.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/ProcessingState.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <utility>
 
@@ -41,14 +46,19 @@ std::string sourceClip()
 /// A job whose input the test pushes: it holds its target open, partly written, until `finish` pushes the rest.
 class HeldJob {
 public:
-    /// `pattern` is the target's path, or its pattern for a Wave target.
-    HeldJob(AssetKind kind, const std::string& pattern) : m_pulled(pullAll(sourceClip()))
+    /// `pattern` is the target's path, or its pattern for a Wave target, or the folder of a clip or a package. The job
+    /// is held once it has written a unit, or, with `first` 0, once it waits for its first.
+    HeldJob(AssetKind kind, const std::string& pattern, std::size_t first = held,
+            const std::string& source = sourceClip())
+        : m_pulled(pullAll(source)), m_first(first)
     {
         ISampleBasedPushInputAsset& input = m_job.job.setupSampleBasedPushInput(
             reinterpret_cast<const unsigned char*>(m_pulled->description.data()), m_pulled->description.size());
         FileBasedAsset& target = m_job.job.setupFileBasedTarget(testProduct());
         target.assetKind(kind);
         target.pushBackMediaFilePath(wide(pattern).c_str());
+        if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            target.metaFilePath(wide(pattern).c_str());
         // Progress is reported as units flow; a target that has taken all that there is and waits is reported as
         // stalled once it has waited for a hang interval, which is four times shorter than the wait that aborts it.
         m_job.hangInterval = 2000;
@@ -62,7 +72,7 @@ public:
         };
         m_input = &input;
         std::future<void> written = m_written.get_future();
-        pushFirst(input, m_pulled->units, held);
+        pushFirst(input, m_pulled->units, m_first);
         m_run = std::async(std::launch::async, [this] {
             // A job that ends before it has written half its units must not leave the test waiting.
             try {
@@ -80,7 +90,7 @@ public:
     /// Pushes the rest, and gives the job's result.
     HostJob::Result finish()
     {
-        for (std::thread& writer : pushAll(*m_input, m_pulled->units, held))
+        for (std::thread& writer : pushAll(*m_input, m_pulled->units, m_first))
             writer.join();
         return m_run.get();
     }
@@ -97,6 +107,7 @@ private:
     }
 
     const std::shared_ptr<PullingHost> m_pulled;
+    const std::size_t m_first;
     HostJob m_job;
     ISampleBasedPushInputAsset* m_input = nullptr;
     bool m_halfWritten = false;
@@ -153,6 +164,84 @@ TEST(TargetInUse, ASecondJobGivenAFileThatAJobWritesFailsAtOnceAndTheFirstComple
         }
         if (row.kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET)
             expectPlayableMxf(written);
+    }
+}
+
+/// Each file of a clip's or a package's folder by its name, less the identifiers in it that are drawn anew for every
+/// job, with what the job writes alike from the same samples: a picture's bytes, every frame of an MXF file.
+std::map<std::string, std::string> packageFiles(const std::string& folder)
+{
+    static const std::regex drawn(R"((\.[0-9a-f]{8}(\.mxf)|_[0-9a-f-]{36}(\.xml))$)");
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = entry.path().string();
+        files[std::regex_replace(name, drawn, "$2$3")] = name.ends_with(".jpg")   ? readFile(path)
+                                                         : name.ends_with(".mxf") ? frameChecksums(path)
+                                                                                  : "";
+    }
+    return files;
+}
+
+TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAtOnceAndTheFirstCompletesWhole)
+{
+    // Set up before the first had taken a unit, a second clip completed; the first then wrote its head frame over the
+    // second's, failed on finding the AAF's place taken, and removed the head frame of the clip that was left.
+    const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
+    const ScopedFeature labels(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
+    const TempDirectory sources;
+    const std::string package =
+        withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                     .frames = 10,
+                                     .bits = 24,
+                                     .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                "-color_range tv -colorspace bt709 "}),
+                           sources.file("package.mxf"));
+    const struct {
+        AssetKind kind;
+        const char* convertKind;
+        std::string first;
+        std::string second;
+        std::size_t pushedFirst; ///< Before the second job.
+        const char* held;
+    } cases[] = {
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "opatom", sourceClip(),
+         op1aClip({.coding = ClipCoding::DV25, .frames = 50, .soundTracks = 2, .options = "-vf negate"}), 0,
+         "Another job is writing a clip into the folder '"},
+        {AssetKind::IMF_MEDIA_ASSET, "imf", package, package, 5,
+         "Another job is writing an IMF package into the folder '"},
+    };
+    for (const auto& row : cases) {
+        for (const bool inAnotherProcess : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.convertKind << (inAnotherProcess ? " in another process" : ""));
+            const TempDirectory reference;
+            {
+                HeldJob one(row.kind, reference.file("Clip01"), row.pushedFirst, row.first);
+                ASSERT_EQ(one.finish(), HostJob::Result::CONVERSION_COMPLETED);
+            }
+            const TempDirectory folder;
+            const std::string clip = folder.file("Clip01");
+            HeldJob first(row.kind, clip, row.pushedFirst, row.first);
+            const std::string held = row.held + clip + "' now";
+            if (inAnotherProcess) {
+                const CommandResult second =
+                    runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to " + row.convertKind + " " +
+                               shellQuoted(row.second) + " " + shellQuoted(clip) + " 2>&1");
+                EXPECT_EQ(second.exitCode, 1);
+                EXPECT_NE(second.output.find(held), std::string::npos) << second.output;
+            } else {
+                HostJob second(row.second, clip);
+                second.target().assetKind(row.kind);
+                if (row.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                    second.target().metaFilePath(wide(clip).c_str());
+                EXPECT_THROW_MESSAGE(second.run(), Exceptions::IOError, wide(held));
+            }
+            ASSERT_EQ(first.finish(), HostJob::Result::CONVERSION_COMPLETED);
+            const std::map<std::string, std::string> written = packageFiles(clip);
+            EXPECT_TRUE(written == packageFiles(reference.file("Clip01")));
+            EXPECT_THAT(written, testing::Contains(testing::Key(
+                                     row.kind == AssetKind::IMF_MEDIA_ASSET ? "ASSETMAP.xml" : "Clip01.jpg")));
+        }
     }
 }
 

@@ -130,6 +130,15 @@ IMFTargetProcessor::~IMFTargetProcessor() = default;
 void IMFTargetProcessor::Impl::setupPackageFolder(const MediaSessionInternal& session)
 {
     session.createdFiles().makeFolders(m_outputPath);
+    // Two jobs would each write their own asset map over the other's, and their track files side by side.
+    m_packageClaim = Kiv::DataIO::FolderClaim(m_outputPath);
+    if (m_packageClaim.isRefused()) {
+        session.createdFiles().heldByAnotherJob(m_outputPath);
+        KIV_THROW(IOError, L"Another job is writing an IMF package into the folder '"
+                               << m_outputPath
+                               << L"' now, and a folder holds one package: this job leaves the folder as it is. Give "
+                                  L"each running job a folder of its own.");
+    }
     KIV_ENFORCE(!::IMF::SDK::Delivery::IMFPackager::holdsPackage(m_outputPath), IOError,
                 L"The IMF package folder " << m_outputPath << L" holds a package already.");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Jobs/MediaSessionInternal.h"
+#include "Kiv/DataIO/FolderClaim.h"
 #include "Model/TrackInfo.h"
 #include "Processors/IMF/IMFTargetProcessor.h"
 
@@ -33,12 +34,14 @@ public:
 
     /// Preloads each inner target in turn, completely.
     void initialize();
-    /// Writes the package of the finished track files.
-    /// Makes the folder if it is missing and refuses one that holds a package.
+    /// Makes the folder if it is missing, claims it, and refuses one that holds a package or that another job holds.
     void setupPackageFolder(const MediaSessionInternal& session);
-    /// The documents it writes are listed with what the job made.
+    /// Writes the package of the finished track files. The documents it writes are listed with what the job made.
     void packageIMFDeliverable(CreatedFiles& created);
 
+    /// The folder holds one package, whose asset map and volume index have fixed names: held until the inner targets
+    /// are released.
+    Kiv::DataIO::FolderClaim m_packageClaim;
     IMediaAssetCallback* m_mediaAssetCallback = nullptr;
     AssetInfo_const_ptr m_assetInfo;
     std::wstring m_outputPath;

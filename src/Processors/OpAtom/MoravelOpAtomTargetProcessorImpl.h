@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataIO/ElementUnitSource.h"
+#include "Kiv/DataIO/FolderClaim.h"
 #include "Processors/OpAtom/MoravelOpAtomTargetProcessor.h"
 #include "Processors/OpAtom/MoravelTrackWriters.h"
 #include "platform/AAF/Authoring/Filelist.h"
@@ -55,6 +56,9 @@ public:
     void discardAfterAbort();
 
     MoravelOpAtomTargetProcessor& m_owner;
+    /// The AAF's folder, which holds one clip: held until all else is released, so that no other job comes in while
+    /// the files of a failed one are still being removed.
+    Kiv::DataIO::FolderClaim m_folderClaim;
     mutable std::mutex m_mutex;
     AssetInfo_const_ptr m_targetAssetInfo;
     std::optional<FileWritingPolicy> m_fileWritingPolicy;
@@ -92,6 +96,8 @@ public:
 
 private:
     void setupTargetFolder(const FileBasedAsset& targetAsset);
+    /// Throws `IOError` where another job holds the folder.
+    void claimTargetFolder(const std::wstring& folder, const FileBasedAsset& targetAsset);
     void createTrackWriters(long long ewcMaxDuration);
     void openMediaFiles();
     void alignTracks(std::int64_t leadingUnits);

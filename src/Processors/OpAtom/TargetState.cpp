@@ -128,6 +128,7 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
 
     CreatedFiles& created = m_owner.session().createdFiles();
     created.makeFolders(MXF::SDK::Platform::widePath(aafFolder));
+    claimTargetFolder(MXF::SDK::Platform::widePath(aafFolder), targetAsset);
     created.makeFolders(m_mediaFolder);
     // The media files are made in it, as they are opened, and moved out as each is finished.
     const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);
@@ -135,6 +136,23 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
         created.addFolder(creating);
         m_madeCreatingFolder = true;
     }
+}
+
+void MoravelOpAtomTargetProcessor::Impl::claimTargetFolder(const std::wstring& folder,
+                                                           const FileBasedAsset& targetAsset)
+{
+    // Two jobs would write one AAF, and one head frame, there: the first to finish would take the AAF's place and the
+    // other fail at its end, removing the head frame that both had written.
+    m_folderClaim = Kiv::DataIO::FolderClaim(folder);
+    if (m_folderClaim.isRefused()) {
+        m_owner.session().createdFiles().heldByAnotherJob(folder);
+        KIV_THROW(IOError, L"Another job is writing a clip into the folder '"
+                               << folder << L"' now, whose AAF '" << m_aafFilePath
+                               << L"' takes one clip: this job leaves the folder as it is. Give each running job a "
+                                  L"folder of its own.");
+    }
+    // A job that finished there since the folder was first looked at.
+    newAAFPath(targetAsset);
 }
 
 std::wstring MoravelOpAtomTargetProcessor::Impl::createMediaFileLocator(const std::wstring& fileName, bool final) const
