@@ -258,23 +258,20 @@ public:
             sources.push_back(asset->trackSource(track));
         tell();
         go.get_future().wait();
-        m_reader = std::thread([sources] {
+        bytes.resize(sources.size());
+        m_reader = std::thread([this, sources] {
             std::vector<std::thread> tracks;
-            for (const DataIO::IQVSource_ptr& source : sources)
-                tracks.emplace_back([source] {
-                    while (source->readUnit()) {
-                    }
+            for (std::size_t track = 0; track < sources.size(); ++track)
+                tracks.emplace_back([this, source = sources[track], track] {
+                    while (const Core::Optional<DataIO::QVElementUnit> unit = source->readUnit())
+                        bytes[track] += bytesOf(*unit);
                 });
             for (std::thread& reading : tracks)
                 reading.join();
         });
     }
 
-    ~HeldHost() override
-    {
-        if (m_reader.joinable())
-            m_reader.join();
-    }
+    ~HeldHost() override { join(); }
 
     /// Once the job holds its input open, or has ended without getting that far.
     void tell()
@@ -283,9 +280,18 @@ public:
             told.set_value();
     }
 
+    /// Joined first, and then read, by the thread that destroys the host.
+    void join()
+    {
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+
     ISampleBasedPullOutputAsset* asset = nullptr;
     std::promise<void> told;
     std::promise<void> go;
+    /// What was read of each track, unit after unit.
+    std::vector<std::string> bytes;
 
 private:
     std::atomic<bool> m_told = false;
@@ -345,6 +351,64 @@ TEST(TargetInUse, AnEditInPlaceIsRefusedAFileInUseAndKeepsItsOwnFileFromOtherJob
     HostJob writer(sourceClip(), file);
     EXPECT_THROW_MESSAGE(writer.run(), Exceptions::IOError, L"Another job is writing '" + wide(file) + L"' now");
     EXPECT_TRUE(readFile(file) == before) << "neither job changed a byte of it";
+}
+
+TEST(TargetInUse, ATargetOverAFileThatAnotherJobReadsFailsAtOnceAndTheReaderGetsTheFileAsItWas)
+{
+    // The target emptied the file and wrote its own over it; the reader, which had read the file's index, went on at
+    // its offsets through the other job's pictures, laid out as its own were, and completed. Under a Wave target, the
+    // reader failed.
+    const std::string other =
+        op1aClip({.coding = ClipCoding::DV25, .frames = 100, .soundTracks = 2, .options = "-vf negate"});
+    const struct {
+        AssetKind kind;
+        const char* pattern;
+        const char* read;
+        bool inAnotherProcess;
+    } cases[] = {
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "master.mxf", "master.mxf", false},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "master.mxf", "master.mxf", true},
+        {AssetKind::WAVE_MEDIA_ASSET, "master%d.mxf", "master0.mxf", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.pattern << (row.inAnotherProcess ? " in another process" : ""));
+        const TempDirectory folder;
+        const std::string file = folder.file(row.read);
+        HostJob(sourceClip(), file).complete();
+        const std::string before = readFile(file);
+        std::vector<std::string> expected;
+        const std::shared_ptr<PullingHost> alone = pullAll(file);
+        for (const std::vector<DataIO::QVElementUnit>& track : alone->units) {
+            expected.emplace_back();
+            for (const DataIO::QVElementUnit& unit : track)
+                expected.back() += bytesOf(unit);
+        }
+
+        HostJob reader(file);
+        HeldHost host;
+        host.asset = &reader.job.setupSampleBasedPullTarget(Core::SharedPtr<HeldHost>(&host, false));
+        std::future<HostJob::Result> run = std::async(std::launch::async, [&] {
+            const std::shared_ptr<void> told(nullptr, [&](void*) { host.tell(); });
+            return reader.run();
+        });
+        host.told.get_future().wait();
+        const std::string refusal = "Another job is reading '" + file + "' now";
+        if (row.inAnotherProcess) {
+            const CommandResult writer = runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert " +
+                                                    shellQuoted(other) + " " + shellQuoted(file) + " 2>&1");
+            EXPECT_EQ(writer.exitCode, 1);
+            EXPECT_NE(writer.output.find(refusal), std::string::npos) << writer.output;
+        } else {
+            HostJob writer(other, folder.file(row.pattern));
+            writer.target().assetKind(row.kind);
+            EXPECT_THROW_MESSAGE(writer.run(), Exceptions::IOError, wide(refusal));
+        }
+        host.go.set_value();
+        EXPECT_EQ(run.get(), HostJob::Result::CONVERSION_COMPLETED);
+        host.join();
+        EXPECT_TRUE(host.bytes == expected) << "the reader got what the file held when it began";
+        EXPECT_TRUE(readFile(file) == before) << "the file is as it was";
+    }
 }
 
 } // namespace

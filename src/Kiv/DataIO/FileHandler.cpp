@@ -59,8 +59,8 @@ bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, File
     m_position = 0;
     if (!FileIO::fopen(m_handle, path, mode, flags)) {
         const int error = errno;
-        if (error == EBUSY)
-            refuseFileInUse(path, mode, flags);
+        if (error == EBUSY || error == ETXTBSY)
+            refuseFileInUse(path, mode, flags, error == ETXTBSY);
         KIV_THROW(IOError,
                   L"Cannot open '" << path << L"' " << purposeOf(mode) << L": " << whyNotOpened(path, error) << L".");
     }
@@ -190,8 +190,15 @@ bool FileHandler::writeAll(const std::wstring& path, const void* data, std::size
     return file.close();
 }
 
-void FileHandler::refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags)
+void FileHandler::refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode mode, FileIO::FileAccessFlags flags,
+                                  bool isRead)
 {
+    if (isRead)
+        KIV_THROW(IOError,
+                  L"Another job is reading '"
+                      << path
+                      << L"' now, which would read this job's bytes in place of its own once the file is "
+                         L"emptied: this job leaves the file as it is. Give each running job a path of its own.");
     if (mode == FileIO::OpenForRead)
         KIV_THROW(IOError, L"Another job is editing '" << path
                                                        << L"' in place, which would change its bytes as they are read: "

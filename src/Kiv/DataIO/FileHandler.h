@@ -62,9 +62,9 @@ public:
                          FileIO::FileAccessFlags flags = FileIO::NoFlags);
 
 private:
-    /// For a file that another open holds against this one's.
+    /// For a file that another open holds against this one's, or that another reads and this one would empty.
     [[noreturn]] static void refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode mode,
-                                             FileIO::FileAccessFlags flags);
+                                             FileIO::FileAccessFlags flags, bool isRead);
     /// `error` is the `errno` of the failure, or 0 where it has no reason to give.
     [[noreturn]] void failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error);
     /// Which file, and for a lack of room what ran out.

@@ -92,6 +92,18 @@ bool claimAsOpened(int descriptor, FileOpenMode mode, FileAccessFlags flags)
     return !refused;
 }
 
+/// Whether another open file holds the shared claim of a reader. The claim is only looked at, so that a reader may
+/// still open the file once it has been emptied, as one that follows a file as it grows does.
+bool isReadElsewhere(int descriptor)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = readingClaim;
+    lock.l_len = 1;
+    return TEMP_FAILURE_RETRY(::fcntl(descriptor, F_OFD_GETLK, &lock)) == 0 && lock.l_type != F_UNLCK;
+}
+
 /// A device or a pipe has no bytes of its own to guard, and two jobs may well write to /dev/null at once.
 bool claimAndEmpty(int descriptor, FileOpenMode mode, FileAccessFlags flags)
 {
@@ -100,8 +112,14 @@ bool claimAndEmpty(int descriptor, FileOpenMode mode, FileAccessFlags flags)
         return true;
     if (!claimAsOpened(descriptor, mode, flags))
         return false;
-    const bool emptiesHere = mode == CreateAlways && (flags & ExclusiveWrite);
-    return !emptiesHere || TEMP_FAILURE_RETRY(::ftruncate(descriptor, 0)) == 0;
+    if (mode != CreateAlways || !(flags & ExclusiveWrite))
+        return true;
+    // A reader that has the file's index goes on reading at its offsets, which would then hold this job's bytes.
+    if (status.st_size > 0 && isReadElsewhere(descriptor)) {
+        errno = ETXTBSY;
+        return false;
+    }
+    return TEMP_FAILURE_RETRY(::ftruncate(descriptor, 0)) == 0;
 }
 
 /// Whether the open file is a regular one; if so, it is made to wait for its reads again.

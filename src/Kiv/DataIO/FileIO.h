@@ -27,7 +27,9 @@ enum FileAccessFlags : std::uint32_t {
     NoBuffering = 1, ///< Aligned requests bypass the system's cache where the file system allows; none fails for it.
     SequentialScan = 2,
     ExclusiveRead = 4,
-    ExclusiveWrite = 8, ///< With `CreateAlways`, a file that another holds so is refused before it is emptied.
+    /// With `CreateAlways`, a file that another holds so, or that another has open to be read, is refused before it
+    /// is emptied.
+    ExclusiveWrite = 8,
 };
 
 enum SeekOrigin : std::uint32_t { Begin = 0, Current = 1, End = 2 };
@@ -89,12 +91,14 @@ std::size_t fioalignment(const std::wstring& path);
 /// Throws `IOError` when the file cannot be opened.
 std::uint64_t file_size(const std::wstring& path);
 
+
 /// An open file of the layer beneath `FileHandler`, whose functions report a failure by their result and `errno`.
 struct fhandle;
 
 /// A file is opened for reading only if it is a regular one, and without waiting for a pipe's writer. A path of a
 /// living `ConfinedFile` is opened beneath its folder, and throws `OperationNotAllowed` if it leads out of it. A file
-/// that another open holds against this one (see `FileAccessFlags`) fails with EBUSY, and is left as it was.
+/// that another open holds against this one (see `FileAccessFlags`) fails with EBUSY, and one that would be emptied
+/// under a reader with ETXTBSY; either is left as it was.
 bool fopen(fhandle*& handle, const std::wstring& path, FileOpenMode mode, FileAccessFlags flags);
 /// Frees the handle whatever the result.
 bool fclose(fhandle& handle);
