@@ -368,119 +368,121 @@ TEST_F(DamagedInput, DamageInTheBodyIsPassedOverByTheIndexOrFailsTheJobAndEither
     }
 }
 
-/// The offset of the key of the element of edit unit `unit`, of the first track whose items are of `itemType`.
-std::size_t elementKey(const std::string& bytes, char itemType, int unit)
+/// The offset of the key of the element of edit unit `unit`, of the `track`th of the tracks whose items are of
+/// `itemType`, counting from 0 in the order of the file's first edit unit.
+std::size_t elementKey(const std::string& bytes, char itemType, int unit, int track = 0)
 {
     const std::string element = std::string("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12) + itemType;
     std::size_t at = bytes.find(element);
+    for (std::string first = bytes.substr(at, 16); track > 0; --track) {
+        do
+            at = bytes.find(element, at + 1);
+        while (bytes.compare(at, 16, first) == 0);
+    }
     const std::string key = bytes.substr(at, 16);
     for (int skipped = 0; skipped < unit; ++skipped)
         at = bytes.find(key, at + key.size());
     return at;
 }
 
-/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, states a
-/// length `change` more than it has.
-std::string withElementLengthChanged(std::string bytes, char itemType, int unit, int change)
+enum class ElementDamage { KeyOfNoTrack, LengthOneMore, LengthOneLess, LengthPastTheNextUnit, LengthZero };
+
+/// The bytes of a file whose element of edit unit `unit`, of the `track`th track whose items are of `itemType`, is
+/// damaged: its key made one that no track owns (its item type inverted), or its length changed.
+std::string withElementDamaged(std::string bytes, char itemType, int track, int unit, ElementDamage damage)
 {
-    const std::size_t at = elementKey(bytes, itemType, unit);
+    const std::size_t at = elementKey(bytes, itemType, unit, track);
+    if (damage == ElementDamage::KeyOfNoTrack) {
+        bytes[at + 12] = static_cast<char>(~bytes[at + 12]);
+        return bytes;
+    }
     const std::size_t size = static_cast<std::uint8_t>(bytes[at + 16]) & 0x7f;
     std::uint64_t length = 0;
     for (std::size_t byte = 0; byte < size; ++byte)
         length = length << 8 | static_cast<std::uint8_t>(bytes[at + 17 + byte]);
-    length += change;
+    length = damage == ElementDamage::LengthOneMore           ? length + 1
+             : damage == ElementDamage::LengthOneLess         ? length - 1
+             : damage == ElementDamage::LengthPastTheNextUnit ? length + 1000
+                                                              : 0;
     for (std::size_t byte = size; byte-- > 0; length >>= 8)
         bytes[at + 17 + byte] = static_cast<char>(length & 0xff);
     return bytes;
 }
 
-TEST_F(DamagedInput, AnElementWhoseLengthIsOffIsNeverKeptAndCostsItsEditUnitAloneWhereItBeginsIt)
+TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeavesTheTracksInStep)
 {
-    // The length of an element of edit unit 5 off, so that no packet follows it where it says. Where the element is
-    // the picture, which begins the edit unit, that edit unit is passed over whole and every other is kept in step.
-    // Where it is the sound, after the picture had been read, and runs into the next edit unit, the reading ends
-    // there, which keeps the tracks in step. Either way the element is not kept: it would hold bytes of the next
-    // key, or lack its own last.
-    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .channels = 2});
+    // Pictures and two tracks of mono sound, each in an element of its own, as in the files of several writers. An
+    // element of edit unit 5 has its key damaged, so that it belongs to no track, or its length, so that no packet
+    // follows it where it says. Whichever element it is, the content package is looked at whole before any of it is
+    // given: it is passed over whole, and every other edit unit is kept, in step. Had the picture been given before
+    // the damage to the sound after it was met, the sound would have been left a unit behind, or the reading would
+    // have had to end there.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .soundTracks = 2});
     const std::vector<std::string> pictures = streamPackets(whole, 0);
     const std::vector<std::string> source = soundChannels(whole);
+    ASSERT_EQ(source.size(), 2u);
     const std::string damaged = folder.file("damaged.mxf");
     const std::string back = folder.file("back.mxf");
+    using enum ElementDamage;
     const struct {
         char itemType;
-        int change;
-    } cases[] = {{'\x15', 1}, {'\x15', -1}, {'\x16', 1000}};
-    for (const auto& damage : cases) {
-        SCOPED_TRACE(testing::Message() << int(damage.itemType) << " " << damage.change);
-        const std::string bytes = withElementLengthChanged(readFile(whole), damage.itemType, 5, damage.change);
-        writeFile(damaged, bytes);
+        int track;
+        ElementDamage damage;
+    } cases[] = {{'\x15', 0, KeyOfNoTrack},          {'\x15', 0, LengthOneMore}, {'\x15', 0, LengthOneLess},
+                 {'\x16', 0, KeyOfNoTrack},          {'\x16', 0, LengthOneMore}, {'\x16', 0, LengthOneLess},
+                 {'\x16', 0, LengthPastTheNextUnit}, {'\x16', 0, LengthZero},    {'\x16', 1, KeyOfNoTrack},
+                 {'\x16', 1, LengthOneLess}};
+    for (const auto& [itemType, track, damage] : cases) {
+        SCOPED_TRACE(testing::Message() << int(itemType) << " " << track << " " << static_cast<int>(damage));
+        writeFile(damaged, withElementDamaged(readFile(whole), itemType, track, 5, damage));
 
         HostJob job(damaged, back);
         job.hangInterval = 1000;
-        const std::wstring message = lossReported(job);
+        EXPECT_THAT(lossReported(job), HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; "
+                                                 L"damage cost edit unit 5."));
+        ASSERT_GE(job.warnings.size(), 2u);
+        EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack ? L"' lacks the element of track "
+                                                                             : L"' holds no packet at byte "));
+        std::vector<std::string> kept = pictures;
+        kept.erase(kept.begin() + 5);
+        EXPECT_TRUE(streamPackets(back, 0) == kept);
         const std::vector<std::string> sound = soundChannels(back);
         ASSERT_EQ(sound.size(), source.size());
-        if (damage.itemType == '\x15') {
-            EXPECT_THAT(message, HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; damage "
-                                           L"cost edit unit 5."));
-            std::vector<std::string> kept = pictures;
-            kept.erase(kept.begin() + 5);
-            EXPECT_EQ(streamPackets(back, 0), kept);
-            for (std::size_t channel = 0; channel < sound.size(); ++channel) {
-                const std::size_t unit = source[channel].size() / 10;
-                EXPECT_EQ(sound[channel], source[channel].substr(0, 5 * unit) + source[channel].substr(6 * unit))
-                    << channel;
-            }
-        } else {
-            EXPECT_THAT(message, HasSubstr(L"; damage cost the rest of edit unit 5 after some tracks had theirs, so "
-                                           L"the reading ends there."));
-            // The pictures up to the damage, whole; the writer ends the sound with the pictures.
-            std::vector<std::string> kept = pictures;
-            kept.resize(6);
-            EXPECT_EQ(streamPackets(back, 0), kept);
-            for (std::size_t channel = 0; channel < sound.size(); ++channel) {
-                const std::size_t unit = source[channel].size() / 10;
-                ASSERT_EQ(sound[channel].size(), 6 * unit) << channel;
-                EXPECT_EQ(sound[channel].substr(0, 5 * unit), source[channel].substr(0, 5 * unit)) << channel;
-            }
+        for (std::size_t channel = 0; channel < sound.size(); ++channel) {
+            const std::size_t unit = source[channel].size() / 10;
+            EXPECT_TRUE(sound[channel] == source[channel].substr(0, 5 * unit) + source[channel].substr(6 * unit))
+                << channel;
         }
     }
 }
 
-/// The bytes of a file whose element of edit unit `unit`, of the first track whose items are of `itemType`, has its
-/// item type inverted: a key that no track of the file owns.
-std::string withElementKeyDamaged(std::string bytes, char itemType, int unit)
+TEST_F(DamagedInput, AnEditUnitThatLacksAnElementEndsTheReadingBeforeItWhereNoIndexLeadsPastIt)
 {
-    const std::size_t at = elementKey(bytes, itemType, unit);
-    bytes[at + 12] = static_cast<char>(~bytes[at + 12]);
-    return bytes;
-}
-
-TEST_F(DamagedInput, AnElementWhoseKeyIsDamagedEndsTheReadingThereAndNoLaterOneTakesItsPlace)
-{
+    // Without an index the next edit unit cannot be found for sure, and a later element would take the place of the
+    // one that is missing: the reading ends before the edit unit, which none of the tracks keeps.
+    const std::string whole = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .soundTracks = 2});
+    std::string bytes = withElementDamaged(readFile(whole), '\x16', 0, 5, ElementDamage::KeyOfNoTrack);
+    const std::string segmentKey("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x02\x01\x01\x10\x01\x00", 16);
+    const std::string fillKey("\x06\x0e\x2b\x34\x01\x01\x01\x02\x03\x01\x02\x10\x01\x00\x00\x00", 16);
+    for (std::size_t at = bytes.find(segmentKey); at != bytes.npos; at = bytes.find(segmentKey, at))
+        bytes.replace(at, 16, fillKey);
     const std::string damaged = folder.file("damaged.mxf");
+    writeFile(damaged, bytes);
+
     const std::string back = folder.file("back.mxf");
-    // The DV pictures are compound items; the sound of each channel a track of its own.
-    for (const char itemType : {'\x18', '\x16'}) {
-        writeFile(damaged, withElementKeyDamaged(readFile(ours), itemType, 5));
-        HostJob job(damaged, back);
-        job.hangInterval = 1000;
-        EXPECT_THAT(lossReported(job), HasSubstr(L"lacks the element of edit unit 5")) << int(itemType);
-        // What was written are the first edit units, each element in its own: a later one never took the place of
-        // the one lost, for the tracks would then be out of step. The writer ends the sound with the pictures, in
-        // silence where the reading ended first.
-        const std::vector<std::string> pictures = streamPackets(back, 0);
-        const std::vector<std::string> source = streamPackets(ours, 0);
-        EXPECT_THAT(pictures.size(), testing::AllOf(testing::Ge(5u), testing::Le(7u))) << int(itemType);
-        EXPECT_TRUE(pictures.size() <= source.size() && std::equal(pictures.begin(), pictures.end(), source.begin()))
-            << int(itemType);
-        for (const int stream : {1, 2}) {
-            const std::vector<std::string> sound = streamPackets(back, stream);
-            const std::vector<std::string> before = streamPackets(ours, stream);
-            EXPECT_EQ(sound.size(), pictures.size()) << int(itemType) << " " << stream;
-            EXPECT_TRUE(sound.size() >= 5 && std::equal(sound.begin(), sound.begin() + 5, before.begin()))
-                << int(itemType) << " " << stream;
-        }
+    HostJob job(damaged, back);
+    job.hangInterval = 1000;
+    EXPECT_THAT(lossReported(job), testing::AllOf(HasSubstr(L"has 5 of the 10 edit units (0.4 s) that the metadata "
+                                                            L"promises."),
+                                                  HasSubstr(L"lacks the element of edit unit 5, whose first packet is "
+                                                            L"at offset ")));
+    std::vector<std::string> kept = streamPackets(whole, 0);
+    kept.resize(5);
+    EXPECT_TRUE(streamPackets(back, 0) == kept);
+    for (const int stream : {1, 2}) {
+        std::vector<std::string> sound = streamPackets(whole, stream);
+        sound.resize(5);
+        EXPECT_TRUE(streamPackets(back, stream) == sound) << stream;
     }
 }
 

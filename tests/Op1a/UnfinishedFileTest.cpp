@@ -282,10 +282,19 @@ TEST_F(UnfinishedFile, AnElementWithADamagedKeyIsNotLostSilently)
         constexpr std::size_t itemTypeBeforeValue = 8;
         bytes[bytes.find(streamPackets(whole, stream)[20]) - itemTypeBeforeValue] = 0x42;
         start(bytes);
-        // The reading ends where the track lacks its element, for the next one would take its place.
-        EXPECT_EQ(Op1aInput(path).readAll()[stream].size(), 20u);
-        EXPECT_THAT(takeWarnings(), ElementsAre(testing::AllOf(HasSubstr(unexpectedEnd),
-                                                               HasSubstr(L"lacks the element of edit unit 20"))));
+        // The edit unit that lacks the element is passed over whole, for the next one would take its place: every
+        // track loses it alone.
+        const std::vector<Elements> read = Op1aInput(path).readAll();
+        for (const int track : {0, 1}) {
+            Elements kept = streamPackets(whole, track);
+            kept.erase(kept.begin() + 20);
+            EXPECT_TRUE(read[track] == kept) << stream << " " << track;
+        }
+        EXPECT_THAT(takeWarnings(),
+                    ElementsAre(HasSubstr(L"' lacks the element of track " + std::to_wstring(stream + 2) +
+                                          L" in the edit unit at byte "),
+                                testing::AllOf(HasSubstr(unexpectedEnd), HasSubstr(L"has 29 of the 30 edit units"),
+                                               HasSubstr(L"; damage cost edit unit 20."))));
     }
 }
 

@@ -20,6 +20,9 @@ public:
         std::uint64_t offset;    ///< In the file, where no key was found.
         std::int64_t firstUnit;  ///< The unit that the damage starts in, of which elements may have been read.
         std::int64_t resumeUnit; ///< Where reading went on.
+        /// A track whose element the first unit lacks, where that is the damage: a packet stands in its place that
+        /// belongs to no track, its key damaged, say.
+        const ContainerTrack* lacking = nullptr;
     };
 
     struct Element {

@@ -1,5 +1,7 @@
 #include "platform/MXF/Reading/ElementWalker.h"
 
+#include "platform/MXF/Types/Exceptions.h"
+
 namespace MXF::SDK::MXFIO {
 
 std::optional<KLV::Packet> ElementWalker::peek()
@@ -14,7 +16,7 @@ std::optional<KLV::Packet> ElementWalker::peek()
             continue;
         }
         // In another stream's partition with none after it, this goes on to where the data ends or is damaged.
-        const KLV::Packet packet = reader.klvAt(m_offset);
+        const KLV::Packet packet = packetAt(reader);
         if (Packs::isPartitionPack(packet.key()))
             enter(reader.partitionOf(packet));
         else if (isOwnPartition && m_container->trackOfElement(packet.key()))
@@ -25,6 +27,16 @@ std::optional<KLV::Packet> ElementWalker::peek()
             advance(packet);
     }
     return std::nullopt;
+}
+
+/// Bytes whose length cannot be one hold no packet, as bytes without a key do: damage, which the index may lead past.
+KLV::Packet ElementWalker::packetAt(Reader2& reader) const
+{
+    try {
+        return reader.klvAt(m_offset);
+    } catch (const Exceptions::InvalidLength& failure) {
+        throw Exceptions::KeyNotFound(failure.what());
+    }
 }
 
 void ElementWalker::enter(const Partition& partition)

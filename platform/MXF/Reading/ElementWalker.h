@@ -16,7 +16,7 @@ public:
     }
 
     /// The next element of any of the container's tracks, whose value need not be there yet; nothing at the footer.
-    /// Throws `NotEnoughData` where the data ends before that.
+    /// Throws `NotEnoughData` where the data ends before that, and `KeyNotFound` where bytes hold no packet.
     std::optional<KLV::Packet> peek();
     void advance(const KLV::Packet& peeked) { m_offset = peeked.endAbsoluteOffset(); }
 
@@ -28,6 +28,7 @@ public:
 
 private:
     void enter(const Partition& partition);
+    KLV::Packet packetAt(Reader2& reader) const;
 
     ContentStorageReader* m_container;
     const Partition* m_partition = nullptr;

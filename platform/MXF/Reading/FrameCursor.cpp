@@ -3,6 +3,8 @@
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 namespace MXF::SDK::MXFIO {
 namespace {
@@ -32,26 +34,33 @@ FrameCursor::Role FrameCursor::roleOf(const ContainerTrack& track) const
     return m_roles[&track - m_container.tracks().data()];
 }
 
-std::optional<ElementCursor::Element> FrameCursor::step(Place& place)
+std::optional<ElementCursor::Element> FrameCursor::step(Place& place, bool looksAtPackages)
 {
     std::optional<Damage> damage;
     for (;;) {
-        std::optional<std::uint64_t> noPacketAt;
+        std::optional<Flaw> flaw;
         try {
-            std::optional<Element> element = stepOverPackets(place, noPacketAt);
-            if (element && damage)
-                element->damageBefore = damage;
-            return element;
+            std::optional<Element> element = stepOverPackets(place, looksAtPackages, flaw);
+            if (!flaw) {
+                if (element && damage)
+                    element->damageBefore = damage;
+                return element;
+            }
         } catch (const Exceptions::KeyNotFound&) {
-            std::optional<Damage> resumed = resumeAfterDamage(place);
-            if (!resumed)
-                throw;
-            if (noPacketAt)
-                resumed->offset = *noPacketAt;
-            if (!damage)
-                damage = resumed;
-            damage->resumeUnit = resumed->resumeUnit;
+            flaw = Flaw{place.walker.offset(), std::current_exception()};
         }
+        std::optional<Damage> resumed = resumeAfterDamage(place);
+        if (!resumed && flaw->failure)
+            std::rethrow_exception(flaw->failure);
+        if (!resumed)
+            throw Exceptions::KeyNotFound("Track " + std::to_string(flaw->lacking->trackID) +
+                                          " lacks the element of edit unit " + std::to_string(flaw->unit) +
+                                          ", whose first packet is at offset " + std::to_string(flaw->offset) + ".");
+        resumed->offset = flaw->offset;
+        resumed->lacking = flaw->lacking;
+        if (!damage)
+            damage = resumed;
+        damage->resumeUnit = resumed->resumeUnit;
     }
 }
 
@@ -80,8 +89,8 @@ std::optional<ElementCursor::Damage> FrameCursor::resumeAfterDamage(Place& place
     return std::nullopt;
 }
 
-std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
-                                                                   std::optional<std::uint64_t>& noPacketAt) const
+std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place, bool looksAtPackages,
+                                                                   std::optional<Flaw>& flaw) const
 {
     Reader2& reader = m_container.reader();
     while (const std::optional<KLV::Packet> packet = place.walker.peek()) {
@@ -94,29 +103,145 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
         Place before = place;
         const Element element = count(place, track, *packet);
         place.walker.advance(*packet);
-        // Where no key follows an element that others of its content package are due after, or one that runs past
-        // where the index places the next edit unit, its length may be wrong (a picture that would keep the next
-        // key's first byte, or lack its own last): the damage is taken to begin at the element, which is not given,
-        // so that an edit unit whose first element it is can be passed over whole.
-        try {
-            ElementWalker after = place.walker;
-            after.peek();
-        } catch (const Exceptions::KeyNotFound&) {
-            const bool othersAreDue =
-                roleOf(track) == Role::Paces && !m_packageOrder.empty() && m_packageOrder.back() != &track;
-            const std::optional<Located> next = m_freeRunningTrack ? std::nullopt : locate(element.unit + 1);
-            if (othersAreDue || (next && place.walker.offset() > next->offset)) {
-                noPacketAt = place.walker.offset();
-                place = std::move(before);
-                throw;
-            }
-        } catch (const Exceptions::NotEnoughData&) {
-            // Not written yet, or the file is cut there: the next step tells.
+        // A content package is looked at whole before its first element is given, so that damage anywhere in it
+        // costs it alone: had some of its elements been given, the tracks of the others would be left a unit behind.
+        const bool beginsPackage = !m_freeRunningTrack && roleOf(track) == Role::Paces &&
+                                   (before.inPackage.empty() || element.unit != before.unit);
+        if (beginsPackage)
+            place.isPackageWhole = false;
+        if (beginsPackage && looksAtPackages)
+            flaw = flawOfPackage(place, element);
+        else if (!place.isPackageWhole)
+            flaw = flawAfter(place, track, element.unit);
+        if (flaw) {
+            place = std::move(before);
+            return std::nullopt;
         }
         reader.klvReader().seek(packet->endAbsoluteOffset());
         return element;
     }
     return std::nullopt;
+}
+
+std::optional<FrameCursor::Flaw> FrameCursor::flawAfter(const Place& place, const ContainerTrack& track,
+                                                        std::int64_t unit) const
+{
+    ElementWalker after = place.walker;
+    try {
+        after.peek();
+    } catch (const Exceptions::KeyNotFound&) {
+        return flawWhereNoPacketFollows(place, after, track, unit);
+    } catch (const Exceptions::NotEnoughData&) {
+        // Not written yet, or the file is cut there: the next step tells.
+    }
+    return std::nullopt;
+}
+
+std::optional<FrameCursor::Flaw> FrameCursor::flawWhereNoPacketFollows(const Place& place, const ElementWalker& after,
+                                                                       const ContainerTrack& track,
+                                                                       std::int64_t unit) const
+{
+    // Where no key follows an element that others of its content package are due after, or one whose length does not
+    // lead to where the index places the next edit unit, its length may be wrong (a picture that would keep the next
+    // key's first byte, or lack its own last): the damage is taken to begin at the element, which is not given, so
+    // that the edit unit can be passed over whole.
+    const bool othersAreDue =
+        roleOf(track) == Role::Paces && std::any_of(m_packageOrder.begin(), m_packageOrder.end(), [&](auto due) {
+            return std::find(place.inPackage.begin(), place.inPackage.end(), due) == place.inPackage.end();
+        });
+    const std::optional<Located> next = m_freeRunningTrack ? std::nullopt : locate(unit + 1);
+    if (othersAreDue || (next && isLengthOff(place.walker.offset(), next->offset)))
+        return Flaw{after.offset(), std::current_exception()};
+    return std::nullopt;
+}
+
+/// Of an element that ends at `end`: where it runs past `nextUnit`, or where the packets that lead there begin a few
+/// bytes away from its end, as after a length one more or one less. Where nothing leads there, the damage may be fill
+/// whose key is damaged between the element and the next edit unit, and the element is taken as whole.
+bool FrameCursor::isLengthOff(std::uint64_t end, std::uint64_t nextUnit) const
+{
+    if (end > nextUnit)
+        return true;
+    if (leadsTo(end, nextUnit))
+        return false;
+    for (std::uint64_t shift = 1; shift <= KLV::keySize; ++shift) {
+        if (leadsTo(end + shift, nextUnit) || (shift <= end && leadsTo(end - shift, nextUnit)))
+            return true;
+    }
+    return false;
+}
+
+/// Whether packets that begin at `offset` follow one another to `place`.
+bool FrameCursor::leadsTo(std::uint64_t offset, std::uint64_t place) const
+{
+    while (offset < place) {
+        const std::optional<KLV::Packet> packet = m_container.reader().probeKLVAt(offset);
+        if (!packet)
+            return false;
+        offset = packet->endAbsoluteOffset();
+    }
+    return offset == place;
+}
+
+/// Sets `isPackageWhole` of the place, after the package's first element, where its end is there and nothing is
+/// wrong with it.
+std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const Element& first) const
+{
+    const std::uint64_t start = first.packet.keyAbsoluteOffset();
+    Place ahead = place;
+    const ContainerTrack* last = first.track;
+    try {
+        for (;;) {
+            ElementWalker after = ahead.walker;
+            std::optional<KLV::Packet> packet;
+            try {
+                packet = after.peek();
+            } catch (const Exceptions::KeyNotFound&) {
+                if (std::optional<Flaw> flaw = flawWhereNoPacketFollows(ahead, after, *last, first.unit))
+                    return flaw;
+                // After the package's last element, where the damage begins after it.
+                break;
+            }
+            ahead.walker = after;
+            if (!packet)
+                break;
+            const ContainerTrack& track = *m_container.trackOfElement(packet->key());
+            if (roleOf(track) == Role::Paces && startsPackage(ahead, track))
+                break;
+            if (roleOf(track) == Role::Paces)
+                ahead.inPackage.push_back(&track);
+            ahead.walker.advance(*packet);
+            if (roleOf(track) != Role::Ignored)
+                last = &track;
+        }
+    } catch (const Exceptions::NotEnoughData&) {
+        return std::nullopt;
+    }
+    // A package that lacks a picture or PCM sound element that the first one held, where a packet that belongs to no
+    // track (its key damaged) stands in its place, say, would give the next package's element of that track in its
+    // place.
+    for (const ContainerTrack* due : m_packageOrder) {
+        const bool isHeld = std::find(ahead.inPackage.begin(), ahead.inPackage.end(), due) != ahead.inPackage.end();
+        if (!isHeld && (due->isPicture || due->isPCM()))
+            return Flaw{start, nullptr, due, first.unit};
+    }
+    place.isPackageWhole = true;
+    return std::nullopt;
+}
+
+bool FrameCursor::startsPackage(const Place& place, const ContainerTrack& track) const
+{
+    // A package holds each pacing track once, in the order of the first: a track seen again, or one that comes before
+    // the last one seen, starts the next. Where a package lacks an element (its key damaged, say), the next package's
+    // first element is not taken for the missing one.
+    const auto rank = [this](const ContainerTrack* member) {
+        return std::find(m_packageOrder.begin(), m_packageOrder.end(), member) - m_packageOrder.begin();
+    };
+    const bool seen = std::find(place.inPackage.begin(), place.inPackage.end(), &track) != place.inPackage.end();
+    const auto known = static_cast<std::ptrdiff_t>(m_packageOrder.size());
+    const bool comesBefore = !seen && !place.inPackage.empty() && rank(&track) < known &&
+                             rank(place.inPackage.back()) < known && rank(&track) < rank(place.inPackage.back());
+    return seen || comesBefore;
 }
 
 ElementCursor::Element FrameCursor::count(Place& place, const ContainerTrack& track, const KLV::Packet& packet) const
@@ -127,17 +252,7 @@ ElementCursor::Element FrameCursor::count(Place& place, const ContainerTrack& tr
             element.units = static_cast<std::int64_t>(packet.length() / track.bytesPerSample);
         place.unit += element.units;
     } else if (roleOf(track) == Role::Paces) {
-        // A package holds each pacing track once, in the order of the first: a track seen again, or one that comes
-        // before the last one seen, starts the next. Where a package lacks an element (its key damaged, say), the
-        // next package's first element is not taken for the missing one.
-        const auto rank = [this](const ContainerTrack* member) {
-            return std::find(m_packageOrder.begin(), m_packageOrder.end(), member) - m_packageOrder.begin();
-        };
-        const bool seen = std::find(place.inPackage.begin(), place.inPackage.end(), &track) != place.inPackage.end();
-        const auto known = static_cast<std::ptrdiff_t>(m_packageOrder.size());
-        const bool comesBefore = !seen && !place.inPackage.empty() && rank(&track) < known &&
-                                 rank(place.inPackage.back()) < known && rank(&track) < rank(place.inPackage.back());
-        if (seen || comesBefore) {
+        if (startsPackage(place, track)) {
             if (m_packageOrder.empty())
                 m_packageOrder = place.inPackage;
             place.inPackage.clear();
@@ -166,7 +281,7 @@ std::optional<FrameCursor::Place> FrameCursor::find(std::int64_t unit)
         std::int64_t lastUnit = place.unit;
         for (int unitsStarted = 0;;) {
             Place before = place;
-            const std::optional<Element> element = step(place);
+            const std::optional<Element> element = step(place, false);
             if (!element)
                 return std::nullopt;
             if (element->unit + element->units > unit)

@@ -3,6 +3,7 @@
 #include "platform/MXF/Reading/ElementCursor.h"
 #include "platform/MXF/Reading/ElementWalker.h"
 
+#include <exception>
 #include <map>
 
 namespace MXF::SDK::MXFIO {
@@ -20,7 +21,7 @@ public:
     Templates::Rational32 unitRate() const override { return m_unitRate; }
     bool seek(std::int64_t unit) override;
     bool canSeek(std::int64_t unit) override { return find(unit).has_value(); }
-    std::optional<Element> next() override { return step(m_place); }
+    std::optional<Element> next() override { return step(m_place, true); }
 
 private:
     /// What a track's elements mean to this cursor. The next one of a pacing track starts a new content package.
@@ -30,11 +31,33 @@ private:
         ElementWalker walker;
         std::int64_t unit = 0;
         std::vector<const ContainerTrack*> inPackage = {}; ///< The pacing tracks that the present package has shown.
+        bool isPackageWhole = false; ///< Whether the present package was looked at whole and nothing is wrong with it.
+    };
+    /// Damage that an element is not given for.
+    struct Flaw {
+        std::uint64_t offset;                    ///< In the file: where no packet is, or where the package starts.
+        std::exception_ptr failure = nullptr;    ///< Of the bytes that hold no packet.
+        const ContainerTrack* lacking = nullptr; ///< Whose element the package lacks.
+        std::int64_t unit = 0;                   ///< Of the package that lacks it.
     };
 
-    std::optional<Element> step(Place& place);
-    /// `noPacketAt` is set where the element found is not given for the damage that follows it.
-    std::optional<Element> stepOverPackets(Place& place, std::optional<std::uint64_t>& noPacketAt) const;
+    /// A seek, which gives no element, need not look at each content package whole.
+    std::optional<Element> step(Place& place, bool looksAtPackages);
+    /// `flaw` is set, and nothing is given, where the element found is not given for damage in its package.
+    std::optional<Element> stepOverPackets(Place& place, bool looksAtPackages, std::optional<Flaw>& flaw) const;
+    /// The damage that puts the element that `place` has just passed in doubt, if any.
+    std::optional<Flaw> flawAfter(const Place& place, const ContainerTrack& track, std::int64_t unit) const;
+    /// Of the element that `place` has just passed, after which `after` found no packet.
+    std::optional<Flaw> flawWhereNoPacketFollows(const Place& place, const ElementWalker& after,
+                                                 const ContainerTrack& track, std::int64_t unit) const;
+    bool isLengthOff(std::uint64_t end, std::uint64_t nextUnit) const;
+    bool leadsTo(std::uint64_t offset, std::uint64_t place) const;
+    /// The damage that costs the content package that `first` begins, if any: where no packet follows one of its
+    /// elements that others of it are due after, or that runs past where the index places the next edit unit; or a
+    /// picture or PCM element that it lacks of those that the first package held. Nothing where the data ends before
+    /// its end, as in a file still being written: the steps through it tell then.
+    std::optional<Flaw> flawOfPackage(Place& place, const Element& first) const;
+    bool startsPackage(const Place& place, const ContainerTrack& track) const;
     std::optional<Damage> resumeAfterDamage(Place& place);
     /// Where the index places an edit unit.
     struct Located {

@@ -383,14 +383,17 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
 bool MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage)
 {
     const bool goesOn = m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
+    const std::wstring where =
+        damage.lacking ? KIV_TEXT(L"' lacks the element of track " << damage.lacking->trackID
+                                                                   << L" in the edit unit at byte " << damage.offset)
+                       : KIV_TEXT(L"' holds no packet at byte " << damage.offset);
     const std::wstring text =
-        goesOn ? KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset << L": "
+        goesOn ? KIV_TEXT(L"'" << m_container.path() << where << L": "
                                << editUnits(damage.firstUnit, damage.resumeUnit - 1) << L" of the container "
                                << (damage.resumeUnit - 1 > damage.firstUnit ? L"are" : L"is")
                                << L" lost, in part or whole, and reading goes on at edit unit " << damage.resumeUnit
                                << L", where the index places it.")
-               : KIV_TEXT(L"'" << m_container.path() << L"' holds no packet at byte " << damage.offset
-                               << L", in edit unit " << damage.firstUnit
+               : KIV_TEXT(L"'" << m_container.path() << where << L", in edit unit " << damage.firstUnit
                                << L" of the container after some tracks' elements of it: the reading ends there, "
                                   L"which keeps the tracks in step.");
     Utilities::WarningHelper::pushGenericWarning(text);
