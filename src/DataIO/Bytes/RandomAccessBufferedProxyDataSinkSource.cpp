@@ -154,6 +154,10 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::windowLength(std::uint64_
         return windowSize;
     const std::size_t known = std::min(m_stretchesSeen, m_stretches.size());
     const std::uint64_t longest = *std::max_element(m_stretches.begin(), m_stretches.begin() + known);
+    // Far beyond that stretch, as where the packets after a value are looked at before the value is read, the
+    // stretches tell nothing, and one window holds those packets and the small values among them.
+    if (m_position - *m_uncachedEnd > longest + windowSize)
+        return windowSize;
     const std::uint64_t left = longest - std::min(longest, m_position - *m_uncachedEnd);
     const std::uint64_t length =
         std::clamp((left + stretchGranule - 1) / stretchGranule * stretchGranule, stretchGranule, windowSize);
