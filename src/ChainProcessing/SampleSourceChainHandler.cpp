@@ -222,8 +222,9 @@ public:
             const EssenceTrackInfo_ptr track = createFillTrackInfo(*m_mezzanineFormat->m_tracks[index]);
             KIV_ENFORCE(track != nullptr, InvalidFormat,
                         L"Failed to compute fill source track info for track index " << index << L".");
-            const Core::Int64 units =
-                Core::convertSecondsToUnits(m_timelineSectionSource->editClip(index)->length(), track->m_editRate);
+            // Every track of the fill runs for the fill's whole duration, as a file's tracks do: the source must
+            // deliver all that its description promises, and each track's slice ends its own filler.
+            const Core::Int64 units = Core::convertSecondsToUnits(fill->m_duration, track->m_editRate);
             sources.push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(
                 createFillElementUnitSource(*track), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0))));
             fill->m_tracks.push_back(track);

@@ -106,6 +106,45 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     EXPECT_TRUE(playedSound.ends_with(sound));
 }
 
+TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    // Fillers that start together on both tracks and end apart: 10 frames of picture, 4 of sound.
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture, 25, {Moravel::MediaSegment::filler(10), playedClip(a.masterMob, 1, 5, 20)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {Moravel::MediaSegment::filler(4 * samplesPerFrame), playedClip(a.masterMob, 2, 0, 25 * samplesPerFrame)}});
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+
+    const std::string played = folder.file("played.mxf");
+    HostJob job("", played);
+    setUpSequenceJob(job, aaf);
+    job.complete();
+
+    expectPlayableMxf(played);
+    const std::vector<std::string> grey = greyPictures(played);
+    ASSERT_EQ(grey.size(), 30u);
+    std::vector<std::size_t> expected;
+    for (std::size_t frame = 5; frame < 25; ++frame)
+        expected.push_back(frame);
+    EXPECT_EQ(nearestPictures({grey.begin() + 10, grey.end()}, greyPictures(a.tracks[0].path)), expected);
+
+    std::string sound;
+    for (const std::string& unit : a.tracks[1].units)
+        sound += unit;
+    const std::string playedSound = streamBytes(played, 1);
+    const std::size_t fill = 4 * samplesPerFrame * 2;
+    ASSERT_EQ(playedSound.size(), 30 * samplesPerFrame * 2);
+    EXPECT_EQ(playedSound.substr(0, fill), std::string(fill, '\0')) << "silence during the fill";
+    EXPECT_EQ(playedSound.substr(fill, sound.size()), sound);
+    EXPECT_EQ(playedSound.find_first_not_of('\0', fill + sound.size()), std::string::npos) << "silence to the end";
+}
+
 /// Some writers label VC-3 privately, in the atom and in the AAF alike, and give no VCID: the first frame of the atom
 /// that the file mob's locator, or else the locator map, names tells the compression.
 TEST(SequencePlayback, PlaysCutsOfPrivatelyLabelledVC3AsItsBitstreamTellsIt)
