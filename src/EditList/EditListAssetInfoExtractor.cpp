@@ -14,6 +14,8 @@
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Utilities/WarningQueue.h"
+#include "platform/AAF/Descriptors/Descriptors.h"
+#include "platform/AAF/Mobs/SourceMobs.h"
 #include "platform/AAF/Types/Exceptions.h"
 
 #include <algorithm>
@@ -34,9 +36,23 @@ std::wstring clipName(const EditListInfo& editList, std::size_t trackIndex, std:
                     << clip->source()->id().to_string() << L"),");
 }
 
+/// What a file mob says of where its media lies, for a clip whose media cannot be found.
+std::wstring unlocatedMedia(const Moravel::ContainerIF* container, const MXF::SDK::Types::UMID32& fileMobID)
+{
+    const auto* fileMob =
+        container ? dynamic_cast<const Moravel::FileMobIF*>(container->GetMob(Moravel::MobID(fileMobID))) : nullptr;
+    const std::optional<std::wstring> locator =
+        fileMob ? Moravel::Descriptors::locatorAt(fileMob->GetDescriptor(), 0) : std::nullopt;
+    if (!locator || locator->empty())
+        return L"which has no locator";
+    return L"whose locator '" + *locator +
+           L"' names no file by an absolute path or URL (a locator relative to the AAF is not followed)";
+}
+
 /// The media of a clip is found as its sections start; a clip that could never be found is refused before then.
 /// Plug-in media needs no file.
-void refuseUnlocatedClips(const EditListInfo& editList, const NetworkLocatorMap& locators)
+void refuseUnlocatedClips(const EditListInfo& editList, const NetworkLocatorMap& locators,
+                          const Moravel::ContainerIF* container)
 {
     for (std::size_t trackIndex = 0; trackIndex < editList.tracksCount(); ++trackIndex) {
         const EditTrack_const_ptr track = editList.track(trackIndex);
@@ -48,8 +64,9 @@ void refuseUnlocatedClips(const EditListInfo& editList, const NetworkLocatorMap&
                 !played->m_mediaFile.empty() || locators.contains(played->m_packageUID))
                 continue;
             KIV_THROW(InvalidElement, clipName(editList, trackIndex, clipIndex)
-                                          << L" plays the file mob '" << played->m_packageUID.toString()
-                                          << L"', which has no locator and which the locator map does not name.");
+                                          << L" plays the file mob '" << played->m_packageUID.toString() << L"', "
+                                          << unlocatedMedia(container, played->m_packageUID)
+                                          << L" and which the locator map does not name.");
         }
     }
 }
@@ -105,7 +122,7 @@ AssetInfo_ptr EditListAssetInfoExtractor::Impl::extract(const MediaSessionIntern
     KIV_ENFORCE(editList != nullptr, InvalidState,
                 L"EditListAssetInfoExtractor was unable to extract EditListInfo from the given session.");
     editList->normalize();
-    refuseUnlocatedClips(*editList, editListSession->locatorMap());
+    refuseUnlocatedClips(*editList, editListSession->locatorMap(), m_containerIF.get());
     if (editList->tracksCount() > 0)
         refuseSharedSourceChannels(editList);
 

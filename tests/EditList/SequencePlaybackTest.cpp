@@ -9,6 +9,7 @@
 #include "EditList/EditSourceID.h"
 #include "EditList/NetworkLocatorMapParser.h"
 #include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Helper.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 
@@ -45,8 +46,9 @@ void setUpSequenceJob(HostJob& job, const std::string& aaf, const wchar_t* video
     job.target().audioTemplate(L"PCM");
 }
 
-/// Takes the locators out of one file mob of an AAF, as writers leave it that do not know where the media lies.
-void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob)
+/// Takes the locators out of one file mob of an AAF, as writers leave it that do not know where the media lies, and
+/// puts `locator` in their place unless it is empty.
+void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob, const std::wstring& locator = L"")
 {
     const auto container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(aaf));
     ASSERT_NE(container, nullptr);
@@ -54,6 +56,8 @@ void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob
     auto* package = dynamic_cast<Structural::SourcePackage*>(preface.contentStorage()->package(fileMob));
     ASSERT_NE(package, nullptr);
     package->descriptor()->locators.removeAll();
+    if (!locator.empty())
+        Moravel::Descriptors::addLocator(*package->descriptor(), locator);
     Moravel::saveFile(wide(aaf), container->serialize());
 }
 
@@ -237,42 +241,48 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
     const struct {
         const char* name;
         std::vector<Moravel::Composition::Track> tracks;
-        bool locatedSound;
+        const wchar_t* soundLocator; ///< In place of the sound's, unless null.
         std::vector<std::wstring> message;
     } cases[] = {
         {"a clip longer than what its master clip has left",
          {picture({playedClip(a.masterMob, 1, 20, 10), playedClip(b.masterMob, 1, 0, 10)}),
           sound({playedClip(a.masterMob, 2, 20 * samplesPerFrame, 10 * samplesPerFrame),
                  playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},
-         true,
+         nullptr,
          {L"CompositionMob slot with ID '1' plays at segment index '0' 10 edit units from edit unit 20 of slot '1' of "
           L"MasterMob '",
           L"', which holds only 25 edit units at 25/1."}},
         {"a clip whose file mob has no locator",
          {picture(cut(1, 1)), sound(cut(2, samplesPerFrame))},
-         false,
+         L"",
          {L"The clip at index '1' of the edit track with ID '2', of master clip '",
           L"' (" + EditList::EditSourceID(b.masterMob.buffer(), 32).to_string() + L"), plays the file mob '" +
               b.filelist->tracks()[1].ownerMobID().umid().toString() +
               L"', which has no locator and which the locator map does not name."}},
+        {"a clip whose file mob's locator is relative",
+         {picture(cut(1, 1)), sound(cut(2, samplesPerFrame))},
+         L"clip_a1.mxf",
+         {L"The clip at index '1' of the edit track with ID '2', of master clip '",
+          L"', whose locator 'clip_a1.mxf' names no file by an absolute path or URL (a locator relative to the AAF "
+          L"is not followed) and which the locator map does not name."}},
         {"sound cut inside a frame",
          {picture(cut(1, 1)), sound({Moravel::MediaSegment::filler(5 * samplesPerFrame + 700),
                                      playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},
-         true,
+         nullptr,
          {L"CompositionMob slot with ID '2' ends its segment at index '0' at position 10300 of its edit rate "
           L"48000/1, which lies inside an edit unit of the composition edit rate 25/1."}},
         {"two tracks that play one channel",
          {picture(cut(1, 1)), sound(cut(2, samplesPerFrame)), sound(cut(2, samplesPerFrame))},
-         true,
+         nullptr,
          {L"The clip at index '0' of the edit track with ID '3', of master clip '",
           L"plays the same source channels as the clip at index '0' of the edit track with ID '2'."}},
     };
-    for (const auto& [name, tracks, locatedSound, message] : cases) {
+    for (const auto& [name, tracks, soundLocator, message] : cases) {
         SCOPED_TRACE(name);
         const std::string aaf = folder.file("edit.aaf");
         saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, Moravel::Composition{.tracks = tracks});
-        if (!locatedSound)
-            dropLocators(aaf, b.filelist->tracks()[1].ownerMobID().umid());
+        if (soundLocator)
+            dropLocators(aaf, b.filelist->tracks()[1].ownerMobID().umid(), soundLocator);
 
         const std::string played = folder.file(std::string(name) + ".mxf");
         HostJob job("", played);
