@@ -214,6 +214,11 @@ void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetIn
     const std::vector<TrackIndex> tracks = fileMob.GetTracks();
     KIV_ENFORCE(tracks.size() > 0, InvalidElement, "SourceMob has invalid number of tracks!");
     const Descriptors::FileDescriptor& descriptor = fileMob.GetDescriptor();
+    // An editor's import may keep the essence in the AAF file itself, where no atom holds it.
+    if (descriptor.essenceContainer() == Descriptors::essenceInTheAAF)
+        KIV_THROW(NotImplemented, L"The file mob '" << fileMob.GetMobID().umid().toString()
+                                                    << L"' keeps its essence inside the AAF file, which is not read: "
+                                                       L"only essence in OP-Atom files is.");
     const auto* multipleDescriptor = dynamic_cast<const Descriptors::MultipleDescriptor*>(&descriptor);
 
     if (tracks.size() == 1 && !multipleDescriptor) {

@@ -54,6 +54,7 @@ constexpr std::int64_t tenHours = 10 * 3600 * 25;
 struct ClipShape {
     std::int64_t leadingFiller = 0;
     bool secondPictureFileCollides = false; ///< A second picture file whose ID has the first one's checksum.
+    bool soundInsideTheAAF = false;         ///< As an editor's import keeps it, in the AAF file itself.
 };
 
 /// A picture and a stereo sound track, 50 frames into a tape that starts at 10:00:00:00.
@@ -90,6 +91,8 @@ Moravel::Filelist makeClip(const ClipShape& shape = {})
     sound.setSourceSlotIDs({2, 3});
     sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 2);
     Moravel::Descriptors::addLocator(*sound.mediaDescriptor, L"/media/Clip 01/A1.mxf");
+    if (shape.soundInsideTheAAF)
+        sound.mediaDescriptor->essenceContainer(Moravel::Descriptors::essenceInTheAAF);
     clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25, 2)).AddSegment(sound);
 
     if (shape.secondPictureFileCollides) {
@@ -283,6 +286,15 @@ TEST(AAFAssetInfoExtractor, RefusesCompositions)
     extractor.setMasterMobID(Moravel::MobID::createUnique());
     EXPECT_THROW_MESSAGE(describeBytes(bytes, extractor), Exceptions::InvalidElement,
                          L"Could not find the requested MasterMob with the referenced MobID in the AAF.");
+}
+
+TEST(AAFAssetInfoExtractor, RefusesEssenceKeptInsideTheAAF)
+{
+    const Moravel::Filelist clip = makeClip({.soundInsideTheAAF = true});
+    EXPECT_THROW_MESSAGE(describe(clip), Exceptions::NotImplemented,
+                         L"The file mob '" + clip.tracks().back().ownerMobID().umid().toString() +
+                             L"' keeps its essence inside the AAF file, which is not read: only essence in OP-Atom "
+                             L"files is.");
 }
 
 TEST(AAFAssetInfoExtractor, PrivatePicturePropertiesSurviveTheAAF)

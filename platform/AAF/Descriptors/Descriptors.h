@@ -39,6 +39,10 @@ using Structural::GroupOfSoundfieldGroupsLabelSubDescriptor, Structural::Soundfi
 
 using MXF::SDK::GenericContainer::RP224UniversalLabels::legacyEssenceContainer;
 
+/// The container definition by which a file's descriptor says that its essence lies in the AAF file itself, in an
+/// EssenceData object, rather than in a file of its own (AUID 4313b571-d8ba-11d2-809b-006008143e6f).
+inline constexpr MXF::SDK::Types::UniversalLabel essenceInTheAAF = "809b0060.08143e6f.4313b571.d8ba11d2"_ul;
+
 /// A descriptor that belongs to no file; the pointer owns it with its locators and sub-descriptors.
 template <class Descriptor>
 std::shared_ptr<Descriptor> create()
