@@ -252,6 +252,13 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
          {L"CompositionMob slot with ID '1' plays at segment index '0' 10 edit units from edit unit 20 of slot '1' of "
           L"MasterMob '",
           L"', which holds only 25 edit units at 25/1."}},
+        {"a clip that starts before its master clip",
+         {picture({playedClip(a.masterMob, 1, -3, 10), playedClip(b.masterMob, 1, 0, 10)}),
+          sound({playedClip(a.masterMob, 2, -3 * samplesPerFrame, 10 * samplesPerFrame),
+                 playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},
+         nullptr,
+         {L"CompositionMob slot with ID '1' plays at segment index '0' from edit unit -3 of slot '1' of MasterMob '",
+          L"', which begins at edit unit 0 at 25/1."}},
         {"a clip whose file mob has no locator",
          {picture(cut(1, 1)), sound(cut(2, samplesPerFrame))},
          L"",
