@@ -120,7 +120,9 @@ TEST_F(EditListMezzanine, WithATargetAllTracksRunAtOneRateAndWhatCannotBeCarried
 TEST_F(EditListMezzanine, RefusesTracksWithoutClipsOrOfNoKnownKind)
 {
     const EditListInfo_ptr fillers = editListOf({trackOf(1, 25, {fillerOf(1)})});
-    EXPECT_THROW_MESSAGE(EditListInfoMezzanine{*fillers}, InvalidFormat, L"Unsupported EditTrack track type 5.");
+    EXPECT_THROW_MESSAGE(EditListInfoMezzanine{*fillers}, InvalidFormat,
+                         L"Unsupported EditTrack track type 5: the edit track with ID '1' holds fillers alone, and a "
+                         L"track's kind of essence is known only from its clips.");
     const EditListInfo_ptr empty = editListOf({trackOf(1, 25, {})});
     EXPECT_THROW_MESSAGE(EditListInfoMezzanine{*empty}, InvalidElement, L"EditTrack without clips is not supported.");
 

@@ -34,6 +34,15 @@ TrackInfo::TrackType kindOf(const EditTrack& track)
     return TrackInfo::ASSETINFO_TRACKTYPE_UNKNOWN;
 }
 
+bool hasOnlyFillers(const EditTrack& track)
+{
+    for (std::size_t i = 0; i < track.clipsCount(); ++i) {
+        if (!track.clip(i)->isFiller())
+            return false;
+    }
+    return true;
+}
+
 void requireClips(const EditTrack& track)
 {
     KIV_ENFORCE(track.clipsCount() > 0, InvalidElement, L"EditTrack without clips is not supported.");
@@ -96,7 +105,15 @@ EditListInfoMezzanine::Impl::computeMezzanine(const EditTrack& track, const IMed
             return EditTrackSoundMezzanine(track).format();
         return EditTrackSoundMezzanine(track, target->audioTemplate(), parameters).format();
     case TrackInfo::ASSETINFO_TRACKTYPE_DATA: return computeDataTrackMezzanine(track, target);
-    default: KIV_THROW(InvalidFormat, L"Unsupported EditTrack track type " << static_cast<int>(kind) << L".");
+    default:
+        KIV_THROW(InvalidFormat, L"Unsupported EditTrack track type "
+                                     << static_cast<int>(kind)
+                                     << (kind == TrackInfo::ASSETINFO_TRACKTYPE_UNKNOWN && hasOnlyFillers(track)
+                                             ? KIV_TEXT(L": the edit track with ID '"
+                                                        << track.trackID()
+                                                        << L"' holds fillers alone, and a track's kind of essence is "
+                                                           L"known only from its clips.")
+                                             : std::wstring(L".")));
     }
 }
 
