@@ -43,7 +43,8 @@ public:
         const Bytes stream = m_storage.stream("properties");
         ByteReader values(stream);
         if (values.u8() != littleEndian)
-            throw Exceptions::InvalidFile(L"The file is not a little-endian AAF file.");
+            throw Exceptions::InvalidFile(L"An object of the AAF file is not stored little-endian: the file is "
+                                          L"damaged, or of the big-endian order, which is not read.");
         const auto count = values.skip(1).readLittleEndian<std::uint16_t>();
         for (ByteReader entries = values.subReader(count * entrySize); !entries.atEnd();) {
             const auto id = entries.readLittleEndian<std::uint16_t>();

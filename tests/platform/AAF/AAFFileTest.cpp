@@ -6,6 +6,7 @@
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
 #include "platform/AAF/Runtime.h"
+#include "platform/AAF/Storage/CompoundFile.h"
 #include "platform/AAF/Types/Exceptions.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/RecordingAppender.h"
@@ -226,6 +227,38 @@ void expectOpensOrRefuses(const std::vector<std::uint8_t>& bytes, const std::str
     } catch (const Exceptions::BaseException&) {
     } catch (const std::exception& other) {
         ADD_FAILURE() << what << ": " << other.what();
+    }
+}
+
+TEST(AAFFileTest, DamagedPropertiesAreToldAsDamage)
+{
+    // The properties of the root: one entry, a strong reference of 64 bytes, whose value is missing.
+    const std::vector<std::uint8_t> cut = {'L', 0x20, 1, 0, 2, 0, 0x22, 0, 0x40, 0};
+    std::vector<std::uint8_t> bigEndian = cut;
+    bigEndian.front() = 'B';
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> properties;
+        const wchar_t* message;
+    } cases[] = {
+        {"a value cut short", cut,
+         L"The AAF file is damaged: Cannot read 64 bytes at offset 10 of a structure of 10 bytes."},
+        {"another byte order", bigEndian,
+         L"An object of the AAF file is not stored little-endian: the file is damaged, or of the big-endian order, "
+         L"which is not read."},
+    };
+    for (const auto& [name, properties, message] : cases) {
+        SCOPED_TRACE(name);
+        const Storage::StorageTree root{.name = "Root Entry",
+                                        .classID = Storage::ClassID(16),
+                                        .streams = {{"properties", properties}, {"referenced properties", {}}}};
+        const std::vector<std::uint8_t> bytes = Storage::writeCompoundFile(root, Storage::ClassID(16));
+        try {
+            CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(bytes);
+            ADD_FAILURE() << "opened";
+        } catch (const Exceptions::InvalidFile& damaged) {
+            EXPECT_EQ(std::wstring(damaged.what()), message);
+        }
     }
 }
 
