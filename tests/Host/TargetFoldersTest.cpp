@@ -147,4 +147,56 @@ TEST_F(TargetFolders, OfAClipAreNamedByTheFolderThatThePathLeadsTo)
     }
 }
 
+TEST_F(TargetFolders, OfAPathThroughAFolderThatIsNotThereAreMadeWhereItLeadsAndNoneOnTheWay)
+{
+    // "new/../Clip01" made "new", which stayed, empty, whether the job completed or failed.
+    const TempDirectory scratch;
+    const std::string dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2});
+    // An IMF package of DV fails once its track files are made: its pictures do not say how they are coded.
+    const struct {
+        AssetKind kind;
+        std::string source;
+        bool fails;
+    } cases[] = {
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, dv, false},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, dv, true},
+        {AssetKind::IMF_MEDIA_ASSET, packageSource(scratch), false},
+        {AssetKind::IMF_MEDIA_ASSET, dv, true},
+    };
+    for (const auto& [kind, source, fails] : cases) {
+        SCOPED_TRACE(testing::Message() << (kind == AssetKind::IMF_MEDIA_ASSET ? "IMF" : "OP-Atom")
+                                        << (fails ? ", failed" : ""));
+        const TempDirectory folder;
+        PackageJob job(source, folder.file("new/../Clip01"), kind);
+        if (fails) {
+            // The host's own failure, once the clip's folders and files are made.
+            if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                job.job.afterProgress = [] { throw Exceptions::IOError(L"The host's own fault.", __FILE__, __LINE__); };
+            EXPECT_THROW(job.job.run(), Exceptions::BaseException);
+            EXPECT_THAT(contentsOf(folder.path()), testing::IsEmpty());
+        } else {
+            job.job.complete();
+            EXPECT_FALSE(fs::exists(folder.file("new")));
+            EXPECT_FALSE(contentsOf(folder.file("Clip01")).empty());
+        }
+    }
+}
+
+TEST_F(TargetFolders, OfAClipAreWhereThePathLeadsBackFromALink)
+{
+    // The AAF and the head frame were written where the path's text names, and the atoms where it leads.
+    const TempDirectory folder;
+    fs::create_directories(folder.file("real/deep"));
+    fs::create_directories(folder.file("given/Clip01"));
+    fs::create_directory_symlink("../real/deep", folder.file("given/link"));
+    PackageJob job(op1aClip({.coding = ClipCoding::DV25, .frames = 3, .channels = 2}),
+                   folder.file("given/link/../Clip01"), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    job.job.complete();
+    const std::map<std::string, std::string> clip = contentsOf(folder.file("real/Clip01"));
+    EXPECT_TRUE(clip.contains("Clip01.aaf"));
+    EXPECT_TRUE(clip.contains("Clip01.jpg"));
+    EXPECT_EQ(std::ranges::count_if(clip, [](const auto& entry) { return entry.first.ends_with(".mxf"); }), 3);
+    EXPECT_THAT(contentsOf(folder.file("given/Clip01")), testing::IsEmpty());
+}
+
 } // namespace

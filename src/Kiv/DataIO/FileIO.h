@@ -91,6 +91,15 @@ std::size_t fioalignment(const std::wstring& path);
 /// Throws `IOError` when the file cannot be opened.
 std::uint64_t file_size(const std::wstring& path);
 
+/// The path by which a target reaches the folder that the path leads to, once the folders that are missing on the way
+/// are made: those steps of it that do not exist yet are taken from its text, as no folder is there to go through and
+/// back (`new/../clip` is `clip`, and `new` is never made), while the part that exists is left for the system to
+/// resolve, through its links. Where that is the place that the path's plain form names, as it is where no link is
+/// gone back from, that form. Throws `IOError` where the path cannot be looked up.
+std::wstring reachablePath(const std::wstring& path);
+/// The name of the folder that the path leads to: a closing separator or "." does not count, and ".." ends in the
+/// folder that the system finds there.
+std::wstring folderName(const std::wstring& path);
 
 /// An open file of the layer beneath `FileHandler`, whose functions report a failure by their result and `errno`.
 struct fhandle;

@@ -89,7 +89,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
     m_outputPath = targetAsset.mediaFilePath(0);
     KIV_ENFORCE(!m_outputPath.empty(), InvalidValue,
                 L"IMFTargetProcessor received empty target media path as the target definition.");
-    m_outputPath = QVPathUtils::decodeIfFileURL(m_outputPath);
+    m_outputPath = Kiv::DataIO::FileIO::reachablePath(QVPathUtils::decodeIfFileURL(m_outputPath));
     m_impl->setupPackageFolder(session);
 
     const AssetInfo_const_ptr& targetInfo = m_impl->m_assetInfo;

@@ -33,6 +33,8 @@ public:
     /// The AAF that a target of the asset writes. Throws `IOError` where it is there already, as the folder then holds
     /// a clip; a chain asks before it makes anything that writes into the folder.
     static std::wstring newAAFPath(const FileBasedAsset& targetAsset);
+    /// The folder of the AAF, by the path that reaches it without a folder made that the path only passes through.
+    static std::wstring aafFolderOf(const FileBasedAsset& targetAsset);
 
     using PullTargetProcessor::processorControl;
     using PullTargetProcessor::pullInput;

@@ -97,17 +97,19 @@ MoravelOpAtomTargetProcessor::Impl::~Impl()
     m_filelist.reset();
 }
 
+std::wstring MoravelOpAtomTargetProcessor::aafFolderOf(const FileBasedAsset& targetAsset)
+{
+    return Kiv::DataIO::FileIO::reachablePath(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
+}
+
 std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targetAsset)
 {
     if (targetAsset.metaFilePath() == nullptr || *targetAsset.metaFilePath() == L'\0')
         KIV_THROW(IOError, L"The OP-Atom target names no folder as its metaFilePath: give the clip's folder as both "
                            L"its metaFilePath and its media file path.");
-    const std::filesystem::path aafFolder =
-        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath())).lexically_normal();
     // A folder given with a closing separator, or with "." or ".." at its end, is named by the folder it leads to.
-    const std::filesystem::path folderName =
-        aafFolder.has_filename() ? aafFolder.filename() : aafFolder.parent_path().filename();
-    const std::wstring path = MXF::SDK::Platform::widePath(aafFolder / folderName) + L".aaf";
+    const std::wstring aafFolder = aafFolderOf(targetAsset);
+    const std::wstring path = joined(aafFolder, Kiv::DataIO::FileIO::folderName(aafFolder)) + L".aaf";
     if (Kiv::DataIO::FileIO::exists(path))
         KIV_THROW(IOError, L"The target's folder holds the AAF file '"
                                << path << L"' already, which a job never replaces: give the clip a folder of its own.");
@@ -117,18 +119,17 @@ std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targ
 void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset& targetAsset)
 {
     m_aafFilePath = newAAFPath(targetAsset);
-    const std::filesystem::path aafFolder =
-        MXF::SDK::Platform::pathOf(QVPathUtils::decodeIfFileURL(targetAsset.metaFilePath()));
+    const std::wstring aafFolder = aafFolderOf(targetAsset);
 
     if (targetAsset.mediaFilePathsCount() == 0)
         KIV_THROW(InvalidValue, L"The OP-Atom target names no folder as its media file path: give the clip's folder "
                                 L"as both its metaFilePath and its media file path.");
-    m_mediaFolder = QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0));
+    m_mediaFolder = Kiv::DataIO::FileIO::reachablePath(QVPathUtils::decodeIfFileURL(targetAsset.mediaFilePath(0)));
     m_creatingFolder = m_optimizeForReadWhileWrite ? L"" : creatingFolderName;
 
     CreatedFiles& created = m_owner.session().createdFiles();
-    created.makeFolders(MXF::SDK::Platform::widePath(aafFolder));
-    claimTargetFolder(MXF::SDK::Platform::widePath(aafFolder), targetAsset);
+    created.makeFolders(aafFolder);
+    claimTargetFolder(aafFolder, targetAsset);
     created.makeFolders(m_mediaFolder);
     // The media files are made in it, as they are opened, and moved out as each is finished.
     const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);

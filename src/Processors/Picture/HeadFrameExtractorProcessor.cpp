@@ -44,7 +44,8 @@ HeadFrameExtractorProcessor::HeadFrameExtractorProcessor(const MediaSessionInter
                                                          const std::wstring& targetPath, std::uint64_t headFrameOffset,
                                                          const PictureTrackInfo_const_ptr& trackInfo)
     : PushPushProcessor(session, controls), VantrelObjectHelper(name), m_inputTrackInfo(trackInfo),
-      m_headFrameOffset(headFrameOffset), m_targetPath(Utilities::QVPathUtils::decodeIfFileURL(targetPath))
+      m_headFrameOffset(headFrameOffset),
+      m_targetPath(Kiv::DataIO::FileIO::reachablePath(Utilities::QVPathUtils::decodeIfFileURL(targetPath)))
 {
     m_pushInput = std::make_unique<SingleTrackPushInput>(
         name + L"_pushInput", m_inputTrackInfo,
@@ -172,10 +173,9 @@ void HeadFrameExtractorProcessor::processInputElementUnit(DataIO::ElementUnit&& 
 std::wstring HeadFrameExtractorProcessor::imagePath() const
 {
     // Named as the clip's AAF is: by the folder that the path leads to.
-    std::filesystem::path folder = MXF::SDK::Platform::pathOf(m_targetPath).lexically_normal();
-    if (!folder.has_filename())
-        folder = folder.parent_path();
-    return MXF::SDK::Platform::widePath(folder / folder.filename().replace_extension(".jpg"));
+    const std::filesystem::path name = MXF::SDK::Platform::pathOf(Kiv::DataIO::FileIO::folderName(m_targetPath));
+    return MXF::SDK::Platform::widePath(MXF::SDK::Platform::pathOf(m_targetPath) /
+                                        std::filesystem::path(name).replace_extension(".jpg"));
 }
 
 void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUnit&& frame)
