@@ -21,6 +21,8 @@
 #include <string_view>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace Example;
 using Vantrel::ChainProcessing::ChainManager;
 
@@ -313,9 +315,12 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     if (!commandLine.has("--video") && !packageable)
         mezzanineStep.setValue("--video", "ProRes 422-HQ");
 
+    // Named for this process too: a conversion that is refused the package's folder, as another makes a package in it,
+    // must remove its own mezzanine and not the other's.
     const std::filesystem::path output = std::filesystem::absolute(folder).lexically_normal();
-    const std::string mezzanine =
-        (output.parent_path() / ("." + output.filename().string() + ".mezzanine.mxf")).string();
+    const std::string mezzanine = (output.parent_path() / ("." + output.filename().string() + "." +
+                                                           std::to_string(::getpid()) + ".mezzanine.mxf"))
+                                      .string();
     // Whatever ends the steps, a failure or a cancel; quitting at once removes it in `run`.
     struct Removal {
         const std::string& path;

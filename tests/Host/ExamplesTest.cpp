@@ -313,6 +313,33 @@ TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
     EXPECT_EQ(left, std::vector<std::string>{"package"}) << "the mezzanine is removed";
 }
 
+TEST(Convert, PackagingTwiceIntoOneFolderAtOnceLeavesOnePackageWholeAndNoMezzanine)
+{
+    // Both made their mezzanine at one path: the one that was refused it removed it, and the other then failed too.
+    const std::string clip = op1aClip({.coding = ClipCoding::VC3, .frames = 25, .soundTracks = 2});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const TempDirectory folder;
+        const auto started = [&](const std::string& log) {
+            return "(" + examples + "/convert --to imf " + shellQuoted(clip) + " " + folder.file("package") + " > " +
+                   folder.file(log) + " 2>&1; echo \"exit $?\" >> " + folder.file(log) + ")";
+        };
+        runCommand(started("one") + " & " + started("two") + "; wait");
+        const std::string one = readFile(folder.file("one"));
+        const std::string two = readFile(folder.file("two"));
+        EXPECT_EQ((one.find("exit 0") != std::string::npos) + (two.find("exit 0") != std::string::npos), 1)
+            << one << two;
+        EXPECT_THAT(one + two, HasSubstr("exit 1"));
+        EXPECT_EQ(probe(folder.file("package/v000000.mxf"), "stream=codec_name,nb_read_frames", "-count_frames"),
+                  "prores 25");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"one", "package", "two"})) << "the mezzanines are removed";
+    }
+}
+
 // No package is made of pictures of standard definition: the refusal comes before the mezzanine is coded, not after.
 TEST(Convert, RefusesToPackagePicturesOfStandardDefinitionBeforeCodingThem)
 {
