@@ -542,6 +542,49 @@ TEST_F(SampleAssets, AnInputThatTheHostStopsFeedingIsAbortedAsStalled)
     EXPECT_TRUE(input.trackSink(0)->closed() && input.trackSink(1)->closed());
 }
 
+TEST_F(SampleAssets, AHostHearsOfThePushedUnitsAsTheyAreWrittenNotAtTheHangInterval)
+{
+    // The host pushes three units and waits to hear of them before it gives the rest. The chain writes them within
+    // the progress interval and then waits for more: that progress was held back until the hang interval, where the
+    // host heard of it together with a stall.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(6, 1));
+    HostJob job("", folder.file("heard.mxf"));
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    job.hangInterval = 5'000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool heard = false;
+    bool ended = false;
+    job.afterProgress = [&] {
+        if (job.progress.back() < 3)
+            return;
+        const std::lock_guard lock(mutex);
+        heard = true;
+        changed.notify_all();
+    };
+    pushFirst(input, pulled->units, 3);
+    std::thread host([&] {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return heard || ended; });
+        }
+        for (std::thread& writer : pushAll(input, pulled->units, 3))
+            writer.join();
+    });
+    const Result result = job.run();
+    {
+        const std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+    host.join();
+    EXPECT_EQ(result, Result::CONVERSION_COMPLETED);
+    EXPECT_TRUE(heard);
+    EXPECT_THAT(job.states, testing::Not(testing::Contains(static_cast<int>(ProcessingState::STALLED_IN_READER))));
+    EXPECT_EQ(job.progress.back(), 6u);
+}
+
 TEST_F(SampleAssets, AnOutputThatTheHostDoesNotReadWaitsForIt)
 {
     HostJob job(sourceClip(20, 1));

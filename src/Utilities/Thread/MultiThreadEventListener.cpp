@@ -15,6 +15,11 @@ void MultiThreadEventListener::onProcessing()
             Clock::rep latest = m_lastQuietReport.load(std::memory_order_relaxed);
             while (latest < now && !m_lastQuietReport.compare_exchange_weak(latest, now, std::memory_order_relaxed)) {
             }
+            // The first one of a quiet tells the waiter to wake as the quiet ends.
+            if (!m_heldReport.exchange(true)) {
+                const std::lock_guard lock(m_mutex);
+                m_reported.notify_all();
+            }
             return;
         }
     }
@@ -76,7 +81,21 @@ bool MultiThreadEventListener::waitForReport(std::uint64_t seen, std::chrono::mi
     std::unique_lock lock(m_mutex);
     const auto reported = [&] { return m_reportCount != seen; };
     Clock::time_point deadline = Clock::now() + waitable(timeout);
-    while (!m_reported.wait_until(lock, deadline, reported)) {
+    for (;;) {
+        const bool held = m_heldReport.load();
+        const Clock::time_point quietEnd(Clock::duration(m_quietUntil.load(std::memory_order_acquire)));
+        const Clock::time_point wake = held ? std::min(deadline, quietEnd) : deadline;
+        if (m_reported.wait_until(lock, wake, [&] { return reported() || m_heldReport.load() != held; })) {
+            if (!reported())
+                continue;
+            m_heldReport = false;
+            return true;
+        }
+        // The quiet has ended with a report held back, which is due now.
+        if (held && Clock::now() >= quietEnd) {
+            m_heldReport = false;
+            return true;
+        }
         // Reports that did not wake this thread have kept the work from being silent for so long.
         const Clock::time_point alive =
             Clock::time_point(Clock::duration(m_lastQuietReport.load(std::memory_order_relaxed))) + waitable(timeout);
@@ -84,7 +103,6 @@ bool MultiThreadEventListener::waitForReport(std::uint64_t seen, std::chrono::mi
             return false;
         deadline = alive;
     }
-    return true;
 }
 
 } // namespace Vantrel::Utilities::Thread

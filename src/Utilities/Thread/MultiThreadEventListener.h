@@ -28,8 +28,9 @@ public:
     void trigger() override { interruptWait(); }
 
     /// Until `time`, a report of processing wakes the waiter only if `wakeAnyway` says so; otherwise it only shows
-    /// that the work is alive, and the hang timeout runs from the latest such report. Exits, errors and the calls
-    /// below always wake it. `Clock::time_point::min()` ends the quiet.
+    /// that the work is alive, and the hang timeout runs from the latest such report. A report so held back wakes the
+    /// waiter as the quiet ends, so that work that then waits for more input is not first heard of at the hang
+    /// timeout. Exits, errors and the calls below always wake it. `Clock::time_point::min()` ends the quiet.
     void quietUntil(Clock::time_point time, WakeTest wakeAnyway = nullptr);
 
     /// Makes the waiter call its event handler again.
@@ -61,6 +62,8 @@ private:
     std::atomic<Clock::rep> m_quietUntil = Clock::time_point::min().time_since_epoch().count();
     std::atomic<WakeTest> m_wakeAnyway = nullptr;
     std::atomic<Clock::rep> m_lastQuietReport = Clock::time_point::min().time_since_epoch().count();
+    /// A report came during the quiet and has woken nobody yet.
+    std::atomic<bool> m_heldReport = false;
 };
 
 } // namespace Vantrel::Utilities::Thread

@@ -267,6 +267,41 @@ TEST(MultiThreadEventListener, QuietReportsWakeTheWaiterOnlyWhenItAsks)
     }
 }
 
+TEST(MultiThreadEventListener, AReportHeldBackWakesTheWaiterAsTheQuietEnds)
+{
+    // The work reports during the quiet and then waits, as a chain does for a host that pushes a few units and waits
+    // to hear of them: the waiter must hear of that report once the quiet ends, not at the hang timeout.
+    for (const auto quiet : {0ms, 50ms}) {
+        SCOPED_TRACE(quiet.count());
+        QuietWaiter waiter;
+        std::jthread worker;
+        waiter.wait(
+            [&] {
+                if (waiter.events == 1) {
+                    waiter.listener.quietUntil(Clock::now() + quiet);
+                    worker = std::jthread([&] { waiter.listener.onProcessing(); });
+                }
+                return waiter.events > 1 || waiter.hangs > 0;
+            },
+            10s);
+        EXPECT_EQ(waiter.hangs, 0);
+        EXPECT_EQ(waiter.events, 2);
+    }
+    // A quiet that ends only after the hang timeout still lets the silence count.
+    QuietWaiter waiter;
+    std::jthread worker;
+    waiter.wait(
+        [&] {
+            if (waiter.events == 1) {
+                waiter.listener.quietUntil(Clock::now() + 1h);
+                worker = std::jthread([&] { waiter.listener.onProcessing(); });
+            }
+            return waiter.hangs > 0;
+        },
+        100ms);
+    EXPECT_EQ(waiter.events, 2) << "the held report woke the waiter before the quiet ended";
+}
+
 TEST(MultiThreadEventListener, AHangIsSilenceSinceTheLastQuietReport)
 {
     constexpr auto timeout = 100ms;
