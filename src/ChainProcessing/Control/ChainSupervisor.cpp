@@ -127,8 +127,11 @@ void ChainSupervisor::quietenReports()
         m_chain.events.quietUntil(Clock::time_point::min());
         return;
     }
+    // Progress that is not due yet is delivered as the quiet ends, even if no report comes then: the chain may be
+    // waiting for its input, as it does for a host that pushes a few units and waits to hear of them.
     m_chain.events.quietUntil(std::min(m_chain.reporter.nextProgressDue(), m_chain.listeners.nextDueOnThisThread()),
-                              &Utilities::WarningHelper::WarningQueue::hasWarnings);
+                              &Utilities::WarningHelper::WarningQueue::hasWarnings,
+                              m_chain.reporter.hasUndeliveredProgress());
 }
 
 void ChainSupervisor::hangHandler(milliseconds silence)

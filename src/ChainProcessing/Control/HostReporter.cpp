@@ -38,6 +38,7 @@ void HostReporter::calculateProgressAndDeliver(bool force)
     if (force || takeTurnToNotify()) {
         m_progress.setIsGrowingAndAvailableDuration(m_sources.isGrowing(),
                                                     m_sources.availableDuration(m_session.inputCut()));
+        m_deliveredProgress = m_progress.currentItem().getValue();
         m_eventNotifier->onProgress(m_progress, m_sourceDuration);
     }
     while (const Core::SharedPtr<IWarning> warning = Utilities::WarningHelper::WarningQueue::getInstance().popWarning())
@@ -49,6 +50,11 @@ HostReporter::Clock::time_point HostReporter::nextProgressDue() const
     if (!m_eventNotifier)
         return Clock::time_point::max();
     return m_lastProgressNotification + Utilities::Thread::waitable(m_progressNotifyInterval) + Clock::duration(1);
+}
+
+bool HostReporter::hasUndeliveredProgress() const
+{
+    return m_eventNotifier && m_progress.currentItem().getValue() != m_deliveredProgress;
 }
 
 bool HostReporter::takeTurnToNotify()

@@ -29,6 +29,8 @@ public:
     void calculateProgressAndDeliver(bool force);
     /// When `calculateProgressAndDeliver` will next deliver the progress unforced; never without a notifier.
     std::chrono::steady_clock::time_point nextProgressDue() const;
+    /// Whether the target has come further than the host was last told.
+    bool hasUndeliveredProgress() const;
 
     ProcessingState::StateId processingState() const { return m_processingState.getState(); }
     /// `PROCESSING` is delivered only when it begins, any other state each time.
@@ -49,6 +51,7 @@ private:
 
     MultiThreadedProgress m_progress;
     Clock::time_point m_lastProgressNotification = Clock::now();
+    Core::UInt64 m_deliveredProgress = 0;
     ProcessingState m_processingState{ProcessingState::IDLE};
 };
 

@@ -26,10 +26,12 @@ void MultiThreadEventListener::onProcessing()
     notifyController();
 }
 
-void MultiThreadEventListener::quietUntil(Clock::time_point time, WakeTest wakeAnyway)
+void MultiThreadEventListener::quietUntil(Clock::time_point time, WakeTest wakeAnyway, bool wakeAsItEnds)
 {
     m_wakeAnyway.store(wakeAnyway, std::memory_order_release);
     m_quietUntil.store(time.time_since_epoch().count(), std::memory_order_release);
+    if (wakeAsItEnds)
+        m_heldReport = true;
 }
 
 void MultiThreadEventListener::onError()

@@ -30,8 +30,9 @@ public:
     /// Until `time`, a report of processing wakes the waiter only if `wakeAnyway` says so; otherwise it only shows
     /// that the work is alive, and the hang timeout runs from the latest such report. A report so held back wakes the
     /// waiter as the quiet ends, so that work that then waits for more input is not first heard of at the hang
-    /// timeout. Exits, errors and the calls below always wake it. `Clock::time_point::min()` ends the quiet.
-    void quietUntil(Clock::time_point time, WakeTest wakeAnyway = nullptr);
+    /// timeout; with `wakeAsItEnds` the waiter wakes then in any case, for what it has yet to handle. Exits, errors
+    /// and the calls below always wake it. `Clock::time_point::min()` ends the quiet.
+    void quietUntil(Clock::time_point time, WakeTest wakeAnyway = nullptr, bool wakeAsItEnds = false);
 
     /// Makes the waiter call its event handler again.
     void notifyController();

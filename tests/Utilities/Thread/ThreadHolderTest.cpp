@@ -270,16 +270,23 @@ TEST(MultiThreadEventListener, QuietReportsWakeTheWaiterOnlyWhenItAsks)
 TEST(MultiThreadEventListener, AReportHeldBackWakesTheWaiterAsTheQuietEnds)
 {
     // The work reports during the quiet and then waits, as a chain does for a host that pushes a few units and waits
-    // to hear of them: the waiter must hear of that report once the quiet ends, not at the hang timeout.
-    for (const auto quiet : {0ms, 50ms}) {
-        SCOPED_TRACE(quiet.count());
+    // to hear of them: the waiter must hear of that report once the quiet ends, not at the hang timeout. A waiter that
+    // has something to handle once the quiet ends, with no report to come, asks to be woken then.
+    struct Case {
+        std::chrono::milliseconds quiet;
+        bool reports;
+        bool wakeAsItEnds;
+    };
+    for (const Case& test : {Case{0ms, true, false}, Case{50ms, true, false}, Case{50ms, false, true}}) {
+        SCOPED_TRACE(testing::Message() << test.quiet.count() << " ms, reports " << test.reports);
         QuietWaiter waiter;
         std::jthread worker;
         waiter.wait(
             [&] {
                 if (waiter.events == 1) {
-                    waiter.listener.quietUntil(Clock::now() + quiet);
-                    worker = std::jthread([&] { waiter.listener.onProcessing(); });
+                    waiter.listener.quietUntil(Clock::now() + test.quiet, nullptr, test.wakeAsItEnds);
+                    if (test.reports)
+                        worker = std::jthread([&] { waiter.listener.onProcessing(); });
                 }
                 return waiter.events > 1 || waiter.hangs > 0;
             },
