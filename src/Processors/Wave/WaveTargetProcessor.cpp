@@ -233,8 +233,14 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
 bool WaveTargetProcessor::nextIteration()
 {
     if (!m_aborted && !m_finished) {
-        if (!writeNextUnit())
-            return true;
+        if (!m_allWritten) {
+            if (!writeNextUnit())
+                return true;
+            // The count of the last unit is read after the iteration, and the roll-out may wait for its writer.
+            m_allWritten = true;
+            if (!m_aborted)
+                return true;
+        }
         // The abort, which is noted before it ends the inputs, ended them: the files hold only what was read, and are
         // no output of a job that fails for it.
         if (m_aborted) {

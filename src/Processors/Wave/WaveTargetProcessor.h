@@ -66,6 +66,8 @@ private:
     std::shared_ptr<const AudioPreset> m_audioPreset;
     std::vector<DataIO::ElementUnitSource_ptr> m_sources;
     std::vector<std::unique_ptr<TrackDataSink>> m_sinks; ///< Null for a track that is not written.
+    /// Every track has all of its samples; what the inputs still give is drained before the files are finished.
+    bool m_allWritten = false;
     bool m_finished = false;
     std::atomic<bool> m_aborted = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
