@@ -20,6 +20,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 // Samples that a host takes from a job and gives to one, through the public interface alone.
@@ -540,6 +542,74 @@ TEST_F(SampleAssets, AnInputThatTheHostStopsFeedingIsAbortedAsStalled)
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), ProcessingState::STALLED_IN_READER);
     EXPECT_TRUE(input.trackSink(0)->closed() && input.trackSink(1)->closed());
+}
+
+TEST_F(SampleAssets, AStopOfAnInputThatTheHostLeftOpenIsToldCompleteOnlyWhenTheTargetHasAllThatItPromised)
+{
+    // The host gives some or all of the units that its description promises and never closes its tracks; the job
+    // stalls, or the host cancels it once it has heard of them. Either way the target is finished with what was given.
+    // A run that returned ABORTED for a target with every promised unit told the host to throw a whole output away.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(10));
+    enum class Stop { Stall, Cancel };
+    for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET,
+                                 AssetKind::WAVE_MEDIA_ASSET}) {
+        for (const Stop stop : {Stop::Stall, Stop::Cancel}) {
+            for (const std::size_t pushed : {4u, 10u}) {
+                SCOPED_TRACE(testing::Message()
+                             << "target kind " << static_cast<int>(kind) << ", "
+                             << (stop == Stop::Stall ? "stalled" : "cancelled") << " after " << pushed << " units");
+                const TempDirectory folder;
+                const std::string path = folder.file(kind == AssetKind::WAVE_MEDIA_ASSET ? "track%d.wav" : "Clip01");
+                std::optional<Result> result;
+                std::vector<std::string> files;
+                {
+                    HostJob job("", path);
+                    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+                        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+                    job.target().assetKind(kind);
+                    if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                        job.target().metaFilePath(wide(path).c_str());
+                    pushFirst(input, pulled->units, pushed);
+                    job.hangInterval = stop == Stop::Stall ? 200 : 3000;
+                    bool cancelled = false;
+                    job.afterProgress = [&] {
+                        if (stop == Stop::Cancel && !cancelled && job.progress.back() == pushed) {
+                            cancelled = true;
+                            std::thread([&manager = job.manager()] { manager.cancel(); }).join();
+                        }
+                    };
+                    try {
+                        result = job.run();
+                    } catch (const Exceptions::BaseException& failure) {
+                        ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                        continue;
+                    }
+                    // The host hears of every unit as it is written, so its cancel comes before any stall.
+                    EXPECT_EQ(stop == Stop::Cancel, cancelled);
+                    const auto stalled = static_cast<int>(ProcessingState::STALLED_IN_READER);
+                    if (stop == Stop::Stall)
+                        EXPECT_THAT(job.states, testing::Contains(stalled));
+                    else
+                        EXPECT_THAT(job.states, testing::Not(testing::Contains(stalled)));
+                    files = job.writtenFiles();
+                }
+                EXPECT_EQ(*result, pushed == 10 ? Result::CONVERSION_COMPLETED : Result::CONVERSION_ABORTED);
+                // One OP1a file, an atom a track, or a Wave file a sound track, each with every unit that was pushed.
+                EXPECT_EQ(files.size(), kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET ? 1u
+                                        : kind == AssetKind::WAVE_MEDIA_ASSET          ? 2u
+                                                                                       : 3u);
+                for (const std::string& file : files) {
+                    std::istringstream durations(probe(file, "stream=duration"));
+                    std::size_t streams = 0;
+                    for (double seconds = 0; durations >> seconds; ++streams)
+                        EXPECT_DOUBLE_EQ(seconds, pushed / 25.0) << file;
+                    EXPECT_GE(streams, 1u) << file;
+                    if (kind != AssetKind::WAVE_MEDIA_ASSET)
+                        expectDecodableMxf(file);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SampleAssets, AHostHearsOfThePushedUnitsAsTheyAreWrittenNotAtTheHangInterval)

@@ -476,7 +476,21 @@ bool ChainThreads::stopLeftTheTargetWhole() const
     const PullTargetProcessor* target = m_layers.empty() ? nullptr : m_layers.back().targetProcessor();
     if (target && target->hasCommittedItsWork())
         return true;
-    return m_wholeAtStop.value_or(!isTargetLayerActive() && targetTookAll());
+    return m_wholeAtStop.value_or(!isTargetLayerActive() && targetTookAll()) ||
+           stallStoppedOnlySourcesThatHadDeliveredAll();
+}
+
+bool ChainThreads::stallStoppedOnlySourcesThatHadDeliveredAll() const
+{
+    using End = DataIO::PushPullAdapter::End;
+    // Any later step, a cancel or the host's abort may have stopped a layer that still had units to give.
+    if (!m_stallStoppedOnlySources || m_abortLevel != ABORT_STALLED_LAYER_THREADS || m_abortRequested ||
+        m_targetInputsEnded || m_cancelledBeforeRun || isTargetLayerActive())
+        return false;
+    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
+    return !inputs.empty() && std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) {
+        return adapter->end() == End::BY_ITS_WRITER;
+    }) && m_sources.deliveredAllPromised();
 }
 
 void ChainThreads::abortAfterFailure()
@@ -515,6 +529,7 @@ void ChainThreads::firstSoftAbort(std::optional<std::size_t> stalledLayer)
         attemptToAbortAllThreadProcessors();
     } else {
         VANTREL_LOG_WARN(L"Trying to abort stalled layer threads.");
+        m_stallStoppedOnlySources = *stalledLayer == 0;
         raiseAbortLevel(ABORT_STALLED_LAYER_THREADS);
         for (LayerThread& thread : m_layers[*stalledLayer].threads)
             askToStop(thread);

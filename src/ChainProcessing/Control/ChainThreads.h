@@ -99,7 +99,8 @@ public:
 
     /// Once the threads have ended, after a stop: whether the target had finished with all that its inputs give
     /// before any stop reached it, so that the stop changed nothing: an abort that came once the target had finished,
-    /// or a cancel that dropped no unit and cost the sources none of the essence that they promise.
+    /// a cancel that dropped no unit and cost the sources none of the essence that they promise, or a stall that
+    /// stopped nothing but sources that had delivered all they promise, after which the chain ran to its end.
     bool stopLeftTheTargetWhole() const;
 
 private:
@@ -138,6 +139,10 @@ private:
     bool targetTookAll() const;
     /// At the first abort step: what the abort finds of the target, which stands whatever comes after.
     void noteStop();
+    /// Whether the first step of a stall's abort, which stops the stalled layer alone, stopped only the sources, and
+    /// the rest of the chain then ended of itself with the target's inputs ended by their writers, and the sources had
+    /// delivered all that they promise: as a host that stops feeding a job without ending its tracks leaves it.
+    bool stallStoppedOnlySourcesThatHadDeliveredAll() const;
 
     Utilities::Thread::IEventListener& m_listener;
     MultiThreadedProgress& m_progress;
@@ -161,6 +166,8 @@ private:
     bool m_sourcesAskedToStop = false; ///< By a cancel, between edit units.
     /// Whether the target was whole when the first abort step came; unset until one comes.
     std::optional<bool> m_wholeAtStop;
+    /// The first abort step was a stall's, and asked only the source layer to stop.
+    bool m_stallStoppedOnlySources = false;
     std::exception_ptr m_failureBeforeAbort; ///< Set before `m_abortRequested`, and never after it.
     std::atomic<bool> m_abortRequested = false;
 };

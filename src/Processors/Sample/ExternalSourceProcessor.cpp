@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace Vantrel::Processors::Sample {
 
@@ -23,10 +24,13 @@ struct TrackSampleForwarder {
     DataIO::ElementUnitSource_ptr m_source;
     std::int64_t m_forwarded = 0;
     bool m_ended = false;
+    bool m_sinkClosed = false;
 
-    void closeSink() const
+    /// Once, without asking the sink whether it is closed: a queue that a cancel has cut counts such a question as a
+    /// unit that the writer may have left out.
+    void closeSink()
     {
-        if (!m_sink->closed())
+        if (!std::exchange(m_sinkClosed, true))
             m_sink->close();
     }
 
@@ -112,10 +116,24 @@ public:
         m_essenceLoss = m_essenceLoss ? *m_essenceLoss + L' ' + loss : loss;
     }
 
+    /// Once every track has ended or been stopped: whether each gave all the units that the description promises of
+    /// it, with none left in the host's queue.
+    bool hasDeliveredAllPromised(bool leftUnitsBehind) const
+    {
+        if (leftUnitsBehind || m_forwarders.empty())
+            return false;
+        return std::ranges::all_of(m_forwarders, [&](const auto& entry) {
+            const std::optional<std::int64_t> promised =
+                promisedUnits(*m_assetInfo, *m_assetInfo->m_tracks[entry.first]);
+            return promised && entry.second.m_forwarded >= *promised;
+        });
+    }
+
     Vantrel::Sample::SampleBasedInputAsset& m_inputAsset;
     AssetInfo_ptr m_assetInfo;
     bool m_initialized = false;
     std::atomic<bool> m_aborted = false;
+    std::atomic<bool> m_deliveredAllPromised = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::map<std::size_t, TrackSampleForwarder> m_forwarders;
     mutable std::mutex m_lossMutex;
@@ -151,8 +169,13 @@ bool ExternalSourceProcessor::nextIteration()
 {
     Impl& impl = *m_impl;
     if (impl.m_aborted) {
-        for (const auto& [index, forwarder] : impl.m_forwarders)
+        // What the host had queued and was not forwarded is lost by the stop.
+        bool leftUnitsBehind = false;
+        for (auto& [index, forwarder] : impl.m_forwarders) {
+            leftUnitsBehind = leftUnitsBehind || (!forwarder.m_ended && !forwarder.m_source->endOfStream());
             forwarder.closeSink();
+        }
+        impl.m_deliveredAllPromised = impl.hasDeliveredAllPromised(leftUnitsBehind);
         return false;
     }
 
@@ -170,7 +193,10 @@ bool ExternalSourceProcessor::nextIteration()
     }
     if (forwarded)
         ++impl.m_processedEditUnits;
-    return forwarded || pending;
+    if (forwarded || pending)
+        return true;
+    impl.m_deliveredAllPromised = impl.hasDeliveredAllPromised(false);
+    return false;
 }
 
 bool ExternalSourceProcessor::attemptToAbort()
@@ -184,6 +210,11 @@ std::optional<std::wstring> ExternalSourceProcessor::essenceLoss() const
 {
     const std::lock_guard lock(m_impl->m_lossMutex);
     return m_impl->m_essenceLoss;
+}
+
+bool ExternalSourceProcessor::deliveredAllPromised() const
+{
+    return m_impl->m_deliveredAllPromised;
 }
 
 std::uint64_t ExternalSourceProcessor::processedEditUnitsCount()

@@ -45,6 +45,9 @@ public:
     std::uint64_t processedEditUnitsCount() override;
     /// A track that the host ended before the duration of its description, naming what it gave and what was promised.
     std::optional<std::wstring> essenceLoss() const override;
+    /// Whether every track gave the edit units that the description's duration promises, none of which a stop left
+    /// in the host's queues.
+    bool deliveredAllPromised() const override;
 
     /// Throws `InvalidState` once iterating has begun, for a track that has a sink already, or for null, and
     /// `IndexOutOfBounds` beyond the tracks.
