@@ -88,11 +88,12 @@ SampleBasedPullOutputAsset::~SampleBasedPullOutputAsset() = default;
 DataIO::IQVSource_ptr SampleBasedPullOutputAsset::trackSource(std::size_t trackIndex)
 {
     const AssetInfo_const_ptr assetInfo = this->assetInfo();
-    KIV_ENFORCE(assetInfo.get() != nullptr, InvalidState,
-                L"Cannot retrieve track source from ISampleBasedPullOutputAsset in the current state. Please wait for "
-                L"the listener event to be called.");
-    KIV_ENFORCE(assetInfo->m_tracks.size() > trackIndex, IndexOutOfBounds,
-                L"Trying to retrieve an ISampleBasedPullOutputAsset track source for an index that doesn't exist.");
+    if (!assetInfo)
+        KIV_THROW(InvalidState, L"Cannot retrieve track source from ISampleBasedPullOutputAsset in the current state. "
+                                L"Please wait for the listener event to be called.");
+    if (trackIndex >= assetInfo->m_tracks.size())
+        KIV_THROW(IndexOutOfBounds, L"There is no track " << trackIndex << L" to pull: the target has "
+                                                          << assetInfo->m_tracks.size() << L" tracks, counted from 0.");
 
     std::unique_lock lock(m_impl->m_mutex);
     if (const auto found = m_impl->m_pullBuffers.find(trackIndex); found != m_impl->m_pullBuffers.end())
@@ -113,7 +114,8 @@ DataIO::IQVSource_ptr SampleBasedPullOutputAsset::trackSource(std::size_t trackI
 
 void SampleBasedPullOutputAsset::setMaximumReadAhead(std::size_t unitsCount)
 {
-    KIV_ENFORCE(unitsCount > 0, InvalidValue, L"Cannot set read ahead to '0'. A value of '1' or greater is required.");
+    if (unitsCount == 0)
+        KIV_THROW(InvalidValue, L"Cannot set read ahead to '0'. A value of '1' or greater is required.");
     const std::lock_guard lock(m_impl->m_mutex);
     KIV_ENFORCE(m_impl->m_pullBuffers.empty(), OperationNotAllowed,
                 L"Read ahead can only be changed before retrieving the pull sources.");

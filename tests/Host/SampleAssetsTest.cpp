@@ -211,7 +211,7 @@ TEST_F(SampleAssets, PushedSamplesBecomeTheSameOp1aFile)
         ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
             reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
         ASSERT_EQ(input.trackSinkCount(), 3u);
-        EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds, L"MediaAssetDescription XML");
+        EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds, L"There is no track 3 to push");
 
         std::vector<std::thread> writers = pushAll(input, pulled->units);
         std::wstring failure;

@@ -84,7 +84,9 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run(const UserPro
 ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
 {
     std::unique_lock settingUp(m_setUpMutex);
-    KIV_ENFORCE(!m_chainBuilder, OperationNotAllowed, L"Trying to run the ChainManager a second time.");
+    if (m_chainBuilder)
+        KIV_THROW(OperationNotAllowed, L"Trying to run the ChainManager a second time: a manager runs once, so create "
+                                       L"another for the next run.");
     const Kiv::Basic::ScopeExit endHostStreams([this] { Sample::endHostStreams(m_session.jobDefinition()); });
 
     try {
@@ -240,8 +242,8 @@ Core::SharedPtr<const ProgressItem> BaseProcessingChainManagerImpl::currentProgr
 const IEssenceInfo* BaseProcessingChainManagerImpl::sourceEssenceInfo() const
 {
     const std::lock_guard lock(m_stateMutex);
-    KIV_ENFORCE(m_sourceEssenceInfo, InvalidState,
-                L"Source essence info is not valid until chain manager run is completed.");
+    if (!m_sourceEssenceInfo)
+        KIV_THROW(InvalidState, L"Source essence info is not valid until chain manager run is completed.");
     return m_sourceEssenceInfo.get();
 }
 

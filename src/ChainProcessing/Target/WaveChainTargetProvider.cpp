@@ -17,12 +17,16 @@ void WaveChainTargetProvider::validateTargetTrack(const EssenceTrackInfo& track)
 
     const bool uncompressed =
         SoundTrackInfoHandler::essenceEncodingFamily(*sound) == SOUNDESSENCEENCODINGFAMILY_UNCOMPRESSED;
-    KIV_ENFORCE(uncompressed, OperationNotAllowed, L"Wave target is only allowed for uncompressed audio.");
+    if (!uncompressed)
+        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed audio: give the target no audio "
+                                       L"label, or a PCM one, for the sound to be written as PCM.");
 
     const bool integerSamples =
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED ||
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_AIFF;
-    KIV_ENFORCE(integerSamples, OperationNotAllowed, L"Wave target is only allowed for uncompressed PCM or AIFF.");
+    if (!integerSamples)
+        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed PCM or AIFF: it writes integer "
+                                       L"samples, so give the target no audio label, or the label PCM.");
 }
 
 void WaveChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& mappings,

@@ -134,9 +134,9 @@ void XMLManager::validate(const xercesc::InputSource& source, const XMLSchemaDes
     const XMLRuntime runtime;
     ParserErrorHandler localErrorHandler;
     runtime.validator().validate(source, schemas, handler ? *handler : localErrorHandler);
-    KIV_ENFORCE(localErrorHandler.errorsCount() == 0, ParseError,
-                L"Errors occurred while validating XML. Check log for details. The first: "
-                    << localErrorHandler.firstError());
+    if (localErrorHandler.errorsCount() != 0)
+        KIV_THROW(ParseError, L"Errors occurred while validating XML. Check log for details. The first: "
+                                  << localErrorHandler.firstError());
 }
 
 void XMLManager::validate(const xercesc::DOMDocument& document, const XMLSchemaDescriptors& schemas)

@@ -223,9 +223,10 @@ MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const
 
     const Rational64& start = targetAsset.editStartPosition();
     const Rational64 startUnits = start * Rational64(m_editRate);
-    KIV_ENFORCE(startUnits.denominator() == 1, InvalidValue,
-                L"Vantrel in-file edit start position " << start << L" is not aligned to the master edit rate: "
-                                                        << m_editRate << L".");
+    if (startUnits.denominator() != 1)
+        KIV_THROW(InvalidValue, L"Vantrel in-file edit start position "
+                                    << start << L" is not aligned to the master edit rate: " << m_editRate
+                                    << L". Give the start position in whole edit units of the file.");
     m_startEditUnit = Core::convertSecondsToUnits(start, m_editRate);
     m_editUnitsCount = Core::convertSecondsToUnits(chainOutput->m_duration, m_editRate);
 
@@ -267,16 +268,17 @@ void MXFInFileEditProcessor::Impl::mapTracks(const AssetInfo& chainOutput)
 /// Refuses an edit that would run past the stored essence before anything is written.
 void MXFInFileEditProcessor::Impl::checkEditRange(const AssetInfo& chainOutput)
 {
-    KIV_ENFORCE(m_startEditUnit >= 0, InvalidValue,
-                L"Vantrel in-file edit start position " << m_targetAsset.editStartPosition()
-                                                        << L" lies before the start of the file.");
+    if (m_startEditUnit < 0)
+        KIV_THROW(InvalidValue, L"Vantrel in-file edit start position " << m_targetAsset.editStartPosition()
+                                                                        << L" lies before the start of the file.");
     if (chainOutput.m_duration < 0 || m_targetAssetInfo->m_duration < 0)
         return;
     const std::int64_t fileUnits = Core::convertSecondsToUnits(m_targetAssetInfo->m_duration, m_editRate);
-    KIV_ENFORCE(m_startEditUnit + m_editUnitsCount <= fileUnits, InvalidValue,
-                L"Vantrel in-file edit of " << m_editUnitsCount << L" edit units from edit unit " << m_startEditUnit
-                                            << L" runs past the end of the file, which holds " << fileUnits
-                                            << L" edit units.");
+    if (m_startEditUnit + m_editUnitsCount > fileUnits)
+        KIV_THROW(InvalidValue, L"Vantrel in-file edit of "
+                                    << m_editUnitsCount << L" edit units from edit unit " << m_startEditUnit
+                                    << L" runs past the end of the file, which holds " << fileUnits
+                                    << L" edit units: an edit replaces units of the file and cannot lengthen it.");
 }
 
 void MXFInFileEditProcessor::Impl::initialize()
