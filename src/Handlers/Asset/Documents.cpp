@@ -164,6 +164,16 @@ AssetInfo_ptr assetInfoOf(const xercesc::DOMDocument& document)
     return assetInfo;
 }
 
+/// Throws `ParseError` where the host's description is no document of its schema: the transform's own failure would
+/// name an error of the document that it makes, at that one's lines.
+void refuseInvalidDescription(const unsigned char* data, std::size_t size)
+{
+    std::wstring failure;
+    if (!XMLManager::loadFromMemory(data, size, SchemaHelper::mediaAssetDescriptionSchemaDescriptors(), &failure))
+        KIV_THROW(ParseError,
+                  L"The media-asset description is not a document of MediaAssetDescription.xsd: " << failure);
+}
+
 std::wstring textOf(const unsigned char* data, std::size_t size)
 {
     return data ? StringHelper::fromUTF8Lossy({reinterpret_cast<const char*>(data), size}) : std::wstring();
@@ -219,8 +229,13 @@ AssetInfo_ptr AssetInfoHandler::loadMediaAssetDescription(const unsigned char* d
     KIV_ENFORCE(data != nullptr || size == 0, InvalidValue,
                 L"A media-asset description of " << size << L" bytes was given without its bytes.");
     const XMLSchemaDescriptors& schemas = SchemaHelper::assetInfoSchemaDescriptors();
-    AssetInfo_ptr assetInfo =
-        assetInfoOf(*transform(data, size, "IDR_MEDIAASSETDESCRIPTION_TO_ASSETINFO_XSLT", schemas));
+    AssetInfo_ptr assetInfo;
+    try {
+        assetInfo = assetInfoOf(*transform(data, size, "IDR_MEDIAASSETDESCRIPTION_TO_ASSETINFO_XSLT", schemas));
+    } catch (const Exceptions::BaseException&) {
+        refuseInvalidDescription(data, size);
+        throw;
+    }
 
     // An asset that cannot be written again fails now, not in the middle of a job.
     Kiv::XML::XercesXMLSerializer trial(rootName, schemas);
