@@ -16,7 +16,19 @@ AVCLongGOPNormalizerProcessor::AVCLongGOPNormalizerProcessor(const MediaSessionI
 
 void AVCLongGOPNormalizerProcessor::write(DataIO::ElementUnit&& unit)
 {
-    const AVCEditUnitInfo info = m_analyzer.analyze(unit.contiguousBuffer());
+    const DataIO::Slice bytes = unit.contiguousBuffer();
+    const std::optional<AVCEditUnitInfo> analysed = m_analyzer.tryAnalyze(bytes);
+    if (!analysed) {
+        // A host's empty sample among its pictures; counted from the first unit that the job writes.
+        if (bytes.empty())
+            KIV_THROW(InvalidFormat, L"Edit unit " << m_units << L" of the AVC stream holds no bytes, so the pictures "
+                                                   << L"after it would be read an edit unit early.");
+        KIV_THROW(InvalidFormat, L"Edit unit " << m_units << L" of the AVC stream holds neither a parameter set nor "
+                                               << L"a slice that can be read: its " << bytes.size()
+                                               << L" bytes are no AVC access unit.");
+    }
+    const AVCEditUnitInfo& info = *analysed;
+    ++m_units;
     DataIO::ElementUnitSink& sink = *outputSink();
     if (!m_started) {
         KIV_ENFORCE(info.m_hasSPS || info.m_hasPPS, InvalidFormat, L"First frame in AVC bitstream has no SPS or PPS.");

@@ -18,6 +18,7 @@ private:
 
     AVCStreamAnalyzer m_analyzer{false, false};
     bool m_started = false;
+    std::uint64_t m_units = 0; ///< Passed on so far, for what a refusal names.
 };
 
 } // namespace Vantrel::Processors

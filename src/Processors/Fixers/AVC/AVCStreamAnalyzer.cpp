@@ -6,10 +6,16 @@ namespace Vantrel::Processors {
 
 AVCEditUnitInfo AVCStreamAnalyzer::analyze(const MXF::SDK::DataIO::Slice& editUnit, const wchar_t* failure)
 {
+    std::optional<AVCEditUnitInfo> info = tryAnalyze(editUnit);
+    KIV_ENFORCE(info.has_value(), InvalidFormat, failure);
+    return *info;
+}
+
+std::optional<AVCEditUnitInfo> AVCStreamAnalyzer::tryAnalyze(const MXF::SDK::DataIO::Slice& editUnit)
+{
     AVCEditUnitInfo info;
-    const bool analysisSuccessful =
-        analyzeAVCEditUnit(editUnit, m_spsMap, m_ppsMap, info, m_countSlices, m_readIdrPicIds, &m_lastParsed);
-    KIV_ENFORCE(analysisSuccessful, InvalidFormat, failure);
+    if (!analyzeAVCEditUnit(editUnit, m_spsMap, m_ppsMap, info, m_countSlices, m_readIdrPicIds, &m_lastParsed))
+        return std::nullopt;
     return info;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Utilities/Media/AVCEditUnit.h"
 
+#include <optional>
+
 namespace Vantrel::Processors {
 
 using Utilities::EssenceUtilities::AVC::AVCEditUnitInfo;
@@ -17,6 +19,8 @@ public:
     /// Throws `InvalidFormat`, with that message, for a unit with neither a parameter set nor a slice.
     AVCEditUnitInfo analyze(const MXF::SDK::DataIO::Slice& editUnit,
                             const wchar_t* failure = L"Received AVC payload that could not be interpreted correctly.");
+    /// Empty for a unit with neither a parameter set nor a slice.
+    std::optional<AVCEditUnitInfo> tryAnalyze(const MXF::SDK::DataIO::Slice& editUnit);
 
     /// The one of the lowest ID. A unit with one must have been analysed.
     const MXF::SDK::Essence::MPEG::AVC::SequenceParameterSet& sequenceSet() const { return *m_spsMap.begin()->second; }
