@@ -38,6 +38,9 @@ public:
                                       std::uint32_t channelsCount, std::uint32_t quantizationBits);
     /// The bytes of one PCM sample of all channels, or of one MPEG-1 frame; 0 when they cannot be given.
     static std::uint32_t bytesPerSample(const SoundTrackInfo& track);
+    /// For a track of PCM whose units hold samples alone, the bytes of one sample of all channels, of which each unit
+    /// holds a whole number; 0 for any other track.
+    static std::uint32_t wholeSampleSize(const EssenceTrackInfo& track);
     /// The bytes of the largest edit unit; 0 when they cannot be given.
     static std::uint32_t boundedEditUnitSize(const SoundTrackInfo& track);
 

@@ -168,6 +168,12 @@ std::uint32_t SoundTrackInfoHandler::bytesPerSample(const SoundTrackInfo& track)
     return isMPEG1Audio(track) ? mpegFrameSize(track) : 0;
 }
 
+std::uint32_t SoundTrackInfoHandler::wholeSampleSize(const EssenceTrackInfo& track)
+{
+    const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+    return sound && isPCMAudio(*sound) ? bytesPerSample(*sound) : 0;
+}
+
 std::uint32_t SoundTrackInfoHandler::boundedEditUnitSize(const SoundTrackInfo& track)
 {
     const std::uint32_t sampleSize = bytesPerSample(track);

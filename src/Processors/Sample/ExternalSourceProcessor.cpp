@@ -2,6 +2,7 @@
 
 #include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSink.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
@@ -22,6 +23,9 @@ namespace {
 struct TrackSampleForwarder {
     DataIO::ElementUnitSink_ptr m_sink;
     DataIO::ElementUnitSource_ptr m_source;
+    std::size_t m_index = 0;
+    /// Of PCM: each unit holds whole samples of all channels, of these bytes; 0 for other tracks.
+    std::uint32_t m_sampleSize = 0;
     std::int64_t m_forwarded = 0;
     bool m_ended = false;
     bool m_sinkClosed = false;
@@ -51,6 +55,12 @@ struct TrackSampleForwarder {
         // A source with nothing for now is not at its end; it is asked again in the next pass.
         if (!unit)
             return Pass::Pending;
+        // Part of a sample would put every later sample of the track out of step with its bytes.
+        if (m_sampleSize != 0 && unit->size() % m_sampleSize != 0) {
+            KIV_THROW(InvalidFormat, L"Unit " << m_forwarded << L" that the host gave track " << m_index << L" holds "
+                                              << unit->size() << L" bytes of PCM, which is no whole number of its "
+                                              << L"samples of " << m_sampleSize << L" bytes for all channels.");
+        }
         m_sink->write(std::move(*unit));
         ++m_forwarded;
         return Pass::Forwarded;
@@ -231,8 +241,10 @@ void ExternalSourceProcessor::registerOutputTrackSink(std::size_t trackIndex, Da
                 L"Track for given index was already assigned to an output sink.");
     KIV_ENFORCE(sink != nullptr, InvalidState, L"Attempting to register a nullptr sink in ExternalSourceProcessor.");
     impl.checkTrackIndex(trackIndex);
-    impl.m_forwarders.emplace(trackIndex,
-                              TrackSampleForwarder{std::move(sink), impl.m_inputAsset.trackSource(trackIndex)});
+    impl.m_forwarders.emplace(
+        trackIndex,
+        TrackSampleForwarder{std::move(sink), impl.m_inputAsset.trackSource(trackIndex), trackIndex,
+                             SoundTrackInfoHandler::wholeSampleSize(*impl.m_assetInfo->m_tracks[trackIndex])});
 }
 
 DataIO::ElementUnitSink_ptr ExternalSourceProcessor::outputTrackSink(std::size_t trackIndex)
