@@ -1,15 +1,20 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/HostSamples.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ISampleBasedPushInputAsset.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 
 #include <gmock/gmock.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Mistakes that a host makes on its first day, each told in the library's own words: what is wrong, with which file,
@@ -19,6 +24,7 @@ namespace {
 
 using namespace TestSupport;
 using namespace Vantrel;
+using DataIO::QVElementUnit;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -28,6 +34,9 @@ protected:
     {
         dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3});
         mpeg2 = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3});
+        dvUnits = pullAll(dv);
+        avcUnits = pullAll(op1aClip({.coding = ClipCoding::AVCLongGOP, .frames = 6}));
+        soundAtom = opAtomSoundClip({.coding = ClipCoding::DV25, .frames = 3});
         clip = new TempDirectory;
         HostJob job(dv, clip->file("Clip01"));
         job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
@@ -38,7 +47,12 @@ protected:
                 atom = file;
         }
     }
-    static void TearDownTestSuite() { delete std::exchange(clip, nullptr); }
+    static void TearDownTestSuite()
+    {
+        delete std::exchange(clip, nullptr);
+        dvUnits.reset();
+        avcUnits.reset();
+    }
 
     /// Each replaces what the job was given: a DV file as its input and a new OP1a file as its target.
     static void inputAt(HostJob& job, const std::wstring& path)
@@ -55,6 +69,27 @@ protected:
         if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
             job.target().metaFilePath(path.c_str());
     }
+    /// The job's input becomes the host's units of that description, which it gives on threads of its own.
+    void push(HostJob& job, const PullingHost& pulled, std::vector<std::vector<QVElementUnit>> units)
+    {
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled.description.data()), pulled.description.size());
+        pushed = std::move(units);
+        pushers = pushAll(input, pushed);
+    }
+    /// The units with one of them replaced by those bytes.
+    static std::vector<std::vector<QVElementUnit>> withUnit(const PullingHost& pulled, std::size_t track,
+                                                            std::size_t unit, const std::string& bytes)
+    {
+        std::vector<std::vector<QVElementUnit>> units = pulled.units;
+        Core::Vector<DataIO::QVBufferHolder> buffers;
+        if (!bytes.empty()) {
+            buffers.push_back(DataIO::QVBufferHolder(bytes.size(), 0));
+            std::copy(bytes.begin(), bytes.end(), buffers.back().ptr());
+        }
+        units[track][unit] = QVElementUnit(buffers, {});
+        return units;
+    }
     static void readClip(HostJob& job, const std::string& aaf, const std::string& media)
     {
         FileBasedAsset& input = job.job.setupFileBasedInput();
@@ -67,7 +102,13 @@ protected:
     static inline std::string mpeg2;
     static inline TempDirectory* clip = nullptr;
     static inline std::string atom;
+    static inline std::string soundAtom;
+    /// What jobs over the DV file and over long-GOP AVC give a host, with the description of their tracks.
+    static inline std::shared_ptr<PullingHost> dvUnits;
+    static inline std::shared_ptr<PullingHost> avcUnits;
     const TempDirectory folder;
+    std::vector<std::vector<QVElementUnit>> pushed;
+    std::vector<std::thread> pushers;
 };
 
 TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
@@ -78,6 +119,15 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
     writeFile(edited, readFile(mpeg2));
     const std::string taken = folder.file("taken");
     writeFile(taken, "a file");
+    const std::string description = dvUnits->description;
+    const auto* const descriptionBytes = reinterpret_cast<const unsigned char*>(description.data());
+    const auto editedFrom = [&](HostJob& job, Core::Rational start) {
+        inputAt(job, wide(mpeg2));
+        IInFileEditTargetAsset& target = job.job.setupInFileEditTarget(testProduct());
+        target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        target.pushBackMediaFilePath(wide(edited).c_str());
+        target.setEditStartPosition(start);
+    };
 
     struct Case {
         const char* mistake;
@@ -212,6 +262,84 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::InvalidFormat("").errorCode(),
          {L"The input's pictures are coded as ",
           L"an edit in place writes pictures of the file's own coding only; the target file is unchanged."}},
+        {"an edit in place that runs past the end of the file",
+         [&](HostJob& job) {
+             editedFrom(job, {2, 25});
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"of 3 edit units from edit unit 2 runs past the end of the file, which holds 3 edit units: an edit "
+          L"replaces units of the file and cannot lengthen it."}},
+        {"an edit in place that starts off the file's edit units",
+         [&](HostJob& job) {
+             editedFrom(job, {1, 50});
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"start position 1/50 is not aligned to the master edit rate: 25/1. Give the start position in whole edit "
+          L"units of the file."}},
+        {"a sound atom as an OP1a file",
+         [&](HostJob& job) { inputAt(job, wide(soundAtom)); },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"The file is an OP-Atom atom of sound", L"such an atom is read as an OP-Atom clip, with its clip's AAF or "
+                                                   L"without, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET."}},
+        {"a Wave target of coded sound",
+         [&](HostJob& job) {
+             targetAt(job, wide(folder.file("coded%d.wav")), AssetKind::WAVE_MEDIA_ASSET);
+             job.target().audioTemplate(L"MPEG-1 Layer II");
+         },
+         Exceptions::OperationNotAllowed("").errorCode(),
+         {L"Wave target is only allowed for uncompressed audio: give the target no audio label, or a PCM one, for "
+          L"the sound to be written as PCM."}},
+        {"a media-asset description that is no XML",
+         [](HostJob& job) { job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>("<Media"), 6); },
+         Exceptions::ParseError("").errorCode(),
+         {L"The media-asset description is not a document of MediaAssetDescription.xsd: unexpected end of input "
+          L"(line:1, col:7)."}},
+        {"a description of another schema",
+         [](HostJob& job) {
+             const std::string other = "<?xml version=\"1.0\"?><AssetInfo/>";
+             job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(other.data()), other.size());
+         },
+         Exceptions::ParseError("").errorCode(),
+         {L"The media-asset description is not a document of MediaAssetDescription.xsd: "}},
+        {"a track to push past the end",
+         [&](HostJob& job) { job.job.setupSampleBasedPushInput(descriptionBytes, description.size()).trackSink(2); },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"There is no track 2 to push: the media-asset description gives 2 tracks, counted from 0."}},
+        {"a track to pull past the end",
+         [&](HostJob& job) { job.job.setupSampleBasedPullTarget(descriptionBytes, description.size()).trackSource(2); },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"There is no track 2 to pull: the target has 2 tracks, counted from 0."}},
+        {"a track to pull before the job has its tracks",
+         [](HostJob& job) { job.job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr()).trackSource(0); },
+         Exceptions::InvalidState("").errorCode(),
+         {L"Please wait for the listener event to be called."}},
+        {"a pull that may not run ahead",
+         [](HostJob& job) {
+             job.job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr()).setMaximumReadAhead(0);
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"Cannot set read ahead to '0'. A value of '1' or greater is required."}},
+        {"an empty long-GOP AVC sample",
+         [&](HostJob& job) { push(job, *avcUnits, withUnit(*avcUnits, 0, 3, "")); },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"Edit unit 3 of the AVC stream holds no bytes, so the pictures after it would be read an edit unit "
+          L"early."}},
+        {"a PCM sample that ends inside a sample, into Wave files",
+         [&](HostJob& job) {
+             targetAt(job, wide(folder.file("pushed%d.wav")), AssetKind::WAVE_MEDIA_ASSET);
+             push(job, *dvUnits, withUnit(*dvUnits, 1, 1, bytesOf(dvUnits->units[1][1]).substr(1)));
+         },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"Unit 1 that the host gave track 1 holds 3839 bytes of PCM, which is no whole number of its samples of 2 "
+          L"bytes for all channels."}},
+        {"the source's description before the run",
+         [](HostJob& job) { job.manager().sourceEssenceInfo(); },
+         Exceptions::InvalidState("").errorCode(),
+         {L"Source essence info is not valid until chain manager run is completed."}},
+        {"a second run of one manager",
+         [](HostJob& job) { job.complete(); },
+         Exceptions::OperationNotAllowed("").errorCode(),
+         {L"Trying to run the ChainManager a second time: a manager runs once, so create another for the next run."}},
     };
     // A URL taken for a relative path would make folders where the process works: here, in the test's folder.
     const std::filesystem::path workingFolder = std::filesystem::current_path();
@@ -219,8 +347,8 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mistake);
         HostJob job(dv, folder.file("out.mxf"));
-        c.setUp(job);
         try {
+            c.setUp(job);
             job.run();
             ADD_FAILURE() << "the job ran";
         } catch (const Exceptions::BaseException& failure) {
@@ -228,12 +356,17 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
             EXPECT_EQ(failure.errorCode(), c.code) << narrow(message);
             for (const std::wstring& part : c.says)
                 EXPECT_THAT(message, HasSubstr(part));
-            // No condition of the code, class or call of the library's own.
-            EXPECT_THAT(message, Not(HasSubstr(L"::")));
-            EXPECT_THAT(message, Not(HasSubstr(L"(): ")));
-            EXPECT_THAT(message, Not(HasSubstr(L" == ")));
-            EXPECT_THAT(message, Not(HasSubstr(L" != ")));
+            // No condition of the code, class or call of the library's own, such as "!m_started: " or
+            // "analysed: " ahead of the sentence.
+            for (const wchar_t* code : {L"::", L"(): ", L" == ", L" != ", L"->", L" && ", L" || "})
+                EXPECT_THAT(message, Not(HasSubstr(code)));
+            const std::wstring head = message.substr(0, message.find(L": "));
+            EXPECT_FALSE(head.size() < message.size() && head.find(L' ') == head.npos &&
+                         (std::iswlower(head.front()) || head.front() == L'!'))
+                << narrow(message);
         }
+        for (std::thread& pusher : std::exchange(pushers, {}))
+            pusher.join();
     }
     std::filesystem::current_path(workingFolder);
     EXPECT_FALSE(std::filesystem::exists(folder.file("https:"))) << "a URL became a folder";

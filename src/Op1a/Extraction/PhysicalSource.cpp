@@ -1,6 +1,7 @@
 #include "Op1a/Extraction/PhysicalSource.h"
 
 #include "Handlers/AssetInfoHandler.h"
+#include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Op1a/Extraction/EssenceTrack.h"
 #include "Op1a/Extraction/StartTimecode.h"
@@ -163,6 +164,24 @@ bool addPhysicalTrack(SourceInfo& source, const Track* anyTrack)
     return true;
 }
 
+/// An atom of sound counts its physical source's sound track in samples, where the timecode counts frames: the reader
+/// of atoms takes that, and read as one OP1a file it would be refused as inconsistent.
+void refuseAtomOfSound(const Context& context, const SourceInfo& source)
+{
+    if (!isOPAtom(context.preface.operationalPattern().value_or(MXF::SDK::Types::UniversalLabel())))
+        return;
+    const Rational32& frames = source.m_physicalSourceTimecodeTrack->m_editRate;
+    for (const auto& track : source.m_physicalSourceTracks) {
+        if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND && track->m_editRate != frames) {
+            KIV_THROW(InvalidFormat, L"The file is an OP-Atom atom of sound, whose physical source counts its sound "
+                                     L"in samples at "
+                                         << track->m_editRate << L" where its timecode counts frames at " << frames
+                                         << L": such an atom is read as an OP-Atom clip, with its clip's AAF or "
+                                            L"without, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET.");
+        }
+    }
+}
+
 /// False, with part of the description written, unless the file has a complete physical source.
 bool fillPhysicalSourceInfo(Context& context)
 {
@@ -183,10 +202,13 @@ bool fillPhysicalSourceInfo(Context& context)
         if (!addPhysicalTrack(source, package->track(i)))
             return false;
     }
-    if (!source.m_physicalSourceTimecodeTrack)
+    if (!source.m_physicalSourceTimecodeTrack) {
         VANTREL_LOG_WARN(
             L"Unable to parse Zuvo Physical Source information from file as it doesn't have timecode track.");
-    return source.m_physicalSourceTimecodeTrack != nullptr;
+        return false;
+    }
+    refuseAtomOfSound(context, source);
+    return true;
 }
 
 void placeStartInPhysicalSource(Context& context, const EssenceTrackInfo* preChargeTrack)
