@@ -190,8 +190,13 @@ Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 d
     if (duration < 0)
         return -1;
     if (cut) {
-        const Rational64 start = Core::toRational64(cut->m_inPoint);
-        const Rational64 length = Core::toRational64(cut->m_duration);
+        // In whole edit units, as the source takes the cut: one that is shorter than a unit, or off the units, gives
+        // at least one.
+        Core::TimeRange range(*cut, true);
+        if (editRate > 0)
+            range.align(editRate);
+        const Rational64& start = range.start();
+        const Rational64& length = range.length();
         if (start > 0 && duration >= start)
             duration -= start;
         if (length >= 0 && (length < duration || duration < 0))

@@ -145,6 +145,10 @@ TEST(SourceDuration, IsWhatTheCutLeavesOfTheMaterialInEditUnits)
         {10, InputMediaCut({2, 1}, {20, 1}), 200},
         {10, InputMediaCut({12, 1}, {-1, 1}), 250},
         {10, InputMediaCut({1, 25}, {0, 1}), 0},
+        // Shorter than a unit, or off the units: the source takes each whole unit that the cut touches, at least one.
+        {10, InputMediaCut({1, 30}, {1, 30}), 1},
+        {10, InputMediaCut({0, 1}, {1, 100}), 1},
+        {10, InputMediaCut({1, 50}, {1, 1}), 25},
         // Signs on the denominators: a start of 2 s and a length that stands for the rest.
         {10, InputMediaCut({-4, -2}, {10, -2}), 200},
     };
