@@ -4,6 +4,7 @@
 #include "Core/TimeUtils.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/Log.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
@@ -36,6 +37,23 @@ namespace {
 
 constexpr std::chrono::seconds openingTimeLimit{10};
 constexpr std::chrono::seconds openingRetryPause{1};
+
+/// After the tries: why the file gave no atom, in the words of a file that cannot be opened where the system refuses
+/// it.
+[[noreturn]] void refuseUnopenedAtom(const std::wstring& path, int tries)
+{
+    const std::wstring during =
+        KIV_TEXT(L" The job tried " << tries << L" times in " << openingTimeLimit.count() << L" s.");
+    try {
+        const Kiv::DataIO::FileHandler file(path, Kiv::DataIO::FileIO::OpenForRead);
+    } catch (const Exceptions::IOError& refusal) {
+        KIV_THROW(IOError, refusal.message() << during);
+    }
+    KIV_THROW(IOError, L"The atom file '" << path
+                                          << L"' holds no atom that can be read: its header is missing or damaged, as "
+                                             L"in a file still being written or one of another kind."
+                                          << during);
+}
 
 /// A media file whose container kind is below this plays from where its master mob says, without the offset from
 /// the physical source.
@@ -168,8 +186,7 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
         if (std::unique_ptr<PartTime> opened = tryOpen(tries))
             return opened;
         if (Clock::now() >= start + openingTimeLimit)
-            KIV_THROW(IOError, L"Error opening container&media for file '" << m_trackInfo->m_mediaFile << L"' "
-                                                                           << L"in " << tries << L" tries.");
+            refuseUnopenedAtom(m_trackInfo->m_mediaFile, tries);
         std::this_thread::sleep_for(openingRetryPause);
     }
 }

@@ -240,13 +240,29 @@ TEST_F(OpAtomSource, QuestionsBeforeThePreloadAreRefused)
                          L"Null source asset info is not expected.");
 }
 
-TEST_F(OpAtomSource, MissingAtomFileFailsAfterItsRetries)
+TEST_F(OpAtomSource, AnAtomFileThatCannotBeOpenedFailsAfterItsRetriesSayingWhy)
 {
-    auto description = clip().description->clone();
-    description->m_tracks[2]->m_mediaFile = L"/nonexistent/atom.mxf";
-    Reading reading(description);
-    EXPECT_THROW_MESSAGE(reading.processor.nextIteration(), Exceptions::IOError,
-                         L"Error opening container&media for file '/nonexistent/atom.mxf' in 11 tries.");
+    const TempDirectory folder;
+    const std::string text = folder.file("text.mxf");
+    writeFile(text, "no atom");
+    const std::wstring textPath(text.begin(), text.end());
+    const struct {
+        std::wstring path;
+        std::wstring failure;
+    } cases[] = {
+        {L"/nonexistent/atom.mxf", L"Cannot open '/nonexistent/atom.mxf' to read it: No such file or directory."},
+        {textPath, L"The atom file '" + textPath +
+                       L"' holds no atom that can be read: its header is missing or "
+                       L"damaged, as in a file still being written or one of another "
+                       L"kind."},
+    };
+    for (const auto& [path, failure] : cases) {
+        auto description = clip().description->clone();
+        description->m_tracks[2]->m_mediaFile = path;
+        Reading reading(description);
+        // A try a second, so about 11 of them under a machine's load.
+        EXPECT_THROW_MESSAGE(reading.processor.nextIteration(), Exceptions::IOError, failure + L" The job tried ");
+    }
 }
 
 } // namespace
