@@ -6,6 +6,7 @@
 #include "DataIO/ElementUnitSource.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Model/PictureTrackInfo.h"
 #include "Processors/Kestrix/VantrelKXBuffer.h"
 #include "Processors/MultiTrackPullInput.h"
@@ -133,6 +134,20 @@ private:
                L", sent frames count: " + std::to_wstring(m_sentFramesCount);
     }
 
+    /// The closer's own reason names what is wrong with the stream; its status and counters are for the log.
+    [[noreturn]] void failed(std::uint64_t status, const wchar_t* during) const
+    {
+        VANTREL_LOG_ERROR(name() << L" failed " << during << L". Received stream status: 0x" << statusReport(status)
+                                 << L".");
+        const std::string reason = m_gopCloser->GetErrorText();
+        if (reason.empty()) {
+            KIV_THROW(CodecError, L"The GOP closer, which codes the first pictures of a long-GOP AVC cut again, failed "
+                                  L"without giving a reason. The library's log may say more.");
+        }
+        KIV_THROW(CodecError, L"The GOP closer, which codes the first pictures of a long-GOP AVC cut again, failed. "
+                                  << Kiv::Utilities::StringHelper::utf8ToWString(reason.c_str()));
+    }
+
     void initialize()
     {
         const UzoPtr<IUzoComponentFactory> factory = Utilities::uzoComponentFactory();
@@ -194,10 +209,7 @@ private:
             if (has(status, IGOPCloser::Error)) {
                 if (m_aborted)
                     return;
-                KIV_THROW(CodecError, L"Internal error signaled in GOP Closer during processing. Received stream "
-                                      L"status: 0x"
-                                          << statusReport(status) << L". Please check log for more details. "
-                                          << m_gopCloser->GetErrorText().c_str());
+                failed(status, L"during processing");
             }
             if (m_aborted)
                 return;
@@ -290,10 +302,8 @@ private:
         const std::uint64_t mask =
             IGOPCloser::OutputReady | IGOPCloser::FlushDone | (m_isPreloaded ? 0 : std::uint64_t{IGOPCloser::AuxReady});
         while (true) {
-            KIV_ENFORCE(!has(status, IGOPCloser::Error), IOError,
-                        L"Internal error signaled in GOP Closer during flush. Received stream status: 0x"
-                            << statusReport(status) << L". Please check log for more details. "
-                            << m_gopCloser->GetErrorText().c_str());
+            if (has(status, IGOPCloser::Error))
+                failed(status, L"during flush");
             if (has(status, IGOPCloser::OutputReady) && m_isPreloaded) {
                 VANTREL_LOG_INFO(
                     L"IGOPCloser::flush () popOneFrame, as more contents were made available during flush.");

@@ -369,6 +369,23 @@ TEST_F(KestrixGOPClosing, StartsOnAnIDRPictureAndTellsTheOriginOnlyOnceItHasSeen
     EXPECT_THROW_MESSAGE(harness.refresh(pictureTrackOf(clip, 4)), OperationNotAllowed, L"Refresh operation disabled.");
 }
 
+TEST_F(KestrixGOPClosing, AFailureSaysWhatFailedAndWhyWithoutItsStatus)
+{
+    // A stream that begins after its IDR picture, which alone carries the parameter sets.
+    Units units = unitsOf(clip);
+    units.erase(units.begin());
+    ZuvoKXGOPCloser closer(emptySession(), L"ZuvoKXGOPCloser", pictureTrackOf(clip, 5));
+    try {
+        ProcessorHarness(closer).process(units);
+        ADD_FAILURE() << "the closer took the stream";
+    } catch (const CodecError& failure) {
+        const std::wstring message = failure.message();
+        EXPECT_THAT(message, testing::StartsWith(L"The GOP closer, which codes the first pictures of a long-GOP AVC "
+                                                 L"cut again, failed. Edit unit "));
+        EXPECT_THAT(message, testing::EndsWith(L" of the codec's input: The stream does not start with an I picture."));
+    }
+}
+
 TEST_F(KestrixGOPClosing, AnEmptyInputEndsWithoutPreCharge)
 {
     ZuvoKXGOPCloser closer(emptySession(), L"ZuvoKXGOPCloser", pictureTrackOf(clip, 5));
