@@ -28,6 +28,18 @@ using Handler = PictureTrackInfoHandler;
 
 constexpr int jpegQuality = 85;
 constexpr int mostAccurateDCT = TJFLAG_ACCURATEDCT;
+
+/// A rewrap decodes nothing but its head frame, so a codec that fails on it is named as the head frame's.
+template <class Step>
+void makingTheHeadFrame(Step&& step)
+{
+    try {
+        step();
+    } catch (const Exceptions::CodecError& failure) {
+        KIV_THROW(CodecError, L"The clip's head frame, a JPEG image of its first picture, could not be made. "
+                                  << failure.message());
+    }
+}
 /// Lifts pictures that would have to be enlarged above every path whose picture is large enough.
 constexpr int enlargementPenalty = 0x3FFFFFFF;
 
@@ -156,8 +168,10 @@ void HeadFrameExtractorProcessor::processInputElementUnit(DataIO::ElementUnit&& 
             if (m_chainController && m_chainController->inputSink()) {
                 VANTREL_LOG_INFO(L"HeadFrameExtractor sent input slice of size " << copy.size()
                                                                                  << L" downstream for processing.");
-                m_chainController->inputSink()->write(std::move(copy));
-                m_chainController->nextIteration();
+                makingTheHeadFrame([&] {
+                    m_chainController->inputSink()->write(std::move(copy));
+                    m_chainController->nextIteration();
+                });
                 if (m_headFrameDone)
                     m_chainController.reset();
             } else {
@@ -208,8 +222,10 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
 void HeadFrameExtractorProcessor::closePrivateChain()
 {
     if (m_chainController->inputSink() && !m_chainController->finished()) {
-        m_chainController->inputSink()->close();
-        m_chainController->nextIteration();
+        makingTheHeadFrame([&] {
+            m_chainController->inputSink()->close();
+            m_chainController->nextIteration();
+        });
     }
     m_chainController.reset();
 }
