@@ -40,8 +40,8 @@ SettingsDocument parseFile(const std::wstring& path)
     std::wstring failure;
     DOMDocument_ptr document =
         XMLManager::loadFromFile(path.c_str(), SchemaHelper::kivConfigurationSchemaDescriptors(), &failure);
-    KIV_ENFORCE(document != nullptr, ParseError,
-                L"Failed to load initialization XML from '" << path << L"'. " << failure);
+    if (!document)
+        KIV_THROW(ParseError, L"Failed to load initialization XML from '" << path << L"'. " << failure);
     return read(document);
 }
 

@@ -7,6 +7,7 @@
 #include <Vantrel/ISampleBasedOutputAsset.h>
 #include <Vantrel/ISampleBasedPushInputAsset.h>
 #include <Vantrel/InFileEditTargetAsset.h>
+#include <Vantrel/KivInitializer.h>
 
 #include <gmock/gmock.h>
 
@@ -344,6 +345,13 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::CodecError("").errorCode(),
          {L"The clip's head frame, a JPEG image of its first picture, could not be made. The picture decoder "
           L"failed."}},
+        {"a settings file that is not there",
+         [&](HostJob&) {
+             Utilities::KivInitializer::getInstance().initializeSettings(wide(folder.file("settings.xml")));
+         },
+         Exceptions::ParseError("").errorCode(),
+         {L"Failed to load initialization XML from '" + wide(folder.file("settings.xml")) +
+          L"'. The file does not exist, is no regular file or its path is too long."}},
         {"the source's description before the run",
          [](HostJob& job) { job.manager().sourceEssenceInfo(); },
          Exceptions::InvalidState("").errorCode(),
