@@ -320,11 +320,12 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
     });
     expectRefusals<InvalidValue>({
         {L"imx 50", L"Unsupported encoding family name \"imx\" from JobDefinition encoding label."},
-        {L"IMX 50 - 576I/26", L"Unsupported raster type in Encoding label extension."},
-        {L"ACES - x1080p/25", L"Unsupported raster type"},
+        {L"IMX 50 - 576I/26", L"Unsupported raster type in Encoding label extension: '576I'."},
+        {L"ACES - x1080p/25", L"Unsupported raster type in Encoding label extension: ''."},
         {L"ACES - -5x1080p/25", L"Unsupported raster type"},
         {L"ACES - 99999999999x1080p/25", L"Unsupported raster type"},
-        {L"IMX 50 - 576i/25.00", L"Unsupported edit rate in Encoding label extension."},
+        {L"IMX 50 - 576i/25.00", L"Unsupported edit rate in Encoding label extension: '25.00'."},
+        {L"IEC-DV - 576i/25 ", L"Unsupported edit rate in Encoding label extension: '25 '."},
     });
     expectRefusals<InvalidFormat>({
         {L"QvxHR LB - 1080i/29.97", L"Transcode to QvxHR LB from 1080i/29.97 raster is not supported. "},
