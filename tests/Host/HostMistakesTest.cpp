@@ -6,6 +6,7 @@
 
 #include <Vantrel/ISampleBasedOutputAsset.h>
 #include <Vantrel/ISampleBasedPushInputAsset.h>
+#include <Vantrel/ISourceCreationListener.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/KivInitializer.h>
 
@@ -28,6 +29,16 @@ using namespace Vantrel;
 using DataIO::QVElementUnit;
 using testing::HasSubstr;
 using testing::Not;
+
+/// A host that takes one track of the input.
+class ChoosingTrack final : public ISourceCreationListener {
+public:
+    explicit ChoosingTrack(std::size_t index) : m_index(index) {}
+    void onSourceCreated(ITrackSelector& selector) override { selector.selectTrack(m_index); }
+
+private:
+    std::size_t m_index;
+};
 
 class HostMistakes : public testing::Test {
 protected:
@@ -345,6 +356,15 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::CodecError("").errorCode(),
          {L"The clip's head frame, a JPEG image of its first picture, could not be made. The picture decoder "
           L"failed."}},
+        {"a track chosen past the input's end",
+         [](HostJob& job) { job.input().setSourceCreationListener(Core::makeShared<ChoosingTrack>(2)); },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"The source creation listener selected track 2, and the input has 2 tracks of the kinds that the target "
+          L"takes, counted from 0."}},
+        {"a label with a space after it",
+         [](HostJob& job) { job.target().videoTemplate(L"IEC-DV - 576i/25 "); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"Unsupported edit rate in Encoding label extension: '25 '."}},
         {"a settings file that is not there",
          [&](HostJob&) {
              Utilities::KivInitializer::getInstance().initializeSettings(wide(folder.file("settings.xml")));

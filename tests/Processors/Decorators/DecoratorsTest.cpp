@@ -186,8 +186,11 @@ TEST_F(DecoratorStack, IndexBeyondTheSourceNeverSelectsAnAddedTrack)
     m_selector.selectTrack(8);
     m_harness.preload();
     addSilence();
-    EXPECT_THROW_MESSAGE(m_selector.pushOutput().trackInfo(0), IndexOutOfBounds, L"Mapped track index 8 from");
-    EXPECT_THROW_MESSAGE(m_selector.outputAssetInfo(), IndexOutOfBounds, L"Only 8 original input tracks");
+    const wchar_t* const beyond =
+        L"The source creation listener selected track 8, and the input has 8 tracks of the kinds that the target "
+        L"takes, counted from 0.";
+    EXPECT_THROW_MESSAGE(m_selector.pushOutput().trackInfo(0), IndexOutOfBounds, beyond);
+    EXPECT_THROW_MESSAGE(m_selector.outputAssetInfo(), IndexOutOfBounds, beyond);
 }
 
 TEST_F(DecoratorStack, CustomisedCopiesReplaceTheSourcesDescriptionsDownstreamOnly)
