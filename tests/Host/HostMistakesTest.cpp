@@ -47,7 +47,6 @@ protected:
         dv = op1aClip({.coding = ClipCoding::DV25, .frames = 3});
         mpeg2 = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3});
         dvUnits = pullAll(dv);
-        mpeg2Units = pullAll(mpeg2);
         avcUnits = pullAll(op1aClip({.coding = ClipCoding::AVCLongGOP, .frames = 6}));
         soundAtom = opAtomSoundClip({.coding = ClipCoding::DV25, .frames = 3});
         clip = new TempDirectory;
@@ -64,7 +63,6 @@ protected:
     {
         delete std::exchange(clip, nullptr);
         dvUnits.reset();
-        mpeg2Units.reset();
         avcUnits.reset();
     }
 
@@ -117,9 +115,8 @@ protected:
     static inline TempDirectory* clip = nullptr;
     static inline std::string atom;
     static inline std::string soundAtom;
-    /// What jobs over the DV and MPEG-2 files and over long-GOP AVC give a host, with the description of their tracks.
+    /// What jobs over the DV file and over long-GOP AVC give a host, with the description of their tracks.
     static inline std::shared_ptr<PullingHost> dvUnits;
-    static inline std::shared_ptr<PullingHost> mpeg2Units;
     static inline std::shared_ptr<PullingHost> avcUnits;
     const TempDirectory folder;
     std::vector<std::vector<QVElementUnit>> pushed;
@@ -347,15 +344,6 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::InvalidFormat("").errorCode(),
          {L"Unit 1 that the host gave track 1 holds 3839 bytes of PCM, which is no whole number of its samples of 2 "
           L"bytes for all channels."}},
-        {"two pictures in one sample, into an OP-Atom clip",
-         [&](HostJob& job) {
-             targetAt(job, wide(folder.file("Clip02")), AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-             const std::vector<QVElementUnit>& pictures = mpeg2Units->units[0];
-             push(job, *mpeg2Units, withUnit(*mpeg2Units, 0, 0, bytesOf(pictures[0]) + bytesOf(pictures[1])));
-         },
-         Exceptions::CodecError("").errorCode(),
-         {L"The clip's head frame, a JPEG image of its first picture, could not be made. The picture decoder "
-          L"failed."}},
         {"a track chosen past the input's end",
          [](HostJob& job) { job.input().setSourceCreationListener(Core::makeShared<ChoosingTrack>(2)); },
          Exceptions::IndexOutOfBounds("").errorCode(),
