@@ -317,4 +317,38 @@ TEST(InputWithPicturesThatAreNotRead, FeedsTheJobsThatLeaveThemOutAndRefusesTheO
     }
 }
 
+/// ffmpeg rounds the stored height of JPEG 2000 up to whole macroblocks (1088 lines for 1080) and describes no
+/// codestream: the codestreams give the picture's lines. By default ffmpeg's encoders give each picture as a file of
+/// the JP2 format, whose boxes wrap the codestream: such pictures are not read, which a job that takes them says, and
+/// the file's sound is still read.
+TEST(RewrapOfFfmpegsJPEG2000, ReadsCodestreamsOfRoundedUpLinesAndSaysThatJP2FilesAreNotRead)
+{
+    const TempDirectory folder;
+    const Clip hd{.coding = ClipCoding::JPEG2000, .frames = 2, .soundTracks = 0, .size = "1920x1080"};
+    const std::string codestreams = op1aClip(hd);
+    const std::string xml = HostJob(codestreams).describe();
+    EXPECT_EQ(elementText(xml, "PictureEssenceEncoding"), "J2K HD");
+    EXPECT_EQ(elementText(xml, "ImageHeight"), "1080");
+    HostJob atoms(codestreams, folder.file("Clip01"));
+    atoms.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(folder.file("Clip01")).c_str());
+    atoms.complete();
+    ASSERT_EQ(atoms.writtenFiles().size(), 1u);
+    EXPECT_EQ(streamPackets(atoms.writtenFiles()[0], 0), streamPackets(codestreams, 0));
+
+    Clip jp2 = hd;
+    jp2.soundTracks = 1;
+    jp2.options = "-format jp2";
+    const std::string files = op1aClip(jp2);
+    EXPECT_EQ(elementText(HostJob(files).describe(), "ImageHeight"), "1080");
+    HostJob rewrap(files, folder.file("rewrapped.mxf"));
+    EXPECT_THROW_MESSAGE(rewrap.run(), Vantrel::Exceptions::BaseException,
+                         L"a frame is a JP2 file, whose boxes wrap its codestream, where the mapping carries bare "
+                         L"codestreams: such pictures are not read.");
+    HostJob wave(files, folder.file("sound_%d.wav"));
+    wave.target().assetKind(Vantrel::AssetKind::WAVE_MEDIA_ASSET);
+    wave.complete();
+    EXPECT_EQ(soundChannels(wave.writtenFiles().at(0)), soundChannels(files));
+}
+
 } // namespace

@@ -467,9 +467,10 @@ TEST_F(Op1aDescription, SaysWhyTheContainerOfATrackCannotBeRead)
     }
 }
 
-/// A writer that rounds the stored rectangle up to whole tiles describes more lines than a codestream decodes to:
-/// the codestream's image, which its sub-descriptor gives, is the rectangle that the pictures fill, or every decoder
-/// that checks its lines refuses them. ffmpeg writes no sub-descriptor: the test gives the file one.
+/// A writer that rounds the stored rectangle up to whole tiles, or to whole macroblocks as for other codings,
+/// describes more lines than a codestream decodes to: the codestream's image, which its sub-descriptor gives or else
+/// the first codestream itself, is the rectangle that the pictures fill, or every decoder that checks its lines
+/// refuses them. ffmpeg writes no sub-descriptor: some rows give the file one.
 TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodestreams)
 {
     // 4:4:4, whose encoding no television raster refines.
@@ -483,24 +484,32 @@ TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodest
         in.set<CDCIEssenceDescriptor>().linkedSubDescriptors.append(codestream);
     };
     const struct {
-        std::uint32_t width, height, sampledWidth;
+        bool described;
+        std::uint32_t width, height, sampledWidth, displayHeight;
         std::uint8_t layout;
         std::uint32_t storedWidth, storedHeight;
     } cases[] = {
-        {512, 256, 512, 0, 320, 240}, // whole tiles of 256
-        {320, 240, 320, 0, 320, 240}, // as written
-        {512, 256, 512, 1, 512, 256}, // fields, which the codestreams' image does not give
-        {300, 200, 300, 0, 300, 200}, // smaller than the codestreams' image: the descriptor stands
+        {true, 512, 256, 512, 256, 0, 320, 240},  // whole tiles of 256
+        {true, 320, 240, 320, 240, 0, 320, 240},  // as written
+        {true, 512, 256, 512, 256, 1, 512, 256},  // fields, which the codestreams' image does not give
+        {true, 300, 200, 300, 200, 0, 300, 200},  // smaller than the codestreams' image: the descriptor stands
+        {false, 320, 256, 320, 240, 0, 320, 240}, // whole macroblocks, past the displayed lines
+        {false, 512, 512, 512, 240, 1, 512, 512}, // fields
     };
-    for (const auto& [width, height, sampledWidth, layout, storedWidth, storedHeight] : cases) {
-        SCOPED_TRACE(testing::Message() << width << "x" << height << " layout " << int(layout));
+    for (const auto& [described, width, height, sampledWidth, displayHeight, layout, storedWidth, storedHeight] :
+         cases) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << (described ? " described" : "") << " layout "
+                                        << int(layout));
         Op1aInput input(clip);
-        describeCodestreams(input);
+        if (described)
+            describeCodestreams(input);
         auto& descriptor = input.set<CDCIEssenceDescriptor>();
         descriptor.storedWidth(width);
         descriptor.storedHeight(height);
         descriptor.sampledWidth(sampledWidth);
         descriptor.sampledHeight(height);
+        descriptor.displayWidth(sampledWidth);
+        descriptor.displayHeight(displayHeight);
         descriptor.frameLayout(layout);
         const PictureTrackInfo& picture = pictureOf(input);
         EXPECT_EQ(picture.m_storedWidth, storedWidth);

@@ -78,6 +78,12 @@ public:
 
     void decode(Bytes unit, PictureSink& sink) override
     {
+        // A file of the JP2 format, whose boxes wrap a codestream, is what some writers give in its place.
+        constexpr std::uint8_t jp2Signature[] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+        if (unit.size() >= std::size(jp2Signature) &&
+            std::equal(std::begin(jp2Signature), std::end(jp2Signature), unit.begin()))
+            throw CodecError("A picture is a JP2 file, whose boxes wrap its codestream, where MXF carries bare "
+                             "codestreams: such pictures are not read.");
         const Bytes second = m_format.hasTwoFields() ? secondCodestreamOf(unit) : Bytes();
         const ImageView first = decodeCodestream(unit.first(unit.size() - second.size()), m_images[0]);
         if (second.empty())

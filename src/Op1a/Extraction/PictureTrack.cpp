@@ -10,6 +10,7 @@
 #include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/Media/QvxUtils.h"
 #include "Utilities/Media/ZuvoVCIDUtils.h"
+#include "platform/MXF/DataIO/ByteReader.h"
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 #include "platform/MXF/Metadata/Structural/Preface.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
@@ -254,38 +255,6 @@ Mapping::Encoding j2kEncodingOf(const PictureDescriptor& descriptor)
     return ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED;
 }
 
-/// Some writers round a full frame's stored rectangle up to whole tiles of its codestreams; each codestream decodes to
-/// its image, which the sub-descriptor gives, and which is then the rectangle that the pictures fill.
-void fitStoredRectangleToTheCodestreams(const PictureDescriptor& descriptor, PictureTrackInfo& track)
-{
-    const auto subDescriptors = descriptor.linkedSubDescriptors.ofClass<JPEG2000PictureSubDescriptor>();
-    if (subDescriptors.empty() || track.m_frameLayout != 0)
-        return;
-    const JPEG2000PictureSubDescriptor& codestream = *subDescriptors.front();
-    const auto xsiz = codestream.xsiz(), ysiz = codestream.ysiz();
-    if (!xsiz || !ysiz)
-        return;
-    const std::uint32_t width = *xsiz - std::min(*xsiz, codestream.xOsiz().value_or(0));
-    const std::uint32_t height = *ysiz - std::min(*ysiz, codestream.yOsiz().value_or(0));
-    if (width == 0 || height == 0 || width > track.m_storedWidth || height > track.m_storedHeight ||
-        (width == track.m_storedWidth && height == track.m_storedHeight))
-        return;
-    track.m_storedWidth = width;
-    track.m_storedHeight = height;
-    track.m_sampledWidth = std::min(track.m_sampledWidth, width);
-    track.m_sampledHeight = std::min(track.m_sampledHeight, height);
-}
-
-void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
-{
-    const auto& descriptor =
-        expect<PictureDescriptor>(given, L"GenericPictureEssenceDescriptor is expected for supported J2K mxf file");
-    track.m_pictureEssenceEncoding = j2kEncodingOf(descriptor);
-    expectCDCIOrRGBA(descriptor, L"Expecting a RGBAEssenceDescriptor as the descriptor for a video track");
-    fillInInfoFromAnyDescriptor(context, descriptor, track);
-    fitStoredRectangleToTheCodestreams(descriptor, track);
-}
-
 void processAVCFamilyDescriptor(const Context& context, const FileDescriptor& given, PictureTrackInfo& track)
 {
     const auto& descriptor =
@@ -330,6 +299,112 @@ MXF::SDK::DataIO::Slice readFirstPicture(Op1aReadingObjectsContainer& container,
     KIV_ENFORCE(unit.data && unit.data->length() > 0 && unit.numberOfEditUnits == 1, IOError,
                 L"Failed to read first edit unit for AVC source track.");
     return unit.data->value().readSlice(DataIO::QVMemoryBlockFactory::instance());
+}
+
+/// The picture that a codestream decodes to: its image area.
+struct CodestreamImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+std::optional<CodestreamImage> imageOf(std::optional<std::uint32_t> xsiz, std::optional<std::uint32_t> ysiz,
+                                       std::uint32_t xOsiz, std::uint32_t yOsiz)
+{
+    if (!xsiz || !ysiz)
+        return std::nullopt;
+    return CodestreamImage{*xsiz - std::min(*xsiz, xOsiz), *ysiz - std::min(*ysiz, yOsiz)};
+}
+
+std::optional<CodestreamImage> describedImage(const PictureDescriptor& descriptor)
+{
+    const auto subDescriptors = descriptor.linkedSubDescriptors.ofClass<JPEG2000PictureSubDescriptor>();
+    if (subDescriptors.empty())
+        return std::nullopt;
+    const JPEG2000PictureSubDescriptor& codestream = *subDescriptors.front();
+    return imageOf(codestream.xsiz(), codestream.ysiz(), codestream.xOsiz().value_or(0),
+                   codestream.yOsiz().value_or(0));
+}
+
+/// A picture that a JP2 file wraps, as some writers give them although they are not read, still has its codestream
+/// in the file's contiguous-codestream box.
+MXF::SDK::DataIO::ByteReader codestreamIn(MXF::SDK::DataIO::ByteReader unit)
+{
+    using MXF::SDK::DataIO::fourCC;
+    constexpr std::uint32_t signatureBoxLength = 12;
+    constexpr std::uint32_t boxHeaderLength = 8;
+    if (unit.remaining() < boxHeaderLength || unit.u32() != signatureBoxLength || unit.u32() != fourCC("jP  "))
+        return unit.seek(0);
+    unit.skip(signatureBoxLength - boxHeaderLength);
+    while (!unit.atEnd()) {
+        const std::uint32_t length = unit.u32();
+        const std::uint32_t type = unit.u32();
+        if (type == fourCC("jp2c"))
+            return MXF::SDK::DataIO::ByteReader(unit.rest());
+        // A box of length 0 runs to the end, and 1 gives a 64-bit length, neither of which is met before the
+        // codestream.
+        if (length < boxHeaderLength)
+            break;
+        unit.skip(length - boxHeaderLength);
+    }
+    return MXF::SDK::DataIO::ByteReader({});
+}
+
+/// From the SIZ segment, which follows the start of the codestream: nothing where the first edit unit cannot be read
+/// or holds no codestream.
+std::optional<CodestreamImage> imageOfTheFirstCodestream(const Context& context, const StoredTrack& stored)
+{
+    constexpr std::uint32_t startOfCodestreamAndImageSize = 0xFF4FFF51;
+    try {
+        const MXF::SDK::DataIO::Slice unit = readFirstPicture(context.container, stored);
+        MXF::SDK::DataIO::ByteReader codestream = codestreamIn(MXF::SDK::DataIO::ByteReader(unit.bytes()));
+        if (codestream.u32() != startOfCodestreamAndImageSize)
+            return std::nullopt;
+        codestream.skip(2 + 2); // Lsiz and Rsiz
+        const std::uint32_t xsiz = codestream.u32(), ysiz = codestream.u32();
+        const std::uint32_t xOsiz = codestream.u32(), yOsiz = codestream.u32();
+        return imageOf(xsiz, ysiz, xOsiz, yOsiz);
+    } catch (const Exceptions::BaseException&) {
+        return std::nullopt;
+    } catch (const MXF::SDK::Exceptions::BaseException&) {
+        return std::nullopt;
+    }
+}
+
+/// Some writers round a full frame's stored rectangle up to whole tiles of its codestreams, or to whole macroblocks
+/// as for other codings (1088 lines for 1080); each codestream decodes to its image, which the sub-descriptor gives
+/// or else the first codestream itself, and which is then the rectangle that the pictures fill. The essence is read
+/// only where the descriptor describes no codestream and its stored rectangle is larger than the displayed one.
+void fitStoredRectangleToTheCodestreams(const Context& context, const PictureDescriptor& descriptor,
+                                        const StoredTrack& stored, PictureTrackInfo& track)
+{
+    if (track.m_frameLayout != 0)
+        return;
+    std::optional<CodestreamImage> image = describedImage(descriptor);
+    const bool storedBeyondDisplay =
+        track.m_storedWidth > track.m_displayWidth || track.m_storedHeight > track.m_displayHeight;
+    if (!image && storedBeyondDisplay)
+        image = imageOfTheFirstCodestream(context, stored);
+    if (!image)
+        return;
+    const auto [width, height] = *image;
+    if (width == 0 || height == 0 || width > track.m_storedWidth || height > track.m_storedHeight ||
+        (width == track.m_storedWidth && height == track.m_storedHeight))
+        return;
+    track.m_storedWidth = width;
+    track.m_storedHeight = height;
+    track.m_sampledWidth = std::min(track.m_sampledWidth, width);
+    track.m_sampledHeight = std::min(track.m_sampledHeight, height);
+}
+
+void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& given, const StoredTrack& stored,
+                                 PictureTrackInfo& track)
+{
+    const auto& descriptor =
+        expect<PictureDescriptor>(given, L"GenericPictureEssenceDescriptor is expected for supported J2K mxf file");
+    track.m_pictureEssenceEncoding = j2kEncodingOf(descriptor);
+    expectCDCIOrRGBA(descriptor, L"Expecting a RGBAEssenceDescriptor as the descriptor for a video track");
+    fillInInfoFromAnyDescriptor(context, descriptor, track);
+    fitStoredRectangleToTheCodestreams(context, descriptor, stored, track);
 }
 
 /// The two makers' intra classes share their labels; only the number of slices in a picture tells them apart.
@@ -428,7 +503,7 @@ PictureTrackInfo_ptr processGCPictureTrackKind(const Context& context, EssenceCo
     case MPEG_ES: fillInfoForMPEGContainerKind(context, descriptor, *track); break;
     case QvxUncompressed: fillInfoForQvxUncompressedContainerKind(context, descriptor, *track); break;
     case DV: fillInfoForDVContainerKind(context, descriptor, *track); break;
-    case JPEG2000: fillInfoForJ2KContainerKind(context, descriptor, *track); break;
+    case JPEG2000: fillInfoForJ2KContainerKind(context, descriptor, stored, *track); break;
     case ProRes: fillInfoForProResContainerKind(context, descriptor, *track); break;
     case Uncompressed: fillInfoForUncompressedContainerKind(context, descriptor, *track); break;
     case VC3: fillInfoForVC3ContainerKind(context, descriptor, *track); break;

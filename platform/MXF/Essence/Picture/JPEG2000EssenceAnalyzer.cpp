@@ -5,6 +5,7 @@
 #include "platform/MXF/Metadata/Structural/PictureDescriptors.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,14 @@ enum Marker : std::uint16_t {
     SOD = 0xFF93,
     EOC = 0xFFD9,
 };
+
+/// The signature box that begins a file of the JP2 format, which some writers put in place of a codestream.
+constexpr std::array<std::uint8_t, 12> jp2Signature = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+
+bool startsAJP2File(const DataIO::Slice& bytes)
+{
+    return std::ranges::equal(bytes.bytes(), jp2Signature);
+}
 
 constexpr std::uint64_t markerSize = 2;
 constexpr std::uint64_t lengthSize = 2;
@@ -113,8 +122,13 @@ FramedAnalyzer::Frame JPEG2000EssenceAnalyzer::parseFrame()
 
 std::uint64_t JPEG2000EssenceAnalyzer::passCodestream(std::uint64_t offset, MainHeader& header)
 {
-    if (wordAt(offset) != SOC || wordAt(offset + markerSize) != SIZ)
+    if (wordAt(offset) != SOC || wordAt(offset + markerSize) != SIZ) {
+        if (wordAt(offset) == 0 && wordAt(offset + markerSize) == jp2Signature[3] &&
+            startsAJP2File(look(offset, jp2Signature.size())))
+            reject("a frame is a JP2 file, whose boxes wrap its codestream, where the mapping carries bare "
+                   "codestreams: such pictures are not read");
         reject("the start of a codestream is missing");
+    }
     offset += markerSize;
 
     for (std::uint16_t marker; (marker = wordAt(offset)) != SOT;) {
