@@ -228,6 +228,32 @@ TEST(Transcoding, RefusesAPictureCodingThatTheTargetCannotWrapBeforeTouchingIt)
     }
 }
 
+/// MPEG-2 of the 4:2:2 profile at main level that is not D-10 is described, but has no decoder, and OP1a files do not
+/// take it: a job that must decode or wrap it says so, and nothing is written.
+TEST(Transcoding, SaysThatPicturesOfACodingThatNoDecoderReadsAreNotRead)
+{
+    const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 2, .soundTracks = 0, .size = "720x576"});
+    const TempDirectory folder;
+    HostJob transcode(source, folder.file("coded.mxf"));
+    transcode.target().videoTemplate(L"IMX 50");
+    EXPECT_THROW_MESSAGE(transcode.run(), Vantrel::Exceptions::InvalidFormat,
+                         L" No decoder reads the source's pictures, whose coding is not read.");
+
+    HostJob rewrap(source, folder.file("rewrapped.mxf"));
+    EXPECT_THROW_MESSAGE(rewrap.run(), Vantrel::Exceptions::NotImplemented,
+                         L"No analyzer implemented for provided MPEG2 bitstream (MPEG-2 4:2:2 Profile Main Level "
+                         L"Long-GOP): OP1a files take MPEG-2 as D-10, XDCAM and long GOP of high level only.");
+
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(source, clip);
+    atoms.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    EXPECT_THROW_MESSAGE(atoms.run(), Vantrel::Exceptions::InvalidFormat,
+                         L"The clip's head frame cannot be made, as no decoder reads its pictures, whose coding is not "
+                         L"read: 'MPEG-2 4:2:2 Profile Main Level Long-GOP, 25/1, 720x");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 /// The 16-bit samples of 32-bit ones, as `soundChannels` gives them.
 std::vector<double> samplesOf(const std::string& channel)
 {

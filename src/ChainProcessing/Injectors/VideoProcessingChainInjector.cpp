@@ -44,9 +44,12 @@ bool namesAMatrix(const PictureTrackInfo& track)
     }
 }
 
-/// The colour converters take their matrix from the source's colours, or else from its television standard.
+/// Pictures that no decoder reads, and the colour converters, which take their matrix from the source's colours or
+/// else from its television standard.
 std::wstring whyNoChain(const PictureTrackInfo& input, const PictureTrackInfo& target)
 {
+    if (Handler::isCompressed(input) && !PictureProcessingStrategy::isDecodable(input))
+        return L" No decoder reads the source's pictures, whose coding is not read.";
     const ColorModel from = Handler::colorModel(input);
     const ColorModel to = Handler::colorModel(target);
     if (from == to || from == COLORMODEL_UNKNOWN || to == COLORMODEL_UNKNOWN || namesAMatrix(input))

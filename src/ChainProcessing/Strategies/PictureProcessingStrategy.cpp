@@ -36,6 +36,17 @@ std::uint32_t PictureProcessingStrategy::complexity() const
     return sum;
 }
 
+bool PictureProcessingStrategy::isDecodable(const PictureTrackInfo& compressed)
+{
+    for (const auto& entry : Registry::instance().entries()) {
+        for (const PictureTrackInfo_ptr& made : entry.m_factory->targetCapabilities(compressed, nullptr)) {
+            if (made && !PictureTrackInfoHandler::isCompressed(*made))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::uint32_t PictureProcessingStrategy::formatsDistance(const PictureTrackInfo& candidate,
                                                          const PictureTrackInfo& wanted)
 {

@@ -49,6 +49,9 @@ public:
         return m_steps.at(step).m_factory;
     }
 
+    /// Whether a registered factory makes uncompressed pictures of `compressed`: if none does, no chain reads them.
+    static bool isDecodable(const PictureTrackInfo& compressed);
+
     /// 0 when `candidate` can stand for `wanted`.
     static std::uint32_t formatsDistance(const PictureTrackInfo& candidate, const PictureTrackInfo& wanted);
 

@@ -2,6 +2,7 @@
 
 #include "ChainProcessing/Injectors/CombinedChainInjector.h"
 #include "ChainProcessing/Injectors/HeadFrameExtractorChainInjector.h"
+#include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "ChainProcessing/Target/DVCProHDRates.h"
 #include "ChainProcessing/Target/MXFTargetProcessorFactory.h"
 #include "ChainProcessing/Target/SoundLayout.h"
@@ -144,8 +145,15 @@ void OpAtomChainTargetProvider::customizePictureProcessingInjector(const Picture
     const EssenceTrackInfo_const_ptr asked = injector
                                                  ? EssenceTrackInfo_const_ptr(mapping.m_targetGroup.m_tracks.front())
                                                  : EssenceTrackInfo_const_ptr(mapping.m_sourceGroup.m_tracks.front());
-    KIV_ENFORCE(accepts(*extractor, asked), InvalidFormat,
-                L"Failed to insert HeadFrameExtractor to custom picture processing injector.");
+    if (!accepts(*extractor, asked)) {
+        const PictureTrackInfo_const_ptr pictures = qv_track_cast<PictureTrackInfo>(asked);
+        if (pictures && PictureTrackInfoHandler::isCompressed(*pictures) &&
+            !PictureProcessingStrategy::isDecodable(*pictures))
+            KIV_THROW(InvalidFormat, L"The clip's head frame cannot be made, as no decoder reads its pictures, whose "
+                                     L"coding is not read: '"
+                                         << PictureTrackInfoHandler::formatDescription(*pictures) << L"'.");
+        KIV_THROW(InvalidFormat, L"Failed to insert HeadFrameExtractor to custom picture processing injector.");
+    }
     if (!injector) {
         injector = std::move(extractor);
         return;

@@ -86,6 +86,15 @@ bool isWrappedMPEG2(const PictureTrackInfo& track)
                                   << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L".");
 }
 
+/// Names the coding, which "Unknown" is for MPEG-2 of profiles and levels that are not read.
+void requireWrappedMPEG2(const PictureTrackInfo& track)
+{
+    if (!isWrappedMPEG2(track))
+        KIV_THROW(NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream ("
+                                      << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding)
+                                      << L"): OP1a files take MPEG-2 as D-10, XDCAM and long GOP of high level only.");
+}
+
 } // namespace
 
 void MXFTargetProcessor::requirePictureAnalyzer(const PictureTrackInfo& track)
@@ -95,9 +104,7 @@ void MXFTargetProcessor::requirePictureAnalyzer(const PictureTrackInfo& track)
     case PICTUREESSENCEENCODINGFAMILY_QVX_UNCOMPRESSED:
     case PICTUREESSENCEENCODINGFAMILY_DV:
     case PICTUREESSENCEENCODINGFAMILY_PRORES: return;
-    case PICTUREESSENCEENCODINGFAMILY_MPEG_2:
-        KIV_ENFORCE(isWrappedMPEG2(track), NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream.");
-        return;
+    case PICTUREESSENCEENCODINGFAMILY_MPEG_2: requireWrappedMPEG2(track); return;
     default: refuseFamily(track);
     }
 }
@@ -132,7 +139,7 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createMPEG2Analyzer(PictureTrackInfo_con
             Utilities::EssenceUtilities::GetMaximumIMXFrameSize(track->m_pictureEssenceEncoding, track->m_editRate)));
         m_kagSize = sectorKAGSize;
     } else {
-        KIV_ENFORCE(isWrappedMPEG2(*track), NotImplemented, L"No analyzer implemented for provided MPEG2 bitstream.");
+        requireWrappedMPEG2(*track);
     }
     return analyzer;
 }
