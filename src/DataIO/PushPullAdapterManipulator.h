@@ -45,9 +45,10 @@ public:
     /// Sets the unit limit of the adapters that have been added so far.
     void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode);
 
-private:
+    /// Those added so far.
     std::vector<PushPullAdapter_ptr> adapters() const;
 
+private:
     mutable std::mutex m_mutex;
     std::vector<PushPullAdapter_ptr> m_adapters;
     std::atomic<bool> m_wereClosed{false};

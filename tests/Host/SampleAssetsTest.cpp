@@ -570,7 +570,9 @@ TEST_F(SampleAssets, AStopOfAnInputThatTheHostLeftOpenIsToldCompleteOnlyWhenTheT
                     if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
                         job.target().metaFilePath(wide(path).c_str());
                     pushFirst(input, pulled->units, pushed);
-                    job.hangInterval = stop == Stop::Stall ? 200 : 3000;
+                    // Long enough for the chain to end after the stall has stopped the source, before the stall's
+                    // next steps, which reach the target, come.
+                    job.hangInterval = stop == Stop::Stall ? 500 : 3000;
                     bool cancelled = false;
                     job.afterProgress = [&] {
                         if (stop == Stop::Cancel && !cancelled && job.progress.back() == pushed) {

@@ -20,6 +20,7 @@ namespace {
 void askToStop(LayerThread& thread, bool afterFailure = false)
 {
     thread.abortRequested = true;
+    thread.stoppedAtWork = thread.stoppedAtWork || thread.threadHolder->active();
     try {
         Processors::ProcessorControl& control = thread.threadHolder->processorControl();
         if (afterFailure)
@@ -483,14 +484,22 @@ bool ChainThreads::stopLeftTheTargetWhole() const
 bool ChainThreads::stallStoppedOnlySourcesThatHadDeliveredAll() const
 {
     using End = DataIO::PushPullAdapter::End;
-    // Any later step, a cancel or the host's abort may have stopped a layer that still had units to give.
-    if (!m_stallStoppedOnlySources || m_abortLevel != ABORT_STALLED_LAYER_THREADS || m_abortRequested ||
-        m_targetInputsEnded || m_cancelledBeforeRun || isTargetLayerActive())
+    // A cancel or the host's abort may have stopped a layer that still had units to give, and so may the later steps
+    // of the stall's abort where they found a processor at work or a queue that its writer had not ended.
+    if (!m_stallStoppedOnlySources || m_abortRequested || m_targetInputsEnded || m_cancelledBeforeRun ||
+        isTargetLayerActive() || targetInputs().empty())
         return false;
-    const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
-    return !inputs.empty() && std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) {
-        return adapter->end() == End::BY_ITS_WRITER;
-    }) && m_sources.deliveredAllPromised();
+    for (std::size_t index = 0; index < m_layers.size(); ++index) {
+        const ThreadingLayer& layer = m_layers[index];
+        if (index > 0 && std::ranges::any_of(layer.threads, &LayerThread::stoppedAtWork))
+            return false;
+        const auto endedByItsWriter = [](const DataIO::PushPullAdapter_ptr& adapter) {
+            return adapter->end() == End::BY_ITS_WRITER;
+        };
+        if (layer.pushPullAdapters && !std::ranges::all_of(layer.pushPullAdapters->adapters(), endedByItsWriter))
+            return false;
+    }
+    return m_sources.deliveredAllPromised();
 }
 
 void ChainThreads::abortAfterFailure()

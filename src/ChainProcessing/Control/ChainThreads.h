@@ -140,8 +140,9 @@ private:
     /// At the first abort step: what the abort finds of the target, which stands whatever comes after.
     void noteStop();
     /// Whether the first step of a stall's abort, which stops the stalled layer alone, stopped only the sources, and
-    /// the rest of the chain then ended of itself with the target's inputs ended by their writers, and the sources had
-    /// delivered all that they promise: as a host that stops feeding a job without ending its tracks leaves it.
+    /// the rest of the chain then ended of itself, every queue ended by its writer and no processor after the sources
+    /// stopped at work, and the sources had delivered all that they promise: as a host that stops feeding a job
+    /// without ending its tracks leaves it.
     bool stallStoppedOnlySourcesThatHadDeliveredAll() const;
 
     Utilities::Thread::IEventListener& m_listener;

@@ -14,6 +14,7 @@ namespace Vantrel::ChainProcessing {
 struct LayerThread {
     std::unique_ptr<ProcessorThreadHolder> threadHolder;
     bool abortRequested = false; ///< The processor has been asked to stop.
+    bool stoppedAtWork = false;  ///< It was asked before its thread had ended, and may have left work undone.
 };
 
 /// What runs and flows in one layer of a chain.
