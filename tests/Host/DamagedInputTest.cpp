@@ -302,24 +302,34 @@ TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationAndThatStopsBeforeItsFoot
 TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationAndWhoseFooterIndexesMoreThanItHoldsHasLostTheRest)
 {
     // Its first 10 edit units, and then the footer of the whole file, as where a copy was spliced: the footer's index
-    // promises the 25 edit units that the header left unsaid.
-    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 25, .channels = 2});
-    const std::string bytes = asWhileBeingWritten(whole);
-    const std::size_t footer = bytes.find("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04");
-    ASSERT_NE(footer, std::string::npos);
-    constexpr std::size_t keyAndLength = 20;
-    const std::size_t cut = bytes.find(streamPackets(whole, 0)[10]) - keyAndLength;
-    const std::string spliced = folder.file("spliced.mxf");
-    writeFile(spliced, bytes.substr(0, cut) + bytes.substr(footer));
+    // promises the 25 edit units that the header left unsaid. DV's index gives one size for every edit unit and counts
+    // none, and ffmpeg's footer of DV holds no index: there the place that the footer's pack states tells what the
+    // file held.
+    const struct {
+        ClipCoding coding;
+        const wchar_t* promise;
+    } cases[] = {{ClipCoding::MPEG2HD422, L"that the index promises."},
+                 {ClipCoding::DV25, L"that the index places before where the footer states that it stands, "}};
+    for (const auto& [coding, promise] : cases) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string whole = op1aClip({.coding = coding, .frames = 25, .channels = 2});
+        const std::string bytes = asWhileBeingWritten(whole);
+        const std::size_t footer = bytes.find("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04");
+        ASSERT_NE(footer, std::string::npos);
+        constexpr std::size_t keyAndLength = 20;
+        const std::size_t cut = bytes.find(streamPackets(whole, 0)[10]) - keyAndLength;
+        const std::string spliced = folder.file("spliced.mxf");
+        writeFile(spliced, bytes.substr(0, cut) + bytes.substr(footer));
 
-    HostJob job(spliced, folder.file("back.mxf"));
-    job.hangInterval = 1000;
-    EXPECT_THAT(lossReported(job),
-                HasSubstr(L"'" + wide(spliced) +
-                          L"' ends early: track 2 has 10 of the 25 edit units (1 s) that the index promises."));
-    std::vector<std::string> kept = streamPackets(whole, 0);
-    kept.resize(10);
-    EXPECT_EQ(streamPackets(folder.file("back.mxf"), 0), kept);
+        HostJob job(spliced, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        EXPECT_THAT(
+            lossReported(job),
+            HasSubstr(L"'" + wide(spliced) + L"' ends early: track 2 has 10 of the 25 edit units (1 s) " + promise));
+        std::vector<std::string> kept = streamPackets(whole, 0);
+        kept.resize(10);
+        EXPECT_TRUE(streamPackets(folder.file("back.mxf"), 0) == kept);
+    }
 }
 
 /// The file with 4 KiB zeroed from shortly before the key of a picture, and with its index, if it is to have none,

@@ -72,6 +72,27 @@ std::int64_t ContentStorageReader::indexedDuration()
     }
 }
 
+std::optional<ContentStorageReader::StatedEnd> ContentStorageReader::endThatTheFooterStates()
+{
+    const IndexTables::IndexTable& table = m_index.withEnd();
+    const Partition* footer = m_reader.footerPartition();
+    if (table.empty() || !table.isOpenEnded() || !footer)
+        return std::nullopt;
+    const std::uint64_t stated = m_reader.headerPartition()->offset() + footer->partitionPack().thisPartition;
+    if (stated <= footer->offset())
+        return std::nullopt;
+    for (const Partition* partition = m_reader.previousPartition(*footer); partition;
+         partition = m_reader.previousPartition(*partition)) {
+        const Packs::PartitionPack& pack = partition->partitionPack();
+        if (pack.bodySID != m_bodySID)
+            continue;
+        const std::uint64_t end = footer->offset() - std::min(footer->offset(), partition->essenceStart());
+        return StatedEnd{table.duration(pack.bodyOffset + end + (stated - footer->offset())),
+                         stated - footer->offset()};
+    }
+    return std::nullopt;
+}
+
 std::uint64_t ContentStorageReader::streamSize()
 {
     const Partition* following = nullptr;

@@ -44,6 +44,15 @@ public:
 
     /// How many edit units the index covers now; 0 without an index.
     std::int64_t indexedDuration();
+    /// Where the footer stands before the offset that its own pack states, as where a copy cut short was given the
+    /// footer of the whole file: the edit units that an index of one size for all edit units, which counts none,
+    /// places before where the footer states that it stands, and how many bytes short of it the footer stands.
+    /// Nothing where the footer stands where it states, or where the index counts its edit units.
+    struct StatedEnd {
+        std::int64_t units;
+        std::uint64_t missingBytes;
+    };
+    std::optional<StatedEnd> endThatTheFooterStates();
 
     /// Catches up with a file that has grown by much, as the profile allows.
     void refreshSource();

@@ -306,6 +306,20 @@ Rational64 EssenceReader::indexableDuration()
     return std::max<Rational64>(shortest.value_or(0), 0);
 }
 
+std::optional<EssenceReader::StatedEnd> EssenceReader::endThatTheFooterStates()
+{
+    std::optional<StatedEnd> shortest;
+    for (const Track& track : m_tracks) {
+        const std::optional<ContentStorageReader::StatedEnd> end = track.container->endThatTheFooterStates();
+        if (!end)
+            continue;
+        const Rational64 duration = secondsOf(end->units, track.container->editRate()) - track.start;
+        if (!shortest || duration < shortest->duration)
+            shortest = StatedEnd{std::max<Rational64>(duration, 0), end->missingBytes};
+    }
+    return shortest;
+}
+
 void EssenceReader::refreshSource()
 {
     for (auto& [bodySID, container] : m_containers)

@@ -74,6 +74,13 @@ public:
 
     /// Up to where the index reaches now; 0 without an index.
     Templates::Rational64 indexableDuration();
+    /// Where a footer stands before the offset that its pack states: up to where an index that counts no edit units
+    /// places them before that offset, and how many bytes short of it the footer stands.
+    struct StatedEnd {
+        Templates::Rational64 duration;
+        std::uint64_t missingBytes;
+    };
+    std::optional<StatedEnd> endThatTheFooterStates();
 
     /// Catches up with a file that has grown by much, as the profile allows.
     void refreshSource();

@@ -102,13 +102,13 @@ void LossDetector::promise(const Rational64& duration)
     m_expected = Core::convertSecondsToUnits(duration + m_leadingPreCharge, m_leadingRate);
 }
 
-void LossDetector::reachedFooter(const Rational64& indexed)
+void LossDetector::reachedFooter(const Rational64& indexed, std::wstring promisedBy)
 {
     m_reachedFooter = true;
     // A header left open, with the footer of a longer file after the essence: the index promises what is missing.
     if ((!m_expected || *m_expected <= 0) && indexed > 0) {
         promise(indexed);
-        m_promisedBy = L"the index";
+        m_promisedBy = std::move(promisedBy);
     }
 }
 
@@ -140,7 +140,7 @@ std::wstring LossDetector::readSoFar() const
             std::tie(trackID, read) = std::pair(otherID, units);
     }
     return KIV_TEXT(L"track " << trackID << L" has " << read << L" of the " << *m_expected << L" edit units ("
-                              << m_duration.toDouble() << L" s) that " << m_promisedBy << L" promises");
+                              << m_duration.toDouble() << L" s) " << m_promisedBy);
 }
 
 } // namespace Vantrel::Processors::Op1a

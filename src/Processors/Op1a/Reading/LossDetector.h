@@ -35,7 +35,8 @@ public:
     /// left unsaid as a header that its writer has not closed yet does, the file ends there. `indexed`, in seconds
     /// from the start of the stretch, is how far the index reaches: where the metadata promises no duration, the
     /// index that the footer holds tells what the file was to hold.
-    void reachedFooter(const Rational64& indexed);
+    /// `promisedBy` says what tells so, after "... edit units (2 s) ".
+    void reachedFooter(const Rational64& indexed, std::wstring promisedBy = L"that the index promises");
 
     /// When the stretch has been read: what was missing, if anything.
     std::optional<std::wstring> loss() const;
@@ -66,7 +67,7 @@ private:
     Rational64 m_duration;
     Rational32 m_leadingRate;
     Rational64 m_leadingPreCharge;
-    const wchar_t* m_promisedBy = L"the metadata";
+    std::wstring m_promisedBy = L"that the metadata promises";
     std::int64_t m_read = 0;
     bool m_runsToTheEnd = false;
     bool m_lastIsRollOut = false;

@@ -348,10 +348,19 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
 
     const std::optional<Element> element = readElement();
     if (element && !element->editUnit.data) {
-        Rational64 indexed = m_container.getEssenceReader().indexableDuration();
+        MXF::SDK::MXFIO::EssenceReader& essence = m_container.getEssenceReader();
+        Rational64 indexed = essence.indexableDuration();
+        std::wstring promisedBy = L"that the index promises";
+        // A footer that stands short of where it states, as one of a longer file spliced onto a copy cut short,
+        // tells what the file held where the index counts no edit units.
+        if (const auto stated = essence.endThatTheFooterStates(); stated && stated->duration > indexed) {
+            indexed = stated->duration;
+            promisedBy = KIV_TEXT(L"that the index places before where the footer states that it stands, "
+                                  << stated->missingBytes << L" bytes further into the file");
+        }
         if (!m_output.displayRange.isUnbounded())
             indexed = std::min(indexed, m_output.displayRange.end());
-        m_lossDetector.reachedFooter(indexed - m_readingStart);
+        m_lossDetector.reachedFooter(indexed - m_readingStart, promisedBy);
     }
     if (!element || !element->editUnit.data || isBeyondDisplayRange(*element)) {
         noteEndOfReading();
