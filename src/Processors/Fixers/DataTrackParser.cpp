@@ -2,8 +2,10 @@
 
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Text.h"
 #include "Model/DataTrackInfo.h"
 #include "Utilities/Media/EssenceUtilities.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/MXF/DataIO/BufferSliceSource.h"
 #include "platform/MXF/DataIO/MemoryDataSource.h"
 #include "platform/MXF/Essence/Data/S436MAnalyzers.h"
@@ -74,7 +76,7 @@ DataTrackParser::DataTrackParser(const MediaSessionInternal& session, const std:
                                  const UpstreamControls& controls, const DataTrackInfo_const_ptr& track)
     : SingleTrackProcessor(session, name, controls, validated(track),
                            {L"_DataTrackParserInput", L"_DataTrackParserOutput"}),
-      m_editRate(track->m_editRate)
+      m_editRate(track->m_editRate), m_trackID(track->m_trackID)
 {
 }
 
@@ -87,15 +89,37 @@ void DataTrackParser::write(DataIO::ElementUnit&& unit)
 
 DataIO::Chain DataTrackParser::processData(DataIO::ElementUnit&& unit)
 {
+    const std::uint64_t editUnit = m_units++;
     if (unit.empty())
         return emptyFrame();
 
     DataIO::Slice payload = unit.extractContiguousBuffer();
     payload.removePrefix(klvHeaderSize(payload));
-    if (std::optional<DataIO::Chain> frame = readFrame(std::move(payload), m_editRate))
+    const std::uint64_t size = payload.size();
+    // An element of no bytes carries no packets, as the empty frame that takes its place does.
+    if (size == 0)
+        return emptyFrame();
+    if (std::optional<DataIO::Chain> frame = readFrame(std::move(payload), m_editRate)) {
+        // An ST 436 frame is its count of packets or lines and those: bytes after them are no part of it, nor fill
+        // that the mapping allows, and a target, which finds each frame by that count, cannot carry them. What the
+        // host gave is changed, so the job says so.
+        if (const std::uint64_t left = size - frame->size(); left > 0 && !std::exchange(m_bytesLeftOutTold, true)) {
+            const std::wstring text = KIV_TEXT(
+                L"Edit unit " << editUnit << L" of the data track with Id = " << m_trackID << L" holds " << left
+                              << L" bytes after the packets or lines that its ST 436 frame counts: they are left "
+                                 L"out, there and in any later edit unit that holds such bytes.");
+            Utilities::WarningHelper::pushGenericWarning(text);
+            VANTREL_LOG_WARN(text);
+        }
         return std::move(*frame);
+    }
 
     if (!std::exchange(m_invalidPacketLogged, true)) {
+        const std::wstring text =
+            KIV_TEXT(L"Edit unit " << editUnit << L" of the data track with Id = " << m_trackID
+                                   << L" holds no valid ST 436 frame: it, and any later edit unit that holds none, is "
+                                      L"written as a frame of no packets.");
+        Utilities::WarningHelper::pushGenericWarning(text);
         VANTREL_LOG_WARN(
             L"Invalid ANC packet discovered in stream. This and all subsequent invalid ANC packets will be empty.");
     }

@@ -3,6 +3,7 @@
 #include "Processors/Fixers/AVC/AVCLongGOPNormalizerProcessor.h"
 #include "Processors/Fixers/AspectRatio/AspectRatioFixerDVProcessor.h"
 #include "Processors/Fixers/DataTrackParser.h"
+#include "Utilities/WarningQueue.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/Fixture.h"
@@ -12,6 +13,7 @@
 
 #include <Vantrel/Exceptions.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +216,7 @@ DataTrackInfo_ptr ancTrack()
     track->m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_DATA;
     track->m_dataEssenceEncodingFamily = DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_ANC;
     track->m_editRate = Core::RATE_25;
+    track->m_trackID = 3;
     return track;
 }
 
@@ -249,14 +252,33 @@ TEST(DataTrackParser, PassesST436FramesAndEmptiesWhatIsNone)
     const Bytes packet = wrapped(ancFrame(0));
     const Bytes keyOnly(packet.begin(), packet.begin() + 16);
 
+    // Bytes after the packets that a frame counts are no part of it: a target, which finds each frame by its count,
+    // cannot carry them.
+    Bytes withBytesAfter = ancFrame(4);
+    withBytesAfter.insert(withBytesAfter.end(), {0x11, 0x22, 0x33});
+
     LogCapture log;
+    auto& warnings = Utilities::WarningHelper::WarningQueue::getInstance();
+    while (warnings.popWarning()) {
+    }
     DataTrackParser parser(emptySession(), L"DataTrackParser", {}, ancTrack());
     ProcessorHarness harness(parser);
-    const Units output = harness.process({ancFrame(4), wrapped(ancFrame(8)), {}, tooShort, notBytes, keyOnly});
-    EXPECT_EQ(output, (Units{ancFrame(4), ancFrame(8), empty, empty, empty, empty}));
+    const Units output = harness.process(
+        {ancFrame(4), wrapped(ancFrame(8)), {}, tooShort, notBytes, keyOnly, withBytesAfter, withBytesAfter});
+    EXPECT_EQ(output, (Units{ancFrame(4), ancFrame(8), empty, empty, empty, empty, ancFrame(4), ancFrame(4)}));
     EXPECT_EQ(std::ranges::count(log.lines(), L"Invalid ANC packet discovered in stream. This and all subsequent "
                                               L"invalid ANC packets will be empty."),
               1);
+    // What the host gave is changed, once of each kind: the job says so.
+    std::vector<std::wstring> told;
+    while (const auto warning = warnings.popWarning())
+        told.push_back(warning->asString());
+    EXPECT_THAT(told,
+                testing::ElementsAre(testing::HasSubstr(L"Edit unit 3 of the data track with Id = 3 holds no "
+                                                        L"valid ST 436 frame: it, and any later edit unit"),
+                                     testing::HasSubstr(L"Edit unit 6 of the data track with Id = 3 holds 3 bytes "
+                                                        L"after the packets or lines that its ST 436 frame "
+                                                        L"counts: they are left out")));
 
     auto picture = std::make_shared<DataTrackInfo>(*ancTrack());
     picture->m_dataEssenceEncodingFamily = DataTrackInfo::ASSETINFO_DATAESSENCEENCODINGFAMILY_UNKNOWN;
