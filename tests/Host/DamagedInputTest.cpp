@@ -451,7 +451,7 @@ TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeav
         EXPECT_THAT(lossReported(job), HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; "
                                                  L"damage cost edit unit 5."));
         ASSERT_GE(job.warnings.size(), 2u);
-        EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack ? L"' lacks the element of track "
+        EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack ? L", where edit unit 5 lacks the element "
                                                                              : L"' holds no packet at byte "));
         std::vector<std::string> kept = pictures;
         kept.erase(kept.begin() + 5);
@@ -484,8 +484,8 @@ TEST_F(DamagedInput, AnEditUnitThatLacksAnElementEndsTheReadingBeforeItWhereNoIn
     job.hangInterval = 1000;
     EXPECT_THAT(lossReported(job), testing::AllOf(HasSubstr(L"has 5 of the 10 edit units (0.4 s) that the metadata "
                                                             L"promises."),
-                                                  HasSubstr(L"lacks the element of edit unit 5, whose first packet is "
-                                                            L"at offset ")));
+                                                  HasSubstr(L"lacks the element of edit unit 5, where an element of "
+                                                            L"no track stands at offset ")));
     std::vector<std::string> kept = streamPackets(whole, 0);
     kept.resize(5);
     EXPECT_TRUE(streamPackets(back, 0) == kept);

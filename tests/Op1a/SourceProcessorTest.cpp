@@ -375,6 +375,22 @@ TEST_F(Op1aSource, ReadsSoundFromAContainerOfItsOwn)
     }
 }
 
+TEST_F(Op1aSource, ReadsEveryPictureAfterTheEndOfASoundTrackThatIsShorter)
+{
+    // The content packages after the sound's end lack its element with nothing in its place: no damage, and their
+    // pictures are read, as where the sound has a container of its own.
+    const std::string model = op1aClip({.coding = DV25});
+    const Elements pictures = streamPackets(model, 0);
+    const Elements sound = slice(streamPackets(model, 1), 0, 6);
+    HandMadeFile file(model);
+    for (std::size_t frame = 0; frame < pictures.size(); ++frame) {
+        file.addElement(0, pictures[frame]);
+        if (frame < sound.size())
+            file.addElement(1, sound[frame]);
+    }
+    EXPECT_TRUE(Op1aInput(file.write()).readAll() == (std::vector{pictures, sound}));
+}
+
 TEST_F(Op1aSource, CutsClipWrappedSoundToTheSample)
 {
     const std::string model = op1aClip({.coding = DV25});

@@ -291,8 +291,8 @@ TEST_F(UnfinishedFile, AnElementWithADamagedKeyIsNotLostSilently)
             EXPECT_TRUE(read[track] == kept) << stream << " " << track;
         }
         EXPECT_THAT(takeWarnings(),
-                    ElementsAre(HasSubstr(L"' lacks the element of track " + std::to_wstring(stream + 2) +
-                                          L" in the edit unit at byte "),
+                    ElementsAre(HasSubstr(L", where edit unit 20 lacks the element of track " +
+                                          std::to_wstring(stream + 2) + L": edit unit 20 of the container is lost"),
                                 testing::AllOf(HasSubstr(unexpectedEnd), HasSubstr(L"has 29 of the 30 edit units"),
                                                HasSubstr(L"; damage cost edit unit 20."))));
     }

@@ -23,8 +23,11 @@ std::optional<KLV::Packet> ElementWalker::peek()
             return packet;
         else if (Types::equalIgnoringVersion(packet.key(), Packs::RandomIndexPack::key))
             break;
-        else
+        else {
+            if (isOwnPartition && isEssenceElement(packet.key()))
+                m_strayElementAt = packet.keyAbsoluteOffset();
             advance(packet);
+        }
     }
     return std::nullopt;
 }

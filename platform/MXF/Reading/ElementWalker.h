@@ -26,6 +26,11 @@ public:
     /// In the file, of what is peeked at next.
     std::uint64_t offset() const { return m_offset; }
 
+    /// Where the last essence element that belongs to no track of the container was passed over since the walker was
+    /// made or they were forgotten: its key may be damaged.
+    std::optional<std::uint64_t> strayElementAt() const { return m_strayElementAt; }
+    void forgetStrayElements() { m_strayElementAt.reset(); }
+
 private:
     void enter(const Partition& partition);
     KLV::Packet packetAt(Reader2& reader) const;
@@ -33,6 +38,7 @@ private:
     ContentStorageReader* m_container;
     const Partition* m_partition = nullptr;
     std::uint64_t m_offset = 0;
+    std::optional<std::uint64_t> m_strayElementAt;
 };
 
 } // namespace MXF::SDK::MXFIO

@@ -55,7 +55,8 @@ std::optional<ElementCursor::Element> FrameCursor::step(Place& place, bool looks
         if (!resumed)
             throw Exceptions::KeyNotFound("Track " + std::to_string(flaw->lacking->trackID) +
                                           " lacks the element of edit unit " + std::to_string(flaw->unit) +
-                                          ", whose first packet is at offset " + std::to_string(flaw->offset) + ".");
+                                          ", where an element of no track stands at offset " +
+                                          std::to_string(flaw->offset) + ".");
         resumed->offset = flaw->offset;
         resumed->lacking = flaw->lacking;
         if (!damage)
@@ -118,6 +119,8 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
             return std::nullopt;
         }
         reader.klvReader().seek(packet->endAbsoluteOffset());
+        // An element of no track before the next one given is of that one's package.
+        place.walker.forgetStrayElements();
         return element;
     }
     return std::nullopt;
@@ -187,7 +190,6 @@ bool FrameCursor::leadsTo(std::uint64_t offset, std::uint64_t place) const
 /// wrong with it.
 std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const Element& first) const
 {
-    const std::uint64_t start = first.packet.keyAbsoluteOffset();
     Place ahead = place;
     const ContainerTrack* last = first.track;
     try {
@@ -217,13 +219,13 @@ std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const 
     } catch (const Exceptions::NotEnoughData&) {
         return std::nullopt;
     }
-    // A package that lacks a picture or PCM sound element that the first one held, where a packet that belongs to no
-    // track (its key damaged) stands in its place, say, would give the next package's element of that track in its
-    // place.
+    // A package that lacks a picture or PCM sound element that the first one held, where an essence element that
+    // belongs to no track (its key damaged) stands among its packets, would give the next package's element of that
+    // track in its place. A package that lacks it with nothing in its place is one after the track's end.
     for (const ContainerTrack* due : m_packageOrder) {
         const bool isHeld = std::find(ahead.inPackage.begin(), ahead.inPackage.end(), due) != ahead.inPackage.end();
-        if (!isHeld && (due->isPicture || due->isPCM()))
-            return Flaw{start, nullptr, due, first.unit};
+        if (!isHeld && (due->isPicture || due->isPCM()) && ahead.walker.strayElementAt())
+            return Flaw{*ahead.walker.strayElementAt(), nullptr, due, first.unit};
     }
     place.isPackageWhole = true;
     return std::nullopt;

@@ -35,7 +35,7 @@ private:
     };
     /// Damage that an element is not given for.
     struct Flaw {
-        std::uint64_t offset;                    ///< In the file: where no packet is, or where the package starts.
+        std::uint64_t offset;                    ///< In the file: where no packet is, or an element of no track.
         std::exception_ptr failure = nullptr;    ///< Of the bytes that hold no packet.
         const ContainerTrack* lacking = nullptr; ///< Whose element the package lacks.
         std::int64_t unit = 0;                   ///< Of the package that lacks it.

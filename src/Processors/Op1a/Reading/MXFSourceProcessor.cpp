@@ -392,10 +392,10 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
 bool MXFSourceProcessor::Impl::warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage)
 {
     const bool goesOn = m_lossDetector.noteDamage(damage.firstUnit, damage.resumeUnit);
-    const std::wstring where =
-        damage.lacking ? KIV_TEXT(L"' lacks the element of track " << damage.lacking->trackID
-                                                                   << L" in the edit unit at byte " << damage.offset)
-                       : KIV_TEXT(L"' holds no packet at byte " << damage.offset);
+    const std::wstring where = damage.lacking ? KIV_TEXT(L"' holds an element of no track at byte "
+                                                         << damage.offset << L", where edit unit " << damage.firstUnit
+                                                         << L" lacks the element of track " << damage.lacking->trackID)
+                                              : KIV_TEXT(L"' holds no packet at byte " << damage.offset);
     const std::wstring text =
         goesOn ? KIV_TEXT(L"'" << m_container.path() << where << L": "
                                << editUnits(damage.firstUnit, damage.resumeUnit - 1) << L" of the container "
