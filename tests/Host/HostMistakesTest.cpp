@@ -133,8 +133,8 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
     writeFile(taken, "a file");
     const std::string description = dvUnits->description;
     const auto* const descriptionBytes = reinterpret_cast<const unsigned char*>(description.data());
-    const auto editedFrom = [&](HostJob& job, Core::Rational start) {
-        inputAt(job, wide(mpeg2));
+    const auto editedFrom = [&](HostJob& job, Core::Rational start, const std::string& input = mpeg2) {
+        inputAt(job, wide(input));
         IInFileEditTargetAsset& target = job.job.setupInFileEditTarget(testProduct());
         target.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
         target.pushBackMediaFilePath(wide(edited).c_str());
@@ -281,6 +281,20 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::InvalidValue("").errorCode(),
          {L"of 3 edit units from edit unit 2 runs past the end of the file, which holds 3 edit units: an edit "
           L"replaces units of the file and cannot lengthen it."}},
+        {"an edit in place of more sound channels than the file's",
+         [&](HostJob& job) {
+             editedFrom(job, {0, 1}, op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3, .soundTracks = 2}));
+         },
+         Exceptions::InvalidStructure("").errorCode(),
+         {L"source has 2 sound channels while target file has 1. An edit in place writes the file's own channels: "
+          L"give it an input of as many, or fewer."}},
+        {"an edit in place of fewer sound channels than the file's",
+         [&](HostJob& job) {
+             editedFrom(job, {0, 1}, op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3, .soundTracks = 0}));
+         },
+         Exceptions::InvalidStructure("").errorCode(),
+         {L"source has 0 sound channels while target file has 1. Give an input of as many channels, or turn the "
+          L"setting AllowSilenceAudioTrackPatchInFileEdit on to write silence in the others."}},
         {"an edit in place that starts off the file's edit units",
          [&](HostJob& job) {
              editedFrom(job, {1, 50});

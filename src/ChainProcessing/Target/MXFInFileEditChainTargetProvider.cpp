@@ -98,11 +98,17 @@ void MXFInFileEditChainTargetProvider::customizeTargetSoundTracks(SoundTrackMapp
         (Kiv::TextBuilder() << L"Vantrel specified source has " << sourceChannels
                             << L" sound channels while target file has " << fileChannels << L".")
             .str();
-    KIV_ENFORCE(sourceChannels <= fileChannels, InvalidStructure, counts);
+    if (sourceChannels > fileChannels)
+        KIV_THROW(InvalidStructure, counts << L" An edit in place writes the file's own channels: give it an input of "
+                                           << L"as many, or fewer.");
     if (sourceChannels < fileChannels) {
         const std::wstring fewer =
             L"Editing a file with more sound channels than those provided by the current source. " + counts;
-        KIV_ENFORCE(Utilities::Config::instance().allowSilenceAudioTrackPatchInFileEdit(), InvalidStructure, fewer);
+        if (!Utilities::Config::instance().allowSilenceAudioTrackPatchInFileEdit()) {
+            KIV_THROW(InvalidStructure, fewer << L" Give an input of as many channels, or turn the setting "
+                                              << L"AllowSilenceAudioTrackPatchInFileEdit on to write silence in the "
+                                              << L"others.");
+        }
         VANTREL_LOG_WARN(fewer << L" If any audio is inserted, there will be silence for the tracks that haven't been "
                                   L"provided for the edit duration.");
     }

@@ -191,7 +191,8 @@ std::optional<DataIO::ElementUnit> EssenceAnalyzerToElementUnitSource::read()
         // A stream that ends inside an edit unit gives what it has.
         if (!m_analyzer->nextEditUnit(unit))
             return DataIO::ElementUnit(std::move(chain));
-        KIV_ENFORCE(unit.keyFrameOffset == 0, NotImplemented, L"Inter-frame coded edit units are not supported.");
+        if (unit.keyFrameOffset != 0)
+            KIV_THROW(NotImplemented, L"Inter-frame coded edit units are not supported.");
         duration += Rational64(unit.duration);
         chain.push_back(std::move(unit.chain));
     }
