@@ -245,6 +245,16 @@ TEST_F(Op1aDescription, RefusesToRewrapD10PicturesWhoseDescribedLinesTheStreamCo
         HostJob job(source, target);
         EXPECT_THROW_MESSAGE(job.run(), Exceptions::InvalidFormat, message);
         EXPECT_FALSE(std::filesystem::exists(target));
+
+        // An OP-Atom rewrap decodes the first picture alone, for the clip's head frame, and is told so.
+        const std::string clipFolder = folder.file(name);
+        HostJob atoms(source, clipFolder);
+        atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        atoms.target().metaFilePath(wide(clipFolder).c_str());
+        EXPECT_THROW_MESSAGE(
+            atoms.run(), Exceptions::CodecError,
+            L"The clip's head frame, a JPEG image of its first picture, could not be made. The picture "
+            L"decoder failed. Edit unit 0 of the codec's input: A decoded picture has ");
     }
 }
 
