@@ -344,6 +344,19 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
     });
     expectRefusals<InvalidState>(
         {{L"ACES - 1000x500/25", L"Failed to detect input picture scan from frame layout: 255."}});
+    // A family's name alone, as families of one kind of coding take it, is refused as each family refuses a class
+    // that it does not know, but says that it names none.
+    for (const wchar_t* family : {L"XDCAM-HD", L"AVC-Intra", L"QvxHD", L"IMX", L"J2K", L"ProRes", L"DV-based"}) {
+        SCOPED_TRACE(::testing::PrintToString(family));
+        try {
+            targetOf(sourceOf(1920, 540, fields, 25), family);
+            ADD_FAILURE() << "taken";
+        } catch (const Exceptions::BaseException& failure) {
+            const std::wstring message = failure.message();
+            EXPECT_THAT(message, testing::StartsWith(L"The encoding label names no class for " + std::wstring(family)));
+            EXPECT_THAT(message, testing::EndsWith(L": give one after the family's name and a space."));
+        }
+    }
     expectRefusals<NotImplemented>({
         {L"XDCAM-HD 60", L"Support for the encoding class label \"60\" is not implemented for XDCAM-HD."},
         {L"Uncompressed FULL_FRAME", L"Conversion to 'FULL_FRAME' from SEPARATE_FIELDS'is not supported."},

@@ -87,14 +87,25 @@ bool applyFormats(std::span<const CodecClass> formats, std::wstring_view labelCl
     return false;
 }
 
+/// A label of the family's name alone, which families of one kind of coding take, says so.
+std::wstring noClassText(const wchar_t* subject)
+{
+    return KIV_TEXT(L"The encoding label names no class for " << subject
+                                                              << L": give one after the family's name and a space.");
+}
+
 std::wstring invalidClassText(const EncodingLabelTokens& tokens, const wchar_t* family)
 {
+    if (tokens.labelClass.empty())
+        return noClassText(KIV_TEXT(family << L" encoding family").c_str());
     return KIV_TEXT(L"Invalid encoding class label \"" << tokens.labelClass << L"\" for " << family
                                                        << L" encoding family.");
 }
 
 std::wstring unimplementedClassText(const EncodingLabelTokens& tokens, const wchar_t* subject)
 {
+    if (tokens.labelClass.empty())
+        return noClassText(subject);
     return KIV_TEXT(L"Support for the encoding class label \"" << tokens.labelClass << L"\" is not implemented for "
                                                                << subject << L".");
 }
