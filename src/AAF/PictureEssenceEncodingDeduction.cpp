@@ -8,6 +8,7 @@
 #include "platform/AAF/Descriptors/MediaInfo.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 
+#include <algorithm>
 #include <span>
 
 namespace Vantrel::AAF::TrackInfoVisitors {
@@ -153,6 +154,21 @@ void deduceMPEG2LongGOPEncoding(const std::optional<Label>& label, PictureTrackI
     }
 }
 
+/// Some writers round the stored height of JPEG 2000 up to whole macroblocks, as for other codings (1088 lines for
+/// 1080), and describe no codestream. A codestream has no macroblocks: the lines that it holds are those displayed. A
+/// descriptor of any other rectangles is left as it is; its pictures then decode to the lines that they have.
+void fitRoundedUpJ2KFrame(PictureTrackInfo& track)
+{
+    constexpr std::uint32_t macroblockLines = 16;
+    const std::uint32_t roundedUp = (track.m_displayHeight + macroblockLines - 1) / macroblockLines * macroblockLines;
+    if (track.m_frameLayout != 0 || track.m_storedHeight <= track.m_displayHeight ||
+        track.m_storedHeight != roundedUp || track.m_displayYOffset != 0 || track.m_sampledYOffset != 0 ||
+        track.m_storedWidth != track.m_displayWidth)
+        return;
+    track.m_storedHeight = track.m_displayHeight;
+    track.m_sampledHeight = std::min(track.m_sampledHeight, track.m_storedHeight);
+}
+
 } // namespace
 
 void PictureTrackInfoVisitor::deducePictureEssenceEncoding(
@@ -239,9 +255,10 @@ void PictureTrackInfoVisitor::finalize()
     else if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_IEC_DV ||
              track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_25)
         Mapping::UpdateDV25_ChromaSubSampling(track);
-    else if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED)
+    else if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_J2K_UNDEFINED) {
+        fitRoundedUpJ2KFrame(track);
         Mapping::updateUndefinedJ2KEssenceEncoding(track);
-    else if (track.m_vcid == 0)
+    } else if (track.m_vcid == 0)
         // The XDCAM variants of long-GOP MPEG-2 without a VCID are told by their samples and bit rate, which the
         // descriptor's later visits fill in.
         refineMPEG2Encoding(track);

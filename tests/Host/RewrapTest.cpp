@@ -318,9 +318,9 @@ TEST(InputWithPicturesThatAreNotRead, FeedsTheJobsThatLeaveThemOutAndRefusesTheO
 }
 
 /// ffmpeg rounds the stored height of JPEG 2000 up to whole macroblocks (1088 lines for 1080) and describes no
-/// codestream: the codestreams give the picture's lines. By default ffmpeg's encoders give each picture as a file of
-/// the JP2 format, whose boxes wrap the codestream: such pictures are not read, which a job that takes them says, and
-/// the file's sound is still read.
+/// codestream: the codestreams, or in an atom the displayed lines, give the picture's lines. By default ffmpeg's
+/// encoders give each picture as a file of the JP2 format, whose boxes wrap the codestream: such pictures are not read,
+/// which a job that takes them says, and the file's sound is still read.
 TEST(RewrapOfFfmpegsJPEG2000, ReadsCodestreamsOfRoundedUpLinesAndSaysThatJP2FilesAreNotRead)
 {
     const TempDirectory folder;
@@ -335,6 +335,15 @@ TEST(RewrapOfFfmpegsJPEG2000, ReadsCodestreamsOfRoundedUpLinesAndSaysThatJP2File
     atoms.complete();
     ASSERT_EQ(atoms.writtenFiles().size(), 1u);
     EXPECT_EQ(streamPackets(atoms.writtenFiles()[0], 0), streamPackets(codestreams, 0));
+
+    // An atom of ffmpeg's is described from its descriptor alone.
+    const std::string atom = opAtomPictureClip(hd);
+    HostJob fromAtom("", folder.file("from atom.mxf"));
+    Vantrel::FileBasedAsset& input = fromAtom.job.setupFileBasedInput();
+    input.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    input.pushBackMediaFilePath(wide(atom).c_str());
+    fromAtom.complete();
+    EXPECT_EQ(streamPackets(folder.file("from atom.mxf"), 0), streamPackets(atom, 0));
 
     Clip jp2 = hd;
     jp2.soundTracks = 1;
