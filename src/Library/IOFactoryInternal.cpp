@@ -5,6 +5,7 @@
 #include "ChainProcessing/Source/ChainSourceProviderFactory.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 #include "EditList/EditListMediaSession.h"
+#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
@@ -60,17 +61,13 @@ void refuseTargetThatIsTheInput(const JobDefinition& job)
         return;
     const bool edits = dynamic_cast<const IInFileEditTargetAsset*>(target) != nullptr;
     for (const std::wstring& written : filesOf(*target)) {
-        for (const std::wstring& read : filesOf(*input)) {
-            if (!Kiv::DataIO::FileIO::equivalent(written, read))
-                continue;
-            if (edits) {
-                KIV_THROW(OperationNotAllowed, L"The file to edit in place '"
-                                                   << written << L"' is the input '" << read
-                                                   << L"': an edit writes the essence of another file into it.");
-            }
-            KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is the input '" << read
-                                                           << L"': a job never writes over what it reads.");
+        const std::optional<std::wstring> read = inputFileAt(job, written);
+        if (read && edits) {
+            KIV_THROW(OperationNotAllowed, L"The file to edit in place '"
+                                               << written << L"' is the input '" << *read
+                                               << L"': an edit writes the essence of another file into it.");
         }
+        refuseWritingTheInput(job, written);
     }
 }
 

@@ -93,6 +93,16 @@ TEST_F(IOFactoryTest, RefusesATargetThatIsTheInputByAnyNameAndLeavesTheInputWhol
                              L"The target '" + wide(target) + L"' is the input '" + wide(input) +
                                  L"': a job never writes over what it reads.");
     }
+    // A Wave target's name is a pattern, which named the input only once a track's index was put in: the input was
+    // emptied, and then removed as a file that the failed job had begun to overwrite.
+    const std::string track = folder.file("track0.mxf");
+    std::filesystem::copy_file(input, track);
+    HostJob wave(track, folder.file("track%d.mxf"));
+    wave.target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(wave.run(), Exceptions::OperationNotAllowed,
+                         L"The target '" + wide(track) + L"' is the input '" + wide(track) +
+                             L"': a job never writes over what it reads.");
+    EXPECT_EQ(readFile(track), bytes);
     EXPECT_EQ(readFile(input), bytes);
     HostJob beside(input, folder.file("out.mxf"));
     beside.complete();

@@ -4,6 +4,7 @@
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "DataIO/ElementUnitSliceSource.h"
 #include "Handlers/AssetInfoHandler.h"
+#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
@@ -211,7 +212,9 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_DOLBY_E;
     KIV_ENFORCE(writable, InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
 
+    // A track's name from the pattern may be the input's, which the target as a whole is not.
     const std::wstring path = fileName(trackIndex);
+    refuseWritingTheInput(session().jobDefinition(), path);
     session().createdFiles().opening(path);
     const auto sink = [&] {
         bool opened = false;
