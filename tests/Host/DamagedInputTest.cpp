@@ -395,15 +395,24 @@ std::size_t elementKey(const std::string& bytes, char itemType, int unit, int tr
     return at;
 }
 
-enum class ElementDamage { KeyOfNoTrack, LengthOneMore, LengthOneLess, LengthPastTheNextUnit, LengthZero };
+enum class ElementDamage {
+    KeyOfNoTrack,
+    KeyOfNoLabel,
+    LengthOneMore,
+    LengthOneLess,
+    LengthPastTheNextUnit,
+    LengthZero
+};
 
 /// The bytes of a file whose element of edit unit `unit`, of the `track`th track whose items are of `itemType`, is
-/// damaged: its key made one that no track owns (its item type inverted), or its length changed.
+/// damaged: its key made one that no track owns (its item type inverted) or no SMPTE label (its first byte
+/// inverted), or its length changed.
 std::string withElementDamaged(std::string bytes, char itemType, int track, int unit, ElementDamage damage)
 {
     const std::size_t at = elementKey(bytes, itemType, unit, track);
-    if (damage == ElementDamage::KeyOfNoTrack) {
-        bytes[at + 12] = static_cast<char>(~bytes[at + 12]);
+    if (damage == ElementDamage::KeyOfNoTrack || damage == ElementDamage::KeyOfNoLabel) {
+        const std::size_t byte = damage == ElementDamage::KeyOfNoTrack ? 12 : 0;
+        bytes[at + byte] = static_cast<char>(~bytes[at + byte]);
         return bytes;
     }
     const std::size_t size = static_cast<std::uint8_t>(bytes[at + 16]) & 0x7f;
@@ -438,10 +447,10 @@ TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeav
         char itemType;
         int track;
         ElementDamage damage;
-    } cases[] = {{'\x15', 0, KeyOfNoTrack},          {'\x15', 0, LengthOneMore}, {'\x15', 0, LengthOneLess},
-                 {'\x16', 0, KeyOfNoTrack},          {'\x16', 0, LengthOneMore}, {'\x16', 0, LengthOneLess},
-                 {'\x16', 0, LengthPastTheNextUnit}, {'\x16', 0, LengthZero},    {'\x16', 1, KeyOfNoTrack},
-                 {'\x16', 1, LengthOneLess}};
+    } cases[] = {{'\x15', 0, KeyOfNoLabel},  {'\x16', 0, KeyOfNoLabel},  {'\x15', 0, KeyOfNoTrack},
+                 {'\x15', 0, LengthOneMore}, {'\x15', 0, LengthOneLess}, {'\x16', 0, KeyOfNoTrack},
+                 {'\x16', 0, LengthOneMore}, {'\x16', 0, LengthOneLess}, {'\x16', 0, LengthPastTheNextUnit},
+                 {'\x16', 0, LengthZero},    {'\x16', 1, KeyOfNoTrack},  {'\x16', 1, LengthOneLess}};
     for (const auto& [itemType, track, damage] : cases) {
         SCOPED_TRACE(testing::Message() << int(itemType) << " " << track << " " << static_cast<int>(damage));
         writeFile(damaged, withElementDamaged(readFile(whole), itemType, track, 5, damage));
@@ -451,8 +460,9 @@ TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeav
         EXPECT_THAT(lossReported(job), HasSubstr(L"has 9 of the 10 edit units (0.4 s) that the metadata promises; "
                                                  L"damage cost edit unit 5."));
         ASSERT_GE(job.warnings.size(), 2u);
-        EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack ? L", where edit unit 5 lacks the element "
-                                                                             : L"' holds no packet at byte "));
+        EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack || damage == KeyOfNoLabel
+                                                          ? L", where edit unit 5 lacks the element "
+                                                          : L"' holds no packet at byte "));
         std::vector<std::string> kept = pictures;
         kept.erase(kept.begin() + 5);
         EXPECT_TRUE(streamPackets(back, 0) == kept);

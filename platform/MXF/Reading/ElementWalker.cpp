@@ -1,5 +1,6 @@
 #include "platform/MXF/Reading/ElementWalker.h"
 
+#include "platform/MXF/KLV/Keys.h"
 #include "platform/MXF/Types/Exceptions.h"
 
 namespace MXF::SDK::MXFIO {
@@ -24,7 +25,9 @@ std::optional<KLV::Packet> ElementWalker::peek()
         else if (Types::equalIgnoringVersion(packet.key(), Packs::RandomIndexPack::key))
             break;
         else {
-            if (isOwnPartition && isEssenceElement(packet.key()))
+            // An element of no track, or a packet whose key is no SMPTE label, as an element's key whose first byte
+            // is damaged reads.
+            if (isOwnPartition && (isEssenceElement(packet.key()) || !KLV::isSMPTEKey(packet.key())))
                 m_strayElementAt = packet.keyAbsoluteOffset();
             advance(packet);
         }

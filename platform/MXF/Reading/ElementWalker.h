@@ -26,8 +26,8 @@ public:
     /// In the file, of what is peeked at next.
     std::uint64_t offset() const { return m_offset; }
 
-    /// Where the last essence element that belongs to no track of the container was passed over since the walker was
-    /// made or they were forgotten: its key may be damaged.
+    /// Where the last essence element that belongs to no track of the container, or packet whose key is no SMPTE
+    /// label, was passed over since the walker was made or they were forgotten: its key may be damaged.
     std::optional<std::uint64_t> strayElementAt() const { return m_strayElementAt; }
     void forgetStrayElements() { m_strayElementAt.reset(); }
 
