@@ -190,8 +190,8 @@ Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 d
     if (duration < 0)
         return -1;
     if (cut) {
-        // In whole edit units, as the source takes the cut: one that is shorter than a unit, or off the units, gives
-        // at least one.
+        // In whole edit units, as the source takes the cut: from the unit that its in point falls in to the one that
+        // its end falls in, that one left out, and at least one unit.
         Core::TimeRange range(*cut, true);
         if (editRate > 0)
             range.align(editRate);

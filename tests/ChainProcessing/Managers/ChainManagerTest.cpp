@@ -145,7 +145,8 @@ TEST(SourceDuration, IsWhatTheCutLeavesOfTheMaterialInEditUnits)
         {10, InputMediaCut({2, 1}, {20, 1}), 200},
         {10, InputMediaCut({12, 1}, {-1, 1}), 250},
         {10, InputMediaCut({1, 25}, {0, 1}), 0},
-        // Shorter than a unit, or off the units: the source takes each whole unit that the cut touches, at least one.
+        // Off the units: from the unit that the in point falls in to the one that the end falls in, that one left out;
+        // at least one unit.
         {10, InputMediaCut({1, 30}, {1, 30}), 1},
         {10, InputMediaCut({0, 1}, {1, 100}), 1},
         {10, InputMediaCut({1, 50}, {1, 1}), 25},
