@@ -529,6 +529,35 @@ TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodest
     }
 }
 
+/// ffmpeg describes its RGB codestreams by a CDCI descriptor, of 4:4:4 and of the identity coding equations (GBR):
+/// they are RGB, or every transcode swaps their colours, and those equations are no recommendation of theirs.
+TEST_F(Op1aDescription, TakesJPEG2000OfTheIdentityCodingEquationsAsRGBInACDCIDescriptor)
+{
+    const struct {
+        const char* options;
+        const char* size;
+        bool identity;
+        ColorModel model;
+        ColorRec rec; ///< The identity equations name no recommendation for RGB: a raster may give it, here none.
+    } cases[] = {
+        {"-pix_fmt rgb24", "", false, COLORMODEL_RGB, ColorRec::NotSet},
+        {"-pix_fmt yuv444p", "", false, COLORMODEL_YUV, ColorRec::NotSet},
+        {"-pix_fmt yuv444p", "", true, COLORMODEL_RGB, ColorRec::NotSet},
+        {"-pix_fmt yuv422p", "1920x1080", true, COLORMODEL_YUV, ColorRec::Unknown}, // subsampled: no RGB
+    };
+    for (const auto& [options, size, identity, model, rec] : cases) {
+        SCOPED_TRACE(testing::Message() << options << (identity ? " GBR" : ""));
+        Op1aInput input(op1aClip({.coding = JPEG2000, .frames = 1, .options = options, .size = size}));
+        if (identity)
+            input.set<CDCIEssenceDescriptor>().codingEquations(
+                Utilities::EssenceUtilities::Labels::CODING_EQUATIONS_GBR);
+        const PictureTrackInfo& picture = pictureOf(input);
+        ASSERT_TRUE(picture.m_compressedData);
+        EXPECT_EQ(picture.m_compressedData->m_colorModel, model);
+        EXPECT_EQ(PictureTrackInfoHandler::colorRec(picture), rec);
+    }
+}
+
 /// The generic uncompressed mapping gives no pixel format: its pictures are described by the sampling of their
 /// descriptor, as pictures that no job reads.
 TEST_F(Op1aDescription, DescribesPicturesOfTheGenericUncompressedMappingAsNotRead)

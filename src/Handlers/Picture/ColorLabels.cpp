@@ -108,7 +108,10 @@ ColorRec PictureTrackInfoHandler::colorRec(const PictureTrackInfo& track)
 {
     if (isGiven(track.m_colorPrimaries))
         return colorRecOfLabel(*track.m_colorPrimaries, &Recommendation::colorPrimaries);
-    if (isGiven(track.m_codingEquations))
+    // The identity equations of RGB pictures name no recommendation: their raster may still tell it.
+    const bool identityOfRGB = colorModel(track) == COLORMODEL_RGB && track.m_codingEquations &&
+                               compareMasked(*track.m_codingEquations, CODING_EQUATIONS_GBR, SMPTE_Version_Mask);
+    if (isGiven(track.m_codingEquations) && !identityOfRGB)
         return colorRecOfLabel(*track.m_codingEquations, &Recommendation::codingEquations);
     return track.m_signalStandard ? colorRecOfSignalCode(*track.m_signalStandard) : ColorRec::NotSet;
 }
