@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -38,12 +39,17 @@ struct Outcome {
 };
 
 /// Runs an example with the arguments, which are given as they would be typed, and variables of the environment as
-/// the shell takes them ("LC_ALL=C ").
+/// the shell takes them ("LC_ALL=C "). The jobs here take seconds at most, under the sanitizers on a busy machine too:
+/// an example that has not ended after minutes hangs, and fails the test.
 Outcome runExample(const std::string& example, const std::string& arguments, const std::string& environment = "")
 {
+    constexpr std::chrono::minutes bound{2};
     const TempDirectory folder;
     const CommandResult result = runCommand(environment + examples + "/" + example + " " + arguments + " > " +
-                                            folder.file("out") + " 2> " + folder.file("err"));
+                                                folder.file("out") + " 2> " + folder.file("err"),
+                                            bound);
+    EXPECT_TRUE(result.ended) << example << " " << arguments << " had not ended after " << bound.count()
+                              << " minutes, and was killed";
     return {result.exitCode, readFile(folder.file("out")), readFile(folder.file("err"))};
 }
 
