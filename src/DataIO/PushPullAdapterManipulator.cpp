@@ -81,7 +81,8 @@ bool PushPullAdapterManipulator::isPushPullAdapterEmpty() const
 
 bool PushPullAdapterManipulator::isPushPullAdapterClosed() const
 {
-    return std::ranges::all_of(adapters(), &PushPullAdapter::closed);
+    // Asked by those who watch the group: the writer's own question would count as a unit left out after a cut.
+    return std::ranges::all_of(adapters(), &PushPullAdapter::hasEnded);
 }
 
 std::vector<PushPullAdapterManipulator::FillLevelById> PushPullAdapterManipulator::getPushPullAdapterFillLevel() const

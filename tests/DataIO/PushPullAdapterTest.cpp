@@ -188,6 +188,19 @@ TEST(PushPullAdapter, TellsWhetherACutDroppedAUnitOnceTheWriterHasEnded)
         adapter.close();
         EXPECT_EQ(adapter.end(), End::CUT_SHORT);
     }
+    // Those who only watch it, as the supervisor does when it looks for a stall, leave it as it was.
+    {
+        const auto adapter = std::make_shared<PushPullAdapter>(100, 1);
+        PushPullAdapterManipulator layer;
+        layer.add(adapter);
+        adapter->write(unitOf({1}));
+        adapter->read();
+        adapter->endAfter(1);
+        EXPECT_TRUE(adapter->hasEnded());
+        EXPECT_TRUE(layer.isPushPullAdapterClosed());
+        adapter->close();
+        EXPECT_EQ(adapter->end(), End::CUT_WHOLE);
+    }
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         PushPullAdapter adapter(100, 1);
