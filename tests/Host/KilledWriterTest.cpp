@@ -96,9 +96,10 @@ TEST(KilledWriter, LeavesAnOP1aFileWhoseWholeFramesTheLibraryReads)
     ASSERT_GT(whole, 0u);
 
     // Without a footer the file is read as one that may still grow, until it has not grown for the job's wait. The
-    // job then writes what it could read, and fails, saying where the file ends.
+    // job then writes what it could read, and fails, saying where the file ends. The wait is long enough for the rest
+    // of the job: a chain that a busy machine held back for three more waits would rightly be aborted as stalled.
     HostJob job(killed, folder.file("back.mxf"));
-    job.hangInterval = 100;
+    job.hangInterval = 1000;
     EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::NotEnoughData, wide(killed) + L"' ends early");
     ASSERT_FALSE(job.warnings.empty());
     EXPECT_NE(job.warnings.back().find(L"ends early"), std::wstring::npos) << "the last warning hides the loss";
@@ -120,7 +121,7 @@ TEST(KilledWriter, LeavesAFileFromWhichAMasterClipIsMadeAndKeptThoughTheJobFails
     HostJob job(killed, clip);
     job.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
     job.target().metaFilePath(wide(clip).c_str());
-    job.hangInterval = 100;
+    job.hangInterval = 1000;
     EXPECT_THROW(job.run(), Vantrel::Exceptions::NotEnoughData);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(clip))

@@ -197,13 +197,14 @@ TEST(StoppedJobs, ACancelAfterTheSourceHasStoppedWaitingForGrowthLeavesTheLossRe
 {
     // Half a file, which never grows: once it has not grown for a hang interval, the source stops waiting and the
     // run ends with what there is, which is less than the file promises. The cancel comes as the host hears of the
-    // stall, after that decision.
+    // stall, after that decision. The interval is long enough for the target to have taken what the source gave by
+    // then: with units in its queue, the stall would be told as one in no layer that can be named, not the reader.
     const TempDirectory folder;
     const std::string whole = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2}));
     writeFile(folder.file("growing.mxf"), whole.substr(0, whole.size() / 2));
     const std::string output = folder.file("out.mxf");
     HostJob job(folder.file("growing.mxf"), output);
-    job.hangInterval = 200;
+    job.hangInterval = 1000;
     bool cancelled = false;
     job.afterState = [&] {
         if (cancelled || job.states.back() != ProcessingState::STALLED_IN_READER)

@@ -464,14 +464,16 @@ TEST_F(Controller, EndsAChainThatStallsInItsReader)
     // but has not within the wait, is declared complete at the first stall, and the chain then ends by itself. Either
     // way the material may be incomplete. The chain that ends by itself has a wait long enough for its end: one that
     // took longer than a wait would rightly be reported as stalled again, as on a machine busy enough to hold its
-    // threads back for a few milliseconds.
+    // threads back for a few milliseconds. So has the one whose source blocks, for its target to take the units pushed
+    // before the block: a target held back for three waits with units in its queue is a stall of no layer that can
+    // be told, and the whole chain is aborted before the target has them.
     struct Case {
         Source::Mode mode;
         const wchar_t* escalation;
         bool waitsForRepetitions;
         milliseconds wait;
     };
-    for (const Case& test : {Case{Source::BLOCKS, L"Trying to abort stalled layer threads.", true, milliseconds(5)},
+    for (const Case& test : {Case{Source::BLOCKS, L"Trying to abort stalled layer threads.", true, milliseconds(250)},
                              Case{Source::GROWS, L"Stopped source growth detection", false, milliseconds(250)}}) {
         const LogCapture log;
         start(test.mode, 2, test.wait);
