@@ -168,6 +168,7 @@ void PictureTrackInfoVisitor::visit(const Descriptors::CDCIDescriptor& descripto
     levels.m_colorRange = descriptor.colorRange();
     if (!levels.empty())
         track.m_cdciData = levels;
+    PictureTrackInfoHandler::takeIdentityEquationsOfJ2KAsRGB(track);
 }
 
 void PictureTrackInfoVisitor::visit(const Descriptors::MPEGVideoDescriptor& descriptor)

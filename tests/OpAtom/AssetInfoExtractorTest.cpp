@@ -249,6 +249,24 @@ TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
     EXPECT_EQ(*asset->m_sourceInfo.m_physicalSourceName, L"Reel 1");
 }
 
+/// ffmpeg describes its atoms of RGB codestreams by a CDCI descriptor, of 4:4:4 with the identity coding equations:
+/// they are RGB, as in its OP1a files, or a transcode swaps their colours.
+TEST_F(OpAtomDescription, JPEG2000OfTheIdentityCodingEquationsIsRGB)
+{
+    for (const auto& [options, model] :
+         {std::pair{"-pix_fmt rgb24", COLORMODEL_RGB}, {"-pix_fmt yuv444p", COLORMODEL_YUV}}) {
+        SCOPED_TRACE(options);
+        const std::string picture =
+            opAtomPictureClip({.coding = ClipCoding::JPEG2000, .frames = 1, .options = options});
+        const MoravelOpAtomMediaSession session(opAtomJob({picture}));
+        const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+        ASSERT_EQ(asset->m_tracks.size(), 1u);
+        const auto& track = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
+        ASSERT_TRUE(track.m_compressedData);
+        EXPECT_EQ(track.m_compressedData->m_colorModel, model);
+    }
+}
+
 /// Atoms made from files may name no physical source, and then the file is its own import source. Here the tape of
 /// ffmpeg's atom becomes a set of a writer's own, keyed by a UUID, which also stands where a decoder must skip it.
 TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)

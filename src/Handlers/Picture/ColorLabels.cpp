@@ -116,6 +116,15 @@ ColorRec PictureTrackInfoHandler::colorRec(const PictureTrackInfo& track)
     return track.m_signalStandard ? colorRecOfSignalCode(*track.m_signalStandard) : ColorRec::NotSet;
 }
 
+void PictureTrackInfoHandler::takeIdentityEquationsOfJ2KAsRGB(PictureTrackInfo& track)
+{
+    auto& samples = track.m_compressedData;
+    if (isJ2K(track) && samples && samples->m_colorModel == COLORMODEL_YUV && samples->m_horizontalSubSampling == 1 &&
+        samples->m_verticalSubsampling == 1 && track.m_codingEquations &&
+        compareMasked(*track.m_codingEquations, CODING_EQUATIONS_GBR, SMPTE_Version_Mask))
+        samples->m_colorModel = COLORMODEL_RGB;
+}
+
 ColorRec PictureTrackInfoHandler::identifyColorRec(const PictureTrackInfo& track)
 {
     if (const ColorRec stated = colorRec(track); stated != ColorRec::NotSet)

@@ -7,7 +7,6 @@
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Utilities/Media/AVCEditUnit.h"
 #include "Utilities/Media/EssenceUtilities.h"
-#include "Utilities/Media/Labels.h"
 #include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/Media/QvxUtils.h"
 #include "Utilities/Media/ZuvoVCIDUtils.h"
@@ -406,14 +405,7 @@ void fillInfoForJ2KContainerKind(const Context& context, const FileDescriptor& g
     expectCDCIOrRGBA(descriptor, L"Expecting a RGBAEssenceDescriptor as the descriptor for a video track");
     fillInInfoFromAnyDescriptor(context, descriptor, track);
     fitStoredRectangleToTheCodestreams(context, descriptor, stored, track);
-    // A codestream does not say what its components are. Some writers describe RGB codestreams by a CDCI
-    // descriptor, with the identity coding equations (GBR), which no Y'CbCr has.
-    auto& samples = track.m_compressedData;
-    if (samples && samples->m_colorModel == COLORMODEL_YUV && samples->m_horizontalSubSampling == 1 &&
-        samples->m_verticalSubsampling == 1 && track.m_codingEquations &&
-        compareMasked(*track.m_codingEquations, Utilities::EssenceUtilities::Labels::CODING_EQUATIONS_GBR,
-                      Utilities::EssenceUtilities::Labels::SMPTE_Version_Mask))
-        samples->m_colorModel = COLORMODEL_RGB;
+    PictureTrackInfoHandler::takeIdentityEquationsOfJ2KAsRGB(track);
 }
 
 /// The two makers' intra classes share their labels; only the number of slices in a picture tells them apart.
