@@ -144,10 +144,14 @@ private:
     bool m_released = false;
 };
 
-/// Takes every unit, and then waits to be let go before it ends.
+/// Takes every unit, and then waits to be let go before it ends; with `letGoByAStop`, as a target still finishing
+/// its files is, by being asked to stop.
 class TargetHeldAtItsEnd final : public TestTargetProcessor {
 public:
-    TargetHeldAtItsEnd() : TestTargetProcessor(monoAsset()->m_tracks) {}
+    explicit TargetHeldAtItsEnd(bool letGoByAStop = false)
+        : TestTargetProcessor(monoAsset()->m_tracks), m_letGoByAStop(letGoByAStop)
+    {
+    }
 
     bool nextIteration() override
     {
@@ -173,7 +177,15 @@ public:
         m_changed.notify_all();
     }
 
+    bool attemptToAbort() override
+    {
+        if (m_letGoByAStop)
+            release();
+        return TestTargetProcessor::attemptToAbort();
+    }
+
 private:
+    const bool m_letGoByAStop;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_hasAll = false;
@@ -211,11 +223,13 @@ private:
 /// Source in the first layer, target in the second; `duringSecondLayer` runs while the second is being built.
 class TwoLayers final : public ChainBuilder, public VantrelObjectHelper {
 public:
+    /// With `adapterInSourceLayer`, the source is preloaded in its own layer, which then holds the adapter behind it,
+    /// as a source that needs no preload has in a job; otherwise the target's layer holds it.
     TwoLayers(std::shared_ptr<Source> source, std::function<void()> duringSecondLayer = {},
-              std::shared_ptr<TestTargetProcessor> target = nullptr)
+              std::shared_ptr<TestTargetProcessor> target = nullptr, bool adapterInSourceLayer = false)
         : VantrelObjectHelper(L"TwoLayers"), source(std::move(source)),
           target(target ? std::move(target) : std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks)),
-          m_duringSecondLayer(std::move(duringSecondLayer))
+          m_duringSecondLayer(std::move(duringSecondLayer)), m_adapterInSourceLayer(adapterInSourceLayer)
     {
     }
 
@@ -227,13 +241,20 @@ public:
     bool buildNextLayer(LayerObjects& layer) override
     {
         switch (layersBuilt++) {
-        case 0: layer.registerProcessor(source); return true;
+        case 0:
+            layer.registerProcessor(source);
+            if (m_adapterInSourceLayer) {
+                source->preload();
+                m_adapter = layer.connectUpstreamProcessorToPpa(*source, 0);
+            }
+            return true;
         case 1: {
             if (m_duringSecondLayer)
                 m_duringSecondLayer();
             layer.registerProcessor(target);
-            const DataIO::PushPullAdapter_ptr adapter = layer.connectUpstreamProcessorToPpa(*source, 0);
-            layer.connectPpaToDownstreamProcessor(adapter, *target, 0);
+            if (!m_adapter)
+                m_adapter = layer.connectUpstreamProcessorToPpa(*source, 0);
+            layer.connectPpaToDownstreamProcessor(m_adapter, *target, 0);
             return true;
         }
         default: return false;
@@ -246,6 +267,8 @@ public:
 
 private:
     const std::function<void()> m_duringSecondLayer;
+    const bool m_adapterInSourceLayer;
+    DataIO::PushPullAdapter_ptr m_adapter;
     Topology::TopologyInfo m_topology;
 };
 
@@ -281,7 +304,8 @@ protected:
                std::function<void()> duringSecondLayer = {}, IEventNotifier* notifier = nullptr,
                std::shared_ptr<TestTargetProcessor> target = nullptr)
     {
-        builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer), std::move(target));
+        builder.emplace(std::make_shared<Source>(mode, stopAt), std::move(duringSecondLayer), std::move(target),
+                        adapterInSourceLayer);
         controller.emplace(L"Controller", *builder, emptySession());
         controller->setEventNotifier(notifier, hangInterval, std::chrono::hours(1), length);
         controller->setupChain();
@@ -303,6 +327,7 @@ protected:
 
     std::optional<TwoLayers> builder;
     std::optional<MultithreadChainController> controller;
+    bool adapterInSourceLayer = false; ///< For the chains that `start` builds.
 };
 
 TEST_F(Controller, RunsTheChainToItsEndAndCollectsTheResultingAsset)
@@ -455,6 +480,39 @@ TEST_F(Controller, AStopThatFindsTheTargetWithAllThereIsLeavesTheRunComplete)
         if (test.stop == &MultithreadChainController::cancel) {
             EXPECT_TRUE(builder->target->received().closed());
         }
+    }
+}
+
+TEST_F(Controller, AStallThatStopsOnlyASourceThatGaveAllCompletesUnlessItsLaterStepsReachTheTarget)
+{
+    // The source has pushed every unit that it promises and holds its end, as a host that leaves its tracks open, so
+    // the stall is in the source's layer, and its first step stops the source alone. A target that then finishes
+    // with every unit is whole. One that is still finishing when the later steps, a wait apart, reach it is stopped
+    // at work: its files may lack their end, and the host must not take them for whole.
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<TestTargetProcessor>()> target;
+        Result result;
+    };
+    for (const Case& test : {
+             Case{"a target that finishes as its input ends",
+                  [] { return std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks); },
+                  ChainManager::CONVERSION_COMPLETED},
+             Case{"a target still finishing at the later steps",
+                  [] { return std::make_shared<TargetHeldAtItsEnd>(true); }, ChainManager::CONVERSION_ABORTED},
+         }) {
+        SCOPED_TRACE(test.name);
+        const LogCapture log;
+        adapterInSourceLayer = true;
+        // Long enough that a busy machine does not hold the source back for four waits before it has pushed all.
+        start(Source::HOLDS_ITS_END, length, milliseconds(250), {}, nullptr, test.target());
+        EXPECT_EQ(controller->run(), test.result);
+        EXPECT_TRUE(log.contains(L"Evaluating processing state: STALLED_IN_READER"));
+        EXPECT_TRUE(log.contains(L"stalledLayerIndex = 0"));
+        EXPECT_EQ(log.contains(L"softAbort attempt to abort all active processors."),
+                  test.result == ChainManager::CONVERSION_ABORTED);
+        EXPECT_EQ(received(), numberedUnits(length));
+        EXPECT_TRUE(builder->target->received().closed());
     }
 }
 
