@@ -92,8 +92,10 @@ DataIO::IQVSource_ptr SampleBasedPullOutputAsset::trackSource(std::size_t trackI
         KIV_THROW(InvalidState, L"Cannot retrieve track source from ISampleBasedPullOutputAsset in the current state. "
                                 L"Please wait for the listener event to be called.");
     if (trackIndex >= assetInfo->m_tracks.size())
-        KIV_THROW(IndexOutOfBounds, L"There is no track " << trackIndex << L" to pull: the target has "
-                                                          << assetInfo->m_tracks.size() << L" tracks, counted from 0.");
+        KIV_THROW(IndexOutOfBounds, L"Trying to retrieve an ISampleBasedPullOutputAsset track source for an index "
+                                    L"that doesn't exist. There is no track "
+                                        << trackIndex << L" to pull: the target has " << assetInfo->m_tracks.size()
+                                        << L" tracks, counted from 0.");
 
     std::unique_lock lock(m_impl->m_mutex);
     if (const auto found = m_impl->m_pullBuffers.find(trackIndex); found != m_impl->m_pullBuffers.end())

@@ -49,9 +49,10 @@ void SampleBasedPushInputAsset::createTrackQueues()
 DataIO::IQVSink_ptr SampleBasedPushInputAsset::trackSink(std::size_t trackIndex) const
 {
     if (trackIndex >= m_impl->m_sinks.size())
-        KIV_THROW(IndexOutOfBounds, L"There is no track " << trackIndex << L" to push: the media-asset description "
-                                                          << L"gives " << m_impl->m_sinks.size()
-                                                          << L" tracks, counted from 0.");
+        KIV_THROW(IndexOutOfBounds, L"Requested trackIndex doesn't match the number of tracks provided in the "
+                                    L"MediaAssetDescription XML. There is no track "
+                                        << trackIndex << L" to push: the media-asset description " << L"gives "
+                                        << m_impl->m_sinks.size() << L" tracks, counted from 0.");
     return m_impl->m_sinks[trackIndex];
 }
 

@@ -330,11 +330,13 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
         {"a track to push past the end",
          [&](HostJob& job) { job.job.setupSampleBasedPushInput(descriptionBytes, description.size()).trackSink(2); },
          Exceptions::IndexOutOfBounds("").errorCode(),
-         {L"There is no track 2 to push: the media-asset description gives 2 tracks, counted from 0."}},
+         {L"Requested trackIndex doesn't match the number of tracks provided in the MediaAssetDescription XML. There is "
+          L"no track 2 to push: the media-asset description gives 2 tracks, counted from 0."}},
         {"a track to pull past the end",
          [&](HostJob& job) { job.job.setupSampleBasedPullTarget(descriptionBytes, description.size()).trackSource(2); },
          Exceptions::IndexOutOfBounds("").errorCode(),
-         {L"There is no track 2 to pull: the target has 2 tracks, counted from 0."}},
+         {L"Trying to retrieve an ISampleBasedPullOutputAsset track source for an index that doesn't exist. There is no "
+          L"track 2 to pull: the target has 2 tracks, counted from 0."}},
         {"a track to pull before the job has its tracks",
          [](HostJob& job) { job.job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr()).trackSource(0); },
          Exceptions::InvalidState("").errorCode(),
@@ -361,7 +363,9 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
         {"a track chosen past the input's end",
          [](HostJob& job) { job.input().setSourceCreationListener(Core::makeShared<ChoosingTrack>(2)); },
          Exceptions::IndexOutOfBounds("").errorCode(),
-         {L"The source creation listener selected track 2, and the input has 2 tracks of the kinds that the target "
+         {L"Mapped track index 2 from selected source track indexes out of bounds in TrackSelectorDecorator. Only 2 "
+          L"original input tracks are available: the source creation listener selected track 2, and the input has 2 "
+          L"tracks of the kinds that the target "
           L"takes, counted from 0."}},
         {"a label with a space after it",
          [](HostJob& job) { job.target().videoTemplate(L"IEC-DV - 576i/25 "); },

@@ -50,8 +50,10 @@ TEST_F(SampleInput, PushInputHasASinkForEachTrack)
     const Sample::SampleBasedPushInputAsset input(bytes(description), description.size());
     EXPECT_EQ(input.trackSinkCount(), 3u);
     EXPECT_EQ(input.assetInfo()->m_tracks.size(), 3u);
-    EXPECT_THROW_MESSAGE(input.trackSink(3), Exceptions::IndexOutOfBounds,
-                         L"There is no track 3 to push: the media-asset description gives 3 tracks, counted from 0.");
+    EXPECT_THROW_MESSAGE(
+        input.trackSink(3), Exceptions::IndexOutOfBounds,
+        L"Requested trackIndex doesn't match the number of tracks provided in the MediaAssetDescription XML. "
+        L"There is no track 3 to push: the media-asset description gives 3 tracks, counted from 0.");
 }
 
 TEST_F(SampleInput, ADescriptionThatCannotBeReadMakesNoAsset)
@@ -162,8 +164,10 @@ TEST_F(SampleOutput, PullSourcesAreMadeOnceAndNameTheirTrack)
     const DataIO::IQVSource_ptr source = output.trackSource(0);
     EXPECT_EQ(output.trackSource(0).get(), source.get());
     EXPECT_EQ(output.trackSourceCount(), 3u);
-    EXPECT_THROW_MESSAGE(output.trackSource(3), Exceptions::IndexOutOfBounds,
-                         L"There is no track 3 to pull: the target has 3 tracks, counted from 0.");
+    EXPECT_THROW_MESSAGE(
+        output.trackSource(3), Exceptions::IndexOutOfBounds,
+        L"Trying to retrieve an ISampleBasedPullOutputAsset track source for an index that doesn't exist. "
+        L"There is no track 3 to pull: the target has 3 tracks, counted from 0.");
     EXPECT_THROW_MESSAGE(output.setMaximumReadAhead(2), Exceptions::OperationNotAllowed,
                          L"Read ahead can only be changed before retrieving the pull sources.");
     EXPECT_THROW_MESSAGE(output.setMaximumReadAhead(0), Exceptions::InvalidValue, L"Cannot set read ahead to '0'.");

@@ -95,8 +95,11 @@ std::size_t TrackSelectorDecorator::originalTrackIndex(std::size_t trackIndex) c
 
     const std::size_t original = *std::next(selection.begin(), trackIndex);
     if (original >= selectableCount) {
-        KIV_THROW(IndexOutOfBounds, L"The source creation listener selected track "
-                                        << original << L", and the input has " << selectableCount
+        KIV_THROW(IndexOutOfBounds, L"Mapped track index "
+                                        << original << L" from selected source track indexes out of bounds in "
+                                        << L"TrackSelectorDecorator. Only " << selectableCount
+                                        << L" original input tracks are available: the source creation listener "
+                                        << L"selected track " << original << L", and the input has " << selectableCount
                                         << L" tracks of the kinds that the target takes, counted from 0.");
     }
     return original;
