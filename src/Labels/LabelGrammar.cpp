@@ -33,7 +33,7 @@ constexpr Named<Rational32> g_editRates[] = {
     {L"59.94", Core::RATE_5994}, {L"60", Core::RATE_60},
 };
 
-constexpr const wchar_t* unsupportedRasterType = L"Unsupported raster type in Encoding label extension";
+constexpr const wchar_t* unsupportedRasterType = L"Unsupported raster type in Encoding label extension.";
 constexpr const wchar_t* expectingFamilyAndClass =
     L"Expecting an EncodingLabel with a '<family> <class>' designation. (i.e. separated by a single space ' ')";
 
@@ -43,7 +43,7 @@ Value lookUp(const Named<Value> (&table)[Count], std::wstring_view name, const w
     const auto entry = std::ranges::find(table, name, &Named<Value>::name);
     // Quoted, so that a space or a case that the label should not have shows.
     if (entry == std::end(table))
-        KIV_THROW(InvalidValue, refusal << L": '" << name << L"'.");
+        KIV_THROW(InvalidValue, refusal << L" The label gives '" << name << L"'.");
     return entry->value;
 }
 
@@ -73,7 +73,7 @@ std::uint32_t parseDimension(std::wstring_view text)
     const std::wstring_view given = text;
     const std::optional<std::uint32_t> number = takeNumber(text);
     if (!number)
-        KIV_THROW(InvalidValue, unsupportedRasterType << L": '" << given << L"'.");
+        KIV_THROW(InvalidValue, unsupportedRasterType << L" The label gives '" << given << L"'.");
     return *number;
 }
 
@@ -105,7 +105,7 @@ SignalStandard parseRasterType(std::wstring_view name)
 
 Rational32 parseEditRate(std::wstring_view name)
 {
-    return lookUp(g_editRates, name, L"Unsupported edit rate in Encoding label extension");
+    return lookUp(g_editRates, name, L"Unsupported edit rate in Encoding label extension.");
 }
 
 RasterTemplate parseLabelExtension(std::wstring_view extension, bool deriveAspectRatio)

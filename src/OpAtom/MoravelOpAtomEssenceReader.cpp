@@ -38,21 +38,19 @@ namespace {
 constexpr std::chrono::seconds openingTimeLimit{10};
 constexpr std::chrono::seconds openingRetryPause{1};
 
-/// After the tries: why the file gave no atom, in the words of a file that cannot be opened where the system refuses
-/// it.
+/// After the tries: the refusal's own sentence, then why the file gave no atom, in the words of a file that cannot be
+/// opened where the system refuses it.
 [[noreturn]] void refuseUnopenedAtom(const std::wstring& path, int tries)
 {
-    const std::wstring during =
-        KIV_TEXT(L" The job tried " << tries << L" times in " << openingTimeLimit.count() << L" s.");
+    const std::wstring stated =
+        KIV_TEXT(L"Error opening container&media for file '" << path << L"' in " << tries << L" tries.");
     try {
         const Kiv::DataIO::FileHandler file(path, Kiv::DataIO::FileIO::OpenForRead);
     } catch (const Exceptions::IOError& refusal) {
-        KIV_THROW(IOError, refusal.message() << during);
+        KIV_THROW(IOError, stated << L" " << refusal.message());
     }
-    KIV_THROW(IOError, L"The atom file '" << path
-                                          << L"' holds no atom that can be read: its header is missing or damaged, as "
-                                             L"in a file still being written or one of another kind."
-                                          << during);
+    KIV_THROW(IOError, stated << L" The file holds no atom that can be read: its header is missing or damaged, as in "
+                                 L"a file still being written or one of another kind.");
 }
 
 /// A media file whose container kind is below this plays from where its master mob says, without the offset from

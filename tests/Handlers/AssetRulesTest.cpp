@@ -204,9 +204,9 @@ TEST(AssetDocuments, ADescriptionLoadsBackWithItsSourceAndLabels)
     const AssetInfo_ptr loaded = Handler::loadMediaAssetDescription(document.ptr(), document.size());
     EXPECT_EQ(loaded->m_sourceInfo, asset->m_sourceInfo);
     EXPECT_EQ(*loaded->m_multiChannelAudioInfo, *asset->m_multiChannelAudioInfo);
-    // The host's document is what it is told of, at its own lines, as what the job's documents ask.
-    EXPECT_THROW_MESSAGE(Handler::loadMediaAssetDescription(document.ptr(), document.size() / 2), ParseError,
-                         L"The media-asset description is not a document of MediaAssetDescription.xsd: ");
+    // The host's document is what it is told of, at its own lines.
+    EXPECT_THROW_MESSAGE(Handler::loadMediaAssetDescription(document.ptr(), document.size() / 2), IOError,
+                         L"XSLT transform failed. Check log for details. The input cannot be read: ");
 }
 
 TEST(PhysicalSource, StartsWithThePreChargeCountedInFramesAndHasATrackAChannel)

@@ -304,21 +304,23 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
           L"units of the file."}},
         {"a sound atom as an OP1a file",
          [&](HostJob& job) { inputAt(job, wide(soundAtom)); },
-         Exceptions::InvalidFormat("").errorCode(),
-         {L"The file is an OP-Atom atom of sound", L"such an atom is read as an OP-Atom clip, with its clip's AAF or "
-                                                   L"without, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET."}},
+         Exceptions::InvalidStructure("").errorCode(),
+         {L"Physical Source track has edit rate 48000/1 which is different to other's 25/1. The file is an OP-Atom "
+          L"atom of sound",
+          L"such an atom is read as an OP-Atom clip, with its clip's AAF or without, as an input of the kind "
+          L"ZUVO_MASTER_CLIP_MEDIA_ASSET."}},
         {"a Wave target of coded sound",
          [&](HostJob& job) {
              targetAt(job, wide(folder.file("coded%d.wav")), AssetKind::WAVE_MEDIA_ASSET);
              job.target().audioTemplate(L"MPEG-1 Layer II");
          },
          Exceptions::OperationNotAllowed("").errorCode(),
-         {L"Wave target is only allowed for uncompressed audio: give the target no audio label, or a PCM one, for "
+         {L"Wave target is only allowed for uncompressed audio. Give the target no audio label, or a PCM one, for "
           L"the sound to be written as PCM."}},
         {"a media-asset description that is no XML",
          [](HostJob& job) { job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>("<Media"), 6); },
-         Exceptions::ParseError("").errorCode(),
-         {L"The media-asset description is not a document of MediaAssetDescription.xsd: unexpected end of input "
+         Exceptions::IOError("").errorCode(),
+         {L"XSLT transform failed. Check log for details. The input cannot be read: unexpected end of input "
           L"(line:1, col:7)."}},
         {"a description of another schema",
          [](HostJob& job) {
@@ -326,7 +328,9 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
              job.job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(other.data()), other.size());
          },
          Exceptions::ParseError("").errorCode(),
-         {L"The media-asset description is not a document of MediaAssetDescription.xsd: "}},
+         {L"Errors occurred while validating XML. Check log for details. The media-asset description is not a "
+          L"document of MediaAssetDescription.xsd: ",
+          L"(line:1, col:"}},
         {"a track to push past the end",
          [&](HostJob& job) { job.job.setupSampleBasedPushInput(descriptionBytes, description.size()).trackSink(2); },
          Exceptions::IndexOutOfBounds("").errorCode(),
@@ -350,7 +354,8 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
         {"an empty long-GOP AVC sample",
          [&](HostJob& job) { push(job, *avcUnits, withUnit(*avcUnits, 0, 3, "")); },
          Exceptions::InvalidFormat("").errorCode(),
-         {L"Edit unit 3 of the AVC stream holds no bytes, so the pictures after it would be read an edit unit "
+         {L"Received AVC payload that could not be interpreted correctly. Edit unit 3 of the AVC stream holds no "
+          L"bytes, so the pictures after it would be read an edit unit "
           L"early."}},
         {"a PCM sample that ends inside a sample, into Wave files",
          [&](HostJob& job) {
@@ -358,19 +363,18 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
              push(job, *dvUnits, withUnit(*dvUnits, 1, 1, bytesOf(dvUnits->units[1][1]).substr(1)));
          },
          Exceptions::InvalidFormat("").errorCode(),
-         {L"Unit 1 that the host gave track 1 holds 3839 bytes of PCM, which is no whole number of its samples of 2 "
-          L"bytes for all channels."}},
+         {L"PCM audio slice of size 3839 is not aligned to the block align 2. Unit 1 that the host gave track 1 holds "
+          L"no whole number of its samples of 2 bytes for all channels."}},
         {"a track chosen past the input's end",
          [](HostJob& job) { job.input().setSourceCreationListener(Core::makeShared<ChoosingTrack>(2)); },
          Exceptions::IndexOutOfBounds("").errorCode(),
          {L"Mapped track index 2 from selected source track indexes out of bounds in TrackSelectorDecorator. Only 2 "
-          L"original input tracks are available: the source creation listener selected track 2, and the input has 2 "
-          L"tracks of the kinds that the target "
-          L"takes, counted from 0."}},
+          L"original input tracks are available. The source creation listener selected it, and tracks are counted "
+          L"from 0 among those of the kinds that the target takes."}},
         {"a label with a space after it",
          [](HostJob& job) { job.target().videoTemplate(L"IEC-DV - 576i/25 "); },
          Exceptions::InvalidValue("").errorCode(),
-         {L"Unsupported edit rate in Encoding label extension: '25 '."}},
+         {L"Unsupported edit rate in Encoding label extension. The label gives '25 '."}},
         {"a settings file that is not there",
          [&](HostJob&) {
              Utilities::KivInitializer::getInstance().initializeSettings(wide(folder.file("settings.xml")));

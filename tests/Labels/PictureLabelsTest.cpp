@@ -320,12 +320,12 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
     });
     expectRefusals<InvalidValue>({
         {L"imx 50", L"Unsupported encoding family name \"imx\" from JobDefinition encoding label."},
-        {L"IMX 50 - 576I/26", L"Unsupported raster type in Encoding label extension: '576I'."},
-        {L"ACES - x1080p/25", L"Unsupported raster type in Encoding label extension: ''."},
+        {L"IMX 50 - 576I/26", L"Unsupported raster type in Encoding label extension. The label gives '576I'."},
+        {L"ACES - x1080p/25", L"Unsupported raster type in Encoding label extension. The label gives ''."},
         {L"ACES - -5x1080p/25", L"Unsupported raster type"},
         {L"ACES - 99999999999x1080p/25", L"Unsupported raster type"},
-        {L"IMX 50 - 576i/25.00", L"Unsupported edit rate in Encoding label extension: '25.00'."},
-        {L"IEC-DV - 576i/25 ", L"Unsupported edit rate in Encoding label extension: '25 '."},
+        {L"IMX 50 - 576i/25.00", L"Unsupported edit rate in Encoding label extension. The label gives '25.00'."},
+        {L"IEC-DV - 576i/25 ", L"Unsupported edit rate in Encoding label extension. The label gives '25 '."},
     });
     expectRefusals<InvalidFormat>({
         {L"QvxHR LB - 1080i/29.97", L"Transcode to QvxHR LB from 1080i/29.97 raster is not supported. "},
@@ -345,7 +345,7 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
     expectRefusals<InvalidState>(
         {{L"ACES - 1000x500/25", L"Failed to detect input picture scan from frame layout: 255."}});
     // A family's name alone, as families of one kind of coding take it, is refused as each family refuses a class
-    // that it does not know, but says that it names none.
+    // that it does not know, and is then told that it names none.
     for (const wchar_t* family : {L"XDCAM-HD", L"AVC-Intra", L"QvxHD", L"IMX", L"J2K", L"ProRes", L"DV-based"}) {
         SCOPED_TRACE(::testing::PrintToString(family));
         try {
@@ -353,8 +353,11 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
             ADD_FAILURE() << "taken";
         } catch (const Exceptions::BaseException& failure) {
             const std::wstring message = failure.message();
-            EXPECT_THAT(message, testing::StartsWith(L"The encoding label names no class for " + std::wstring(family)));
-            EXPECT_THAT(message, testing::EndsWith(L": give one after the family's name and a space."));
+            EXPECT_THAT(message,
+                        testing::AnyOf(testing::StartsWith(L"Invalid encoding class label \"\" for "),
+                                       testing::StartsWith(L"Support for the encoding class label \"\" is not")));
+            EXPECT_THAT(message, testing::EndsWith(L". The encoding label names no class: give one after the family's "
+                                                   L"name and a space."));
         }
     }
     expectRefusals<NotImplemented>({

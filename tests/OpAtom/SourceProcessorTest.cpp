@@ -250,18 +250,24 @@ TEST_F(OpAtomSource, AnAtomFileThatCannotBeOpenedFailsAfterItsRetriesSayingWhy)
         std::wstring path;
         std::wstring failure;
     } cases[] = {
-        {L"/nonexistent/atom.mxf", L"Cannot open '/nonexistent/atom.mxf' to read it: No such file or directory."},
-        {textPath, L"The atom file '" + textPath +
-                       L"' holds no atom that can be read: its header is missing or "
-                       L"damaged, as in a file still being written or one of another "
-                       L"kind."},
+        {L"/nonexistent/atom.mxf",
+         L" tries. Cannot open '/nonexistent/atom.mxf' to read it: No such file or directory."},
+        {textPath, L" tries. The file holds no atom that can be read: its header is missing or damaged, as in a file "
+                   L"still being written or one of another kind."},
     };
     for (const auto& [path, failure] : cases) {
         auto description = clip().description->clone();
         description->m_tracks[2]->m_mediaFile = path;
         Reading reading(description);
-        // A try a second, so about 11 of them under a machine's load.
-        EXPECT_THROW_MESSAGE(reading.processor.nextIteration(), Exceptions::IOError, failure + L" The job tried ");
+        try {
+            reading.processor.nextIteration();
+            ADD_FAILURE() << "the atom was read";
+        } catch (const Exceptions::IOError& refusal) {
+            // A try a second, so about 11 of them under a machine's load.
+            const std::wstring message = refusal.message();
+            EXPECT_THAT(message, testing::StartsWith(L"Error opening container&media for file '" + path + L"' in "));
+            EXPECT_THAT(message, testing::EndsWith(failure));
+        }
     }
 }
 

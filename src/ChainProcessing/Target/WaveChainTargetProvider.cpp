@@ -18,14 +18,14 @@ void WaveChainTargetProvider::validateTargetTrack(const EssenceTrackInfo& track)
     const bool uncompressed =
         SoundTrackInfoHandler::essenceEncodingFamily(*sound) == SOUNDESSENCEENCODINGFAMILY_UNCOMPRESSED;
     if (!uncompressed)
-        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed audio: give the target no audio "
+        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed audio. Give the target no audio "
                                        L"label, or a PCM one, for the sound to be written as PCM.");
 
     const bool integerSamples =
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED ||
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_AIFF;
     if (!integerSamples)
-        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed PCM or AIFF: it writes integer "
+        KIV_THROW(OperationNotAllowed, L"Wave target is only allowed for uncompressed PCM or AIFF. It writes integer "
                                        L"samples, so give the target no audio label, or the label PCM.");
 }
 

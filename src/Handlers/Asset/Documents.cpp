@@ -164,14 +164,15 @@ AssetInfo_ptr assetInfoOf(const xercesc::DOMDocument& document)
     return assetInfo;
 }
 
-/// Throws `ParseError` where the host's description is no document of its schema: the transform's own failure would
-/// name an error of the document that it makes, at that one's lines.
+/// Throws `ParseError` where the host's description is no document of its schema: the failure of the document that the
+/// transform makes would name an error at that one's lines, which the host never sees.
 void refuseInvalidDescription(const unsigned char* data, std::size_t size)
 {
     std::wstring failure;
     if (!XMLManager::loadFromMemory(data, size, SchemaHelper::mediaAssetDescriptionSchemaDescriptors(), &failure))
-        KIV_THROW(ParseError,
-                  L"The media-asset description is not a document of MediaAssetDescription.xsd: " << failure);
+        KIV_THROW(ParseError, L"Errors occurred while validating XML. Check log for details. The media-asset "
+                              L"description is not a document of MediaAssetDescription.xsd: "
+                                  << failure);
 }
 
 std::wstring textOf(const unsigned char* data, std::size_t size)
@@ -232,7 +233,8 @@ AssetInfo_ptr AssetInfoHandler::loadMediaAssetDescription(const unsigned char* d
     AssetInfo_ptr assetInfo;
     try {
         assetInfo = assetInfoOf(*transform(data, size, "IDR_MEDIAASSETDESCRIPTION_TO_ASSETINFO_XSLT", schemas));
-    } catch (const Exceptions::BaseException&) {
+    } catch (const Exceptions::ParseError&) {
+        // Bytes that are no XML fail the transform itself, which reads them at the host's own lines.
         refuseInvalidDescription(data, size);
         throw;
     }

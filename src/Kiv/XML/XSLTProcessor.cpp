@@ -61,8 +61,8 @@ void XSLTProcessor::transform(std::string_view xml, std::string_view xslt, xerce
     LoggedProblems problems;
     const bool transformed = engine->transform(xml, *sheet, result, parseErrors, problems);
     // A host that gave the document, a media-asset description say, sees no log.
-    KIV_ENFORCE(transformed || parseErrors.errorsCount() == 0, IOError,
-                transformFailed << L" The input cannot be read: " << parseErrors.firstError());
+    if (!transformed && parseErrors.errorsCount() != 0)
+        KIV_THROW(IOError, transformFailed << L" The input cannot be read: " << parseErrors.firstError());
     KIV_ENFORCE(transformed, IOError, transformFailed);
 }
 

@@ -87,27 +87,26 @@ bool applyFormats(std::span<const CodecClass> formats, std::wstring_view labelCl
     return false;
 }
 
-/// A label of the family's name alone, which families of one kind of coding take, says so.
-std::wstring noClassText(const wchar_t* subject)
+/// A label of the family's name alone, which families of one kind of coding take, is told so after the refusal's own
+/// sentence, which quotes its empty class.
+std::wstring withNoClassAdvice(const EncodingLabelTokens& tokens, std::wstring refusal)
 {
-    return KIV_TEXT(L"The encoding label names no class for " << subject
-                                                              << L": give one after the family's name and a space.");
+    if (tokens.labelClass.empty())
+        refusal += L" The encoding label names no class: give one after the family's name and a space.";
+    return refusal;
 }
 
 std::wstring invalidClassText(const EncodingLabelTokens& tokens, const wchar_t* family)
 {
-    if (tokens.labelClass.empty())
-        return noClassText(KIV_TEXT(family << L" encoding family").c_str());
-    return KIV_TEXT(L"Invalid encoding class label \"" << tokens.labelClass << L"\" for " << family
-                                                       << L" encoding family.");
+    return withNoClassAdvice(tokens, KIV_TEXT(L"Invalid encoding class label \"" << tokens.labelClass << L"\" for "
+                                                                                 << family << L" encoding family."));
 }
 
 std::wstring unimplementedClassText(const EncodingLabelTokens& tokens, const wchar_t* subject)
 {
-    if (tokens.labelClass.empty())
-        return noClassText(subject);
-    return KIV_TEXT(L"Support for the encoding class label \"" << tokens.labelClass << L"\" is not implemented for "
-                                                               << subject << L".");
+    return withNoClassAdvice(tokens,
+                             KIV_TEXT(L"Support for the encoding class label \""
+                                      << tokens.labelClass << L"\" is not implemented for " << subject << L"."));
 }
 
 } // namespace Vantrel::ChainProcessing::EncodingInterpreterHelper

@@ -165,7 +165,7 @@ bool addPhysicalTrack(SourceInfo& source, const Track* anyTrack)
 }
 
 /// An atom of sound counts its physical source's sound track in samples, where the timecode counts frames: the reader
-/// of atoms takes that, and read as one OP1a file it would be refused as inconsistent.
+/// of atoms takes that, and one OP1a file is refused as inconsistent, as it always was, but told how it is read.
 void refuseAtomOfSound(const Context& context, const SourceInfo& source)
 {
     if (!isOPAtom(context.preface.operationalPattern().value_or(MXF::SDK::Types::UniversalLabel())))
@@ -173,11 +173,12 @@ void refuseAtomOfSound(const Context& context, const SourceInfo& source)
     const Rational32& frames = source.m_physicalSourceTimecodeTrack->m_editRate;
     for (const auto& track : source.m_physicalSourceTracks) {
         if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND && track->m_editRate != frames) {
-            KIV_THROW(InvalidFormat, L"The file is an OP-Atom atom of sound, whose physical source counts its sound "
-                                     L"in samples at "
-                                         << track->m_editRate << L" where its timecode counts frames at " << frames
-                                         << L": such an atom is read as an OP-Atom clip, with its clip's AAF or "
-                                            L"without, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET.");
+            KIV_THROW(InvalidStructure, L"Physical Source track has edit rate "
+                                            << track->m_editRate << L" which is different to other's " << frames
+                                            << L". The file is an OP-Atom atom of sound, whose physical source counts "
+                                               L"its sound in samples where its timecode counts frames: such an atom "
+                                               L"is read as an OP-Atom clip, with its clip's AAF or without, as an "
+                                               L"input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET.");
         }
     }
 }

@@ -93,7 +93,7 @@ std::uint64_t wholeFrames(std::uint64_t size, std::uint32_t blockAlign)
 {
     if (size % blockAlign != 0)
         KIV_THROW(InvalidFormat, L"PCM audio slice of size " << size << L" is not aligned to the block align "
-                                                             << blockAlign << L": a unit of PCM holds whole samples "
+                                                             << blockAlign << L". A unit of PCM holds whole samples "
                                                              << L"of every channel, " << blockAlign << L" bytes each.");
     return size / blockAlign;
 }

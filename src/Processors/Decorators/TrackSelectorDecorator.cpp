@@ -98,9 +98,9 @@ std::size_t TrackSelectorDecorator::originalTrackIndex(std::size_t trackIndex) c
         KIV_THROW(IndexOutOfBounds, L"Mapped track index "
                                         << original << L" from selected source track indexes out of bounds in "
                                         << L"TrackSelectorDecorator. Only " << selectableCount
-                                        << L" original input tracks are available: the source creation listener "
-                                        << L"selected track " << original << L", and the input has " << selectableCount
-                                        << L" tracks of the kinds that the target takes, counted from 0.");
+                                        << L" original input tracks are available. The source creation listener "
+                                        << L"selected it, and tracks are counted from 0 among those of the kinds "
+                                        << L"that the target takes.");
     }
     return original;
 }

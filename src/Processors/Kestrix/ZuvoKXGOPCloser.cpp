@@ -134,18 +134,14 @@ private:
                L", sent frames count: " + std::to_wstring(m_sentFramesCount);
     }
 
-    /// The closer's own reason names what is wrong with the stream; its status and counters are for the log.
-    [[noreturn]] void failed(std::uint64_t status, const wchar_t* during) const
+    /// The refusal's own sentences with the status, then the closer's reason, which names the edit unit.
+    std::wstring failure(std::uint64_t status, const wchar_t* during) const
     {
-        VANTREL_LOG_ERROR(name() << L" failed " << during << L". Received stream status: 0x" << statusReport(status)
-                                 << L".");
         const std::string reason = m_gopCloser->GetErrorText();
-        if (reason.empty()) {
-            KIV_THROW(CodecError, L"The GOP closer, which codes the first pictures of a long-GOP AVC cut again, failed "
-                                  L"without giving a reason. The library's log may say more.");
-        }
-        KIV_THROW(CodecError, L"The GOP closer, which codes the first pictures of a long-GOP AVC cut again, failed. "
-                                  << Kiv::Utilities::StringHelper::utf8ToWString(reason.c_str()));
+        return KIV_TEXT(L"Internal error signaled in GOP Closer "
+                        << during << L". Received stream status: 0x" << statusReport(status)
+                        << L". Please check log for more details." << (reason.empty() ? L"" : L" ")
+                        << Kiv::Utilities::StringHelper::utf8ToWString(reason.c_str()));
     }
 
     void initialize()
@@ -209,7 +205,7 @@ private:
             if (has(status, IGOPCloser::Error)) {
                 if (m_aborted)
                     return;
-                failed(status, L"during processing");
+                KIV_THROW(CodecError, failure(status, L"during processing"));
             }
             if (m_aborted)
                 return;
@@ -303,7 +299,7 @@ private:
             IGOPCloser::OutputReady | IGOPCloser::FlushDone | (m_isPreloaded ? 0 : std::uint64_t{IGOPCloser::AuxReady});
         while (true) {
             if (has(status, IGOPCloser::Error))
-                failed(status, L"during flush");
+                KIV_THROW(IOError, failure(status, L"during flush"));
             if (has(status, IGOPCloser::OutputReady) && m_isPreloaded) {
                 VANTREL_LOG_INFO(
                     L"IGOPCloser::flush () popOneFrame, as more contents were made available during flush.");

@@ -57,9 +57,11 @@ struct TrackSampleForwarder {
             return Pass::Pending;
         // Part of a sample would put every later sample of the track out of step with its bytes.
         if (m_sampleSize != 0 && unit->size() % m_sampleSize != 0) {
-            KIV_THROW(InvalidFormat, L"Unit " << m_forwarded << L" that the host gave track " << m_index << L" holds "
-                                              << unit->size() << L" bytes of PCM, which is no whole number of its "
-                                              << L"samples of " << m_sampleSize << L" bytes for all channels.");
+            KIV_THROW(InvalidFormat, L"PCM audio slice of size "
+                                         << unit->size() << L" is not aligned to the block align " << m_sampleSize
+                                         << L". Unit " << m_forwarded << L" that the host gave track " << m_index
+                                         << L" holds no whole number of its samples of " << m_sampleSize
+                                         << L" bytes for all channels.");
         }
         m_sink->write(std::move(*unit));
         ++m_forwarded;

@@ -259,12 +259,12 @@ TEST_F(TargetProvider, OfWaveTakesOnlyIntegerPCM)
     const SoundTrackInfo_ptr sound = sampleSoundTrack(1, 1);
     sound->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_MPEG1_LAYER2;
     EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*sound), Exceptions::OperationNotAllowed,
-                         L"Wave target is only allowed for uncompressed audio: give the target no audio label, or a "
+                         L"Wave target is only allowed for uncompressed audio. Give the target no audio label, or a "
                          L"PCM one, for the sound to be written as PCM.");
     sound->m_soundEssenceEncoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED_FLOAT_LE;
     EXPECT_THROW_MESSAGE(
         provider->validateTargetTrack(*sound), Exceptions::OperationNotAllowed,
-        L"Wave target is only allowed for uncompressed PCM or AIFF: it writes integer samples, so give "
+        L"Wave target is only allowed for uncompressed PCM or AIFF. It writes integer samples, so give "
         L"the target no audio label, or the label PCM.");
     EXPECT_THROW_MESSAGE(provider->validateTargetTrack(*samplePictureTrack(1)), Exceptions::OperationNotAllowed,
                          L"Track with type 'Picture' was found while creating wave target processor.");

@@ -133,7 +133,7 @@ TEST(PCMDemultiplexerProcessor, SplitsFramesIntoChannelsAndDropsThoseWithoutASin
 
     PCMDemultiplexerProcessor misaligned(emptySession(), L"Test", {}, source);
     EXPECT_THROW_MESSAGE(ProcessorHarness(misaligned).process({Bytes(13)}), InvalidFormat,
-                         L"PCM audio slice of size 13 is not aligned to the block align 12: a unit of PCM holds whole "
+                         L"PCM audio slice of size 13 is not aligned to the block align 12. A unit of PCM holds whole "
                          L"samples of every channel, 12 bytes each.");
 }
 

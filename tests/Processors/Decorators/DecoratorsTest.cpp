@@ -188,8 +188,8 @@ TEST_F(DecoratorStack, IndexBeyondTheSourceNeverSelectsAnAddedTrack)
     addSilence();
     const wchar_t* const beyond =
         L"Mapped track index 8 from selected source track indexes out of bounds in TrackSelectorDecorator. Only 8 "
-        L"original input tracks are available: the source creation listener selected track 8, and the input has 8 "
-        L"tracks of the kinds that the target takes, counted from 0.";
+        L"original input tracks are available. The source creation listener selected it, and tracks are counted from "
+        L"0 among those of the kinds that the target takes.";
     EXPECT_THROW_MESSAGE(m_selector.pushOutput().trackInfo(0), IndexOutOfBounds, beyond);
     EXPECT_THROW_MESSAGE(m_selector.outputAssetInfo(), IndexOutOfBounds, beyond);
 }

@@ -369,7 +369,7 @@ TEST_F(KestrixGOPClosing, StartsOnAnIDRPictureAndTellsTheOriginOnlyOnceItHasSeen
     EXPECT_THROW_MESSAGE(harness.refresh(pictureTrackOf(clip, 4)), OperationNotAllowed, L"Refresh operation disabled.");
 }
 
-TEST_F(KestrixGOPClosing, AFailureSaysWhatFailedAndWhyWithoutItsStatus)
+TEST_F(KestrixGOPClosing, AFailureGivesItsStatusAndTheClosersReason)
 {
     // A stream that begins after its IDR picture, which alone carries the parameter sets.
     Units units = unitsOf(clip);
@@ -380,8 +380,10 @@ TEST_F(KestrixGOPClosing, AFailureSaysWhatFailedAndWhyWithoutItsStatus)
         ADD_FAILURE() << "the closer took the stream";
     } catch (const CodecError& failure) {
         const std::wstring message = failure.message();
-        EXPECT_THAT(message, testing::StartsWith(L"The GOP closer, which codes the first pictures of a long-GOP AVC "
-                                                 L"cut again, failed. Edit unit "));
+        EXPECT_THAT(message, testing::StartsWith(L"Internal error signaled in GOP Closer during processing. Received "
+                                                 L"stream status: 0x"));
+        EXPECT_THAT(message, testing::HasSubstr(L", received frames count: "));
+        EXPECT_THAT(message, testing::HasSubstr(L". Please check log for more details. Edit unit "));
         EXPECT_THAT(message, testing::EndsWith(L" of the codec's input: The stream does not start with an I picture."));
     }
 }

@@ -21,11 +21,13 @@ void AVCLongGOPNormalizerProcessor::write(DataIO::ElementUnit&& unit)
     if (!analysed) {
         // A host's empty sample among its pictures; counted from the first unit that the job writes.
         if (bytes.empty())
-            KIV_THROW(InvalidFormat, L"Edit unit " << m_units << L" of the AVC stream holds no bytes, so the pictures "
-                                                   << L"after it would be read an edit unit early.");
-        KIV_THROW(InvalidFormat, L"Edit unit " << m_units << L" of the AVC stream holds neither a parameter set nor "
-                                               << L"a slice that can be read: its " << bytes.size()
-                                               << L" bytes are no AVC access unit.");
+            KIV_THROW(InvalidFormat, AVCStreamAnalyzer::uninterpretedPayload
+                                         << L" Edit unit " << m_units << L" of the AVC stream holds no bytes, so the "
+                                         << L"pictures after it would be read an edit unit early.");
+        KIV_THROW(InvalidFormat, AVCStreamAnalyzer::uninterpretedPayload
+                                     << L" Edit unit " << m_units << L" of the AVC stream holds neither a parameter "
+                                     << L"set nor a slice that can be read: its " << bytes.size()
+                                     << L" bytes are no AVC access unit.");
     }
     const AVCEditUnitInfo& info = *analysed;
     ++m_units;

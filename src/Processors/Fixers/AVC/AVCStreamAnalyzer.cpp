@@ -7,7 +7,8 @@ namespace Vantrel::Processors {
 AVCEditUnitInfo AVCStreamAnalyzer::analyze(const MXF::SDK::DataIO::Slice& editUnit, const wchar_t* failure)
 {
     std::optional<AVCEditUnitInfo> info = tryAnalyze(editUnit);
-    KIV_ENFORCE(info.has_value(), InvalidFormat, failure);
+    const bool analysisSuccessful = info.has_value();
+    KIV_ENFORCE(analysisSuccessful, InvalidFormat, failure);
     return *info;
 }
 

@@ -16,9 +16,11 @@ public:
     {
     }
 
+    static constexpr const wchar_t* uninterpretedPayload = L"Received AVC payload that could not be interpreted "
+                                                           L"correctly.";
+
     /// Throws `InvalidFormat`, with that message, for a unit with neither a parameter set nor a slice.
-    AVCEditUnitInfo analyze(const MXF::SDK::DataIO::Slice& editUnit,
-                            const wchar_t* failure = L"Received AVC payload that could not be interpreted correctly.");
+    AVCEditUnitInfo analyze(const MXF::SDK::DataIO::Slice& editUnit, const wchar_t* failure = uninterpretedPayload);
     /// Empty for a unit with neither a parameter set nor a slice.
     std::optional<AVCEditUnitInfo> tryAnalyze(const MXF::SDK::DataIO::Slice& editUnit);
 
