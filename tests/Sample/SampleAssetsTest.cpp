@@ -99,13 +99,16 @@ TEST_F(SampleInput, PushInputQueuesSixteenMebibytesOfSound)
     EXPECT_TRUE(source->endOfStream());
 }
 
-TEST_F(SampleInput, AClosedTrackDrainsAndThenEnds)
+TEST_F(SampleInput, AClosedTrackDrainsAndThenEndsAndRefusesTheHostsLaterUnits)
 {
     Sample::SampleBasedPushInputAsset input(bytes(description), description.size());
     const DataIO::IQVSink_ptr sink = input.trackSink(0);
     sink->write(QVBufferHolder(3, 0));
     sink->close();
-    sink->write(QVBufferHolder(5, 0));
+    // Dropped, the unit would be lost without a word to the host that gave it.
+    EXPECT_THROW_MESSAGE(sink->write(QVBufferHolder(5, 0)), Exceptions::OperationNotAllowed,
+                         L"The host closed the sink of track 0 and then wrote a unit into it: a closed sink takes no "
+                         L"more units, so this one is not taken.");
 
     const DataIO::ElementUnitSource_ptr source = input.trackSource(0);
     EXPECT_EQ(source->read()->size(), 3u);
@@ -125,6 +128,10 @@ TEST_F(SampleInput, CloseEndsEveryTrackOnce)
               1);
     for (std::size_t track = 0; track < 3; ++track)
         EXPECT_TRUE(input.trackSink(track)->closed()) << track;
+    // The job's own end closes the sinks for a job that has failed or been stopped, which its result tells: a unit
+    // that the host writes then is dropped.
+    EXPECT_NO_THROW(input.trackSink(0)->write(QVBufferHolder(5, 0)));
+    EXPECT_EQ(input.trackSource(0)->read()->size(), 0u);
 }
 
 TEST_F(SampleInput, PullInputTakesTheSourcesItIsGiven)
