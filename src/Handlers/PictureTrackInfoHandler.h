@@ -50,7 +50,8 @@ public:
     static bool isDV(const PictureTrackInfo& track);
     static bool isJ2K(const PictureTrackInfo& track);
     /// Some writers describe RGB codestreams of JPEG 2000 by a CDCI descriptor, of 4:4:4 with the identity coding
-    /// equations (GBR), which no Y'CbCr has; a codestream does not say what its components are. Such a track is RGB.
+    /// equations (GBR), which no Y'CbCr has; a codestream does not say what its components are. Such a track is RGB,
+    /// and the descriptor's black and white are its components' levels.
     static void takeIdentityEquationsOfJ2KAsRGB(PictureTrackInfo& track);
     static bool isJFIF(const PictureTrackInfo& track);
     static bool isMJPEG(const PictureTrackInfo& track);

@@ -530,7 +530,8 @@ TEST_F(Op1aDescription, TakesTheStoredRectangleOfJPEG2000PicturesFromTheirCodest
 }
 
 /// ffmpeg describes its RGB codestreams by a CDCI descriptor, of 4:4:4 and of the identity coding equations (GBR):
-/// they are RGB, or every transcode swaps their colours, and those equations are no recommendation of theirs.
+/// they are RGB, or every transcode swaps their colours, and those equations are no recommendation of theirs. The
+/// descriptor's black and white are then the components' levels, which targets carry.
 TEST_F(Op1aDescription, TakesJPEG2000OfTheIdentityCodingEquationsAsRGBInACDCIDescriptor)
 {
     const struct {
@@ -539,13 +540,15 @@ TEST_F(Op1aDescription, TakesJPEG2000OfTheIdentityCodingEquationsAsRGBInACDCIDes
         bool identity;
         ColorModel model;
         ColorRec rec; ///< The identity equations name no recommendation for RGB: a raster may give it, here none.
+        std::optional<RGBAData> componentLevels;
     } cases[] = {
-        {"-pix_fmt rgb24", "", false, COLORMODEL_RGB, ColorRec::NotSet},
-        {"-pix_fmt yuv444p", "", false, COLORMODEL_YUV, ColorRec::NotSet},
-        {"-pix_fmt yuv444p", "", true, COLORMODEL_RGB, ColorRec::NotSet},
-        {"-pix_fmt yuv422p", "1920x1080", true, COLORMODEL_YUV, ColorRec::Unknown}, // subsampled: no RGB
+        {"-pix_fmt rgb24", "", false, COLORMODEL_RGB, ColorRec::NotSet, RGBAData{0, 255}},
+        {"-pix_fmt rgb48le", "", false, COLORMODEL_RGB, ColorRec::NotSet, RGBAData{0, 65535}},
+        {"-pix_fmt yuv444p", "", false, COLORMODEL_YUV, ColorRec::NotSet, std::nullopt},
+        {"-pix_fmt yuv444p", "", true, COLORMODEL_RGB, ColorRec::NotSet, RGBAData{16, 235}},
+        {"-pix_fmt yuv422p", "1920x1080", true, COLORMODEL_YUV, ColorRec::Unknown, std::nullopt}, // subsampled: no RGB
     };
-    for (const auto& [options, size, identity, model, rec] : cases) {
+    for (const auto& [options, size, identity, model, rec, componentLevels] : cases) {
         SCOPED_TRACE(testing::Message() << options << (identity ? " GBR" : ""));
         Op1aInput input(op1aClip({.coding = JPEG2000, .frames = 1, .options = options, .size = size}));
         if (identity)
@@ -555,6 +558,8 @@ TEST_F(Op1aDescription, TakesJPEG2000OfTheIdentityCodingEquationsAsRGBInACDCIDes
         ASSERT_TRUE(picture.m_compressedData);
         EXPECT_EQ(picture.m_compressedData->m_colorModel, model);
         EXPECT_EQ(PictureTrackInfoHandler::colorRec(picture), rec);
+        EXPECT_EQ(picture.m_rgbaData, componentLevels);
+        EXPECT_EQ(picture.m_cdciData.has_value(), model == COLORMODEL_YUV);
     }
 }
 

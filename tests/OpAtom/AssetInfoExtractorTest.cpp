@@ -250,7 +250,8 @@ TEST_F(OpAtomDescription, FileOfAnotherWriterIsDescribedWithItsTimecodeAndTape)
 }
 
 /// ffmpeg describes its atoms of RGB codestreams by a CDCI descriptor, of 4:4:4 with the identity coding equations:
-/// they are RGB, as in its OP1a files, or a transcode swaps their colours.
+/// they are RGB, as in its OP1a files, or a transcode swaps their colours; the descriptor's black and white are then
+/// the components' levels.
 TEST_F(OpAtomDescription, JPEG2000OfTheIdentityCodingEquationsIsRGB)
 {
     for (const auto& [options, model] :
@@ -264,6 +265,8 @@ TEST_F(OpAtomDescription, JPEG2000OfTheIdentityCodingEquationsIsRGB)
         const auto& track = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
         ASSERT_TRUE(track.m_compressedData);
         EXPECT_EQ(track.m_compressedData->m_colorModel, model);
+        EXPECT_EQ(track.m_rgbaData, model == COLORMODEL_RGB ? std::optional(RGBAData{0, 255}) : std::nullopt);
+        EXPECT_EQ(track.m_cdciData.has_value(), model == COLORMODEL_YUV);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace Vantrel {
 
@@ -121,8 +122,14 @@ void PictureTrackInfoHandler::takeIdentityEquationsOfJ2KAsRGB(PictureTrackInfo& 
     auto& samples = track.m_compressedData;
     if (isJ2K(track) && samples && samples->m_colorModel == COLORMODEL_YUV && samples->m_horizontalSubSampling == 1 &&
         samples->m_verticalSubsampling == 1 && track.m_codingEquations &&
-        compareMasked(*track.m_codingEquations, CODING_EQUATIONS_GBR, SMPTE_Version_Mask))
+        compareMasked(*track.m_codingEquations, CODING_EQUATIONS_GBR, SMPTE_Version_Mask)) {
         samples->m_colorModel = COLORMODEL_RGB;
+        // The black and white of the CDCI descriptor are then those of the components; left as CDCI levels on an
+        // RGB track, they were lost on the way to any target, which then took full-range samples as video levels.
+        if (const std::optional<CDCIData> levels = std::exchange(track.m_cdciData, std::nullopt);
+            levels && (levels->m_blackRefLevel || levels->m_whiteRefLevel))
+            track.m_rgbaData = RGBAData{levels->m_blackRefLevel, levels->m_whiteRefLevel};
+    }
 }
 
 ColorRec PictureTrackInfoHandler::identifyColorRec(const PictureTrackInfo& track)
