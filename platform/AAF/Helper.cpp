@@ -24,15 +24,9 @@ std::optional<ContainerIF::Type> typeOf(const std::optional<File>& file)
 
 std::unique_ptr<ContainerIF> openAAF(const Storage::StorageReader& root)
 {
-    try {
-        return std::make_unique<ContainerIF>(Storage::readAAF(root), nullptr);
-    } catch (const MXF::SDK::Exceptions::BadAlloc& failure) {
-        throw Exceptions::NotEnoughMemory(failure.what(), failure.file(), failure.line());
-    } catch (const MXF::SDK::Exceptions::BaseException& failure) {
-        // The bounds-checked reader names only the structure that it was reading.
-        throw Exceptions::InvalidFile(L"The AAF file is damaged: " + std::wstring(failure.what()), failure.file(),
-                                      failure.line());
-    }
+    // The bounds-checked reader names only the structure that it was reading.
+    return translated([&] { return std::make_unique<ContainerIF>(Storage::readAAF(root), nullptr); },
+                      L"The AAF file is damaged: ");
 }
 
 } // namespace
