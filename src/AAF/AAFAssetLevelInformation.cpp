@@ -85,6 +85,16 @@ FillerLengths fillerLengthsOf(const std::vector<MediaSegment>& segments, const R
     return lengths;
 }
 
+/// The origin of a master slot is the point of its segments where the clip's position 0 lies, and the edit units
+/// before a positive origin are no part of the clip: a leading filler is shortened by it, and the source clip is
+/// entered by what is left of it, so that the clip starts that much later in its source.
+void startAtTheOrigin(const Rational64& origin, Rational64& offset, FillerLengths& fillers)
+{
+    const Rational64 filler = fillers.preFiller;
+    fillers.preFiller = std::max(filler - origin, Rational64(0));
+    offset += std::max(origin - filler, Rational64(0));
+}
+
 void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF& container,
                      const MasterMobIF& masterMob, const TrackIndex& track, bool physicalTimecodeMissing,
                      MasterTrackScan& scan)
@@ -115,18 +125,21 @@ void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF&
     if (!found)
         return;
     const Rational32 masterSlotRate = masterMob.GetSlotEditRate(*masterSlotID);
-    const Rational64 offset = Core::convertUnitsToSeconds(found->position, masterSlotRate);
+    Rational64 offset = Core::convertUnitsToSeconds(found->position, masterSlotRate);
+    FillerLengths fillers;
+    const bool hasFillers = segmentsCount > 1 && !scan.isSpanned;
+    if (hasFillers)
+        fillers = fillerLengthsOf(masterMob.GetSegments(*masterSlotID), masterSlotRate);
+    const std::int64_t origin = masterMob.GetSlotOrigin(*masterSlotID);
+    startAtTheOrigin(Core::convertUnitsToSeconds(origin, masterSlotRate), offset, fillers);
+
     const MobIDSlotID key{found->fileMobID, found->fileSlotID};
     scan.masterToFileOffsets.try_emplace(key, offset);
     scan.fileToMasterSlots.try_emplace(key, *masterSlotID);
     if (std::find(scan.fileMobIDs.begin(), scan.fileMobIDs.end(), key.mobID) == scan.fileMobIDs.end())
         scan.fileMobIDs.push_back(key.mobID);
-
-    FillerLengths fillers;
-    if (segmentsCount > 1 && !scan.isSpanned) {
-        fillers = fillerLengthsOf(masterMob.GetSegments(*masterSlotID), masterSlotRate);
+    if (hasFillers || origin != 0)
         scan.fillerLengths.try_emplace(key, fillers);
-    }
     if (IsVideoTrack(track) || !scan.reference)
         scan.reference = ReferenceTrack{offset, fillers.preFiller, key};
 }

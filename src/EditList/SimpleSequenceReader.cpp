@@ -134,19 +134,24 @@ void refuseNestedCompositions(const Moravel::ContainerIF& container, const Morav
 
 /// A clip that runs past the end of its master slot would end early, and every later clip of its track would play
 /// too soon; one that starts before the slot's start would play what comes later in its place. A slot of unknown
-/// length, as of media that is still being written, is let through at its end.
+/// length, as of media that is still being written, is let through at its end. The master clip starts at its slots'
+/// origin, so that the edit units that a positive origin leaves before it, which a clip may name, are not played.
 void refuseClipBeyondItsMaster(const MediaSegment& clip, const Rational32& editRate, const Moravel::MasterMobIF& master,
                                SlotID compositionSlot, std::size_t segmentIndex)
 {
     const SlotID slot = clip.sourceMobSlotID;
     const std::int64_t first = -master.GetSlotOrigin(slot);
     const Rational64 begins = Core::convertUnitsToSeconds(first, master.GetSlotEditRate(slot));
-    if (Core::convertUnitsToSeconds(clip.sourceStartTime, editRate) < begins)
+    const Rational64 starts = Core::convertUnitsToSeconds(clip.sourceStartTime, editRate);
+    if (starts < begins || starts < 0)
         KIV_THROW(InvalidElement, L"CompositionMob slot with ID '"
                                       << compositionSlot << L"' plays at segment index '" << segmentIndex
                                       << L"' from edit unit " << clip.sourceStartTime << L" of slot '" << slot
                                       << L"' of MasterMob '" << nameOf(master) << L"', which begins at edit unit "
-                                      << Core::convertSecondsToUnits(begins, editRate) << L" at " << editRate << L".");
+                                      << Core::convertSecondsToUnits(begins, editRate) << L" at " << editRate
+                                      << (starts < begins ? std::wstring(L".")
+                                                          : L" and is played from its origin at edit unit 0: the edit "
+                                                            L"units before a master slot's origin are not played."));
     std::int64_t units = first;
     for (const MediaSegment& segment : master.GetSegments(slot)) {
         if (segment.length < 0)

@@ -149,6 +149,62 @@ TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
     EXPECT_EQ(playedSound.find_first_not_of('\0', fill + sound.size()), std::string::npos) << "silence to the end";
 }
 
+/// Other writers may give the slots of a master mob an origin: a clip of the composition counts its start from it, and
+/// one that starts before it is refused, as the edit units there are no part of the master clip.
+TEST(SequencePlayback, CountsTheStartOfAClipFromTheOriginOfItsMasterSlot)
+{
+    constexpr std::int64_t origin = 5;
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    const std::string aaf = folder.file("edit.aaf");
+    const auto saveEdit = [&](std::int64_t start) {
+        Moravel::Composition edit{.name = L"Edit"};
+        edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, start, 10)}});
+        edit.tracks.push_back({Moravel::TrackKind::Sound,
+                               48000,
+                               {playedClip(a.masterMob, 2, start * samplesPerFrame, 10 * samplesPerFrame)}});
+        saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+        setMasterSlotOrigins(aaf, a.masterMob, {{1, origin}, {2, origin}});
+    };
+
+    saveEdit(2);
+    const std::string played = folder.file("played.mxf");
+    HostJob job("", played);
+    setUpSequenceJob(job, aaf);
+    job.complete();
+    expectPlayableMxf(played);
+    std::vector<std::size_t> expected;
+    std::string sound;
+    for (std::size_t unit = origin + 2; unit < origin + 12; ++unit) {
+        expected.push_back(unit);
+        sound += a.tracks[1].units[unit];
+    }
+    EXPECT_EQ(nearestPictures(greyPictures(played), greyPictures(a.tracks[0].path)), expected);
+    EXPECT_EQ(streamBytes(played, 1), sound);
+
+    saveEdit(-3);
+    const std::string refused = folder.file("refused.mxf");
+    HostJob before("", refused);
+    setUpSequenceJob(before, aaf);
+    try {
+        before.run();
+        ADD_FAILURE() << "played";
+    } catch (const Exceptions::BaseException& failure) {
+        EXPECT_NE(std::wstring(failure.message())
+                      .find(L"CompositionMob slot with ID '1' plays at segment index '0' from edit unit -3 of slot '1' "
+                            L"of MasterMob '"),
+                  std::wstring::npos)
+            << narrow(failure.message());
+        EXPECT_NE(
+            std::wstring(failure.message())
+                .find(L"', which begins at edit unit -5 at 25/1 and is played from its origin at edit unit 0: the "
+                      L"edit units before a master slot's origin are not played."),
+            std::wstring::npos)
+            << narrow(failure.message());
+    }
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
 /// Some writers label VC-3 privately, in the atom and in the AAF alike, and give no VCID: the first frame of the atom
 /// that the file mob's locator, or else the locator map, names tells the compression.
 TEST(SequencePlayback, PlaysCutsOfPrivatelyLabelledVC3AsItsBitstreamTellsIt)

@@ -10,11 +10,16 @@
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Descriptors/Providers.h"
+#include "platform/AAF/Helper.h"
 #include "platform/AAF/Media/MediaWriterIF.h"
+#include "platform/MXF/Metadata/Structural/Packages.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/FileBasedAsset.h>
+
+#include <stdexcept>
 
 namespace TestSupport {
 
@@ -209,6 +214,23 @@ AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks,
     for (int unit = 0; unit < frames; ++unit)
         writer.writeEditUnit(unit);
     return writer.finish();
+}
+
+void setMasterSlotOrigins(const std::string& aafPath, const Moravel::MobID& masterMob,
+                          const std::map<std::uint32_t, std::int64_t>& origins)
+{
+    namespace Structural = MXF::SDK::Metadata::Structural;
+    const auto container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(aafPath));
+    Structural::GenericPackage* package =
+        container ? Structural::findPreface(container->metadata())->contentStorage()->package(masterMob.umid())
+                  : nullptr;
+    if (!package)
+        throw std::runtime_error("The AAF " + aafPath + " has no such master mob.");
+    for (Structural::TimelineTrack* track : package->tracks.ofClass<Structural::TimelineTrack>()) {
+        if (const auto origin = origins.find(track->trackID().value_or(0)); origin != origins.end())
+            track->origin(origin->second);
+    }
+    Moravel::saveFile(wide(aafPath), container->serialize());
 }
 
 JobDefinition opAtomJob(const std::vector<std::string>& paths, const std::optional<InputMediaCut>& cut,

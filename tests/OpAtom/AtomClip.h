@@ -6,6 +6,8 @@
 
 #include <Vantrel/JobDefinition.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,11 @@ private:
 
 AtomClip writeAtomClip(const TempDirectory& folder, int frames, int soundTracks,
                        AtomPicture picture = AtomPicture::DV50);
+
+/// Gives the slots of a master mob of an AAF, by their IDs, the origins that other writers may give them, in the
+/// slots' own edit units.
+void setMasterSlotOrigins(const std::string& aafPath, const Moravel14::Zuvo::Generic::MobID& masterMob,
+                          const std::map<std::uint32_t, std::int64_t>& origins);
 
 /// A job that reads the clip's files, and its AAF if one is given.
 Vantrel::JobDefinition opAtomJob(const std::vector<std::string>& paths,

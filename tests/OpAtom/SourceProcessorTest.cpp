@@ -22,6 +22,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -112,6 +113,33 @@ TEST_F(OpAtomSource, CutDeliversItsRangeAndMovesTheStartTimecode)
     EXPECT_EQ(output.m_startTimecode.toFrameCounter(), clip().description->m_startTimecode.toFrameCounter() + 3);
     for (std::size_t track = 0; track < 3; ++track)
         EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(clip().tracks[track], 3, 5)) << track;
+}
+
+/// Other writers of AAF may give the slots of a master mob an origin, the position 0 of the clip: what lies before it
+/// is not played, and the clip's timecode starts there.
+TEST_F(OpAtomSource, MasterClipOfAnAAFStartsAtTheOriginOfItsSlots)
+{
+    constexpr std::int64_t origin = 5;
+    const TempDirectory folder;
+    const std::string aaf = folder.file("clip.aaf");
+    std::filesystem::copy_file(clip().aafPath, aaf);
+    std::map<std::uint32_t, std::int64_t> origins;
+    for (const EssenceTrackInfo_ptr& track : clip().description->m_tracks)
+        origins[track->m_trackID] = origin;
+    setMasterSlotOrigins(aaf, clip().masterMob, origins);
+
+    const MoravelOpAtomMediaSession session(opAtomJob(pathsOf(clip()), std::nullopt, aaf));
+    const AssetInfo_ptr description = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+    EXPECT_EQ(description->m_duration, Rational64(clipFrames - origin, 25));
+    EXPECT_EQ(description->m_startTimecode.toFrameCounter(),
+              clip().description->m_startTimecode.toFrameCounter() + origin);
+    MoravelOpAtomSourceProcessor processor(L"Source", session, description);
+    ProcessorHarness harness(processor);
+    harness.run();
+    ASSERT_EQ(processor.trackCount(), 3u);
+    for (std::size_t track = 0; track < 3; ++track)
+        EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(clip().tracks[track], origin, clipFrames - origin))
+            << track;
 }
 
 TEST_F(OpAtomSource, ClipOfUnknownDurationIsReadToTheEndOfItsFiles)

@@ -99,9 +99,10 @@ std::int64_t MasterMobIF::computeStartOfMedia(SlotID slotID) const
     if (!source.isValid() || !source.GetEditRate())
         return inOwnUnits(GetTimeCode());
 
+    // The slot's position 0 lies at its origin, after the slot's first edit units where the origin is positive.
     const SlotID fileSlot = fileSlots.front();
     const long double offset =
-        secondsOf(played->segment.sourceStartTime - played->offset, GetSlotEditRate(slotID)) +
+        secondsOf(played->segment.sourceStartTime - played->offset + GetSlotOrigin(slotID), GetSlotEditRate(slotID)) +
         secondsOf(stored->segment.sourceStartTime + file->GetSlotOrigin(fileSlot), file->GetSlotEditRate(fileSlot));
 
     // A timecode names the frame in which an instant lies; a sample or two before a frame's start count as that frame.
