@@ -2,6 +2,7 @@
 
 #include "AAF/AAFAssetInfoExtractor.h"
 #include "AAF/MoravelCommonUtils.h"
+#include "Core/TimeUtils.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
@@ -10,6 +11,7 @@
 #include "Model/AssetInfo.h"
 #include "Model/MultiChannelAudioInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "OpAtom/MoravelOpAtomEssenceReader.h"
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 #include "OpAtom/OpAtomTrackLinking.h"
 #include "Utilities/QVPathUtils.h"
@@ -59,19 +61,23 @@ public:
                              L"from AAF and then completing with the mxf atom data.");
             assetInfo = describeFromAAF(session, extractionFlag);
             KIV_ENFORCE(assetInfo != nullptr, IOError, L"AAFAssetInfoExtractor returned NULL asset info.");
+            commonExtract(*assetInfo, session, asset);
+            refuseStartsThatTheAtomsDoNotShare(*assetInfo, MoravelReadingObjectsContainer::of(session));
         } else {
             VANTREL_LOG_INFO(L"No meta file path provided in input FileBasedAsset. Extracting structural information "
                              L"exclusively from the mxf atom data.");
             assetInfo = setupAssetInfoFromAtomFiles(session, asset);
+            commonExtract(*assetInfo, session, asset);
         }
-        commonExtract(*assetInfo, session, asset);
         AssetInfoHandler::fix(*assetInfo, extractionFlag);
         return assetInfo;
     }
 
+    /// Completes the description that an AAF gave.
     void extract(const MediaSessionInternal& session, AssetInfo& assetInfo)
     {
         commonExtract(assetInfo, session, inputOf(session));
+        refuseStartsThatTheAtomsDoNotShare(assetInfo, MoravelReadingObjectsContainer::of(session));
         AssetInfoHandler::fix(assetInfo, false);
     }
 
@@ -126,6 +132,49 @@ private:
             }
         }
         return result;
+    }
+
+    /// A reader finds each track in its atom by how much later the clip's timecode is than that of the atom's own
+    /// master clip, and takes it as 0 where the track names no physical source: the clip that the AAF describes must
+    /// start just as much later in the atom, or another part of the atom would be played in its place, as where the
+    /// slots of a master mob have different origins, or an AAF that links the atoms without their tapes starts a clip
+    /// later than they do. An atom that cannot be described alone is read as before.
+    static void refuseStartsThatTheAtomsDoNotShare(const AssetInfo& assetInfo,
+                                                   MoravelReadingObjectsContainer& container)
+    {
+        for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
+            if (track->m_mediaFile.empty())
+                continue;
+            AssetInfo_ptr atom;
+            try {
+                atom = AAF::AAFAssetInfoExtractor().extract(*container.getMediaContainer(track->m_mediaFile), false);
+            } catch (const Exceptions::BaseException& failure) {
+                VANTREL_LOG_WARN(L"The atom '" << track->m_mediaFile << L"' could not be described alone, so that "
+                                               << L"where it starts its track is not checked: " << failure.message());
+                continue;
+            }
+            if (atom->m_tracks.size() != 1)
+                continue;
+            const EssenceTrackInfo& own = *atom->m_tracks.front();
+            const Rational64 later = (track->m_essencePreCharge - track->m_preFillerLength) -
+                                     (own.m_essencePreCharge - own.m_preFillerLength);
+            const Rational64 found = track->m_physicalSourceTrackIDs.empty()
+                                         ? Rational64(0)
+                                         : startOffsetOf(assetInfo) - startOffsetOf(*atom);
+            if (later == found)
+                continue;
+            const auto units = [&](const Rational64& seconds) {
+                return Core::convertSecondsToUnits(seconds, track->m_editRate);
+            };
+            KIV_THROW(NotImplemented, L"The master clip of the AAF starts its track with ID "
+                                          << track->m_trackID << L" " << units(later)
+                                          << L" edit units later in the atom '" << track->m_mediaFile
+                                          << L"' than the atom's own master clip does, and its timecode is "
+                                          << units(found)
+                                          << L" edit units later than the atom's: a track is found in its atom by "
+                                             L"the timecode that a physical source gives, so that the clip is "
+                                             L"refused rather than played from another edit unit.");
+        }
     }
 
     void commonExtract(AssetInfo& assetInfo, const MediaSessionInternal& session, const FileBasedAsset& asset)

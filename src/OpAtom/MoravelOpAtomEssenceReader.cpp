@@ -6,6 +6,8 @@
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/Log.h"
+#include "Model/AssetInfo.h"
+#include "Model/PhysicalSourceTrackInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "OpAtom/MoravelReadingObjectsContainer.h"
@@ -80,6 +82,18 @@ auto lastAnswer(Question&& question) -> std::function<decltype(question())()>
 }
 
 } // namespace
+
+Seconds startOffsetOf(const AssetInfo& asset)
+{
+    // A source whose timecode starts at 0 needs no timecode track to know its offset.
+    const std::int64_t frames = asset.m_startTimecode.toFrameCounter();
+    if (frames == 0)
+        return 0;
+    const auto& timecodeTrack = asset.m_sourceInfo.m_physicalSourceTimecodeTrack;
+    KIV_ENFORCE(timecodeTrack != nullptr, InvalidFormat,
+                L"Zuvo OpAtom source asset doesn't have Physical Source Timecode.");
+    return Core::convertUnitsToSeconds(frames, timecodeTrack->m_editRate);
+}
 
 class MoravelOpAtomEssenceReader::Impl {
 public:

@@ -14,6 +14,11 @@ namespace Vantrel::OpAtom {
 
 class MoravelReadingObjectsContainer;
 
+/// The start timecode of a master clip in seconds since midnight, by which its readers find each track in its atom.
+/// Throws `InvalidFormat` for a timecode other than 0 without the physical source's timecode track, whose rate it
+/// counts.
+MXF::SDK::Templates::Rational64 startOffsetOf(const AssetInfo& asset);
+
 /// Reads the edit units of one track of an OP-Atom master clip from its atom file, which may still be written.
 ///
 /// Positions are seconds on the asset's timeline; they pass through the master mob to the frames of the file. A seek

@@ -8,11 +8,13 @@
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
 #include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Helper.h"
 #include "platform/MXF/Metadata/Structural/Descriptors.h"
 #include "platform/MXF/Metadata/Structural/Packages.h"
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
@@ -24,6 +26,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace {
 
 using namespace TestSupport;
@@ -31,6 +35,7 @@ using namespace Vantrel;
 using Vantrel::OpAtom::MoravelOpAtomAssetInfoExtractor;
 using Vantrel::OpAtom::MoravelOpAtomMediaSession;
 using namespace std::string_literals;
+namespace Moravel = Moravel14::Zuvo::Generic;
 
 class OpAtomDescription : public LibraryTest {
 protected:
@@ -270,9 +275,9 @@ TEST_F(OpAtomDescription, JPEG2000OfTheIdentityCodingEquationsIsRGB)
     }
 }
 
-/// Atoms made from files may name no physical source, and then the file is its own import source. Here the tape of
-/// ffmpeg's atom becomes a set of a writer's own, keyed by a UUID, which also stands where a decoder must skip it.
-TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
+/// An atom of ffmpeg's whose tape becomes a set of a writer's own, keyed by a UUID, which also stands where a decoder
+/// must skip it: as atoms made from files are, it names no physical source.
+std::string atomOfNoPhysicalSource(const TempDirectory& folder)
 {
     const std::string picture = opAtomPictureClip({.coding = ClipCoding::DV50, .frames = 3});
     std::string bytes = readFile(picture);
@@ -287,16 +292,23 @@ TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
         const std::string firstItem = "\x3c\x0a\x00\x10"s + std::string(uid.begin(), uid.end());
         for (std::size_t at = bytes.find(firstItem); at != std::string::npos; at = bytes.find(firstItem, at + 1)) {
             const std::size_t setStart = bytes.rfind(sourcePackageKey, at);
-            ASSERT_LT(at - setStart, 32u) << "the key and length of the set before its first item";
+            EXPECT_LT(at - setStart, 32u) << "the key and length of the set before its first item";
             bytes.replace(setStart, darkKey.size(), darkKey);
             ++hidden;
         }
     }
-    ASSERT_GT(hidden, 0);
-    const TempDirectory folder;
-    writeFile(folder.file("atom.mxf"), bytes);
+    EXPECT_GT(hidden, 0);
+    const std::string atom = folder.file("atom.mxf");
+    writeFile(atom, bytes);
+    return atom;
+}
 
-    const MoravelOpAtomMediaSession session(opAtomJob({folder.file("atom.mxf")}));
+/// Atoms made from files may name no physical source, and then the file is its own import source.
+TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
+{
+    const TempDirectory folder;
+    const std::string atom = atomOfNoPhysicalSource(folder);
+    const MoravelOpAtomMediaSession session(opAtomJob({atom}));
     const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
     ASSERT_EQ(asset->m_tracks.size(), 1u);
     EXPECT_EQ(asset->m_startTimecode.toFrameCounter(), 10 * 3600 * 25) << "the material package's timecode";
@@ -307,6 +319,57 @@ TEST_F(OpAtomDescription, FileThatNamesNoPhysicalSourceIsDescribedAsAnImport)
     EXPECT_EQ(source.m_physicalSourceTimecodeTrack->m_timecode.toFrameCounter(), 10 * 3600 * 25);
     ASSERT_TRUE(source.m_physicalSourceID.has_value());
     EXPECT_FALSE(*source.m_physicalSourceID == asset->m_tracks[0]->m_packageUID) << "derived from the file package's";
+}
+
+/// Each track of a master clip is read from the instant at which the clip starts in its source: where slots of the
+/// master mob have different origins, or where no physical source gives the timecode by which to find that instant
+/// and the atom's own master clip starts elsewhere, the clip is refused rather than played from another instant.
+TEST_F(OpAtomDescription, MasterClipWhoseTracksCannotStartTogetherIsRefused)
+{
+    const TempDirectory folder;
+    const std::string apart = folder.file("apart.aaf");
+    std::filesystem::copy_file(clip().aafPath, apart);
+    const std::uint32_t picture = clip().description->m_tracks[0]->m_trackID;
+    setMasterSlotOrigins(apart, clip().masterMob, {{picture, 1}});
+
+    // An AAF that links the atom without its physical source, as some writers make it, and starts its clip a frame
+    // into the atom's.
+    const std::string atom = atomOfNoPhysicalSource(folder);
+    const auto atomContainer = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_MXF).OpenContainer(wide(atom));
+    ASSERT_NE(atomContainer, nullptr);
+    const std::string linked = folder.file("linked.aaf");
+    Moravel::saveFile(wide(linked), atomContainer->serialize());
+    const Moravel::MobID master = atomContainer->GetMasterMobIDs().front();
+    const MoravelOpAtomMediaSession alone(opAtomJob({atom}));
+    const std::uint32_t atomPicture = MoravelOpAtomAssetInfoExtractor().extract(alone, false)->m_tracks[0]->m_trackID;
+    setMasterSlotOrigins(linked, master, {{atomPicture, 1}});
+
+    const struct {
+        const char* name;
+        std::vector<std::string> paths;
+        std::string aaf;
+        std::wstring message;
+    } cases[] = {
+        {"slots of different origins", paths(), apart,
+         L"The master clip of the AAF starts its track with ID " +
+             std::to_wstring(clip().description->m_tracks[1]->m_trackID) + L" 0 edit units later in the atom '" +
+             wide(clip().tracks[1].path) +
+             L"' than the atom's own master clip does, and its timecode is 1 edit units later than the atom's"},
+        {"no physical source",
+         {atom},
+         linked,
+         L"The master clip of the AAF starts its track with ID " + std::to_wstring(atomPicture) +
+             L" 1 edit units later in the atom '" + wide(atom) +
+             L"' than the atom's own master clip does, and its timecode is 0 edit units later than the atom's: a track "
+             L"is found in its atom by the timecode that a physical source gives, so that the clip is refused rather "
+             L"than played from another edit unit."},
+    };
+    for (const auto& [name, files, aaf, message] : cases) {
+        SCOPED_TRACE(name);
+        const MoravelOpAtomMediaSession session(opAtomJob(files, std::nullopt, aaf));
+        EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, false), Exceptions::NotImplemented,
+                             message);
+    }
 }
 
 TEST_F(OpAtomDescription, VC3OfPrivateLabelsIsToldByItsBitstream)

@@ -205,14 +205,7 @@ bool MoravelOpAtomSourceProcessor::Impl::initialize()
     VANTREL_LOG_DEBUG(L"Initializing MoravelOpAtomSourceProcessor...");
     const AssetInfo& source = *m_sourceAssetInfo;
 
-    // A source whose timecode starts at 0 needs no timecode track to know its offset.
-    Rational64 startOffset = 0;
-    if (const std::int64_t frames = source.m_startTimecode.toFrameCounter(); frames != 0) {
-        const auto& timecodeTrack = source.m_sourceInfo.m_physicalSourceTimecodeTrack;
-        KIV_ENFORCE(timecodeTrack != nullptr, InvalidFormat,
-                    L"Zuvo OpAtom source asset doesn't have Physical Source Timecode.");
-        startOffset = Core::convertUnitsToSeconds(frames, timecodeTrack->m_editRate);
-    }
+    const Rational64 startOffset = Vantrel::OpAtom::startOffsetOf(source);
 
     m_pendingRollout.clear();
     m_tracks.clear();
