@@ -187,6 +187,23 @@ void refuseInexactCut(SlotID slot, const Moravel::InexactCut& cut, const Rationa
                                   << L". A cut inside an edit unit cannot be played exactly.");
 }
 
+/// A composition lasts as long as its longest track, as an editor plays it: a track that ends before it is followed
+/// by fill to its end, so that every track is played whole and is as long as the composition is described.
+void fillToTheLongestTrack(EditListInfo& editList)
+{
+    Rational64 longest = 0;
+    for (std::size_t index = 0; index < editList.tracksCount(); ++index)
+        longest = std::max(longest, editList.track(index)->length());
+    for (std::size_t index = 0; index < editList.tracksCount(); ++index) {
+        const EditTrack_ptr& track = editList.track(index);
+        if (const Rational64 length = track->length(); length < longest) {
+            const auto fill = std::make_shared<EditClip>();
+            fill->setLength(longest - length);
+            track->appendClip(fill);
+        }
+    }
+}
+
 } // namespace
 
 EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const EditListMediaSession& session,
@@ -273,6 +290,7 @@ void EditListAssetInfoExtractor::Impl::fillEditListInfo(EditListInfo& editList)
         fillEditTrack(*track, composition, index, playlist);
         editList.appendTrack(track);
     }
+    fillToTheLongestTrack(editList);
     if (!editList.startTimeCode().isDefined())
         createDefaultStartTimeCode(editList, composition);
 }

@@ -149,6 +149,38 @@ TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
     EXPECT_EQ(playedSound.find_first_not_of('\0', fill + sound.size()), std::string::npos) << "silence to the end";
 }
 
+/// Sound that outlasts the pictures is played whole, as an editor plays the composition, with black after the
+/// pictures' end: it had been cut at their end.
+TEST(SequencePlayback, PlaysSoundThatOutlastsThePicturesWhole)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10)}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, {playedClip(a.masterMob, 2, 0, 20 * samplesPerFrame)}});
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+
+    const std::string played = folder.file("played.mxf");
+    HostJob job("", played);
+    setUpSequenceJob(job, aaf);
+    job.complete();
+
+    expectPlayableMxf(played);
+    const std::vector<std::string> pictures = streamPackets(played, 0);
+    ASSERT_EQ(pictures.size(), 20u);
+    std::vector<std::size_t> expected;
+    for (std::size_t frame = 0; frame < 10; ++frame)
+        expected.push_back(frame);
+    const std::vector<std::string> grey = greyPictures(played);
+    EXPECT_EQ(nearestPictures({grey.begin(), grey.begin() + 10}, greyPictures(a.tracks[0].path)), expected);
+    EXPECT_EQ(std::set<std::string>(pictures.begin() + 10, pictures.end()).size(), 1u) << "one black picture";
+    std::string sound;
+    for (std::size_t unit = 0; unit < 20; ++unit)
+        sound += a.tracks[1].units[unit];
+    EXPECT_EQ(streamBytes(played, 1), sound);
+}
+
 /// Other writers may give the slots of a master mob an origin: a clip of the composition counts its start from it, and
 /// one that starts before it is refused, as the edit units there are no part of the master clip.
 TEST(SequencePlayback, CountsTheStartOfAClipFromTheOriginOfItsMasterSlot)

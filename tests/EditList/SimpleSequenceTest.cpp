@@ -638,6 +638,32 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
                          L"EditListAssetInfoExtractor must be used with an EditListMediaSession instance.");
 }
 
+/// As an editor plays a composition whose tracks end apart, it lasts as long as its longest track, and each track
+/// that ends before is filled to that end.
+TEST_F(SimpleSequence, LastsAsLongAsItsLongestTrack)
+{
+    for (const auto& [pictures, sounds] : {std::pair{10, 20}, {20, 10}}) {
+        SCOPED_TRACE(std::to_string(pictures) + " frames of pictures, " + std::to_string(sounds) + " of sound");
+        Moravel::Composition edit{.name = L"Edit"};
+        edit.tracks.push_back(
+            {Moravel::TrackKind::Picture, 25, {playedClip(clip(0).masterMob, pictureSlot, 0, pictures)}});
+        edit.tracks.push_back({Moravel::TrackKind::Sound,
+                               48000,
+                               {playedClip(clip(0).masterMob, soundSlot, 0, sounds * samplesPerFrame)}});
+        const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
+        const AssetInfo_ptr asset = EditList::EditListAssetInfoExtractor().extract(*session, false);
+        EXPECT_EQ(asset->m_duration, Rational64(20, 25));
+
+        const EditList::EditListInfo& editList = *containerOf(*session).editListInfo();
+        ASSERT_EQ(editList.tracksCount(), 2u);
+        const EditList::EditTrack& shorter = *editList.track(pictures < sounds ? 0 : 1);
+        ASSERT_EQ(shorter.clipsCount(), 2u);
+        EXPECT_TRUE(shorter.clip(1)->isFiller());
+        EXPECT_EQ(shorter.clip(1)->length(), Rational64(10, 25));
+        EXPECT_EQ(editList.track(pictures < sounds ? 1 : 0)->clipsCount(), 1u);
+    }
+}
+
 TEST_F(SimpleSequence, ATargetSetsTheContainersMezzanineUnlessItIsIgnored)
 {
     JobDefinition job = sequenceJob(save(twoClipEdit()));
