@@ -401,12 +401,14 @@ enum class ElementDamage {
     LengthOneMore,
     LengthOneLess,
     LengthPastTheNextUnit,
+    LengthPastTheEnd,
     LengthZero
 };
 
 /// The bytes of a file whose element of edit unit `unit`, of the `track`th track whose items are of `itemType`, is
 /// damaged: its key made one that no track owns (its item type inverted) or no SMPTE label (its first byte
-/// inverted), or its length changed.
+/// inverted), or its length changed: made one more or one less, led past the next edit unit or the end of the file,
+/// or made zero.
 std::string withElementDamaged(std::string bytes, char itemType, int track, int unit, ElementDamage damage)
 {
     const std::size_t at = elementKey(bytes, itemType, unit, track);
@@ -422,6 +424,7 @@ std::string withElementDamaged(std::string bytes, char itemType, int track, int 
     length = damage == ElementDamage::LengthOneMore           ? length + 1
              : damage == ElementDamage::LengthOneLess         ? length - 1
              : damage == ElementDamage::LengthPastTheNextUnit ? length + 1000
+             : damage == ElementDamage::LengthPastTheEnd      ? bytes.size()
                                                               : 0;
     for (std::size_t byte = size; byte-- > 0; length >>= 8)
         bytes[at + 17 + byte] = static_cast<char>(length & 0xff);
@@ -430,29 +433,36 @@ std::string withElementDamaged(std::string bytes, char itemType, int track, int 
 
 TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeavesTheTracksInStep)
 {
-    // Pictures and two tracks of mono sound, each in an element of its own, as in the files of several writers. An
-    // element of edit unit 5 has its key damaged, so that it belongs to no track, or its length, so that no packet
-    // follows it where it says. Whichever element it is, the content package is looked at whole before any of it is
-    // given: it is passed over whole, and every other edit unit is kept, in step. Had the picture been given before
-    // the damage to the sound after it was met, the sound would have been left a unit behind, or the reading would
-    // have had to end there.
-    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .soundTracks = 2});
-    const std::vector<std::string> pictures = streamPackets(whole, 0);
-    const std::vector<std::string> source = soundChannels(whole);
-    ASSERT_EQ(source.size(), 2u);
+    // Pictures and two tracks of mono sound, each in an element of its own, as in the files of several writers; and
+    // D-10, whose sound of all channels is one AES3 element after the picture. An element of edit unit 5 has its key
+    // damaged, so that it belongs to no track, or its length, so that no packet follows it where it says. Whichever
+    // element it is, the content package is looked at whole before any of it is given: it is passed over whole, and
+    // every other edit unit is kept, in step. Had the picture been given before the damage to the sound after it was
+    // met, the sound would have been left a unit behind, or the reading would have had to end there. A length that
+    // runs past the end of the file is no cut where the index places the next edit unit before it, and the last
+    // element of no bytes, with its samples after it, is no element that the file meant to leave empty.
+    const std::string mono = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 10, .soundTracks = 2});
+    const std::string d10 = op1aClip({.coding = ClipCoding::D10, .frames = 10, .channels = 4});
     const std::string damaged = folder.file("damaged.mxf");
     const std::string back = folder.file("back.mxf");
     using enum ElementDamage;
     const struct {
+        const std::string& whole;
         char itemType;
         int track;
         ElementDamage damage;
-    } cases[] = {{'\x15', 0, KeyOfNoLabel},  {'\x16', 0, KeyOfNoLabel},  {'\x15', 0, KeyOfNoTrack},
-                 {'\x15', 0, LengthOneMore}, {'\x15', 0, LengthOneLess}, {'\x16', 0, KeyOfNoTrack},
-                 {'\x16', 0, LengthOneMore}, {'\x16', 0, LengthOneLess}, {'\x16', 0, LengthPastTheNextUnit},
-                 {'\x16', 0, LengthZero},    {'\x16', 1, KeyOfNoTrack},  {'\x16', 1, LengthOneLess}};
-    for (const auto& [itemType, track, damage] : cases) {
-        SCOPED_TRACE(testing::Message() << int(itemType) << " " << track << " " << static_cast<int>(damage));
+    } cases[] = {
+        {mono, '\x15', 0, KeyOfNoLabel},          {mono, '\x16', 0, KeyOfNoLabel},  {mono, '\x15', 0, KeyOfNoTrack},
+        {mono, '\x15', 0, LengthOneMore},         {mono, '\x15', 0, LengthOneLess}, {mono, '\x15', 0, LengthPastTheEnd},
+        {mono, '\x16', 0, KeyOfNoTrack},          {mono, '\x16', 0, LengthOneMore}, {mono, '\x16', 0, LengthOneLess},
+        {mono, '\x16', 0, LengthPastTheNextUnit}, {mono, '\x16', 0, LengthZero},    {mono, '\x16', 1, KeyOfNoTrack},
+        {mono, '\x16', 1, LengthOneLess},         {mono, '\x16', 1, LengthZero},    {mono, '\x16', 1, LengthPastTheEnd},
+        {d10, '\x06', 0, KeyOfNoTrack},           {d10, '\x06', 0, KeyOfNoLabel},   {d10, '\x06', 0, LengthZero},
+        {d10, '\x05', 0, LengthPastTheEnd},
+    };
+    for (const auto& [whole, itemType, track, damage] : cases) {
+        SCOPED_TRACE(testing::Message() << (&whole == &d10 ? "D-10 " : "") << int(itemType) << " " << track << " "
+                                        << static_cast<int>(damage));
         writeFile(damaged, withElementDamaged(readFile(whole), itemType, track, 5, damage));
 
         HostJob job(damaged, back);
@@ -463,9 +473,10 @@ TEST_F(DamagedInput, DamageToAnyElementOfAnEditUnitCostsThatEditUnitAloneAndLeav
         EXPECT_THAT(job.warnings.end()[-2], HasSubstr(damage == KeyOfNoTrack || damage == KeyOfNoLabel
                                                           ? L", where edit unit 5 lacks the element "
                                                           : L"' holds no packet at byte "));
-        std::vector<std::string> kept = pictures;
+        std::vector<std::string> kept = streamPackets(whole, 0);
         kept.erase(kept.begin() + 5);
         EXPECT_TRUE(streamPackets(back, 0) == kept);
+        const std::vector<std::string> source = soundChannels(whole);
         const std::vector<std::string> sound = soundChannels(back);
         ASSERT_EQ(sound.size(), source.size());
         for (std::size_t channel = 0; channel < sound.size(); ++channel) {

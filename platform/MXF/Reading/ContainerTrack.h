@@ -32,6 +32,8 @@ struct ContainerTrack {
     bool hasSampleSizeInDoubt = false;
 
     bool isPCM() const { return bytesPerSample != 0; }
+    /// Of sound of any coding, bare PCM, AES3 or compressed.
+    bool isSound() const { return samplingRate.numerator() > 0; }
 };
 
 /// Throws `InvalidValue` for a track without a usable edit rate.

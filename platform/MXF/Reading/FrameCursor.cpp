@@ -100,6 +100,11 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
             place.walker.advance(*packet);
             continue;
         }
+        if (!m_freeRunningTrack) {
+            flaw = flawWhereValueRunsPastTheData(*packet, place.unit + (startsPackage(place, track) ? 1 : 0));
+            if (flaw)
+                return std::nullopt;
+        }
         reader.requireValue(*packet);
         Place before = place;
         const Element element = count(place, track, *packet);
@@ -113,7 +118,7 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
         if (beginsPackage && looksAtPackages)
             flaw = flawOfPackage(place, element);
         else if (!place.isPackageWhole)
-            flaw = flawAfter(place, track, element.unit);
+            flaw = flawAfter(place, track, element.unit, packet->length());
         if (flaw) {
             place = std::move(before);
             return std::nullopt;
@@ -127,13 +132,13 @@ std::optional<ElementCursor::Element> FrameCursor::stepOverPackets(Place& place,
 }
 
 std::optional<FrameCursor::Flaw> FrameCursor::flawAfter(const Place& place, const ContainerTrack& track,
-                                                        std::int64_t unit) const
+                                                        std::int64_t unit, std::uint64_t length) const
 {
     ElementWalker after = place.walker;
     try {
         after.peek();
     } catch (const Exceptions::KeyNotFound&) {
-        return flawWhereNoPacketFollows(place, after, track, unit);
+        return flawWhereNoPacketFollows(place, after, track, unit, length);
     } catch (const Exceptions::NotEnoughData&) {
         // Not written yet, or the file is cut there: the next step tells.
     }
@@ -141,13 +146,16 @@ std::optional<FrameCursor::Flaw> FrameCursor::flawAfter(const Place& place, cons
 }
 
 std::optional<FrameCursor::Flaw> FrameCursor::flawWhereNoPacketFollows(const Place& place, const ElementWalker& after,
-                                                                       const ContainerTrack& track,
-                                                                       std::int64_t unit) const
+                                                                       const ContainerTrack& track, std::int64_t unit,
+                                                                       std::uint64_t length) const
 {
     // Where no key follows an element that others of its content package are due after, or one whose length does not
     // lead to where the index places the next edit unit, its length may be wrong (a picture that would keep the next
     // key's first byte, or lack its own last): the damage is taken to begin at the element, which is not given, so
-    // that the edit unit can be passed over whole.
+    // that the edit unit can be passed over whole. So it is where no key follows a picture or sound element of no
+    // bytes: its value stands after it, where its length was zeroed, as no writer leaves such an element empty.
+    if (length == 0 && isDueInEveryPackage(track))
+        return Flaw{after.offset(), std::current_exception()};
     const bool othersAreDue =
         roleOf(track) == Role::Paces && std::any_of(m_packageOrder.begin(), m_packageOrder.end(), [&](auto due) {
             return std::find(place.inPackage.begin(), place.inPackage.end(), due) == place.inPackage.end();
@@ -174,6 +182,30 @@ bool FrameCursor::isLengthOff(std::uint64_t end, std::uint64_t nextUnit) const
     return false;
 }
 
+/// Of an element whose value runs past the end of the data: where the index places the next edit unit before that end,
+/// and a packet stands there, the element's length is damaged, and the file is not cut inside its value. Otherwise
+/// the data's end is thrown, as for any element not there yet.
+std::optional<FrameCursor::Flaw> FrameCursor::flawWhereValueRunsPastTheData(const KLV::Packet& packet,
+                                                                            std::int64_t unit) const
+{
+    Reader2& reader = m_container.reader();
+    try {
+        reader.requireValue(packet);
+        return std::nullopt;
+    } catch (const Exceptions::NotEnoughData&) {
+        const std::optional<Located> next = locate(unit + 1);
+        if (!next || next->offset >= packet.endAbsoluteOffset() || next->offset <= packet.keyAbsoluteOffset() ||
+            !reader.probeKLVAt(next->offset))
+            throw;
+        return Flaw{packet.keyAbsoluteOffset(), std::current_exception()};
+    }
+}
+
+bool FrameCursor::isDueInEveryPackage(const ContainerTrack& track)
+{
+    return track.isPicture || track.isSound();
+}
+
 /// Whether packets that begin at `offset` follow one another to `place`.
 bool FrameCursor::leadsTo(std::uint64_t offset, std::uint64_t place) const
 {
@@ -192,6 +224,7 @@ std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const 
 {
     Place ahead = place;
     const ContainerTrack* last = first.track;
+    std::uint64_t lastLength = first.packet.length();
     try {
         for (;;) {
             ElementWalker after = ahead.walker;
@@ -199,7 +232,7 @@ std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const 
             try {
                 packet = after.peek();
             } catch (const Exceptions::KeyNotFound&) {
-                if (std::optional<Flaw> flaw = flawWhereNoPacketFollows(ahead, after, *last, first.unit))
+                if (std::optional<Flaw> flaw = flawWhereNoPacketFollows(ahead, after, *last, first.unit, lastLength))
                     return flaw;
                 // After the package's last element, where the damage begins after it.
                 break;
@@ -212,19 +245,23 @@ std::optional<FrameCursor::Flaw> FrameCursor::flawOfPackage(Place& place, const 
                 break;
             if (roleOf(track) == Role::Paces)
                 ahead.inPackage.push_back(&track);
-            ahead.walker.advance(*packet);
-            if (roleOf(track) != Role::Ignored)
+            if (roleOf(track) != Role::Ignored) {
+                if (std::optional<Flaw> flaw = flawWhereValueRunsPastTheData(*packet, first.unit))
+                    return flaw;
                 last = &track;
+                lastLength = packet->length();
+            }
+            ahead.walker.advance(*packet);
         }
     } catch (const Exceptions::NotEnoughData&) {
         return std::nullopt;
     }
-    // A package that lacks a picture or PCM sound element that the first one held, where an essence element that
+    // A package that lacks a picture or sound element that the first one held, where an essence element that
     // belongs to no track (its key damaged) stands among its packets, would give the next package's element of that
     // track in its place. A package that lacks it with nothing in its place is one after the track's end.
     for (const ContainerTrack* due : m_packageOrder) {
         const bool isHeld = std::find(ahead.inPackage.begin(), ahead.inPackage.end(), due) != ahead.inPackage.end();
-        if (!isHeld && (due->isPicture || due->isPCM()) && ahead.walker.strayElementAt())
+        if (!isHeld && isDueInEveryPackage(*due) && ahead.walker.strayElementAt())
             return Flaw{*ahead.walker.strayElementAt(), nullptr, due, first.unit};
     }
     place.isPackageWhole = true;

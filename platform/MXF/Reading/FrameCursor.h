@@ -46,16 +46,24 @@ private:
     /// `flaw` is set, and nothing is given, where the element found is not given for damage in its package.
     std::optional<Element> stepOverPackets(Place& place, bool looksAtPackages, std::optional<Flaw>& flaw) const;
     /// The damage that puts the element that `place` has just passed in doubt, if any.
-    std::optional<Flaw> flawAfter(const Place& place, const ContainerTrack& track, std::int64_t unit) const;
-    /// Of the element that `place` has just passed, after which `after` found no packet.
+    std::optional<Flaw> flawAfter(const Place& place, const ContainerTrack& track, std::int64_t unit,
+                                  std::uint64_t length) const;
+    /// Of the element that `place` has just passed, of `length` bytes, after which `after` found no packet.
     std::optional<Flaw> flawWhereNoPacketFollows(const Place& place, const ElementWalker& after,
-                                                 const ContainerTrack& track, std::int64_t unit) const;
+                                                 const ContainerTrack& track, std::int64_t unit,
+                                                 std::uint64_t length) const;
+    /// Of an element of edit unit `unit`. Throws `NotEnoughData` where its value is not there and nothing says that
+    /// its length is wrong.
+    std::optional<Flaw> flawWhereValueRunsPastTheData(const KLV::Packet& packet, std::int64_t unit) const;
+    /// The tracks whose element a content package that holds a damaged one is taken to lack.
+    static bool isDueInEveryPackage(const ContainerTrack& track);
     bool isLengthOff(std::uint64_t end, std::uint64_t nextUnit) const;
     bool leadsTo(std::uint64_t offset, std::uint64_t place) const;
     /// The damage that costs the content package that `first` begins, if any: where no packet follows one of its
     /// elements that others of it are due after, or that runs past where the index places the next edit unit; or a
-    /// picture or PCM element that it lacks of those that the first package held. Nothing where the data ends before
-    /// its end, as in a file still being written: the steps through it tell then.
+    /// picture or sound element that it lacks of those that the first package held. Nothing where the data ends before
+    /// its end, as in a file still being written: the steps through it tell then. An element whose value runs past the
+    /// end of the data, where the index places the next edit unit before its end, is damaged.
     std::optional<Flaw> flawOfPackage(Place& place, const Element& first) const;
     bool startsPackage(const Place& place, const ContainerTrack& track) const;
     std::optional<Damage> resumeAfterDamage(Place& place);
