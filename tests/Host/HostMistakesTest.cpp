@@ -57,6 +57,8 @@ protected:
         for (const std::string& file : job.writtenFiles()) {
             if (file.ends_with(".mxf") && atom.empty())
                 atom = file;
+            if (file.ends_with(".mxf") && file.find("_A01.") != std::string::npos)
+                ourSoundAtom = file;
         }
     }
     static void TearDownTestSuite()
@@ -115,6 +117,8 @@ protected:
     static inline TempDirectory* clip = nullptr;
     static inline std::string atom;
     static inline std::string soundAtom;
+    /// One that counts its file package in samples, as the library writes it.
+    static inline std::string ourSoundAtom;
     /// What jobs over the DV file and over long-GOP AVC give a host, with the description of their tracks.
     static inline std::shared_ptr<PullingHost> dvUnits;
     static inline std::shared_ptr<PullingHost> avcUnits;
@@ -309,6 +313,15 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
           L"atom of sound",
           L"such an atom is read as an OP-Atom clip, with its clip's AAF or without, as an input of the kind "
           L"ZUVO_MASTER_CLIP_MEDIA_ASSET."}},
+        {"a sound atom that counts samples as an OP1a file",
+         [&](HostJob& job) {
+             ASSERT_FALSE(ourSoundAtom.empty());
+             inputAt(job, wide(ourSoundAtom));
+         },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"The file is an OP-Atom atom of sound, whose file package counts its sound in samples at 48000/1 where its "
+          L"material package counts frames at 25/1: such an atom is read as an OP-Atom clip, with its clip's AAF or "
+          L"without, as an input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET."}},
         {"a Wave target of coded sound",
          [&](HostJob& job) {
              targetAt(job, wide(folder.file("coded%d.wav")), AssetKind::WAVE_MEDIA_ASSET);

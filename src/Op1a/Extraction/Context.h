@@ -39,6 +39,11 @@ void copyIfPresent(Field& field, const std::optional<Value>& property)
 /// stands for the legacy container of AAF that the descriptor names.
 std::wstring containerNamedBy(const Structural::FileDescriptor& descriptor);
 
+/// How an atom of sound is read, which a refusal of one given as an OP1a file tells after its reason.
+inline constexpr const wchar_t* atomOfSoundIsReadAsAClip = L"such an atom is read as an OP-Atom clip, with its clip's "
+                                                           L"AAF or without, as an input of the kind "
+                                                           L"ZUVO_MASTER_CLIP_MEDIA_ASSET.";
+
 /// Throws `InvalidFormat` with the message for a descriptor of another class.
 template <class Descriptor, class Given>
 const Descriptor& expect(const Given& given, const wchar_t* message)

@@ -91,6 +91,25 @@ std::wstring atSourceTrackOf(std::uint32_t materialTrackID)
                                                                                                       << L"'.");
 }
 
+/// An atom of sound as the library writes it counts its file package in samples, where its material package counts
+/// frames: the reader of atoms takes that, and read as one OP1a file its samples would be taken for frames.
+void refuseAtomOfSoundSamples(const Context& context, const EssenceTrackInfo& track, const Rational32& stored,
+                              std::uint32_t materialTrackID)
+{
+    if (track.m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_SOUND ||
+        !isOPAtom(context.preface.operationalPattern().value_or(UniversalLabel())))
+        return;
+    const auto* material = dynamic_cast<const TimelineTrack*>(context.materialPackage.trackByID(materialTrackID));
+    const std::optional<Rational32> frames = material ? material->editRate() : std::nullopt;
+    if (frames && *frames != stored) {
+        KIV_THROW(InvalidFormat,
+                  L"The file is an OP-Atom atom of sound, whose file package counts its sound in samples "
+                  L"at "
+                      << stored << L" where its material package counts frames at " << *frames << L": "
+                      << atomOfSoundIsReadAsAClip);
+    }
+}
+
 void extractTimes(Context& context, const TimelineTrack& stored, std::uint32_t materialTrackID, EssenceTrackInfo& track)
 {
     KIV_ENFORCE(stored.origin(), InvalidFormat, L"Origin is missing" << atSourceTrackOf(materialTrackID));
@@ -100,6 +119,7 @@ void extractTimes(Context& context, const TimelineTrack& stored, std::uint32_t m
                 L"Sequence doesn't have any Structural Components" << atSourceTrackOf(materialTrackID));
 
     const Rational32 editRate = *stored.editRate();
+    refuseAtomOfSoundSamples(context, track, editRate, materialTrackID);
     if (const SourceClip* clip = firstSourceClip(stored))
         context.materialTrackStartTimes.emplace(
             materialTrackID, Core::convertUnitsToSeconds(clip->startPosition().value_or(0), editRate));

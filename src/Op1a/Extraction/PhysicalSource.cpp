@@ -176,9 +176,8 @@ void refuseAtomOfSound(const Context& context, const SourceInfo& source)
             KIV_THROW(InvalidStructure, L"Physical Source track has edit rate "
                                             << track->m_editRate << L" which is different to other's " << frames
                                             << L". The file is an OP-Atom atom of sound, whose physical source counts "
-                                               L"its sound in samples where its timecode counts frames: such an atom "
-                                               L"is read as an OP-Atom clip, with its clip's AAF or without, as an "
-                                               L"input of the kind ZUVO_MASTER_CLIP_MEDIA_ASSET.");
+                                               L"its sound in samples where its timecode counts frames: "
+                                            << atomOfSoundIsReadAsAClip);
         }
     }
 }
