@@ -39,6 +39,29 @@ void CreatedFiles::heldByAnotherJob(const std::wstring& folder)
     });
 }
 
+Kiv::DataIO::FolderClaim CreatedFiles::claimFolder(const std::wstring& folder)
+{
+    const std::lock_guard lock(m_mutex);
+    // A target that the job makes anew, as a test does, is the job's still.
+    for (const Kiv::DataIO::FolderClaim& held : m_claims) {
+        if (held.holds(folder))
+            return held.share();
+    }
+    Kiv::DataIO::FolderClaim claim(folder);
+    if (claim.isRefused())
+        return claim;
+    Kiv::DataIO::FolderClaim hold = claim.share();
+    m_claims.push_back(std::move(claim));
+    return hold;
+}
+
+void CreatedFiles::runEnded() noexcept
+{
+    std::vector<Kiv::DataIO::FolderClaim> released;
+    const std::lock_guard lock(m_mutex);
+    released.swap(m_claims);
+}
+
 void CreatedFiles::opening(const std::wstring& path)
 {
     std::error_code error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kiv/DataIO/FolderClaim.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +28,14 @@ public:
     /// Another job has claimed the folder, which it may have found as this job made it: neither it nor a folder above
     /// it is this job's to remove any more.
     void heldByAnotherJob(const std::wstring& folder);
+    /// Claims a folder that the job's target writes into for the job, until the run has ended, and gives a hold of the
+    /// claim, which a target that may still write there after that keeps; a folder that the job holds already is not
+    /// claimed again. `isRefused` of the result tells that another job holds it. Throws `IOError` where the folder
+    /// cannot be opened.
+    Kiv::DataIO::FolderClaim claimFolder(const std::wstring& folder);
+    /// The run has ended, and what a failed run left unfinished is removed: the claims held for it are released.
+    void runEnded() noexcept;
+
     /// The job is about to open the path to write it: notes whether a plain file is there already, which is the host's
     /// and not the job's. A path that the job holds unfinished already keeps its first note.
     void opening(const std::wstring& path);
@@ -53,6 +63,7 @@ private:
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
     std::vector<Opening> m_openings;
+    std::vector<Kiv::DataIO::FolderClaim> m_claims;
 };
 
 } // namespace Vantrel

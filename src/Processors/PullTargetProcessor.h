@@ -58,6 +58,9 @@ public:
     /// itself in place: the run has then completed, whatever stops it after. Other targets leave the verdict to
     /// the ends of their inputs.
     virtual bool hasCommittedItsWork() const { return false; }
+    /// Called on the target's thread once it iterates no more, whether its work is done or it was stopped. A target
+    /// that keeps files open between iterations may close them here, and must not throw.
+    virtual void iterationsEnded() {}
 
 protected:
     /// Shapes the output as the constraints ask.

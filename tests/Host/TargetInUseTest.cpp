@@ -43,6 +43,17 @@ std::string sourceClip()
     return op1aClip({.coding = ClipCoding::DV25, .frames = 100, .soundTracks = 2});
 }
 
+/// ProRes pictures with colour labels, and sound that names its physical source, as an IMF package takes them.
+std::string packageSource(const TempDirectory& scratch)
+{
+    return withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                        .frames = 10,
+                                        .bits = 24,
+                                        .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
+                                                   "-color_range tv -colorspace bt709 "}),
+                              scratch.file("package.mxf"));
+}
+
 /// A job whose input the test pushes: it holds its target open, partly written, until `finish` pushes the rest.
 class HeldJob {
 public:
@@ -190,13 +201,7 @@ TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAt
     const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
     const ScopedFeature labels(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
     const TempDirectory sources;
-    const std::string package =
-        withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
-                                     .frames = 10,
-                                     .bits = 24,
-                                     .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 -color_trc bt709 "
-                                                "-color_range tv -colorspace bt709 "}),
-                           sources.file("package.mxf"));
+    const std::string package = packageSource(sources);
     const struct {
         AssetKind kind;
         const char* convertKind;
@@ -451,6 +456,98 @@ TEST(TargetInUse, AJobThatFailedOrWasCancelledLeavesItsPathToTheNextJobOfTheProc
             HostJob next(sourceClip(), path);
             next.target().assetKind(kind);
             EXPECT_EQ(next.run(), HostJob::Result::CONVERSION_COMPLETED);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TargetInUse, TheFolderOfAClipOrAPackageIsFreeForTheNextJobOnceAJobThereHasEndedThoughItsHostKeepsTheJob)
+{
+    // A failed job's target held the folder for as long as the host kept the job's objects, so that the next job of
+    // the process, or of another, was told that another job was writing there; a cancelled package's next job was
+    // told so too, instead of that the folder held a package.
+    const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
+    const ScopedFeature labels(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
+    const TempDirectory sources;
+    const std::string package = packageSource(sources);
+    enum class Stop { failsAsItBegins, failsAtAStall, cancelledAtAStall };
+    const struct {
+        AssetKind kind;
+        Stop stop;
+        bool nextInAnotherProcess;
+        const char* refusal; ///< Of the next job, for what the first left there.
+    } cases[] = {
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, Stop::failsAsItBegins, false, nullptr},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, Stop::failsAtAStall, false, nullptr},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, Stop::failsAtAStall, true, nullptr},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, Stop::cancelledAtAStall, false, "holds the AAF file '"},
+        {AssetKind::IMF_MEDIA_ASSET, Stop::failsAsItBegins, false, nullptr},
+        {AssetKind::IMF_MEDIA_ASSET, Stop::failsAtAStall, true, nullptr},
+        {AssetKind::IMF_MEDIA_ASSET, Stop::cancelledAtAStall, false, "holds a package already"},
+    };
+    for (const auto& row : cases) {
+        const bool isClip = row.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET;
+        SCOPED_TRACE(testing::Message() << (isClip ? "clip" : "package") << ", stop " << static_cast<int>(row.stop)
+                                        << (row.nextInAnotherProcess ? ", next in another process" : ""));
+        const std::string source = isClip ? sourceClip() : package;
+        const std::shared_ptr<PullingHost> pulled = pullAll(source);
+        const TempDirectory folder;
+        // The host's own folder, which a failed job leaves, as it found it.
+        const std::string clip = folder.file("Clip01");
+        std::filesystem::create_directory(clip);
+
+        HostJob job;
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        FileBasedAsset& target = job.job.setupFileBasedTarget(testProduct());
+        target.assetKind(row.kind);
+        target.pushBackMediaFilePath(wide(clip).c_str());
+        if (isClip)
+            target.metaFilePath(wide(clip).c_str());
+        pushFirst(input, pulled->units, 4);
+        job.hangInterval = 500;
+        bool stopped = false;
+        job.afterState = [&] {
+            if (stopped ||
+                (row.stop != Stop::failsAsItBegins && job.states.back() != ProcessingState::STALLED_IN_READER))
+                return;
+            stopped = true;
+            if (row.stop == Stop::cancelledAtAStall)
+                job.manager().cancel();
+            else
+                throw Exceptions::IOError(L"The host's own fault.", __FILE__, __LINE__);
+        };
+        if (row.stop == Stop::cancelledAtAStall) {
+            EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+        } else {
+            EXPECT_THROW_MESSAGE(job.run(), Exceptions::BaseException, L"The host's own fault.");
+        }
+        ASSERT_TRUE(stopped);
+        const std::map<std::string, std::string> left = packageFiles(clip);
+        EXPECT_EQ(left.empty(), !row.refusal);
+
+        if (row.nextInAnotherProcess) {
+            const CommandResult next =
+                runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to " + (isClip ? "opatom " : "imf ") +
+                           shellQuoted(source) + " " + shellQuoted(clip) + " 2>&1");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        } else {
+            HostJob next(source, clip);
+            next.target().assetKind(row.kind);
+            if (isClip)
+                next.target().metaFilePath(wide(clip).c_str());
+            if (row.refusal) {
+                EXPECT_THROW_MESSAGE(next.run(), Exceptions::IOError, wide(row.refusal));
+                EXPECT_TRUE(packageFiles(clip) == left) << "what the cancelled job kept changed";
+            } else {
+                next.complete();
+            }
+        }
+        if (!row.refusal) {
+            EXPECT_THAT(packageFiles(clip), testing::Contains(testing::Key(isClip ? "Clip01.aaf" : "ASSETMAP.xml")));
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -123,6 +124,27 @@ TEST(CreatedFiles, TellsAFileThatWasThereBeforeTheJobOpenedItFromOneThatTheJobMa
     EXPECT_THAT(log.lines(LogCapture::Level::Warn),
                 ElementsAre(HasSubstr(L"Removed " + earlier + L", which the failed job had begun to overwrite."),
                             HasSubstr(L"Removed " + older + L", which the failed job had begun to overwrite.")));
+}
+
+TEST(CreatedFiles, ClaimAFolderForTheRunOnceUnderAnyNameAndLetItGoWhenTheRunAndTheTargetsHaveEnded)
+{
+    const TestSupport::TempDirectory folder;
+    const auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
+    std::filesystem::create_directory(folder.file("Clip01"));
+    std::filesystem::create_directory_symlink(folder.file("Clip01"), folder.file("link"));
+    const std::wstring clip = wide(folder.file("Clip01"));
+
+    CreatedFiles job;
+    std::optional<Kiv::DataIO::FolderClaim> target = job.claimFolder(clip);
+    ASSERT_FALSE(target->isRefused());
+    // A target that the job makes again, under another name of the folder, is not another job.
+    EXPECT_FALSE(job.claimFolder(wide(folder.file("link"))).isRefused());
+    CreatedFiles other;
+    EXPECT_TRUE(other.claimFolder(clip).isRefused()) << "held by the job alone";
+    job.runEnded();
+    EXPECT_TRUE(other.claimFolder(clip).isRefused()) << "held by the target alone";
+    target.reset();
+    EXPECT_FALSE(other.claimFolder(clip).isRefused()) << "once the run and the target have ended";
 }
 
 TEST(FileBasedAsset, NormalisesPathsAndWarnsOnlyOfRelativeOnes)

@@ -39,6 +39,8 @@ void ProcessorThreadHolder::processing()
         if (aborted() || !iterate())
             break;
     }
+    if (PullTargetProcessor* target = targetProcessor())
+        target->iterationsEnded();
     handleProcessingFinished();
 }
 

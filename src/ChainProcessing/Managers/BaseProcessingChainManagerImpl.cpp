@@ -96,7 +96,10 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
         const AssetInfo_ptr source = analyseSource();
         createBuilderAndController(source);
         settingUp.unlock();
-        return buildAndRunChain(*source);
+        const ChainManager::ConversionResult result = buildAndRunChain(*source);
+        // A host may keep the manager long after: the next job into a folder of this one's need not wait for that.
+        m_session.createdFiles().runEnded();
+        return result;
     } catch (...) {
         cleanUpAfterFailure();
         Kiv::Exceptions::normalizeAndRethrowCurrentException();
@@ -181,6 +184,8 @@ void BaseProcessingChainManagerImpl::cleanUpAfterFailure()
     // A failed job has no output, and what it began must not pass for one.
     m_failed = true;
     m_session.createdFiles().removeUnfinished();
+    // Only then may another job come into a folder of this one's.
+    m_session.createdFiles().runEnded();
 }
 
 Core::Int64 BaseProcessingChainManagerImpl::calculateSourceDuration(Rational64 duration, const Rational32& editRate,

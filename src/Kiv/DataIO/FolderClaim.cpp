@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kiv::DataIO {
@@ -29,6 +30,28 @@ FolderClaim::FolderClaim(const std::wstring& folder)
     // EINVAL, EOPNOTSUPP).
     m_isRefused = errno == EWOULDBLOCK;
     ::close(std::exchange(m_descriptor, -1));
+}
+
+FolderClaim FolderClaim::share() const
+{
+    FolderClaim hold;
+    if (m_descriptor < 0)
+        return hold;
+    // The lock belongs to the open file description, which a duplicate shares: it goes with the last of them.
+    hold.m_descriptor = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (hold.m_descriptor < 0)
+        KIV_THROW(IOError,
+                  L"Cannot hold the claim of a folder twice: " << Utilities::System::errorMessage(errno) << L".");
+    return hold;
+}
+
+bool FolderClaim::holds(const std::wstring& folder) const
+{
+    struct stat held;
+    struct stat given;
+    const std::string name = Utilities::StringHelper::wcstringToUTF8(folder.c_str());
+    return m_descriptor >= 0 && ::fstat(m_descriptor, &held) == 0 && ::stat(name.c_str(), &given) == 0 &&
+           held.st_dev == given.st_dev && held.st_ino == given.st_ino;
 }
 
 FolderClaim::~FolderClaim()

@@ -130,9 +130,9 @@ IMFTargetProcessor::~IMFTargetProcessor() = default;
 void IMFTargetProcessor::Impl::setupPackageFolder(const MediaSessionInternal& session)
 {
     session.createdFiles().makeFolders(m_outputPath);
-    // Two jobs would each write their own asset map over the other's, and their track files side by side.
-    m_packageClaim = Kiv::DataIO::FolderClaim(m_outputPath);
-    if (m_packageClaim.isRefused()) {
+    // Two jobs would each write their own asset map over the other's, and their track files side by side. Only the
+    // chain's threads write the package, so the job's claim, which ends with the run, is all that it needs.
+    if (session.createdFiles().claimFolder(m_outputPath).isRefused()) {
         session.createdFiles().heldByAnotherJob(m_outputPath);
         KIV_THROW(IOError, L"Another job is writing an IMF package into the folder '"
                                << m_outputPath

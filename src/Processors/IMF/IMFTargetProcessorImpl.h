@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Jobs/MediaSessionInternal.h"
-#include "Kiv/DataIO/FolderClaim.h"
 #include "Model/TrackInfo.h"
 #include "Processors/IMF/IMFTargetProcessor.h"
 
@@ -39,9 +38,6 @@ public:
     /// Writes the package of the finished track files. The documents it writes are listed with what the job made.
     void packageIMFDeliverable(CreatedFiles& created);
 
-    /// The folder holds one package, whose asset map and volume index have fixed names: held until the inner targets
-    /// are released.
-    Kiv::DataIO::FolderClaim m_packageClaim;
     IMediaAssetCallback* m_mediaAssetCallback = nullptr;
     AssetInfo_const_ptr m_assetInfo;
     std::wstring m_outputPath;

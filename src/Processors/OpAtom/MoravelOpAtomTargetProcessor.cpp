@@ -47,13 +47,8 @@ void MoravelOpAtomTargetProcessor::setMediaAssetCallback(IMediaAssetCallback* ca
 
 bool MoravelOpAtomTargetProcessor::nextIteration()
 {
-    if (m_impl->m_failedElsewhere && !m_impl->m_closed) {
-        // Closed here, before the job's thread removes what the failed job made: atoms finished later, as the target
-        // is released, would be moved to their final names after that.
-        std::lock_guard lock(m_impl->m_mutex);
-        closeAfterFailure();
+    if (closeAfterFailureElsewhere())
         return false;
-    }
     if (m_impl->m_aborted || m_impl->m_closed)
         return false;
     try {
@@ -68,6 +63,24 @@ bool MoravelOpAtomTargetProcessor::nextIteration()
     }
 }
 
+void MoravelOpAtomTargetProcessor::iterationsEnded()
+{
+    // The abort after the failure may have stopped the thread between two iterations.
+    closeAfterFailureElsewhere();
+}
+
+bool MoravelOpAtomTargetProcessor::closeAfterFailureElsewhere()
+{
+    if (!m_impl->m_failedElsewhere || m_impl->m_closed)
+        return false;
+    // Closed on the target's thread, before the job's thread removes what the failed job made: atoms finished later,
+    // as the target is released, would be moved to their final names after that, and the clip's folder, which the
+    // target holds while it may write there, would be held until then.
+    std::lock_guard lock(m_impl->m_mutex);
+    closeAfterFailure();
+    return true;
+}
+
 void MoravelOpAtomTargetProcessor::closeAfterFailure()
 {
     try {
@@ -77,6 +90,7 @@ void MoravelOpAtomTargetProcessor::closeAfterFailure()
         // target closed again as it is released, which would write the AAF once the failed job's files are gone.
         Kiv::Exceptions::warnAboutCurrentException(L"The OP-Atom target could not be closed after its failure: ");
         m_impl->m_closed = true;
+        m_impl->m_folderClaim = {};
     }
 }
 

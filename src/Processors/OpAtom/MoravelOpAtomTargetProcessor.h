@@ -47,6 +47,7 @@ public:
     bool isHangExternal() const override { return false; }
 
     bool nextIteration() override;
+    void iterationsEnded() override;
     bool attemptToAbort() override;
     bool attemptToAbortAfterFailure() override;
     std::uint64_t processedEditUnitsCount() override;
@@ -78,6 +79,8 @@ private:
     void checkTrackIndex(std::size_t trackIndex) const;
     /// Under the lock; what fails in it is logged, and the target counts as closed all the same.
     void closeAfterFailure();
+    /// Closes the target, unless it is closed, once the job has failed in another part of the chain; false otherwise.
+    bool closeAfterFailureElsewhere();
 
     std::unique_ptr<Impl> m_impl;
 };

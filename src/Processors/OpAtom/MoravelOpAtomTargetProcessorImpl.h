@@ -56,8 +56,8 @@ public:
     void discardAfterAbort();
 
     MoravelOpAtomTargetProcessor& m_owner;
-    /// The AAF's folder, which holds one clip: held until all else is released, so that no other job comes in while
-    /// the files of a failed one are still being removed.
+    /// The target's hold of the claim of the AAF's folder, which holds one clip: released once the target is closed.
+    /// The job holds the claim too, until the files of a failed run are removed.
     Kiv::DataIO::FolderClaim m_folderClaim;
     mutable std::mutex m_mutex;
     AssetInfo_const_ptr m_targetAssetInfo;

@@ -210,15 +210,22 @@ void MoravelOpAtomTargetProcessor::Impl::discardAfterAbort()
     m_closed = true;
     // The job has this one target, and nothing of it is finished: it is what the job leaves unfinished.
     m_owner.session().createdFiles().removeUnfinished();
+    m_folderClaim = {};
     drainInputs();
 }
 
 void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
 {
-    if (!m_initialized || m_closed)
+    if (m_closed)
         return;
     // Its files are then no clip, whether the target meets the end of its inputs or is released.
     onFailure = onFailure || m_failedElsewhere;
+    if (!m_initialized) {
+        // Nothing was written, and a failed job writes nothing more.
+        if (onFailure)
+            m_folderClaim = {};
+        return;
+    }
     // An atom of no units and an AAF of a clip that lasts nothing would pass for a clip: the abort leaves none.
     if (!onFailure && abortedWithATrackOfNothing())
         return discardAfterAbort();
@@ -258,6 +265,7 @@ void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
     // Closed before the inputs are drained: a read that fails there must not close the target a second time, which
     // would save and announce the AAF again, now without its media files.
     m_closed = true;
+    m_folderClaim = {};
     VANTREL_LOG_INFO(L"Consuming all roll-out data to reach EOS on all input feed streams.");
     if (!onFailure)
         drainInputs();

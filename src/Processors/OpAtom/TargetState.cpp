@@ -144,9 +144,10 @@ void MoravelOpAtomTargetProcessor::Impl::claimTargetFolder(const std::wstring& f
 {
     // Two jobs would write one AAF, and one head frame, there: the first to finish would take the AAF's place and the
     // other fail at its end, removing the head frame that both had written.
-    m_folderClaim = Kiv::DataIO::FolderClaim(folder);
+    CreatedFiles& created = m_owner.session().createdFiles();
+    m_folderClaim = created.claimFolder(folder);
     if (m_folderClaim.isRefused()) {
-        m_owner.session().createdFiles().heldByAnotherJob(folder);
+        created.heldByAnotherJob(folder);
         KIV_THROW(IOError, L"Another job is writing a clip into the folder '"
                                << folder << L"' now, whose AAF '" << m_aafFilePath
                                << L"' takes one clip: this job leaves the folder as it is. Give each running job a "
