@@ -317,7 +317,10 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
 
     // Named for this process too: a conversion that is refused the package's folder, as another makes a package in it,
     // must remove its own mezzanine and not the other's.
-    const std::filesystem::path output = std::filesystem::absolute(folder).lexically_normal();
+    std::filesystem::path output = std::filesystem::absolute(folder).lexically_normal();
+    // "package/" and "package/." keep their closing separator when made plain: the folder is the part before it.
+    if (!output.has_filename() && output.has_relative_path())
+        output = output.parent_path();
     const std::string mezzanine = (output.parent_path() / ("." + output.filename().string() + "." +
                                                            std::to_string(::getpid()) + ".mezzanine.mxf"))
                                       .string();

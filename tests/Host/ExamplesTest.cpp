@@ -300,23 +300,33 @@ TEST(Convert, ShowsAProgressBarOnATerminal)
 // them and then the package, and leaves nothing else behind.
 TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
 {
-    const TempDirectory folder;
     const std::string clip = op1aClip({.coding = ClipCoding::VC3, .frames = 5, .soundTracks = 2});
     ASSERT_EQ(runExample("describe", shellQuoted(clip)).out.find("TransferCharacteristic"), std::string::npos);
 
-    std::filesystem::create_directory(folder.file("package"));
-    const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_THAT(outcome.err, HasSubstr("taken to be BT.709"));
-    EXPECT_EQ(probe(folder.file("package/v000000.mxf"), "stream=codec_name,nb_read_frames", "-count_frames"),
-              "prores 5");
-    for (const char* sound : {"package/a000001.mxf", "package/a000002.mxf"})
-        EXPECT_EQ(probe(folder.file(sound), "stream=codec_name,sample_rate,duration"), "pcm_s24le 48000 0.200000");
-    EXPECT_THAT(outcome.out, HasSubstr(folder.file("package/ASSETMAP.xml")));
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"package"}) << "the mezzanine is removed";
+    // A folder given with a closing separator, as a shell completes it, had its mezzanine made in it, which failed
+    // where the folder was still to be made.
+    const struct {
+        const char* given;
+        bool isThere;
+    } cases[] = {{"package", true}, {"package/", false}};
+    for (const auto& [given, isThere] : cases) {
+        SCOPED_TRACE(given);
+        const TempDirectory folder;
+        if (isThere)
+            std::filesystem::create_directory(folder.file("package"));
+        const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(clip) + " " + folder.file(given));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("taken to be BT.709"));
+        EXPECT_EQ(probe(folder.file("package/v000000.mxf"), "stream=codec_name,nb_read_frames", "-count_frames"),
+                  "prores 5");
+        for (const char* sound : {"package/a000001.mxf", "package/a000002.mxf"})
+            EXPECT_EQ(probe(folder.file(sound), "stream=codec_name,sample_rate,duration"), "pcm_s24le 48000 0.200000");
+        EXPECT_THAT(outcome.out, HasSubstr("package/ASSETMAP.xml"));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"package"}) << "the mezzanine is removed";
+    }
 }
 
 TEST(Convert, PackagingTwiceIntoOneFolderAtOnceLeavesOnePackageWholeAndNoMezzanine)
