@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -197,7 +198,8 @@ std::map<std::string, std::string> packageFiles(const std::string& folder)
 TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAtOnceAndTheFirstCompletesWhole)
 {
     // Set up before the first had taken a unit, a second clip completed; the first then wrote its head frame over the
-    // second's, failed on finding the AAF's place taken, and removed the head frame of the clip that was left.
+    // second's, failed on finding the AAF's place taken, and removed the head frame of the clip that was left. Once the
+    // first had written its head frame, the second was refused for a file of that name, as if it were the user's.
     const ScopedFeature imf(Utilities::Features::ENABLE_IMF);
     const ScopedFeature labels(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
     const TempDirectory sources;
@@ -213,6 +215,8 @@ TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAt
         {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "opatom", sourceClip(),
          op1aClip({.coding = ClipCoding::DV25, .frames = 50, .soundTracks = 2, .options = "-vf negate"}), 0,
          "Another job is writing a clip into the folder '"},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "opatom", sourceClip(), sourceClip(), 90,
+         "Another job is writing a clip into the folder '"},
         {AssetKind::IMF_MEDIA_ASSET, "imf", package, package, 5,
          "Another job is writing an IMF package into the folder '"},
     };
@@ -227,6 +231,12 @@ TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAt
             const TempDirectory folder;
             const std::string clip = folder.file("Clip01");
             HeldJob first(row.kind, clip, row.pushedFirst, row.first);
+            if (row.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET && row.pushedFirst > 0) {
+                // It is made once its picture is decoded, which may come after the target's first unit.
+                for (int wait = 0; wait < 60'000 && !std::filesystem::exists(clip + "/Clip01.jpg"); ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_TRUE(std::filesystem::exists(clip + "/Clip01.jpg"));
+            }
             const std::string held = row.held + clip + "' now";
             if (inAnotherProcess) {
                 const CommandResult second =

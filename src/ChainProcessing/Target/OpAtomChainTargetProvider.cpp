@@ -127,9 +127,13 @@ void OpAtomChainTargetProvider::customizePictureProcessingInjector(const Picture
 
     const wchar_t* metaFilePath = targetAsset().metaFilePath();
     const std::wstring headFramePath = metaFilePath ? metaFilePath : L"";
-    // A folder that holds a clip is refused for that, before the head frame's extractor looks for its own file there.
-    if (!headFramePath.empty())
-        Processors::OpAtom::MoravelOpAtomTargetProcessor::newAAFPath(targetAsset());
+    // A folder that holds a clip, or that another job writes a clip into, is refused for that, before the head frame's
+    // extractor looks for its own file there, which would be the other job's.
+    if (!headFramePath.empty()) {
+        using Processors::OpAtom::MoravelOpAtomTargetProcessor;
+        MoravelOpAtomTargetProcessor::newAAFPath(targetAsset());
+        MoravelOpAtomTargetProcessor::claimFolder(session(), MoravelOpAtomTargetProcessor::aafFolderOf(targetAsset()));
+    }
     const auto accepts = [](const IChainInjector& candidate, const EssenceTrackInfo_const_ptr& track) {
         EssenceTrackInfo_const_ptr output;
         int complexity = 0;

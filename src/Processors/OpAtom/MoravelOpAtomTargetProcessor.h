@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kiv/DataIO/FolderClaim.h"
 #include "Notifications/IAAFCreator.h"
 #include "Processors/ProcessorControl.h"
 #include "Processors/ProcessorInput.h"
@@ -35,6 +36,10 @@ public:
     static std::wstring newAAFPath(const FileBasedAsset& targetAsset);
     /// The folder of the AAF, by the path that reaches it without a folder made that the path only passes through.
     static std::wstring aafFolderOf(const FileBasedAsset& targetAsset);
+    /// Claims the AAF's folder, as `aafFolderOf` gives it, for the job where it is there, and gives a hold of the claim
+    /// (none where it is not). Throws `IOError` where another job holds it: a chain asks before it makes anything that
+    /// looks into the folder.
+    static Kiv::DataIO::FolderClaim claimFolder(const MediaSessionInternal& session, const std::wstring& aafFolder);
 
     using PullTargetProcessor::processorControl;
     using PullTargetProcessor::pullInput;

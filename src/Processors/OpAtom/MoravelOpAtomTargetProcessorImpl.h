@@ -96,8 +96,6 @@ public:
 
 private:
     void setupTargetFolder(const FileBasedAsset& targetAsset);
-    /// Throws `IOError` where another job holds the folder.
-    void claimTargetFolder(const std::wstring& folder, const FileBasedAsset& targetAsset);
     void createTrackWriters(long long ewcMaxDuration);
     void openMediaFiles();
     void alignTracks(std::int64_t leadingUnits);

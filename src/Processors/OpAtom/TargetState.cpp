@@ -48,6 +48,12 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name)
     return name.empty() ? folder : widePath(pathOf(folder) / pathOf(name));
 }
 
+/// A folder given with a closing separator, or with "." or ".." at its end, is named by the folder it leads to.
+std::wstring aafPathIn(const std::wstring& aafFolder)
+{
+    return joined(aafFolder, Kiv::DataIO::FileIO::folderName(aafFolder)) + L".aaf";
+}
+
 std::wstring locator(const std::wstring& path)
 {
     return Utilities::isFeatureActive(Utilities::Features::UNIFORM_MEDIA_LOCATORS)
@@ -107,9 +113,7 @@ std::wstring MoravelOpAtomTargetProcessor::newAAFPath(const FileBasedAsset& targ
     if (targetAsset.metaFilePath() == nullptr || *targetAsset.metaFilePath() == L'\0')
         KIV_THROW(IOError, L"The OP-Atom target names no folder as its metaFilePath: give the clip's folder as both "
                            L"its metaFilePath and its media file path.");
-    // A folder given with a closing separator, or with "." or ".." at its end, is named by the folder it leads to.
-    const std::wstring aafFolder = aafFolderOf(targetAsset);
-    const std::wstring path = joined(aafFolder, Kiv::DataIO::FileIO::folderName(aafFolder)) + L".aaf";
+    const std::wstring path = aafPathIn(aafFolderOf(targetAsset));
     if (Kiv::DataIO::FileIO::exists(path))
         KIV_THROW(IOError, L"The target's folder holds the AAF file '"
                                << path << L"' already, which a job never replaces: give the clip a folder of its own.");
@@ -129,7 +133,9 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
 
     CreatedFiles& created = m_owner.session().createdFiles();
     created.makeFolders(aafFolder);
-    claimTargetFolder(aafFolder, targetAsset);
+    m_folderClaim = claimFolder(m_owner.session(), aafFolder);
+    // A job that finished there since the folder was first looked at.
+    newAAFPath(targetAsset);
     created.makeFolders(m_mediaFolder);
     // The media files are made in it, as they are opened, and moved out as each is finished.
     const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);
@@ -139,22 +145,23 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     }
 }
 
-void MoravelOpAtomTargetProcessor::Impl::claimTargetFolder(const std::wstring& folder,
-                                                           const FileBasedAsset& targetAsset)
+Kiv::DataIO::FolderClaim MoravelOpAtomTargetProcessor::claimFolder(const MediaSessionInternal& session,
+                                                                   const std::wstring& folder)
 {
+    if (!Kiv::DataIO::FileIO::is_directory(folder))
+        return {};
     // Two jobs would write one AAF, and one head frame, there: the first to finish would take the AAF's place and the
     // other fail at its end, removing the head frame that both had written.
-    CreatedFiles& created = m_owner.session().createdFiles();
-    m_folderClaim = created.claimFolder(folder);
-    if (m_folderClaim.isRefused()) {
+    CreatedFiles& created = session.createdFiles();
+    Kiv::DataIO::FolderClaim hold = created.claimFolder(folder);
+    if (hold.isRefused()) {
         created.heldByAnotherJob(folder);
         KIV_THROW(IOError, L"Another job is writing a clip into the folder '"
-                               << folder << L"' now, whose AAF '" << m_aafFilePath
+                               << folder << L"' now, whose AAF '" << aafPathIn(folder)
                                << L"' takes one clip: this job leaves the folder as it is. Give each running job a "
                                   L"folder of its own.");
     }
-    // A job that finished there since the folder was first looked at.
-    newAAFPath(targetAsset);
+    return hold;
 }
 
 std::wstring MoravelOpAtomTargetProcessor::Impl::createMediaFileLocator(const std::wstring& fileName, bool final) const
