@@ -61,6 +61,19 @@ void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob
     Moravel::saveFile(wide(aaf), container->serialize());
 }
 
+/// Renders the composition of one clip into an OP1a file that others play, and gives its path.
+std::string playedComposition(const TempDirectory& folder, const AtomClip& clip, const Moravel::Composition& edit)
+{
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {clip.filelist.get()}, edit);
+    const std::string played = folder.file("played.mxf");
+    HostJob job("", played);
+    setUpSequenceJob(job, aaf);
+    job.complete();
+    expectPlayableMxf(played);
+    return played;
+}
+
 TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
 {
     const TempDirectory folder;
@@ -122,15 +135,8 @@ TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
         {Moravel::TrackKind::Sound,
          48000,
          {Moravel::MediaSegment::filler(4 * samplesPerFrame), playedClip(a.masterMob, 2, 0, 25 * samplesPerFrame)}});
-    const std::string aaf = folder.file("edit.aaf");
-    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
 
-    const std::string played = folder.file("played.mxf");
-    HostJob job("", played);
-    setUpSequenceJob(job, aaf);
-    job.complete();
-
-    expectPlayableMxf(played);
+    const std::string played = playedComposition(folder, a, edit);
     const std::vector<std::string> grey = greyPictures(played);
     ASSERT_EQ(grey.size(), 30u);
     std::vector<std::size_t> expected;
@@ -158,15 +164,8 @@ TEST(SequencePlayback, PlaysSoundThatOutlastsThePicturesWhole)
     Moravel::Composition edit{.name = L"Edit"};
     edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10)}});
     edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, {playedClip(a.masterMob, 2, 0, 20 * samplesPerFrame)}});
-    const std::string aaf = folder.file("edit.aaf");
-    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
 
-    const std::string played = folder.file("played.mxf");
-    HostJob job("", played);
-    setUpSequenceJob(job, aaf);
-    job.complete();
-
-    expectPlayableMxf(played);
+    const std::string played = playedComposition(folder, a, edit);
     const std::vector<std::string> pictures = streamPackets(played, 0);
     ASSERT_EQ(pictures.size(), 20u);
     std::vector<std::size_t> expected;
