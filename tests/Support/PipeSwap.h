@@ -11,6 +11,10 @@ namespace TestSupport {
 /// empty file instead of waiting for ever. The file is where it was once the swapper has gone.
 class PipeSwap final {
 public:
+    /// A reader that tries a few thousand times meets both the file and the pipe, but a busy machine may give the
+    /// swapper no turn among them: it then tries on until it has met both, up to this many times.
+    static constexpr int enoughAttempts = 1'000'000;
+
     explicit PipeSwap(const std::string& file);
     ~PipeSwap();
     PipeSwap(const PipeSwap&) = delete;

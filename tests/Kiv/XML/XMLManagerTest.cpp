@@ -360,7 +360,8 @@ TEST_F(XMLManagerTest, AFileSwappedForAPipeAfterItsCheckIsRefusedWithoutWaiting)
     int read = 0, refused = 0;
     {
         const PipeSwap swap(document);
-        for (int attempt = 0; attempt < 2000; ++attempt) {
+        for (int attempt = 0; attempt < 2000 || ((read == 0 || refused == 0) && attempt < PipeSwap::enoughAttempts);
+             ++attempt) {
             std::wstring failure;
             if (XMLManager::loadFromFile(path.c_str(), volumeSchemas(), &failure)) {
                 ++read;

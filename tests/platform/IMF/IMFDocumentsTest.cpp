@@ -218,7 +218,9 @@ TEST_F(IMFDocuments, ThatAreSwappedForAPipeAfterTheirCheckAreRefusedWithoutWaiti
     int read = 0, refused = 0;
     {
         const TestSupport::PipeSwap swap(narrowed(path));
-        for (int attempt = 0; attempt < 2000; ++attempt) {
+        for (int attempt = 0;
+             attempt < 2000 || ((read == 0 || refused == 0) && attempt < TestSupport::PipeSwap::enoughAttempts);
+             ++attempt) {
             try {
                 const CPL::CompositionPlaylist composition(path);
                 ++read;
