@@ -538,9 +538,10 @@ TEST_F(SampleAssets, AnInputThatTheHostStopsFeedingIsAbortedAsStalled)
 
     const std::vector<ProcessingState::StateId> states = recorder.states();
     EXPECT_GE(std::ranges::count(states, ProcessingState::STALLED_IN_READER), 4);
-    // The host tells a stall from its own abort by the last state.
+    // The host tells a stall from its own abort by the last state. Where the target took longer than a hang interval
+    // to end once the stall had stopped the input, that is a stall of what was still at work.
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back(), ProcessingState::STALLED_IN_READER);
+    EXPECT_THAT(ProcessingState::getStringFromStateId(states.back()), testing::StartsWith(L"STALLED_"));
     EXPECT_TRUE(input.trackSink(0)->closed() && input.trackSink(1)->closed());
 }
 
@@ -570,8 +571,8 @@ TEST_F(SampleAssets, AStopOfAnInputThatTheHostLeftOpenIsToldCompleteOnlyWhenTheT
                     if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
                         job.target().metaFilePath(wide(path).c_str());
                     pushFirst(input, pulled->units, pushed);
-                    // Long enough for the chain to end after the stall has stopped the source, before the stall's
-                    // next steps, which reach the target, come.
+                    // Once the stall has stopped the source, the target has four such waits to write its end, which
+                    // takes an OP-Atom target on a busy disk more than two.
                     job.hangInterval = stop == Stop::Stall ? 500 : 3000;
                     bool cancelled = false;
                     job.afterProgress = [&] {
@@ -611,6 +612,84 @@ TEST_F(SampleAssets, AStopOfAnInputThatTheHostLeftOpenIsToldCompleteOnlyWhenTheT
                 }
             }
         }
+    }
+}
+
+/// A host sink that keeps what it is given and, where it is slow, whose first close returns only once the job has
+/// told the host of two more states, as a target's last write to a slow disk takes hang intervals. A close from
+/// another thread meanwhile, as the target's abort makes, leaves the end to that first one.
+class SlowToCloseSink final : public IQVSink {
+public:
+    explicit SlowToCloseSink(bool slow) : m_slow(slow) {}
+
+    bool closed() const override { return m_closed; }
+    void close() override
+    {
+        if (m_slow && m_closing.exchange(true))
+            return;
+        if (m_slow) {
+            std::unique_lock lock(m_mutex);
+            const std::size_t seen = m_states;
+            m_changed.wait(lock, [&] { return m_states >= seen + 2; });
+        }
+        m_closed = true;
+    }
+    void writeUnit(QVElementUnit elementUnit) override { units.push_back(std::move(elementUnit)); }
+
+    /// On the job's supervising thread.
+    void stateReported()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_states;
+        m_changed.notify_all();
+    }
+
+    std::vector<QVElementUnit> units;
+
+private:
+    const bool m_slow;
+    std::atomic<bool> m_closing = false;
+    std::atomic<bool> m_closed = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_states = 0;
+};
+
+TEST_F(SampleAssets, ATargetThatTakesLongToEndOnceAStallHasStoppedAWholeInputLeavesTheRunComplete)
+{
+    // The host gives all that its description promises and leaves its tracks open; the stall stops the input, and the
+    // target then takes two hang intervals to end. That is a stall of the target, which has its own waits before it
+    // is stopped: the stall's later steps came at the next interval, as if it were still the input's, stopped the
+    // target at work, and told the host to throw a whole output away.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(4, 1));
+    HostJob job;
+    ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+        reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+    struct SlowHost final : IMediaAssetDescriptionListener {
+        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+        {
+            for (std::size_t track = 0; track < asset->trackCount(); ++track) {
+                sinks.push_back(Core::makeShared<SlowToCloseSink>(track == 0));
+                asset->setTrackSink(track, sinks.back());
+            }
+        }
+        ISampleBasedPushOutputAsset* asset = nullptr;
+        std::vector<Core::SharedPtr<SlowToCloseSink>> sinks;
+    } host;
+    host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<SlowHost>(&host, false));
+    pushFirst(input, pulled->units, 4);
+    job.hangInterval = 500;
+    job.afterState = [&] {
+        for (const Core::SharedPtr<SlowToCloseSink>& sink : host.sinks)
+            sink->stateReported();
+    };
+
+    EXPECT_EQ(job.run(), Result::CONVERSION_COMPLETED);
+    EXPECT_THAT(job.states, testing::Contains(static_cast<int>(ProcessingState::STALLED_IN_READER)));
+    ASSERT_EQ(host.sinks.size(), 2u);
+    for (std::size_t track = 0; track < 2; ++track) {
+        EXPECT_TRUE(host.sinks[track]->closed()) << track;
+        EXPECT_EQ(joined(host.sinks[track]->units), joined(pulled->units[track])) << track;
     }
 }
 

@@ -21,8 +21,8 @@ struct Flow {
     {
     }
 
-    /// Whether the layer behind has all that it needs to go on.
-    bool awaitsReader() const { return anyFull || (allClosed && !anyEmpty); }
+    /// Whether the layer behind has all that it needs to go on: once they have all ended, it has all there will be.
+    bool awaitsReader() const { return anyFull || allClosed; }
 };
 
 bool waitingInTargetExternally(const ThreadingLayers& layers)
@@ -123,7 +123,10 @@ Stall locateStall(const ThreadingLayers& layers)
         const Flow flow(*layer.pushPullAdapters);
         if (flow.anyEmpty && previousFull)
             return {STALLED_IN_INTERMEDIATE_LAYER, index};
-        if (!std::exchange(sawAdapters, true) && flow.anyEmpty) {
+        // Queues that have all ended hold all that the reader will ever give them: what holds the chain up is then no
+        // reader but the layer that still works on that, as a target does that writes its last bytes once a stall has
+        // stopped its input. Such a stall is a new one, and has its own waits before anything is stopped.
+        if (!std::exchange(sawAdapters, true) && flow.anyEmpty && !flow.allClosed) {
             if (!waitingInTargetExternally(layers))
                 return {STALLED_IN_READER, index};
             suspect = {WAITING_IN_WRITER, index};
