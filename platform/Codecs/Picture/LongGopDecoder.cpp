@@ -3,7 +3,6 @@
 #include "platform/Codecs/Picture/LibavPictures.h"
 #include "platform/Codecs/Picture/Mpeg2GopRuns.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -226,10 +225,10 @@ private:
     DecodingAhead m_ahead{m_session};
 };
 
-/// Decodes runs of GOPs side by side where it has two threads or more, each run on a decoder of half of them.
+/// Decodes runs of GOPs side by side where it has two threads or more, on two decoders of as many threads each.
 class Mpeg2Decoder final : public PictureDecoder {
 public:
-    explicit Mpeg2Decoder(unsigned threads) : m_runs(threads >= 2 ? 2 : 1, std::max(threads / 2, 1u)) {}
+    explicit Mpeg2Decoder(unsigned threads) : m_runs(threads >= 2 ? 2 : 1, threads) {}
 
     void decode(Bytes unit, PictureSink& sink) override
     {

@@ -23,9 +23,10 @@ constexpr std::size_t leastRunUnits = 24;
 constexpr std::size_t mostPrimingUnits = 48;
 /// What the caller may give ahead of the decoders, in units, before it waits for a picture.
 constexpr std::size_t mostQueuedUnits = 16;
-/// Pictures of the oldest run that the caller has yet to take, some 4 MiB each at 1080 lines: where it takes them
-/// more slowly than one decoder gives them, more decoders would only hold more, so the others stop too.
-constexpr std::size_t mostPicturesOfTheOldestRun = 4;
+/// Pictures of the oldest run that the caller has yet to take. Where it takes them more slowly than one decoder gives
+/// them, that decoder then decodes one for each that it takes, as a single decoder did, rather than several at once,
+/// which take the cores from the encoder's lanes in bursts; and the others stop, since they would only hold more.
+constexpr std::size_t mostPicturesOfTheOldestRun = 1;
 /// Pictures of later runs that wait for the oldest to be out: half a run's, which let two decoders keep the encoders
 /// of a 1080 transcode fed as well as a whole run's did, for half the memory.
 constexpr std::size_t mostHeldPictures = 12;
@@ -111,7 +112,7 @@ std::span<AVFrame* const> Mpeg2GopRuns::push(Bytes unit, std::int64_t pts, const
     if (!m_current) {
         beginRun(pts, false);
     } else if (headers.sequenceStart && m_allFrames && m_decoders.size() > 1 && m_currentUnits >= leastRunUnits &&
-               (headers.closedGop || m_canPrime)) {
+               (headers.closedGop || m_canPrime) && callerWaits()) {
         give(*m_decoders[m_currentDecoder], {Step::EndRun, nullptr, m_current});
         beginRun(pts, !headers.closedGop);
     }
@@ -203,6 +204,14 @@ void Mpeg2GopRuns::collect()
     // Fewer pictures held, or another oldest run, may let a decoder go on.
     if (changed)
         m_workGiven.notify_all();
+}
+
+bool Mpeg2GopRuns::callerWaits()
+{
+    // Where the oldest run's decoder has stopped for the caller, a second one would prime itself and hold pictures for
+    // nothing.
+    const std::lock_guard lock(m_mutex);
+    return m_runs.empty() || m_runs.front().pictures.size() < mostPicturesOfTheOldestRun;
 }
 
 bool Mpeg2GopRuns::mayTake(const Work& work) const

@@ -37,7 +37,8 @@ Mpeg2UnitHeaders mpeg2HeadersOf(Bytes unit);
 /// sequence header on, with its B pictures read and not decoded (no picture refers to one), and drops their pictures:
 /// each I and P picture then comes out as one decoder would have decoded it. A run whose first GOP is closed needs
 /// none of that. At the end of its run a decoder gives out the picture that it still holds, and starts afresh. Runs
-/// begin only while every picture has been a frame, and a stream without sequence headers after its first is one run.
+/// begin only while every picture has been a frame, and a stream without sequence headers after its first is one run;
+/// nor does one begin while the caller takes pictures more slowly than one decoder gives them.
 ///
 /// The caller's thread hands out the units; each decoder decodes on a thread of its own, at most a few runs ahead of
 /// the oldest run whose pictures are not all out.
@@ -86,6 +87,7 @@ private:
     void beginRun(std::int64_t firstPts, bool primed);
     void give(Decoder& decoder, Work work);
     void collect();
+    bool callerWaits();
     bool mayTake(const Work& work) const;
     void recycleGiven();
     void work(Decoder& decoder);
