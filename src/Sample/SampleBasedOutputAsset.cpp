@@ -107,7 +107,10 @@ void SampleBasedOutputAsset::setTrackSink(std::size_t trackIndex, DataIO::Elemen
     const AssetInfo_const_ptr description = assetInfo();
     if (description && trackIndex >= description->m_tracks.size())
         KIV_THROW(IndexOutOfBounds, L"Cannot map track index '"
-                                        << trackIndex << L"' in SampleBasedPushOutputAsset as it is out of bounds.");
+                                        << trackIndex
+                                        << L"' in SampleBasedPushOutputAsset as it is out of bounds. There is no track "
+                                        << trackIndex << L" to give a sink: the target has "
+                                        << description->m_tracks.size() << L" tracks, counted from 0.");
     KIV_ENFORCE(trackSink.get() != nullptr, InvalidElement, L"Invalid null sink being added.");
     const std::lock_guard lock(m_mutex);
     m_sinks[trackIndex] = std::move(trackSink);

@@ -7,7 +7,9 @@ namespace Vantrel::Sample {
 
 void SampleBasedPushOutputAsset::setTrackSink(std::size_t trackIndex, const DataIO::IQVSink_ptr& sink)
 {
-    KIV_ENFORCE(sink.get() != nullptr, InvalidElement, L"Invalid null sink being set to ISampleBasedPushOutputAsset.");
+    if (sink.get() == nullptr)
+        KIV_THROW(InvalidElement, L"Invalid null sink being set to ISampleBasedPushOutputAsset. Track "
+                                      << trackIndex << L" was given no sink: give it one that takes its units.");
     SampleBasedOutputAsset::setTrackSink(trackIndex, DataIO::adapt_sink(sink));
 }
 

@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cwctype>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,17 @@ public:
 
 private:
     std::size_t m_index;
+};
+
+/// A host's sink that takes every unit and keeps none.
+class DroppingSink final : public DataIO::IQVSink {
+public:
+    bool closed() const override { return m_closed; }
+    void close() override { m_closed = true; }
+    void writeUnit(QVElementUnit) override {}
+
+private:
+    std::atomic<bool> m_closed = false;
 };
 
 class HostMistakes : public testing::Test {
@@ -354,6 +366,22 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::IndexOutOfBounds("").errorCode(),
          {L"Trying to retrieve an ISampleBasedPullOutputAsset track source for an index that doesn't exist. There is no "
           L"track 2 to pull: the target has 2 tracks, counted from 0."}},
+        {"a sink for a pushed target's track past the end",
+         [&](HostJob& job) {
+             job.job.setupSampleBasedPushTarget(descriptionBytes, description.size())
+                 .setTrackSink(2, Core::makeShared<DroppingSink>());
+         },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"Cannot map track index '2' in SampleBasedPushOutputAsset as it is out of bounds. There is no track 2 to "
+          L"give a sink: the target has 2 tracks, counted from 0."}},
+        {"no sink for a pushed target's track",
+         [&](HostJob& job) {
+             job.job.setupSampleBasedPushTarget(descriptionBytes, description.size())
+                 .setTrackSink(1, DataIO::IQVSink_ptr());
+         },
+         Exceptions::InvalidElement("").errorCode(),
+         {L"Invalid null sink being set to ISampleBasedPushOutputAsset. Track 1 was given no sink: give it one that "
+          L"takes its units."}},
         {"a track to pull before the job has its tracks",
          [](HostJob& job) { job.job.setupSampleBasedPullTarget(IMediaAssetDescriptionListener_ptr()).trackSource(0); },
          Exceptions::InvalidState("").errorCode(),
