@@ -67,21 +67,21 @@ std::optional<EncodingLabelTokens> tokensOf(const std::vector<std::wstring_view>
     return EncodingLabelTokens{std::wstring(fields[0]), std::wstring(fields.size() == 2 ? fields[1] : L"")};
 }
 
-/// Whatever follows the digits is ignored.
-std::uint32_t parseDimension(std::wstring_view text)
+/// Whatever follows the digits is ignored. A refusal quotes the whole raster type, `rasterType`, as the host wrote
+/// it: one side of the 'x' alone may be empty.
+std::uint32_t parseDimension(std::wstring_view text, std::wstring_view rasterType)
 {
-    const std::wstring_view given = text;
     const std::optional<std::uint32_t> number = takeNumber(text);
     if (!number)
-        KIV_THROW(InvalidValue, unsupportedRasterType << L" The label gives '" << given << L"'.");
+        KIV_THROW(InvalidValue, unsupportedRasterType << L" The label gives '" << rasterType << L"'.");
     return *number;
 }
 
-RasterTemplate parseExplicitSize(std::wstring_view width, std::wstring_view heightAndScan)
+RasterTemplate parseExplicitSize(std::wstring_view rasterType, std::wstring_view width, std::wstring_view heightAndScan)
 {
     RasterTemplate raster;
-    raster.m_width = parseDimension(width);
-    raster.m_height = parseDimension(heightAndScan);
+    raster.m_width = parseDimension(width, rasterType);
+    raster.m_height = parseDimension(heightAndScan, rasterType);
     if (heightAndScan.find(L'p') != heightAndScan.npos) {
         raster.m_frameLayout = FRAME_LAYOUT_FULL_FRAME;
     } else if (heightAndScan.find(L'i') != heightAndScan.npos) {
@@ -118,7 +118,7 @@ RasterTemplate parseLabelExtension(std::wstring_view extension, bool deriveAspec
 
     RasterTemplate raster;
     if (const std::vector<std::wstring_view> size = fieldsOf(fields[0], L'x'); size.size() == 2)
-        raster = parseExplicitSize(size[0], size[1]);
+        raster = parseExplicitSize(fields[0], size[0], size[1]);
     else
         raster.m_signalStandard = parseRasterType(fields[0]);
 

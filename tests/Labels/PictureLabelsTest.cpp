@@ -321,9 +321,12 @@ TEST_F(PictureLabels, WrongOnesSayWhatIsWrong)
     expectRefusals<InvalidValue>({
         {L"imx 50", L"Unsupported encoding family name \"imx\" from JobDefinition encoding label."},
         {L"IMX 50 - 576I/26", L"Unsupported raster type in Encoding label extension. The label gives '576I'."},
-        {L"ACES - x1080p/25", L"Unsupported raster type in Encoding label extension. The label gives ''."},
-        {L"ACES - -5x1080p/25", L"Unsupported raster type"},
-        {L"ACES - 99999999999x1080p/25", L"Unsupported raster type"},
+        // A size with a side that is no number is quoted whole, as the host wrote it.
+        {L"ACES - x1080p/25", L"Unsupported raster type in Encoding label extension. The label gives 'x1080p'."},
+        {L"XDCAM-HD 50 - 1080x/25", L"Unsupported raster type in Encoding label extension. The label gives '1080x'."},
+        {L"ACES - -5x1080p/25", L"Unsupported raster type in Encoding label extension. The label gives '-5x1080p'."},
+        {L"ACES - 99999999999x1080p/25",
+         L"Unsupported raster type in Encoding label extension. The label gives '99999999999x1080p'."},
         {L"IMX 50 - 576i/25.00", L"Unsupported edit rate in Encoding label extension. The label gives '25.00'."},
         {L"IEC-DV - 576i/25 ", L"Unsupported edit rate in Encoding label extension. The label gives '25 '."},
     });
