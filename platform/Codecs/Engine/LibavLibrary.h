@@ -17,7 +17,6 @@ namespace codecs {
     X(avcodec, av_new_packet)                                                                                          \
     X(avcodec, av_packet_alloc)                                                                                        \
     X(avcodec, av_packet_free)                                                                                         \
-    X(avcodec, av_packet_ref)                                                                                          \
     X(avcodec, av_packet_unref)                                                                                        \
     X(avcodec, av_parser_close)                                                                                        \
     X(avcodec, av_parser_init)                                                                                         \
@@ -25,7 +24,6 @@ namespace codecs {
     X(avcodec, avcodec_alloc_context3)                                                                                 \
     X(avcodec, avcodec_find_decoder_by_name)                                                                           \
     X(avcodec, avcodec_find_encoder_by_name)                                                                           \
-    X(avcodec, avcodec_flush_buffers)                                                                                  \
     X(avcodec, avcodec_free_context)                                                                                   \
     X(avcodec, avcodec_get_class)                                                                                      \
     X(avcodec, avcodec_is_open)                                                                                        \
@@ -44,7 +42,6 @@ namespace codecs {
     X(avutil, av_frame_get_buffer)                                                                                     \
     X(avutil, av_frame_is_writable)                                                                                    \
     X(avutil, av_frame_make_writable)                                                                                  \
-    X(avutil, av_frame_move_ref)                                                                                       \
     X(avutil, av_frame_ref)                                                                                            \
     X(avutil, av_frame_unref)                                                                                          \
     X(avutil, av_log_default_callback)                                                                                 \

@@ -19,17 +19,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// The failure of a unit other than the one in hand, as where a transform decodes ahead on threads of its own.
-class UnitError : public CodecError {
-public:
-    /// `unit` counts the stream's units, as `Transform::process` does.
-    UnitError(std::uint64_t unit, const std::string& what) : CodecError(what), m_unit(unit) {}
-    std::uint64_t unit() const { return m_unit; }
-
-private:
-    std::uint64_t m_unit;
-};
-
 /// The text of the exception that is being handled, whatever its family.
 std::string currentExceptionText();
 

@@ -319,10 +319,6 @@ void Pipeline::work(Lane& lane)
         std::string failure;
         try {
             run(lane, job);
-        } catch (const UnitError& unitFailure) {
-            failure =
-                "Edit unit " + std::to_string(unitFailure.unit()) + " of the codec's input: " + unitFailure.what();
-            log(LogLevel::Error, failure);
         } catch (...) {
             failure = currentExceptionText();
             // Which unit failed is for the host to find in its media; the lanes take units out of turn.

@@ -1,7 +1,6 @@
 #include "platform/Codecs/Log.h"
 #include "platform/Codecs/Picture/AvcUnits.h"
 #include "platform/Codecs/Picture/LibavPictures.h"
-#include "platform/Codecs/Picture/Mpeg2GopRuns.h"
 
 #include <condition_variable>
 #include <exception>
@@ -114,23 +113,57 @@ private:
     std::thread m_thread;
 };
 
-/// Counts the units of a stream whose pictures may be reordered, and sees to it that each unit gives exactly one.
+/// Decodes a stream whose pictures may be reordered, and sees to it that each unit gives exactly one.
 ///
 /// A stream that was cut at an open GOP starts with leading pictures, which refer to what was cut away. Callers count
 /// pictures to find their place, so the first good picture is given in their stead.
-class PictureCount {
+class ReorderingDecoder : public PictureDecoder {
 public:
-    /// The `pts` of the next unit, which is leading or awaits its picture.
-    std::int64_t count(bool leading)
+    /// The pictures of each unit are given during the call for the next one.
+    void decode(Bytes unit, PictureSink& sink) final
     {
-        if (leading)
+        const std::span<AVFrame* const> decoded = m_ahead.finish();
+        AVPacket& packet = m_session.packetOf(unit);
+        packet.pts = m_unitCount++;
+        if (isLeading(packet))
             ++m_leadingCount;
         else
-            m_awaited.insert(m_unitCount);
-        return m_unitCount++;
+            m_awaited.insert(packet.pts);
+        m_ahead.start(packet);
+        for (const AVFrame* frame : decoded)
+            deliver(*frame, sink);
+        if (!m_awaited.empty() && m_unitCount - *m_awaited.begin() > maxDelay)
+            throwPictureMissing();
     }
 
-    std::int64_t units() const { return m_unitCount; }
+    void drain(PictureSink& sink) final
+    {
+        if (m_unitCount == 0)
+            return;
+        for (const AVFrame* frame : m_ahead.finish())
+            deliver(*frame, sink);
+        m_session.decode(nullptr, [&](const AVFrame& frame) { deliver(frame, sink); });
+        if (!m_awaited.empty() || m_leadingCount != 0)
+            throwPictureMissing();
+    }
+
+protected:
+    ReorderingDecoder(LibavCodec codec, unsigned threads) : m_session(codec, LibavSession::Role::Decoder)
+    {
+        m_session.context().thread_count = static_cast<int>(threads);
+    }
+
+    /// Sees every unit before the decoder does, and throws for one that is no picture. The first has a `pts` of 0.
+    virtual bool isLeading(const AVPacket& packet) = 0;
+
+    [[noreturn]] static void throwNoPicture() { throw CodecError("An edit unit holds no picture."); }
+    [[noreturn]] static void throwNoIntraStart() { throw CodecError("The stream does not start with an I picture."); }
+
+    LibavSession m_session;
+
+private:
+    /// More units than reordering and threads together can hold a picture back.
+    static constexpr std::int64_t maxDelay = 128;
 
     void deliver(const AVFrame& frame, PictureSink& sink)
     {
@@ -148,22 +181,6 @@ public:
         sink.frame(image, scan);
     }
 
-    void checkDelay() const
-    {
-        if (!m_awaited.empty() && m_unitCount - *m_awaited.begin() > maxDelay)
-            throwPictureMissing();
-    }
-
-    void checkEnd() const
-    {
-        if (!m_awaited.empty() || m_leadingCount != 0)
-            throwPictureMissing();
-    }
-
-private:
-    /// More units than reordering and threads together can hold a picture back.
-    static constexpr std::int64_t maxDelay = 128;
-
     [[noreturn]] void throwPictureMissing() const
     {
         throw CodecError("Edit unit " + std::to_string(m_awaited.empty() ? 0 : *m_awaited.begin()) +
@@ -173,99 +190,40 @@ private:
     std::int64_t m_unitCount = 0;
     unsigned m_leadingCount = 0;
     std::set<std::int64_t> m_awaited;
-};
-
-[[noreturn]] void throwNoIntraStart()
-{
-    throw CodecError("The stream does not start with an I picture.");
-}
-
-/// Decodes each unit while the pictures of the one before are handed out.
-class ReorderingDecoder : public PictureDecoder {
-public:
-    /// The pictures of each unit are given during the call for the next one.
-    void decode(Bytes unit, PictureSink& sink) final
-    {
-        const std::span<AVFrame* const> decoded = m_ahead.finish();
-        AVPacket& packet = m_session.packetOf(unit);
-        packet.pts = m_order.units();
-        m_order.count(isLeading(packet));
-        m_ahead.start(packet);
-        for (const AVFrame* frame : decoded)
-            m_order.deliver(*frame, sink);
-        m_order.checkDelay();
-    }
-
-    void drain(PictureSink& sink) final
-    {
-        if (m_order.units() == 0)
-            return;
-        for (const AVFrame* frame : m_ahead.finish())
-            m_order.deliver(*frame, sink);
-        m_session.decode(nullptr, [&](const AVFrame& frame) { m_order.deliver(frame, sink); });
-        m_order.checkEnd();
-    }
-
-protected:
-    ReorderingDecoder(LibavCodec codec, unsigned threads) : m_session(codec, LibavSession::Role::Decoder)
-    {
-        m_session.context().thread_count = static_cast<int>(threads);
-    }
-
-    /// Sees every unit before the decoder does, and throws for one that is no picture. The first has a `pts` of 0.
-    virtual bool isLeading(const AVPacket& packet) = 0;
-
-    [[noreturn]] static void throwNoPicture() { throw CodecError("An edit unit holds no picture."); }
-
-    LibavSession m_session;
-
-private:
-    PictureCount m_order;
     /// Ends before the session, which its thread uses.
     DecodingAhead m_ahead{m_session};
 };
 
-/// Decodes runs of GOPs side by side where it has two threads or more, on two decoders of as many threads each.
-class Mpeg2Decoder final : public PictureDecoder {
+class Mpeg2Decoder final : public ReorderingDecoder {
 public:
-    explicit Mpeg2Decoder(unsigned threads) : m_runs(threads >= 2 ? 2 : 1, threads) {}
-
-    void decode(Bytes unit, PictureSink& sink) override
-    {
-        const Mpeg2UnitHeaders headers = mpeg2HeadersOf(unit);
-        const std::int64_t pts = m_order.count(isLeading(headers));
-        for (const AVFrame* frame : m_runs.push(unit, pts, headers))
-            m_order.deliver(*frame, sink);
-        m_order.checkDelay();
-    }
-
-    void drain(PictureSink& sink) override
-    {
-        if (m_order.units() == 0)
-            return;
-        for (const AVFrame* frame : m_runs.drain())
-            m_order.deliver(*frame, sink);
-        m_order.checkEnd();
-    }
+    explicit Mpeg2Decoder(unsigned threads) : ReorderingDecoder(LibavCodec::Mpeg2, threads) { m_session.open(); }
 
 private:
-    bool isLeading(const Mpeg2UnitHeaders& headers)
+    static constexpr std::uint8_t pictureStartCode = 0x00;
+    static constexpr std::uint8_t groupStartCode = 0xB8;
+    enum PictureCodingType { intra = 1, bidirectional = 3 };
+
+    bool isLeading(const AVPacket& packet) override
     {
-        if (!headers.hasPicture)
-            return false;
-        if (m_order.units() == 0) {
-            if (headers.pictureType != mpeg2IntraPicture)
+        bool closedGop = false;
+        Bytes rest = afterStartCode({packet.data, static_cast<std::size_t>(packet.size)});
+        for (; rest.size() > 4 && rest[0] != pictureStartCode; rest = afterStartCode(rest))
+            closedGop |= rest[0] == groupStartCode && (rest[4] & 0x40) != 0;
+        if (rest.size() <= 4)
+            throwNoPicture();
+
+        const int type = rest[2] >> 3 & 7;
+        if (packet.pts == 0) {
+            if (type != intra)
                 throwNoIntraStart();
-            m_inOpenStart = !headers.closedGop;
+            m_inOpenStart = !closedGop;
             return false;
         }
-        m_inOpenStart &= headers.pictureType == mpeg2BidirectionalPicture;
+        m_inOpenStart &= type == bidirectional;
         return m_inOpenStart;
     }
 
-    PictureCount m_order;
     bool m_inOpenStart = false;
-    Mpeg2GopRuns m_runs;
 };
 
 class AvcDecoder final : public ReorderingDecoder {

@@ -115,7 +115,7 @@ TEST(KestrixDriver, KeepsTheOrderAcrossThreadsAndStartsAfreshAfterFlushAndDiscar
     EXPECT_EQ(run(*driver, {"kept"}).units, Units{"kept"});
 }
 
-/// Pictures in GOPs of 12 with two B pictures, as ffmpeg codes and decodes them; 40 in open GOPs unless said.
+/// 40 pictures in open GOPs of 12 with two B pictures, as ffmpeg codes and decodes them.
 struct LongGopClip {
     std::string item;
     Units units;
@@ -125,24 +125,20 @@ struct LongGopClip {
     /// The second GOP starts here in coded order, with the I picture that is shown after two leading ones.
     static constexpr std::ptrdiff_t secondGop = 10;
 
-    LongGopClip(std::string codingItem, const std::string& demuxer, const std::string& encoder,
-                const std::string& name = "open-gop", unsigned frames = 40)
+    LongGopClip(std::string codingItem, const std::string& demuxer, const std::string& encoder)
         : item(std::move(codingItem))
     {
         const std::string stream = TestSupport::readFile(TestSupport::cachedFixture(
-            name + "." + demuxer, "ffmpeg -v error -f lavfi -i testsrc2=s=160x96:r=25 -frames " +
-                                      std::to_string(frames) + " -g 12 -bf 2 -threads 1 " + encoder +
-                                      " -f rawvideo \"$OUT\""));
+            "open-gop." + demuxer,
+            "ffmpeg -v error -f lavfi -i testsrc2=s=160x96:r=25 -frames 40 -g 12 -bf 2 -threads 1 " + encoder +
+                " -f rawvideo \"$OUT\""));
         std::istringstream sizes(probe("-f " + demuxer, stream, "packet=size"));
         for (std::size_t at = 0, size = 0; sizes >> size; at += size)
             units.push_back(stream.substr(at, size));
         pictures = split(throughFfmpeg("-f " + demuxer, stream, "-f rawvideo"), format.size());
     }
 
-    NIBPtr<IKXTransformDriverSB> decoder(std::uint32_t threads = 2) const
-    {
-        return decoderOf(*identifyQuery(item, format)).driver(0, threads);
-    }
+    NIBPtr<IKXTransformDriverSB> decoder() const { return decoderOf(*identifyQuery(item, format)).driver(); }
     Units fromSecondGop() const { return {units.begin() + secondGop, units.end()}; }
 };
 
@@ -152,10 +148,9 @@ LongGopClip avcClip(const std::string& morePictureTypes = "")
             "-c:v libx264 -crf 18 -x264-params open-gop=1:scenecut=0:b-adapt=0:aud=1 " + morePictureTypes};
 }
 
-LongGopClip mpeg2Clip(const std::string& flags = "", const std::string& name = "open-gop", unsigned frames = 40)
+LongGopClip mpeg2Clip()
 {
-    return {"\x04\x01\x02\x02\x01\x03\x03", "mpegvideo", "-c:v mpeg2video -sc_threshold 1000000000 " + flags, name,
-            frames};
+    return {"\x04\x01\x02\x02\x01\x03\x03", "mpegvideo", "-c:v mpeg2video -sc_threshold 1000000000"};
 }
 
 TEST(KestrixDriver, GivesOnePictureForEachUnitFromAnOpenGopOn)
@@ -177,41 +172,6 @@ TEST(KestrixDriver, GivesOnePictureForEachUnitFromAnOpenGopOn)
 
         EXPECT_NE(run(*decoder, {clip.units.begin() + 1, clip.units.end()}).error, "");
     }
-}
-
-TEST(KestrixDriver, DecodesRunsOfMpeg2GopsSideBySideAsOneDecoderWould)
-{
-    // Runs of a few GOPs each go to the decoders in turn; the first pictures of an open GOP refer to the run before.
-    const LongGopClip open = mpeg2Clip("", "open-gops", 130);
-    for (const LongGopClip& clip : {open, mpeg2Clip("-flags +cgop", "closed-gops", 130)}) {
-        for (const std::uint32_t threads : {1u, 2u, 4u}) {
-            const Outcome decoded = run(*clip.decoder(threads), clip.units);
-            EXPECT_TRUE(decoded.units == clip.pictures) << threads << " threads " << decoded.error;
-        }
-        // Where a later run's decoder fails, no picture after it is given.
-        Units damaged = clip.units;
-        damaged[110].resize(damaged[110].size() / 2);
-        const Outcome failed = run(*clip.decoder(4), damaged);
-        EXPECT_THAT(failed.error, HasSubstr("Decoding failed"));
-        EXPECT_LE(failed.units.size(), 110u);
-        EXPECT_TRUE(std::equal(failed.units.begin(), failed.units.end(), clip.pictures.begin()));
-    }
-    Units expected(open.pictures.begin() + open.secondGop, open.pictures.end());
-    expected[0] = expected[1] = expected[2];
-    EXPECT_TRUE(run(*open.decoder(4), open.fromSecondGop()).units == expected);
-
-    // Dropped while both decoders are at work, and taken up again.
-    const auto decoder = open.decoder(4);
-    constexpr auto accepts = IKXTransformDriverSB::AcceptsInput;
-    for (std::size_t unit = 0; unit < 60; ++unit) {
-        while ((decoder->GetAsyncStatus(1'000, accepts | IKXTransformDriverSB::OutputReady) & accepts) == 0) {
-            NIBPtr<IKXMemoryBuffer> picture;
-            decoder->PopFrame(picture);
-        }
-        push(*decoder, open.units[unit]);
-    }
-    decoder->Discard();
-    EXPECT_TRUE(run(*decoder, open.units).units == open.pictures);
 }
 
 TEST(KestrixDriver, NoticesAndLogsDamageAfterAnOpenStart)
