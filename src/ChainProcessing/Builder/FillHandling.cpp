@@ -116,6 +116,8 @@ struct FillTarget {
     std::wstring pictureLabel;
     std::wstring soundLabel;
     const PresetsAndOverrides::TrackParameters* parameters = nullptr;
+    /// The target asks nothing of the pictures: they keep their coding, and the fill takes it.
+    bool keepsPictureCoding = pictureLabel.empty() && parameters == nullptr;
 };
 
 EssenceTrackInfo_ptr pictureMezzanine(const EssenceTrackInfo& track, const EditList::EditTrack& editTrack,
@@ -126,8 +128,13 @@ EssenceTrackInfo_ptr pictureMezzanine(const EssenceTrackInfo& track, const EditL
                 L"Couldn't handle filler on a compound track that carries both picture and sound.");
     if (target.pictureLabel.empty())
         target.pictureLabel = EncodingFormatInterpreter::computeEncodingLabel(*picture);
-    const EditList::EditTrackPictureMezzanine mezzanineFormat(editTrack, target.pictureLabel.c_str(),
-                                                              target.parameters);
+    // A label computed from the source need not describe it to the last field (a field order, a rectangle), and a
+    // source that differs from it would be decoded into an uncompressed mezzanine, which the target would then have
+    // to take as it is. The fill is coded into the source's own format instead, and the source passes through.
+    const EditList::EditTrackPictureMezzanine mezzanineFormat =
+        target.keepsPictureCoding
+            ? EditList::EditTrackPictureMezzanine(editTrack)
+            : EditList::EditTrackPictureMezzanine(editTrack, target.pictureLabel.c_str(), target.parameters);
     PictureTrackInfo_ptr mezzanine = picture->clone();
     mezzanine->m_trackID = track.m_trackID;
     mezzanine->m_editRate = track.m_editRate;
