@@ -21,7 +21,7 @@ constexpr const char* usage =
     R"(usage: pull [--from KIND] [--video LABEL] [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS]
             INPUT... OUTPUT
 
-KIND is op1a (the default), opatom, sequence, imf or wave. The pictures are decoded as LABEL, Uncompressed unless
+KIND is op1a (the default), opatom, sequence or imf. The pictures are decoded as LABEL, Uncompressed unless
 given; with an empty LABEL they come as they are stored. OUTPUT receives the pictures of the first picture track.
 START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end.
 )";
