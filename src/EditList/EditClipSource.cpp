@@ -58,17 +58,38 @@ public:
         input.presetsAndOverrides(text.c_str());
     }
 
+    /// Where the locator map places the track's media, if it names its package.
+    const std::wstring* mappedFileOf(const EssenceTrackInfo& track) const
+    {
+        const NetworkLocatorMap& locatorMap = m_session.locatorMap();
+        const auto located = locatorMap.find(track.m_packageUID);
+        return located == locatorMap.end() ? nullptr : &located->second;
+    }
+
+    std::vector<std::wstring> mediaFiles() const
+    {
+        const AssetInfo_const_ptr asset = m_innerSource->extract();
+        std::vector<std::wstring> files;
+        if (asset->m_containerKind != AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            return files;
+        for (const EssenceTrackInfo_ptr& track : asset->m_tracks) {
+            const std::wstring* located = mappedFileOf(*track);
+            if (located || !track->m_mediaFile.empty())
+                files.push_back(located ? *located : track->m_mediaFile);
+        }
+        return files;
+    }
+
     /// The media files of the tracks, as the locator map places them, are opened by a session of their own.
     AssetInfo_const_ptr describeFromMediaFiles(const AssetInfo& asset, FileBasedAsset& input) const
     {
         const AssetInfo_ptr copy = asset.clone();
-        const NetworkLocatorMap& locatorMap = m_session.locatorMap();
         for (const EssenceTrackInfo_ptr& track : copy->m_tracks) {
             const std::wstring packageText = track->m_packageUID.toString();
-            if (const auto located = locatorMap.find(track->m_packageUID); located != locatorMap.end()) {
+            if (const std::wstring* located = mappedFileOf(*track)) {
                 VANTREL_LOG_INFO(L"SimpleSequence Network Locator map provided. Retrieved '"
-                                 << located->second << L"' URL for package with ID: '" << packageText << L"'.");
-                track->m_mediaFile = located->second;
+                                 << *located << L"' URL for package with ID: '" << packageText << L"'.");
+                track->m_mediaFile = *located;
             }
             if (!track->m_mediaFile.empty())
                 input.pushBackMediaFilePath(track->m_mediaFile.c_str());
@@ -117,6 +138,12 @@ AssetInfo_const_ptr EditClipSource::extract() const
     if (!m_impl->m_finalAssetInfo)
         m_impl->m_finalAssetInfo = m_impl->computeFinalAssetInfo();
     return m_impl->m_finalAssetInfo;
+}
+
+std::vector<std::wstring> EditClipSource::mediaFiles() const
+{
+    const std::lock_guard lock(m_impl->m_lock);
+    return m_impl->mediaFiles();
 }
 
 const EditSourceID& EditClipSource::id() const

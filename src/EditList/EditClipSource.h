@@ -27,6 +27,8 @@ public:
     AssetInfo_const_ptr extract() const override;
     /// That of the inner source.
     const EditSourceID& id() const override;
+    /// Those that its tracks name, or that the locator map names for them, before any is opened.
+    std::vector<std::wstring> mediaFiles() const override;
 
 private:
     class Impl;

@@ -15,6 +15,7 @@ public:
 
     EditListReadingObjectsContainer& getContainer() const override { return m_container; }
     bool isEditList() const override { return true; }
+    std::vector<std::wstring> filesReadThroughTheInput() const override;
 
     /// The media file of each source package, by its UMID.
     const NetworkLocatorMap& locatorMap() const { return m_locatorMapParser.networkLocatorMap(); }

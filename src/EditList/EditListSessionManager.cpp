@@ -156,6 +156,19 @@ void EditListSessionManager::registerSource(const EditSourceID& id, const FileBa
     m_impl->m_registeredSources.insert_or_assign(id, asset);
 }
 
+std::vector<std::wstring> EditListSessionManager::registeredFiles() const
+{
+    const std::lock_guard lock(m_impl->m_mutex);
+    std::vector<std::wstring> files;
+    for (const auto& [id, asset] : m_impl->m_registeredSources) {
+        if (asset.metaFilePath() && *asset.metaFilePath())
+            files.emplace_back(asset.metaFilePath());
+        for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
+            files.emplace_back(asset.mediaFilePath(index));
+    }
+    return files;
+}
+
 void EditListSessionManager::setExternalSourceSession(const EditSourceID& id, const MediaSessionInternal* session)
 {
     const std::lock_guard lock(m_impl->m_mutex);

@@ -8,6 +8,8 @@
 #include <Vantrel/FileBasedAsset.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Vantrel::EditList {
 
@@ -31,6 +33,8 @@ public:
 
     /// A copy of the asset behind the source, replacing an earlier one.
     void registerSource(const EditSourceID& id, const FileBasedAsset& asset);
+    /// The files that the assets of the sources registered so far name, which the composition reads.
+    std::vector<std::wstring> registeredFiles() const;
     /// Makes the source be read through a session that outlives the manager's use of it; null removes it again.
     /// Throws `InvalidFormat` for a session whose input is not file based.
     void setExternalSourceSession(const EditSourceID& id, const MediaSessionInternal* session);

@@ -5,6 +5,8 @@
 #include "PresetsAndOverrides/Parameters.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Vantrel::EditList {
 
@@ -17,6 +19,8 @@ public:
     /// The media as its own session delivers it.
     virtual AssetInfo_const_ptr extract() const = 0;
     virtual const EditSourceID& id() const = 0;
+    /// The files that its session will read, as far as they are known without opening them.
+    virtual std::vector<std::wstring> mediaFiles() const { return {}; }
 };
 
 using IEditSource_ptr = std::shared_ptr<IEditSource>;

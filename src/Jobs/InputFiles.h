@@ -6,6 +6,7 @@
 namespace Vantrel {
 
 class JobDefinition;
+class MediaSessionInternal;
 
 /// The file of the job's input that `path` names, through whatever link, if it names one: a target that opened it
 /// would empty what the job is to read.
@@ -13,5 +14,9 @@ std::optional<std::wstring> inputFileAt(const JobDefinition& job, const std::wst
 
 /// Throws `OperationNotAllowed` where the file that a target is to write is one of the input's.
 void refuseWritingTheInput(const JobDefinition& job, const std::wstring& written);
+
+/// The same, and also where it is a file that the job reads through its input, as a source of a composition: a target
+/// calls it just before it opens a file to write it, once the input has been described.
+void refuseWritingTheInput(const MediaSessionInternal& session, const std::wstring& written);
 
 } // namespace Vantrel

@@ -6,6 +6,9 @@
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/MediaSession.h>
 
+#include <string>
+#include <vector>
+
 namespace Vantrel {
 
 /// The base of all sessions: holds the job and leaves the container to the format.
@@ -30,6 +33,10 @@ public:
 
     /// Whether the input is rendered from an edit list.
     virtual bool isEditList() const { return false; }
+
+    /// The files that the job reads besides those that its input asset names, such as the sources of a composition,
+    /// as far as the input has been described. Any thread may call.
+    virtual std::vector<std::wstring> filesReadThroughTheInput() const { return {}; }
 
     std::optional<AssetKind> inputAssetKind() const override;
     const InputMediaCut* inputCut() const override;

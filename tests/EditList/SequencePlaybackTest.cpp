@@ -1,6 +1,7 @@
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/CompositionAAF.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -390,6 +391,61 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
         }
         EXPECT_FALSE(std::filesystem::exists(played));
     }
+}
+
+TEST(SequencePlayback, RefusesATargetThatIsOneOfItsSourcesBeforeWritingAnything)
+{
+    // The job's input names only the composition's AAF, and a target over an atom that it plays emptied the atom.
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    const AtomClip b = writeAtomClip(folder, 25, 1);
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10), playedClip(b.masterMob, 1, 0, 25)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {playedClip(a.masterMob, 2, 0, 10 * samplesPerFrame), playedClip(b.masterMob, 2, 0, 25 * samplesPerFrame)}});
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
+    // The map places the second clip's picture, whose file mob then has no locator.
+    const MXF::SDK::Types::UMID32 mappedMob = b.filelist->tracks()[0].ownerMobID().umid();
+    dropLocators(aaf, mappedMob);
+    const std::string map = folder.file("map.xml");
+    const Kiv::DataIO::BufferHolder document = EditList::serializeToXML({{mappedMob, wide(b.tracks[0].path)}});
+    writeFile(map, std::string(reinterpret_cast<const char*>(document.ptr()), document.size()));
+    std::filesystem::create_symlink(a.tracks[1].path, folder.file("link0.mxf"));
+
+    const struct {
+        const char* name;
+        std::string target;
+        AssetKind kind;
+        std::string written; ///< The first file that the target would open.
+        std::string source;
+    } cases[] = {
+        {"the second clip's sound", b.tracks[1].path, AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, b.tracks[1].path,
+         b.tracks[1].path},
+        {"the picture that the map places", b.tracks[0].path, AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, b.tracks[0].path,
+         b.tracks[0].path},
+        {"a Wave file through a link to the first clip's sound", folder.file("link%d.mxf"), AssetKind::WAVE_MEDIA_ASSET,
+         folder.file("link0.mxf"), a.tracks[1].path},
+    };
+    for (const auto& [name, target, kind, written, source] : cases) {
+        SCOPED_TRACE(name);
+        const std::string bytes = readFile(source);
+        HostJob job("", target);
+        setUpSequenceJob(job, aaf, L"DV-based 50 - 576i/25", map);
+        job.target().assetKind(kind);
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::OperationNotAllowed,
+                             L"The target '" + wide(written) + L"' is" +
+                                 (written == source ? L"" : L" '" + wide(source) + L"',") +
+                                 L" a file that the job reads through its input '" + wide(aaf) +
+                                 L"': a job never writes over what it reads, and nothing is written.");
+        EXPECT_EQ(readFile(source), bytes);
+    }
+    HostJob beside("", folder.file("played.mxf"));
+    setUpSequenceJob(beside, aaf, L"DV-based 50 - 576i/25", map);
+    beside.complete();
 }
 
 } // namespace

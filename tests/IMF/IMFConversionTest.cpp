@@ -161,4 +161,29 @@ TEST_F(IMFConversion, RefusesACompositionOfTwoSegmentsAndAnyWhileTheToggleIsOff)
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
 }
 
+TEST_F(IMFConversion, RefusesATargetThatIsOneOfThePackagesTrackFilesBeforeWritingAnything)
+{
+    // The job's input names the composition and the asset map, and not the track files that they lead to.
+    const std::string package = m_folder.file("package");
+    std::filesystem::copy(m_package.packageFolder.path(), package);
+    const auto inPackage = [&](const std::string& written) {
+        return package + "/" + std::filesystem::path(written).filename().string();
+    };
+    const std::string cpl = inPackage(m_package.cpl);
+    const std::string picture = package + "/v000000.mxf";
+    const std::string sound = package + "/a000002.mxf";
+    const std::string bytes = readFile(picture) + readFile(sound);
+    for (const std::string& target : {picture, "file://" + sound}) {
+        SCOPED_TRACE(target);
+        Playing playing(m_package, target, cpl);
+        playing.job.input().clearMediaFilePaths();
+        playing.job.input().pushBackMediaFilePath(wide(inPackage(m_package.assetMap)).c_str());
+        const std::string file = target == picture ? picture : sound;
+        EXPECT_THROW_MESSAGE(playing.job.run(), Exceptions::OperationNotAllowed,
+                             L"The target '" + wide(file) + L"' is a file that the job reads through its input '" +
+                                 wide(cpl) + L"': a job never writes over what it reads, and nothing is written.");
+    }
+    EXPECT_EQ(readFile(picture) + readFile(sound), bytes);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "Processors/IMF/IMFTargetProcessor.h"
 
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
@@ -102,6 +103,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
         const EssenceTrackInfo_ptr& track = targetInfo->m_tracks[index];
         validateEssenceTrackIsSupported(*track);
         const std::wstring trackFile = trackFilePath(m_outputPath, track->m_trackType, index);
+        refuseWritingTheInput(session, trackFile);
         // Its track file would take the place of another package's.
         KIV_ENFORCE(!Kiv::DataIO::FileIO::exists(trackFile), IOError,
                     L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile

@@ -214,7 +214,7 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
 
     // A track's name from the pattern may be the input's, which the target as a whole is not.
     const std::wstring path = fileName(trackIndex);
-    refuseWritingTheInput(session().jobDefinition(), path);
+    refuseWritingTheInput(session(), path);
     session().createdFiles().opening(path);
     const auto sink = [&] {
         bool opened = false;

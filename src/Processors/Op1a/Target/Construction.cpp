@@ -2,6 +2,7 @@
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
 #include "DataIO/Network/URLParsing.h"
+#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -68,8 +69,11 @@ MXFTargetProcessor::MXFTargetProcessor(const MediaSessionInternal& session, cons
 
     const std::wstring targetPath = QVPathUtils::decodeIfFileURL(m_targetAsset.mediaFilePath(0));
     const bool isLocal = !QVPathUtils::isFTPURL(targetPath.c_str());
-    if (isLocal)
+    if (isLocal) {
+        // The job's input asset names only some of the files that it reads: a composition names its sources.
+        refuseWritingTheInput(session, targetPath);
         session.createdFiles().opening(targetPath);
+    }
     m_sink = std::make_unique<TargetSink>(m_targetAsset, *m_assetInfo);
     if (isLocal) {
         m_createdFile = targetPath;
