@@ -96,6 +96,7 @@ enum class Moment {
     AtTheStart,    ///< Nothing fits.
     InTheMiddle,   ///< Half of what the job writes fits.
     AtTheLastByte, ///< All but one byte fits.
+    AfterOneFile,  ///< The largest file of the job fits whole, and the others must make do with what is left.
     OnClosing,     ///< Every byte is written, and the write-back that `fsync` and `close` report fails.
 };
 
@@ -131,21 +132,31 @@ protected:
     const ScopedFeature m_labels{Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
 };
 
+struct CleanRun {
+    std::uint64_t written; ///< Every byte that the job writes, some of them more than once.
+    std::uint64_t largest; ///< The length of its largest file.
+};
+
 /// What the job writes when nothing fails.
-std::uint64_t bytesOfCleanRun(SetUp setUp)
+CleanRun bytesOfCleanRun(SetUp setUp)
 {
     const Folders folders;
     std::optional<HostJob> job;
     setUp(job, folders);
     const FaultyDisk disk(folders.out.path());
     job->complete();
-    return disk.written();
+    std::uint64_t largest = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.out.path())) {
+        if (entry.is_regular_file())
+            largest = std::max<std::uint64_t>(largest, entry.file_size());
+    }
+    return {disk.written(), largest};
 }
 
 TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
 {
     const Case& faultCase = GetParam();
-    const std::uint64_t cleanBytes = faultCase.moment == Moment::AtTheStart ? 0 : bytesOfCleanRun(faultCase.setUp);
+    const CleanRun clean = faultCase.moment == Moment::AtTheStart ? CleanRun{} : bytesOfCleanRun(faultCase.setUp);
 
     const Folders folders;
     std::optional<HostJob> job;
@@ -157,8 +168,9 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
         disk.freeRoomOnRemoval();
         switch (faultCase.moment) {
         case Moment::AtTheStart: disk.fillAfter(0); break;
-        case Moment::InTheMiddle: disk.fillAfter(cleanBytes / 2); break;
-        case Moment::AtTheLastByte: disk.fillAfter(cleanBytes - 1); break;
+        case Moment::InTheMiddle: disk.fillAfter(clean.written / 2); break;
+        case Moment::AtTheLastByte: disk.fillAfter(clean.written - 1); break;
+        case Moment::AfterOneFile: disk.fillAfter(clean.largest); break;
         case Moment::OnClosing: disk.failClosing(); break;
         }
         try {
@@ -204,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, WriteFault,
                          testing::Values(VANTREL_FAULT_CASES(OP1a, toOp1a), VANTREL_FAULT_CASES(OpAtom, toOpAtom),
                                          VANTREL_FAULT_CASES(OpAtomInAFolderOfTheHost, toOpAtomInAFolderOfTheHost),
                                          VANTREL_FAULT_CASES(Wave, toWave), VANTREL_FAULT_CASES(IMF, toIMF),
-                                         VANTREL_FAULT_CASES(InPlaceEdit, editInPlace)),
+                                         VANTREL_FAULT_CASES(InPlaceEdit, editInPlace),
+                                         Case{"OP1aAfterOneFile", toOp1a, Moment::AfterOneFile},
+                                         Case{"OpAtomAfterOneFile", toOpAtom, Moment::AfterOneFile},
+                                         Case{"WaveAfterOneFile", toWave, Moment::AfterOneFile},
+                                         Case{"IMFAfterOneFile", toIMF, Moment::AfterOneFile}),
                          showName);
 
 using ReservedSpace = LibraryTest;

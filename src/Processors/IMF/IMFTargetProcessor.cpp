@@ -121,6 +121,7 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
         const ContainerConstraints constraints{trackFileTemplate};
         Impl::EssenceTrackData& entry = m_impl->m_essenceTrackData[index];
         entry.m_trackType = track->m_trackType;
+        entry.m_trackFile = QVPathUtils::decodeIfFileURL(trackFile);
         entry.m_targetProcessor = factory.create(session, name, trackAsset, trackInfo);
         entry.m_targetProcessor->setConstraints(constraints);
         entry.m_targetProcessor->setMediaAssetCallback(&entry.m_assetCallback);
@@ -150,7 +151,13 @@ bool IMFTargetProcessor::isPreloaded() const
     return m_impl->m_isPreloaded.load();
 }
 
-void IMFTargetProcessor::Impl::initialize()
+void IMFTargetProcessor::Impl::trackFinished(EssenceTrackData& entry, CreatedFiles& created)
+{
+    entry.m_finished = true;
+    created.addFile(entry.m_trackFile);
+}
+
+void IMFTargetProcessor::Impl::initialize(CreatedFiles& created)
 {
     for (EssenceTrackData& entry : m_essenceTrackData) {
         for (;;) {
@@ -158,7 +165,7 @@ void IMFTargetProcessor::Impl::initialize()
             if (!preload || preload->isPreloaded())
                 break;
             if (!entry.m_targetProcessor->processorControl().nextIteration()) {
-                entry.m_finished = true;
+                trackFinished(entry, created);
                 break;
             }
         }
@@ -169,7 +176,7 @@ void IMFTargetProcessor::Impl::initialize()
 bool IMFTargetProcessor::nextIteration()
 {
     if (!m_impl->m_isPreloaded) {
-        m_impl->initialize();
+        m_impl->initialize(session().createdFiles());
         return true;
     }
 
@@ -180,7 +187,7 @@ bool IMFTargetProcessor::nextIteration()
         if (entry.m_targetProcessor->processorControl().nextIteration())
             workRemains = true;
         else
-            entry.m_finished = true;
+            Impl::trackFinished(entry, session().createdFiles());
     }
     if (workRemains)
         return true;

@@ -24,6 +24,7 @@ public:
     /// One inner target. Entries never move: each target keeps a pointer to its entry's callback.
     struct EssenceTrackData {
         PullTargetProcessor_ptr m_targetProcessor;
+        std::wstring m_trackFile;
         bool m_finished = false;
         TargetAssetCallback m_assetCallback;
         TrackInfo::TrackType m_trackType = TrackInfo::ASSETINFO_TRACKTYPE_UNKNOWN;
@@ -32,7 +33,10 @@ public:
     Impl(AssetInfo_const_ptr assetInfo, const FileBasedAsset& targetAsset);
 
     /// Preloads each inner target in turn, completely.
-    void initialize();
+    void initialize(CreatedFiles& created);
+    /// The inner target has written its track file whole, which is still no output of the job's until the package
+    /// that holds it is: a job that fails after it must not leave it behind as if it were one.
+    static void trackFinished(EssenceTrackData& entry, CreatedFiles& created);
     /// Makes the folder if it is missing, claims it, and refuses one that holds a package or that another job holds.
     void setupPackageFolder(const MediaSessionInternal& session);
     /// Writes the package of the finished track files. The documents it writes are listed with what the job made.
