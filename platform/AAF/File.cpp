@@ -50,7 +50,9 @@ std::optional<File> File::create(const std::wstring& path)
     return std::nullopt;
 }
 
-File::File(File&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
+File::File(File&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path)),
+      m_written(std::exchange(other.m_written, 0))
 {
 }
 
@@ -58,6 +60,7 @@ File& File::operator=(File&& other) noexcept
 {
     std::swap(m_descriptor, other.m_descriptor);
     std::swap(m_path, other.m_path);
+    std::swap(m_written, other.m_written);
     return *this;
 }
 
@@ -98,6 +101,7 @@ void File::write(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 
 void File::write(std::uint64_t offset, std::span<iovec> pieces)
 {
+    confirmInPlace(false);
     while (!pieces.empty()) {
         const int count = static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX));
         const ssize_t result = ::pwritev(m_descriptor, pieces.data(), count, static_cast<off_t>(offset));
@@ -106,6 +110,7 @@ void File::write(std::uint64_t offset, std::span<iovec> pieces)
 
         auto written = static_cast<std::size_t>(std::max<ssize_t>(result, 0));
         offset += written;
+        m_written = std::max(m_written, offset);
         for (; !pieces.empty() && written >= pieces.front().iov_len; pieces = pieces.subspan(1))
             written -= pieces.front().iov_len;
         if (written != 0)
@@ -116,8 +121,36 @@ void File::write(std::uint64_t offset, std::span<iovec> pieces)
 
 void File::close()
 {
+    try {
+        confirmInPlace(true);
+    } catch (...) {
+        ::close(std::exchange(m_descriptor, -1));
+        throw;
+    }
     if (::close(std::exchange(m_descriptor, -1)) != 0 && errno != EINTR)
         fail(L"close", m_path);
+}
+
+void File::confirmInPlace(bool lookAtPath) const
+{
+    struct stat opened;
+    if (::fstat(m_descriptor, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return;
+    if (opened.st_nlink == 0)
+        throw Exceptions::IOError(L"'" + m_path +
+                                  L"' was removed by another program while this job wrote it: what the job wrote "
+                                  L"there is lost.");
+    if (static_cast<std::uint64_t>(opened.st_size) < m_written)
+        throw Exceptions::IOError(L"'" + m_path + L"' was cut to " + std::to_wstring(opened.st_size) + L" of the " +
+                                  std::to_wstring(m_written) +
+                                  L" bytes written into it by another program while this job wrote it: the file is "
+                                  L"no longer whole.");
+    struct stat named;
+    if (lookAtPath && (::stat(wstringToString(m_path).c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+                       named.st_ino != opened.st_ino))
+        throw Exceptions::IOError(L"'" + m_path +
+                                  L"' was moved away, or another file put in its place, by another program while "
+                                  L"this job wrote it: the path no longer leads to what the job wrote.");
 }
 
 bool fileExists(const std::wstring& path)

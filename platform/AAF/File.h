@@ -28,19 +28,25 @@ public:
     /// Gives the number of bytes, which is smaller only at the end.
     std::uint64_t read(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
 
+    /// A write fails, as `close` does, where another program has removed the file or cut it shorter than what was
+    /// written into it: the bytes would land past a hole of zeros, in a file that is no longer whole.
     void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
     /// One piece after the other; the list is used up.
     void write(std::uint64_t offset, std::span<iovec> pieces);
 
-    /// Unlike the destructor, this reports a failure.
+    /// Unlike the destructor, this reports a failure, and also a file that is no longer at its path whole.
     void close();
 
 private:
     File(int descriptor, std::wstring path) : m_descriptor(descriptor), m_path(std::move(path)) {}
 
+    /// Throws where the file does not hold every byte written into it, or, with `lookAtPath`, is not at its path.
+    void confirmInPlace(bool lookAtPath) const;
+
     int m_descriptor;
     std::wstring m_path;
+    std::uint64_t m_written = 0; ///< The end of the furthest write.
 };
 
 bool fileExists(const std::wstring& path);

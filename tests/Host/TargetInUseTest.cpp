@@ -563,3 +563,75 @@ TEST(TargetInUse, TheFolderOfAClipOrAPackageIsFreeForTheNextJobOnceAJobThereHasE
 }
 
 } // namespace
+
+namespace {
+
+/// The largest file below the folder: the one that takes the pictures.
+std::string largestFileIn(const std::string& folder)
+{
+    std::filesystem::path largest;
+    std::uintmax_t size = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.file_size() >= size) {
+            size = entry.file_size();
+            largest = entry.path();
+        }
+    }
+    return largest.string();
+}
+
+TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFailsTheJob)
+{
+    // The job completed: a removed file was gone and a moved one elsewhere, and the bytes written after a cut lay
+    // past a hole of zeros, which mxf2raw took for a whole file and ffmpeg for damaged pictures.
+    enum class Change { removed, moved, cut };
+    const struct {
+        AssetKind kind;
+        const char* pattern;
+        Change change;
+        const char* told;
+    } cases[] = {
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", Change::removed, "' was removed by another program"},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", Change::moved, "' was moved away"},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", Change::cut, "' was cut to "},
+        {AssetKind::WAVE_MEDIA_ASSET, "out%d.wav", Change::removed, "' was removed by another program"},
+        {AssetKind::WAVE_MEDIA_ASSET, "out%d.wav", Change::cut, "' was cut to "},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::removed, "' was removed by another program"},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::moved, "' was moved away"},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::cut, "' was cut to "},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.pattern << ", change " << static_cast<int>(row.change));
+        const TempDirectory folder;
+        const std::string moved = folder.file("moved");
+        {
+            // Beyond what the target's cache holds, so that the file has bytes on the disk to lose to a cut.
+            HeldJob job(row.kind, folder.file(row.pattern), 190,
+                        op1aClip({.coding = ClipCoding::DV25, .frames = 200, .soundTracks = 2}));
+            const std::string written = largestFileIn(folder.path());
+            ASSERT_FALSE(written.empty());
+            switch (row.change) {
+            case Change::removed: std::filesystem::remove(written); break;
+            case Change::moved: std::filesystem::rename(written, moved); break;
+            case Change::cut:
+                // The target's cache gives the disk what it cannot hold of the units pushed, in its own time.
+                for (int look = 0; std::filesystem::file_size(written) == 0; ++look) {
+                    ASSERT_LT(look, 3000) << "the job wrote nothing of its first units";
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                std::filesystem::resize_file(written, std::filesystem::file_size(written) / 2);
+                break;
+            }
+            EXPECT_THROW_MESSAGE(job.finish(), Exceptions::IOError, wide("'" + written + row.told));
+        }
+        // What the failed job made is gone; a file moved away is the other program's now.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            if (entry.is_regular_file())
+                left.push_back(entry.path().string());
+        }
+        EXPECT_EQ(left, row.change == Change::moved ? std::vector<std::string>{moved} : std::vector<std::string>{});
+    }
+}
+
+} // namespace

@@ -80,6 +80,7 @@ void FileDataSinkSource::write(const void* data, std::uint64_t size)
             m_listener->notifyWrite(m_position, size);
     };
     try {
+        confirmInPlace();
         transferInParts(data, size, [data](FileHandler& file, std::uint64_t offset, std::uint64_t count) {
             file.write(static_cast<const std::uint8_t*>(data) + offset, count);
         });
@@ -104,6 +105,7 @@ void FileDataSinkSource::writeGathered(std::span<const std::span<const std::uint
     };
     try {
         if (size > 0) {
+            confirmInPlace();
             if (m_system.position() != m_position)
                 m_system.seek(m_position);
             m_system.writeGathered(pieces);
@@ -126,6 +128,7 @@ void FileDataSinkSource::writeZeros(std::uint64_t count)
         return;
     bool extended = false;
     try {
+        confirmInPlace();
         if (m_system.position() != m_position)
             m_system.seek(m_position);
         extended = m_system.extend(beyond);
@@ -177,6 +180,14 @@ void FileDataSinkSource::flush()
 void FileDataSinkSource::finish()
 {
     m_system.confirmWrites();
+    if (m_seekable)
+        m_system.confirmInPlace(m_size, true);
+}
+
+void FileDataSinkSource::confirmInPlace()
+{
+    if (m_seekable)
+        m_system.confirmInPlace(m_size, false);
 }
 
 } // namespace Vantrel::DataIO

@@ -54,10 +54,14 @@ public:
 
     /// Waits until the data is on the device.
     void flush() override;
-    /// Reports the failures that otherwise only closing would, without waiting for the device. The file stays open.
+    /// Reports the failures that otherwise only closing would, without waiting for the device, and a file that another
+    /// program removed, moved, replaced or cut while it was written. The file stays open.
     void finish() override;
 
 private:
+    /// Before a write: the file must still hold every byte written so far, or what follows would land past a hole.
+    void confirmInPlace();
+
     template <class Transfer>
     void transferInParts(const void* buffer, std::uint64_t size, Transfer transfer);
 

@@ -96,6 +96,26 @@ void FileHandler::confirmWrites()
     }
 }
 
+void FileHandler::confirmInPlace(std::uint64_t length, bool lookAtPath)
+{
+    checkState();
+    const std::optional<FileIO::fstanding> standing = FileIO::fstandingof(*m_handle, m_path, lookAtPath);
+    if (!standing)
+        return;
+    if (!standing->isNamed)
+        KIV_THROW(IOError, L"'" << m_path
+                                << L"' was removed by another program while this job wrote it: what the job wrote "
+                                   L"there is lost.");
+    if (standing->size < length)
+        KIV_THROW(IOError, L"'" << m_path << L"' was cut to " << standing->size << L" of the " << length
+                                << L" bytes written into it by another program while this job wrote it: the file is "
+                                   L"no longer whole.");
+    if (!standing->isAtPath)
+        KIV_THROW(IOError, L"'" << m_path
+                                << L"' was moved away, or another file put in its place, by another program while "
+                                   L"this job wrote it: the path no longer leads to what the job wrote.");
+}
+
 std::uint64_t FileHandler::seek(std::int64_t offset, FileIO::SeekOrigin origin)
 {
     checkState();

@@ -33,6 +33,11 @@ public:
     bool flush();
     /// Throws if closing the file now would report that a write has failed.
     void confirmWrites();
+    /// Throws `IOError` where another program has taken the file from under its writer: removed it, cut it to fewer
+    /// than the `length` bytes written into it, or (with `lookAtPath`) moved it or put another file at its path.
+    /// Bytes written after such a cut land past a hole of zeros, so a writer asks before each write that may follow
+    /// one, and once more as it finishes. A pipe or a device passes.
+    void confirmInPlace(std::uint64_t length, bool lookAtPath);
     /// Whether `NoBuffering` was asked for and means something on this file system.
     bool bypassesCache() const { return m_handle && FileIO::fisdirect(*m_handle); }
     /// False for a pipe and the like, which `seek` and `size` refuse.

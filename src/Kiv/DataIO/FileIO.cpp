@@ -245,6 +245,21 @@ bool fconfirm(fhandle& handle)
     return duplicate >= 0 && ::close(duplicate) == 0;
 }
 
+std::optional<fstanding> fstandingof(fhandle& handle, const std::wstring& path, bool lookAtPath)
+{
+    struct stat opened {};
+    if (::fstat(handle.descriptor, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return std::nullopt;
+    fstanding standing{.size = static_cast<std::uint64_t>(opened.st_size), .isNamed = opened.st_nlink > 0};
+    if (lookAtPath) {
+        struct stat named {};
+        const std::string name = Utilities::StringHelper::wcstringToUTF8(path.c_str());
+        standing.isAtPath =
+            ::stat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    }
+    return standing;
+}
+
 bool fisdirect(const fhandle& handle)
 {
     // tmpfs accepts O_DIRECT, but its cache is all there is.

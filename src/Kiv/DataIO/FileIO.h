@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -115,6 +116,16 @@ bool fclose(fhandle& handle);
 bool fflush(fhandle& handle);
 /// Reports what `fclose` would: a network file system may say only then that a write has failed.
 bool fconfirm(fhandle& handle);
+/// What other programs may have made of an open regular file: its length now, whether any name is left to it, and
+/// whether `path` still leads to it rather than to another file or to none.
+struct fstanding {
+    std::uint64_t size = 0;
+    bool isNamed = true;
+    bool isAtPath = true;
+};
+/// Empty for a pipe, a device and the like, which have no such standing, or where the system cannot tell.
+/// `path` is looked up only where `lookAtPath` is set.
+std::optional<fstanding> fstandingof(fhandle& handle, const std::wstring& path, bool lookAtPath);
 /// Whether aligned requests really go past the system's cache.
 bool fisdirect(const fhandle& handle);
 /// False for a pipe, a socket or a terminal, which are written and read only in turn.
