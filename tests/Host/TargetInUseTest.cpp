@@ -430,42 +430,51 @@ TEST(TargetInUse, ATargetOverAFileThatAnotherJobReadsFailsAtOnceAndTheReaderGets
 
 namespace {
 
-TEST(TargetInUse, AJobThatFailedOrWasCancelledLeavesItsPathToTheNextJobOfTheProcess)
+TEST(TargetInUse, AJobThatWasStoppedLeavesItsPathToTheNextJobThoughItsHostKeepsTheJob)
 {
+    // A host that kept an aborted job's manager, as one that reads its result does, kept its file claimed until it let
+    // go of it: the next job on that path, of the process or of another, was told that another job was writing it.
+    enum class Stop { fails, isCancelled, isAborted, stalls };
     const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip());
     for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::WAVE_MEDIA_ASSET}) {
-        for (const bool fails : {true, false}) {
-            SCOPED_TRACE(testing::Message()
-                         << "kind " << static_cast<int>(kind) << (fails ? ", failed" : ", cancelled"));
+        for (const Stop stop : {Stop::fails, Stop::isCancelled, Stop::isAborted, Stop::stalls}) {
+            const bool isWave = kind == AssetKind::WAVE_MEDIA_ASSET;
+            SCOPED_TRACE(testing::Message() << (isWave ? "Wave" : "OP1a") << ", stop " << static_cast<int>(stop));
             const TempDirectory folder;
-            const std::string path = folder.file(kind == AssetKind::WAVE_MEDIA_ASSET ? "track%d.wav" : "master.mxf");
-            {
-                HostJob job;
-                ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
-                    reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
-                FileBasedAsset& target = job.job.setupFileBasedTarget(testProduct());
-                target.assetKind(kind);
-                target.pushBackMediaFilePath(wide(path).c_str());
-                pushFirst(input, pulled->units, 4);
-                job.hangInterval = 500;
-                bool stopped = false;
-                job.afterState = [&] {
-                    if (stopped || job.states.back() != ProcessingState::STALLED_IN_READER)
-                        return;
-                    stopped = true;
-                    if (fails)
-                        throw Exceptions::IOError(L"The host's own fault.", __FILE__, __LINE__);
+            const std::string path = folder.file(isWave ? "track%d.wav" : "master.mxf");
+            HostJob job;
+            ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+                reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+            FileBasedAsset& target = job.job.setupFileBasedTarget(testProduct());
+            target.assetKind(kind);
+            target.pushBackMediaFilePath(wide(path).c_str());
+            pushFirst(input, pulled->units, 4);
+            job.hangInterval = 500;
+            bool stalled = false;
+            job.afterState = [&] {
+                if (stalled || job.states.back() != ProcessingState::STALLED_IN_READER)
+                    return;
+                stalled = true;
+                if (stop == Stop::fails)
+                    throw Exceptions::IOError(L"The host's own fault.", __FILE__, __LINE__);
+                if (stop == Stop::isCancelled)
                     job.manager().cancel();
-                };
-                if (fails)
-                    EXPECT_THROW_MESSAGE(job.run(), Exceptions::BaseException, L"The host's own fault.");
-                else
-                    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
-                ASSERT_TRUE(stopped);
-            }
+                if (stop == Stop::isAborted)
+                    job.manager().abort();
+            };
+            if (stop == Stop::fails)
+                EXPECT_THROW_MESSAGE(job.run(), Exceptions::BaseException, L"The host's own fault.");
+            else
+                EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+            ASSERT_TRUE(stalled);
+
             HostJob next(sourceClip(), path);
             next.target().assetKind(kind);
-            EXPECT_EQ(next.run(), HostJob::Result::CONVERSION_COMPLETED);
+            EXPECT_NO_THROW(next.complete());
+            const CommandResult other =
+                runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert" + (isWave ? " --to wave " : " ") +
+                           shellQuoted(sourceClip()) + " " + shellQuoted(path) + " 2>&1");
+            EXPECT_EQ(other.exitCode, 0) << other.output;
         }
     }
 }

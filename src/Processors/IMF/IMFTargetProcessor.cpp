@@ -210,6 +210,12 @@ bool IMFTargetProcessor::attemptToAbort()
     return result;
 }
 
+void IMFTargetProcessor::iterationsEnded()
+{
+    for (Impl::EssenceTrackData& entry : m_impl->m_essenceTrackData)
+        entry.m_targetProcessor->iterationsEnded();
+}
+
 std::uint64_t IMFTargetProcessor::processedEditUnitsCount()
 {
     const std::vector<Impl::EssenceTrackData>& entries = m_impl->m_essenceTrackData;

@@ -44,6 +44,8 @@ public:
     /// the package and returns false. A failure of the package's documents is thrown as `IMFException`.
     bool nextIteration() override;
     bool attemptToAbort() override;
+    /// Ends those of the track files' targets, which may close their files.
+    void iterationsEnded() override;
     /// That of the first track's file.
     std::uint64_t processedEditUnitsCount() override;
 

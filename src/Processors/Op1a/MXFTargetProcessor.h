@@ -39,8 +39,9 @@ class TargetSink;
 ///
 /// Life cycle: construction creates the file; the chain sets constraints and registers the sources; the first iteration
 /// preloads, which reads the start of each track and builds the metadata; each later one writes a unit, until the last
-/// has closed the partitions. An abort leaves the file as it is. Only `attemptToAbort`, `processedEditUnitsCount`,
-/// `resultingAsset` and the preload control may be used from other threads. The sources are in Target/.
+/// has closed the partitions. An abort leaves the file as it is, and closes it once the target iterates no more. Only
+/// `attemptToAbort`, `processedEditUnitsCount`, `resultingAsset` and the preload control may be used from other
+/// threads. The sources are in Target/.
 class MXFTargetProcessor : public PullTargetProcessor,
                            public ProcessorControl,
                            public PullInput,
@@ -66,6 +67,8 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
+    /// Closes the file that an abort left as it is, which would otherwise stay claimed until the target is released.
+    void iterationsEnded() override;
     /// The edit units of the asset written so far: those of a cut's pre-charge, before its origin, and of its roll-out,
     /// after its end, are in the file but not in the count.
     std::uint64_t processedEditUnitsCount() override;

@@ -58,6 +58,14 @@ bool MXFTargetProcessor::attemptToAbort()
     return true;
 }
 
+void MXFTargetProcessor::iterationsEnded()
+{
+    // A host may keep the job's objects long after the run, as one that reads its result does: the next job on this
+    // path, of this process or of another, would be refused the file until then. Nothing writes after an abort.
+    if (m_abortRequested)
+        m_sink.reset();
+}
+
 bool MXFTargetProcessor::nextIteration()
 {
     if (m_abortRequested)
