@@ -19,7 +19,9 @@ const Partition* wholeFooter(MXF::SDK::MXFIO::Reader2& reader)
     try {
         const Partition* last =
             reader.footerPartition() ? reader.footerPartition() : reader.lastPartition(searchWindow);
-        if (!last || !last->partitionPack().isFooter())
+        // ST 377-1 puts no essence in a footer. The growing-file flavour of one editor's atoms writes a footer
+        // pack before the essence, which stays open until the writer puts the true footer after it.
+        if (!last || !last->partitionPack().isFooter() || last->partitionPack().bodySID != 0)
             return nullptr;
         reader.requireFooter();
         return last;

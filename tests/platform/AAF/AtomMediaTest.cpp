@@ -489,6 +489,24 @@ TEST(AtomMediaTest, PrivatePropertiesOfTheDescriptorSurviveTheAtomFile)
     EXPECT_EQ(avc->zuvoSliceCount(), 8u);
 }
 
+/// The file as the growing-file flavour of an editor's atoms has it: the pack of the first body partition made a
+/// footer, closed but incomplete, that the header points to, with the essence still after it.
+std::string withFooterPackBeforeTheEssence(std::string bytes)
+{
+    const std::string packKey("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01", 13);
+    const auto valueAt = [&](std::size_t pack) {
+        const auto length = static_cast<std::uint8_t>(bytes.at(pack + 16));
+        return pack + 17 + (length & 0x80 ? length & 0x7f : 0);
+    };
+    const std::size_t second = bytes.find(packKey + '\x03');
+    EXPECT_NE(second, std::string::npos) << "no body partition";
+    bytes.replace(second + 13, 2, "\x04\x02");
+    // FooterPartition follows the versions, the KAG size and ThisPartition and PreviousPartition.
+    const std::size_t footerField = 2 + 2 + 4 + 8 + 8;
+    bytes.replace(valueAt(0) + footerField, 8, bytes.substr(valueAt(second) + 8, 8));
+    return bytes;
+}
+
 TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed)
 {
     const std::string source =
@@ -515,14 +533,20 @@ TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed
     };
     write(0, 12);
     const std::string path = folder.path() + "/" + std::string(writer.fileName().begin(), writer.fileName().end());
-    {
-        const std::unique_ptr<ContainerIF> growing = openAtom(path);
+    const std::string flavoured = folder.file("flavoured.mxf");
+    TestSupport::writeFile(flavoured, withFooterPackBeforeTheEssence(TestSupport::readFile(path)));
+    for (const std::string& grown : {path, flavoured}) {
+        SCOPED_TRACE(grown);
+        const std::unique_ptr<ContainerIF> growing = openAtom(grown);
         ASSERT_NE(growing, nullptr);
         EXPECT_FALSE(growing->IsComplete());
         const std::unique_ptr<MediaIF> media = growing->CreateMedia();
         ASSERT_NE(media, nullptr);
+        // Reading stops at the footer pack: the flavour wraps its clip in one element, whose length stays zero
+        // until the writer finishes it.
         const std::int64_t available = media->GetAvailableLength();
-        EXPECT_GT(available, 0);
+        if (grown == path)
+            EXPECT_GT(available, 0);
         EXPECT_LE(available, 12);
         for (std::int64_t index = 0; index < available; ++index)
             EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
