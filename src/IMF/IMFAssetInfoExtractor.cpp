@@ -84,9 +84,10 @@ void describePhysicalSource(AssetInfo& result)
 
 IMFAssetInfoExtractor::IMFAssetInfoExtractor() : m_impl(std::make_unique<Impl>())
 {
-    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
-                L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
-                L"check the ENABLE_IMF toggle for more information.");
+    if (!Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF))
+        KIV_THROW(OperationNotAllowed,
+                  L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
+                  L"check the ENABLE_IMF toggle for more information.");
 }
 
 IMFAssetInfoExtractor::~IMFAssetInfoExtractor() = default;

@@ -33,8 +33,11 @@ template <class Asset, class Interface>
 Interface& installSampleBasedTarget(IMediaAsset_ptr& slot, const unsigned char* description, std::size_t size)
 {
     const auto asset = Core::makeShared<Asset>(description, size);
-    KIV_ENFORCE(AssetInfoHandler::pictureTracksCount(*asset->assetInfo()) <= 1, InvalidStructure,
-                L"Vantrel doesn't support more than one picture track.");
+    if (AssetInfoHandler::pictureTracksCount(*asset->assetInfo()) > 1)
+        KIV_THROW(InvalidStructure, L"Vantrel doesn't support more than one picture track. The media-asset description "
+                                    L"gives the target "
+                                        << AssetInfoHandler::pictureTracksCount(*asset->assetInfo())
+                                        << L" picture tracks: describe one.");
     slot = asset;
     return *asset;
 }
@@ -197,13 +200,17 @@ std::size_t JobDefinition::notificationChannelCount() const
 
 INotificationChannel* JobDefinition::notificationChannel(std::size_t index) const
 {
-    KIV_ENFORCE(index < notificationChannelCount(), IndexOutOfBounds, L"Invalid notification channel index passed.");
+    if (index >= notificationChannelCount())
+        KIV_THROW(IndexOutOfBounds, L"Invalid notification channel index passed. The job has "
+                                        << notificationChannelCount() << L" notification channels, counted from 0.");
     return m_impl->m_notificationChannels[index].get();
 }
 
 void JobDefinition::registerNotificationChannel(const INotificationChannel_ptr& channel)
 {
-    KIV_ENFORCE(channel != nullptr, InvalidValue, L"NULL notification channel passed.");
+    if (channel == nullptr)
+        KIV_THROW(InvalidValue, L"NULL notification channel passed. Give registerNotificationChannel a channel, not "
+                                L"an empty pointer.");
     m_impl->m_notificationChannels.push_back(channel);
 }
 

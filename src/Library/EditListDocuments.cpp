@@ -48,8 +48,9 @@ struct NetworkLocatorMapParser::Impl {
 
     const std::pair<std::wstring, std::wstring>& entry(std::size_t index) const
     {
-        KIV_ENFORCE(index < texts.size(), IndexOutOfBounds,
-                    L"Locator map entry " << index << L" is beyond its " << texts.size() << L" entries.");
+        if (index >= texts.size())
+            KIV_THROW(IndexOutOfBounds,
+                      L"Locator map entry " << index << L" is beyond its " << texts.size() << L" entries.");
         return texts[index];
     }
 

@@ -14,9 +14,11 @@ namespace {
 // Without the start-up, a job fails much later and for reasons that do not point here (no transform is registered).
 void requireInitializedLibrary()
 {
-    KIV_ENFORCE(libraryIsInitialized(), OperationNotAllowed,
-                L"The library is not initialized: call Vantrel::initialize before creating media sessions and chain "
-                L"managers.");
+    if (!libraryIsInitialized())
+        KIV_THROW(OperationNotAllowed,
+                  L"The library is not initialized: call Vantrel::initialize before creating media "
+                  L"sessions and chain "
+                  L"managers.");
 }
 
 /// A cut of no duration would make targets of no essence, which readers refuse, or fail as the chain is built.

@@ -137,8 +137,12 @@ Providers createProviders(const MediaSessionInternal& session, const wchar_t* ma
 {
     const JobDefinition& job = session.jobDefinition();
     MediaSessionLogging::logJobDefinition(job);
-    KIV_ENFORCE(job.inputAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have input asset set.");
-    KIV_ENFORCE(job.targetAsset() != nullptr, OperationNotAllowed, L"MediaSession doesn't have target asset set.");
+    if (job.inputAsset() == nullptr)
+        KIV_THROW(OperationNotAllowed, L"MediaSession doesn't have input asset set. Set one up, such as by "
+                                       L"setupFileBasedInput, before the session is created.");
+    if (job.targetAsset() == nullptr)
+        KIV_THROW(OperationNotAllowed, L"MediaSession doesn't have target asset set. Set one up, such as by "
+                                       L"setupFileBasedTarget, before the session is created.");
     refuseTargetThatIsTheInput(job);
 
     Providers providers{ChainSourceProviderFactory::create(*job.inputAsset()),
@@ -194,7 +198,8 @@ PlayerChainManager_ptr IOFactoryInternal::createPlayerChainManager(MediaSessionI
 const MediaSessionInternal& IOFactoryInternal::internalSession(const MediaSession& session)
 {
     const auto* const internal = dynamic_cast<const MediaSessionInternal*>(&session);
-    KIV_ENFORCE(internal != nullptr, OperationNotAllowed, L"MediaSession must be created using the IOFactory.");
+    if (internal == nullptr)
+        KIV_THROW(OperationNotAllowed, L"MediaSession must be created using the IOFactory.");
     return *internal;
 }
 

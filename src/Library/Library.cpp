@@ -54,9 +54,12 @@ void initializeWithLogger(const log4cplus::SharedAppenderPtr& appender, IUzoUnkn
 
 void setInstanceName(const wchar_t* instanceName)
 {
-    KIV_ENFORCE(g_vantrelInstance.isInitialized(), OperationNotAllowed,
-                L"Vantrel instance has to be initialized before setting InstanceName.");
-    KIV_ENFORCE(instanceName != nullptr, OperationNotAllowed, L"Correct instance name should be provided.");
+    if (!g_vantrelInstance.isInitialized())
+        KIV_THROW(OperationNotAllowed, L"Vantrel instance has to be initialized before setting InstanceName. Call "
+                                       L"Vantrel::initialize first.");
+    if (instanceName == nullptr)
+        KIV_THROW(OperationNotAllowed, L"Correct instance name should be provided. Give setInstanceName a text, not a "
+                                       L"null pointer.");
     KivInitializer::getInstance().setInstanceName(instanceName);
 }
 

@@ -33,7 +33,9 @@ namespace {
 AssetKind inputKind(const MediaSessionInternal& session)
 {
     const std::optional<AssetKind> kind = session.inputAssetKind();
-    KIV_ENFORCE(kind.has_value(), OperationNotAllowed, L"MetadataExtractor requires a FileBasedAsset as input.");
+    if (!kind.has_value())
+        KIV_THROW(OperationNotAllowed, L"MetadataExtractor requires a FileBasedAsset as input. Set one up by "
+                                       L"setupFileBasedInput.");
     return *kind;
 }
 
@@ -66,8 +68,8 @@ std::unique_ptr<IAssetInfoExtractor> createExtractor(AssetKind kind)
 
 AssetInfo_ptr requireTimecode(AssetInfo_ptr assetInfo)
 {
-    KIV_ENFORCE(assetInfo->m_startTimecode.isDefined(), OperationNotAllowed,
-                L"The timecode of source media is not defined.");
+    if (!assetInfo->m_startTimecode.isDefined())
+        KIV_THROW(OperationNotAllowed, L"The timecode of source media is not defined.");
     return assetInfo;
 }
 
@@ -158,8 +160,10 @@ try {
     const MediaSessionInternal& session = IOFactoryInternal::internalSession(mediaSession);
     VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from:");
     MediaSessionLogging::logJobDefinition(session.jobDefinition());
-    KIV_ENFORCE(!isSequence(session), OperationNotAllowed,
-                L"Cannot extract MediaAssetDescription from a SIMPLE_SEQUENCE_AAF_MEDIA_ASSET kind input.");
+    if (isSequence(session))
+        KIV_THROW(OperationNotAllowed,
+                  L"Cannot extract MediaAssetDescription from a SIMPLE_SEQUENCE_AAF_MEDIA_ASSET kind "
+                  L"input. A composition is described by extract, as essence information.");
 
     const AssetInfo_ptr assetInfo = m_impl->run(*createExtractor(inputKind(session)), session, checkOnly);
     AssetInfoHandler::adjustTemporalProperties(*assetInfo, session, false);
@@ -181,7 +185,8 @@ try {
 
 IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(const wchar_t* aafPath, bool checkOnly)
 try {
-    KIV_ENFORCE(aafPath != nullptr, InvalidValue, L"No AAF file given.");
+    if (aafPath == nullptr)
+        KIV_THROW(InvalidValue, L"No AAF file given.");
     VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from AAF file '" << aafPath << L"'.");
     const std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> container =
         Moravel14::Zuvo::Generic::CreateHelper(Moravel14::Zuvo::Generic::ContainerIF::TYPE_AAF).OpenContainer(aafPath);
@@ -198,7 +203,9 @@ IMediaAssetDescription_ptr MetadataExtractor::extractBitStreamInformation(IInFil
 try {
     VANTREL_LOG_INFO(L"Extracting MediaAssetDescription from In-File Edit Target Asset.");
     const auto* const edited = dynamic_cast<const InFileEditTargetAsset*>(&asset);
-    KIV_ENFORCE(edited != nullptr, InvalidValue, L"Invalid IInFileEditTargetAsset object passed.");
+    if (edited == nullptr)
+        KIV_THROW(InvalidValue, L"Invalid IInFileEditTargetAsset object passed. Give it an asset that "
+                                L"setupInFileEditTarget made.");
 
     IAssetEditSession& session = edited->editSession();
     // The notifier is the caller's only for this call.

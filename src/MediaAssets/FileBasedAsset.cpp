@@ -76,7 +76,8 @@ const wchar_t* FileBasedAsset::metaFilePath() const
 
 void FileBasedAsset::metaFilePath(const wchar_t* newValue)
 {
-    KIV_ENFORCE(newValue != nullptr, InvalidValue, L"Cannot set metaFilePath to NULLs.");
+    if (newValue == nullptr)
+        KIV_THROW(InvalidValue, L"Cannot set metaFilePath to NULLs. Give an empty text for none.");
     m_impl->m_fields.m_metaFilePath = normalizedPath(newValue);
 }
 
@@ -87,14 +88,18 @@ std::size_t FileBasedAsset::mediaFilePathsCount() const
 
 const wchar_t* FileBasedAsset::mediaFilePath(std::size_t index) const
 {
-    KIV_ENFORCE(index < mediaFilePathsCount(), IndexOutOfBounds,
-                L"Trying to access an index to a media file path index that doesn't exist.");
+    if (index >= mediaFilePathsCount())
+        KIV_THROW(IndexOutOfBounds,
+                  L"Trying to access an index to a media file path index that doesn't exist. There is "
+                  L"no media file path "
+                      << index << L": the asset has " << mediaFilePathsCount() << L", counted from 0.");
     return m_impl->m_fields.m_mediaFilePaths[index].c_str();
 }
 
 void FileBasedAsset::pushBackMediaFilePath(const wchar_t* filepath)
 {
-    KIV_ENFORCE(filepath != nullptr, InvalidValue, L"Cannot push NULL mediaFilePath.");
+    if (filepath == nullptr)
+        KIV_THROW(InvalidValue, L"Cannot push NULL mediaFilePath.");
     m_impl->m_fields.m_mediaFilePaths.push_back(normalizedPath(filepath));
 }
 
@@ -120,7 +125,9 @@ const char* FileBasedAsset::presetsAndOverrides() const
 
 void FileBasedAsset::presetsAndOverrides(const char* document)
 {
-    KIV_ENFORCE(document != nullptr, InvalidValue, L"Cannot set presetsAndOverrides to NULL.");
+    if (document == nullptr)
+        KIV_THROW(InvalidValue, L"Cannot set presetsAndOverrides to NULL. Give an empty text, or call "
+                                L"clearPresetsAndOverrides, for none.");
     m_impl->m_fields.m_presetsAndOverrides = document;
 }
 

@@ -105,8 +105,10 @@ const Core::UInt64* FileWritingPolicy::fileSystemIOPageSize(EssenceKind kind) co
 
 void FileWritingPolicy::setFileSystemIOPageSize(EssenceKind kind, Core::UInt64 pageSize)
 {
-    KIV_ENFORCE(pageSize > 0 && pageSize % sectorSize == 0, InvalidValue,
-                L"FileSystemIOPageSize value is required to be non-zero and a multiple of 512 bytes.");
+    if (!(pageSize > 0 && pageSize % sectorSize == 0))
+        KIV_THROW(InvalidValue, L"FileSystemIOPageSize value is required to be non-zero and a multiple of 512 bytes. "
+                                L"It was given "
+                                    << pageSize << L".");
     m_impl->m_pageSizes.try_emplace(kind, pageSize);
 }
 
@@ -122,7 +124,8 @@ const Core::UInt64* FileWritingPolicy::fileSystemIOMaxPagesCount(EssenceKind kin
 
 void FileWritingPolicy::setFileSystemIOMaxPagesCount(EssenceKind kind, Core::UInt64 maxPagesCount)
 {
-    KIV_ENFORCE(maxPagesCount > 0, InvalidValue, L"Setting FileSystemIOMaxPagesCount to 0 is not allowed.");
+    if (maxPagesCount == 0)
+        KIV_THROW(InvalidValue, L"Setting FileSystemIOMaxPagesCount to 0 is not allowed.");
     m_impl->m_maxPagesCounts[kind] = maxPagesCount;
 }
 

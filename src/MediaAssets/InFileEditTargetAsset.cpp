@@ -73,9 +73,12 @@ Core::UInt64 InFileEditTargetAsset::editUnitElementSize(std::size_t trackIndex, 
 IAssetEditSession& InFileEditTargetAsset::editSession() const
 {
     if (!m_impl->m_editSession) {
-        KIV_ENFORCE(assetKind() == SINGLE_ITEM_MXF_MEDIA_ASSET, InvalidFormat,
-                    L"Asset kind " << Kiv::Basic::enumToWString(assetKind())
-                                   << L" is not supported for in-file editing.");
+        if (assetKind() != SINGLE_ITEM_MXF_MEDIA_ASSET)
+            KIV_THROW(InvalidFormat,
+                      L"Asset kind "
+                          << Kiv::Basic::enumToWString(assetKind())
+                          << L" is not supported for in-file editing. An edit in place edits an OP1a file: give the "
+                             L"asset the kind SINGLE_ITEM_MXF_MEDIA_ASSET.");
         m_impl->m_editSession = openMXFInFileEditSession(*this);
     }
     return *m_impl->m_editSession;

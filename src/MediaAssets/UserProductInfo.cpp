@@ -24,8 +24,9 @@ Types::UUID parsedUUID(std::wstring_view text)
 UserProductInfo::UserProductInfo(const wchar_t* companyName, const wchar_t* productName, const wchar_t* instanceName,
                                  const ProductVersion& version, const wchar_t* productUID)
 {
-    KIV_ENFORCE(companyName && productName && instanceName && productUID, InvalidValue,
-                L"The texts of a UserProductInfo cannot be NULL.");
+    if (!(companyName && productName && instanceName && productUID))
+        KIV_THROW(InvalidValue, L"The texts of a UserProductInfo cannot be NULL. Give each of them a text, empty if "
+                                L"need be.");
     const Types::ProductVersion fileVersion(version.major, version.minor, version.patch, version.build,
                                             static_cast<unsigned>(version.releaseVersion));
     m_impl = std::make_unique<UserProductInfoImpl>(companyName, productName, instanceName, fileVersion,

@@ -105,14 +105,16 @@ void requirePossibleStructure(const TargetAudioChannelStructure& structure)
     const std::uint64_t tracks = structure.m_numberOfAudioTracks;
     const std::uint64_t channels = structure.m_channelsPerAudioTrack;
     constexpr std::uint64_t largestChannelCount = SoundTrackInfoHandler::largestChannelCount;
-    KIV_ENFORCE(tracks == 0 || channels != 0, InvalidValue,
-                L"A TargetAudioChannelStructure of " << tracks
-                                                     << L" sound tracks has a ChannelsPerAudioTrack of 0: each sound "
-                                                        L"track has one channel at least.");
-    KIV_ENFORCE(channels <= largestChannelCount && tracks * channels <= largestChannelCount, InvalidValue,
-                L"A TargetAudioChannelStructure with a NumberOfAudioTracks of "
-                    << tracks << L" and a ChannelsPerAudioTrack of " << channels << L" asks for " << tracks * channels
-                    << L" channels, where a target has " << largestChannelCount << L" at most.");
+    if (!(tracks == 0 || channels != 0))
+        KIV_THROW(InvalidValue, L"A TargetAudioChannelStructure of "
+                                    << tracks
+                                    << L" sound tracks has a ChannelsPerAudioTrack of 0: each sound "
+                                       L"track has one channel at least.");
+    if (!(channels <= largestChannelCount && tracks * channels <= largestChannelCount))
+        KIV_THROW(InvalidValue, L"A TargetAudioChannelStructure with a NumberOfAudioTracks of "
+                                    << tracks << L" and a ChannelsPerAudioTrack of " << channels << L" asks for "
+                                    << tracks * channels << L" channels, where a target has " << largestChannelCount
+                                    << L" at most.");
 }
 
 ContainerConstraint_ptr readConstraint(const DOMElement& element)

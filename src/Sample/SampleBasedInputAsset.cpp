@@ -24,23 +24,29 @@ SampleBasedInputAsset::~SampleBasedInputAsset() = default;
 
 void SampleBasedInputAsset::setAssetInfo(AssetInfo_ptr assetInfo)
 {
-    KIV_ENFORCE(assetInfo.get() != nullptr, InvalidState,
-                L"Cannot instantiate SampleBasedInputAsset with null AssetInfo.");
+    if (assetInfo.get() == nullptr)
+        KIV_THROW(InvalidState, L"Cannot instantiate SampleBasedInputAsset with null AssetInfo.");
     m_assetInfo = std::move(assetInfo);
     m_sources.resize(m_assetInfo->m_tracks.size());
 }
 
 void SampleBasedInputAsset::setTrackSource(std::size_t trackIndex, DataIO::ElementUnitSource_ptr source)
 {
-    KIV_ENFORCE(trackIndex < m_sources.size(), IndexOutOfBounds,
-                L"Requested trackIndex doesn't match the number of tracks provided in the AssetInfo.");
+    if (trackIndex >= m_sources.size())
+        KIV_THROW(IndexOutOfBounds, L"Requested trackIndex doesn't match the number of tracks provided in the "
+                                    L"AssetInfo. There is no track "
+                                        << trackIndex << L": the input has " << m_sources.size()
+                                        << L" tracks, counted from 0.");
     m_sources[trackIndex] = std::move(source);
 }
 
 DataIO::ElementUnitSource_ptr SampleBasedInputAsset::trackSource(std::size_t trackIndex) const
 {
-    KIV_ENFORCE(trackIndex < m_sources.size(), IndexOutOfBounds,
-                L"Requested trackIndex doesn't match the number of tracks provided in the AssetInfo.");
+    if (trackIndex >= m_sources.size())
+        KIV_THROW(IndexOutOfBounds, L"Requested trackIndex doesn't match the number of tracks provided in the "
+                                    L"AssetInfo. There is no track "
+                                        << trackIndex << L": the input has " << m_sources.size()
+                                        << L" tracks, counted from 0.");
     return m_sources[trackIndex];
 }
 
@@ -54,7 +60,8 @@ AssetInfo_ptr SampleBasedInputAsset::describe(const unsigned char* data, std::si
 AssetInfo_ptr SampleBasedInputAsset::describe(IUnknown* aafFile)
 {
     const AAFFileDescriber describer = g_aafFileDescriber;
-    KIV_ENFORCE(describer != nullptr, NotImplemented, L"No reader of AAF files is installed.");
+    if (describer == nullptr)
+        KIV_THROW(NotImplemented, L"No reader of AAF files is installed.");
     return describer(aafFile);
 }
 

@@ -111,7 +111,9 @@ void SampleBasedOutputAsset::setTrackSink(std::size_t trackIndex, DataIO::Elemen
                                         << L"' in SampleBasedPushOutputAsset as it is out of bounds. There is no track "
                                         << trackIndex << L" to give a sink: the target has "
                                         << description->m_tracks.size() << L" tracks, counted from 0.");
-    KIV_ENFORCE(trackSink.get() != nullptr, InvalidElement, L"Invalid null sink being added.");
+    if (trackSink.get() == nullptr)
+        KIV_THROW(InvalidElement, L"Invalid null sink being added. Track "
+                                      << trackIndex << L" was given no sink: give it one that takes its units.");
     const std::lock_guard lock(m_mutex);
     m_sinks[trackIndex] = std::move(trackSink);
 }

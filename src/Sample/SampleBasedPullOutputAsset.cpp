@@ -119,8 +119,10 @@ void SampleBasedPullOutputAsset::setMaximumReadAhead(std::size_t unitsCount)
     if (unitsCount == 0)
         KIV_THROW(InvalidValue, L"Cannot set read ahead to '0'. A value of '1' or greater is required.");
     const std::lock_guard lock(m_impl->m_mutex);
-    KIV_ENFORCE(m_impl->m_pullBuffers.empty(), OperationNotAllowed,
-                L"Read ahead can only be changed before retrieving the pull sources.");
+    if (!m_impl->m_pullBuffers.empty())
+        KIV_THROW(OperationNotAllowed,
+                  L"Read ahead can only be changed before retrieving the pull sources. Set it before "
+                  L"the first call of trackSource.");
     m_impl->m_maximumReadAhead = unitsCount;
 }
 

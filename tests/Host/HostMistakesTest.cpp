@@ -226,6 +226,38 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          [&](HostJob& job) { targetAt(job, wide(folder.file("package")), AssetKind::IMF_MEDIA_ASSET); },
          Exceptions::OperationNotAllowed("").errorCode(),
          {L"Please check the ENABLE_IMF toggle"}},
+        {"an IMF package as the input without its toggle",
+         [](HostJob& job) { job.input().assetKind(AssetKind::IMF_MEDIA_ASSET); },
+         Exceptions::OperationNotAllowed("").errorCode(),
+         {L"IMF package reading is experimental and not enabled in the default configuration settings. Please check "
+          L"the ENABLE_IMF toggle for more information."}},
+        {"a JPEG 2000 target of interlaced pictures",
+         [](HostJob& job) { job.target().videoTemplate(L"J2K HD - 1080i/25"); },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"Only progressive full frame media is allowed for J2K bitstream. JPEG 2000 is coded from progressive "
+          L"pictures only"}},
+        {"a media file path asked past the end",
+         [](HostJob& job) { job.input().mediaFilePath(1); },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"Trying to access an index to a media file path index that doesn't exist. There is no media file path 1: "
+          L"the asset has 1, counted from 0."}},
+        {"a null pointer as the AAF of a clip",
+         [](HostJob& job) { job.input().metaFilePath(nullptr); },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"Cannot set metaFilePath to NULLs. Give an empty text for none."}},
+        {"a notification channel asked past the end",
+         [](HostJob& job) { job.job.notificationChannel(0); },
+         Exceptions::IndexOutOfBounds("").errorCode(),
+         {L"Invalid notification channel index passed. The job has 0 notification channels, counted from 0."}},
+        {"an edit in place of a Wave target",
+         [&](HostJob& job) {
+             IInFileEditTargetAsset& target = job.job.setupInFileEditTarget(testProduct());
+             target.assetKind(AssetKind::WAVE_MEDIA_ASSET);
+             target.pushBackMediaFilePath(wide(edited).c_str());
+         },
+         Exceptions::InvalidFormat("").errorCode(),
+         {L"Asset kind Wave audio is not supported for in-file editing. An edit in place edits an OP1a file: give "
+          L"the asset the kind SINGLE_ITEM_MXF_MEDIA_ASSET."}},
         {"a target name longer than the system takes",
          [&](HostJob& job) { targetAt(job, wide(folder.file(longName + ".mxf"))); },
          Exceptions::IOError("").errorCode(),

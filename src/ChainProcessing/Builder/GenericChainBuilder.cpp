@@ -24,21 +24,32 @@ using namespace MXF::SDK::Metadata::Structural;
 /// The pictures that no container gets.
 void validateTargetPicture(const PictureTrackInfo& track)
 {
-    KIV_ENFORCE(track.m_frameLayout != FRAME_LAYOUT_SEGMENTED_FRAME, InvalidValue,
-                L"Vantrel doesn't support writing SegmentedFrame picture essence.");
+    if (track.m_frameLayout == FRAME_LAYOUT_SEGMENTED_FRAME)
+        KIV_THROW(InvalidValue,
+                  L"Vantrel doesn't support writing SegmentedFrame picture essence. The target's pictures would "
+                  L"be stored as segmented frames: give the target a label of interlaced or progressive pictures.");
 
     const bool fullFrame = track.m_frameLayout == FRAME_LAYOUT_FULL_FRAME;
     if (PictureTrackInfoHandler::isQvxHR(track)) {
-        KIV_ENFORCE(fullFrame, InvalidFormat, L"Only full frame media is supported for QvxHR essence.");
+        if (!fullFrame)
+            KIV_THROW(InvalidFormat,
+                      L"Only full frame media is supported for QvxHR essence. QvxHR codes progressive pictures only, "
+                      L"and the library makes no interlaced pictures progressive: give the target a label of another "
+                      L"coding, or an input of progressive pictures.");
     } else if (PictureTrackInfoHandler::isQvxHD(track)) {
-        KIV_ENFORCE(
-            EncodingInterpreterHelper::isQvxHDRate(track.m_editRate, PictureTrackInfoHandler::interlaced(track)),
-            InvalidValue,
-            L"Unsupported edit rate value '" << track.m_editRate.numerator() << L"/" << track.m_editRate.denominator()
-                                             << L"' for QvxHD picture essence encoding '"
-                                             << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L"'.");
+        if (!EncodingInterpreterHelper::isQvxHDRate(track.m_editRate, PictureTrackInfoHandler::interlaced(track)))
+            KIV_THROW(InvalidValue, L"Unsupported edit rate value '"
+                                        << track.m_editRate.numerator() << L"/" << track.m_editRate.denominator()
+                                        << L"' for QvxHD picture essence encoding '"
+                                        << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding)
+                                        << L"'. QvxHD does not code such pictures at that rate: give "
+                                           L"the target a label of another coding.");
     } else if (PictureTrackInfoHandler::isJ2K(track)) {
-        KIV_ENFORCE(fullFrame, InvalidFormat, L"Only progressive full frame media is allowed for J2K bitstream.");
+        if (!fullFrame)
+            KIV_THROW(InvalidFormat,
+                      L"Only progressive full frame media is allowed for J2K bitstream. JPEG 2000 is coded from "
+                      L"progressive pictures only, and the library makes no interlaced pictures progressive: give the "
+                      L"target a label of another coding, or an input of progressive pictures.");
     }
 }
 

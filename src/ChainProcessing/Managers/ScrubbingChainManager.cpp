@@ -59,10 +59,18 @@ ScrubbingChainManager::ScrubbingChainManager(const wchar_t* name, const MediaSes
                                              std::shared_ptr<IChainTargetProvider> targetProvider)
     : ChainManagerFacade(name, std::make_unique<Impl>(name, session, sourceProvider, targetProvider))
 {
-    KIV_ENFORCE(sourceProvider->seekSupported(), NotImplemented,
-                L"Cannot build chain '" << name << L"' in scrubbing mode as source does not support seeking.");
-    KIV_ENFORCE(targetProvider->scrubbingSupported(), NotImplemented,
-                L"Cannot build chain '" << name << L"' in scrubbing mode as target does not support scrubbing.");
+    if (!sourceProvider->seekSupported())
+        KIV_THROW(NotImplemented,
+                  L"Cannot build chain '"
+                      << name
+                      << L"' in scrubbing mode as source does not support seeking. A player plays OP1a files and "
+                         L"OP-Atom clips only.");
+    if (!targetProvider->scrubbingSupported())
+        KIV_THROW(NotImplemented,
+                  L"Cannot build chain '"
+                      << name
+                      << L"' in scrubbing mode as target does not support scrubbing. A player plays into samples that "
+                         L"the host is pushed or pulls: give the job such a target.");
 }
 
 std::int32_t ScrubbingChainManager::execute()

@@ -11,9 +11,10 @@ namespace Vantrel::ChainProcessing {
 
 IMFChainSourceProvider::IMFChainSourceProvider()
 {
-    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF), OperationNotAllowed,
-                L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
-                L"check the ENABLE_IMF toggle for more information.");
+    if (!Utilities::isFeatureActive(Utilities::Features::ENABLE_IMF))
+        KIV_THROW(OperationNotAllowed,
+                  L"IMF package reading is experimental and not enabled in the default configuration settings. Please "
+                  L"check the ENABLE_IMF toggle for more information.");
 }
 
 std::unique_ptr<IAssetInfoExtractor> IMFChainSourceProvider::createAssetInfoExtractor() const

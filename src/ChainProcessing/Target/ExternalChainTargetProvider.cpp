@@ -113,14 +113,19 @@ void ExternalChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings&
                 const SoundTrackInfo_const_ptr further = AssetInfoHandler::soundTrack(*host, next++);
                 if (!further)
                     break;
-                KIV_ENFORCE(sameSoundKind(*first, *further), InvalidStructure,
-                            L"Re-muxing source sound track to a different kinds of target ones is not supported.");
+                if (!sameSoundKind(*first, *further))
+                    KIV_THROW(InvalidStructure,
+                              L"Re-muxing source sound track to a different kinds of target ones is not "
+                              L"supported. The host's description gives sound tracks of other codings or "
+                              L"sampling for one source track: describe them alike.");
                 mapping.m_targetGroup.m_tracks.push_back(further->clone());
                 targetChannels += further->m_channelsCount;
             } else {
                 // The host track is wider: the next mapping's source joins this one.
-                KIV_ENFORCE(current + 1 < mappings.size(), InvalidStructure,
-                            L"Source doesn't have enough sound tracks to map the specified sample-based target ones.");
+                if (current + 1 >= mappings.size())
+                    KIV_THROW(InvalidStructure,
+                              L"Source doesn't have enough sound tracks to map the specified sample-based "
+                              L"target ones.");
                 const SoundTrackInfo_const_ptr joining = mappings[current + 1].m_sourceGroup.m_tracks.front();
                 mapping.m_sourceGroup.m_tracks.push_back(joining);
                 sourceChannels += joining->m_channelsCount;

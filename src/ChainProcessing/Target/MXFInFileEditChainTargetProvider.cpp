@@ -63,14 +63,17 @@ void MXFInFileEditChainTargetProvider::customizeTargetPictureTracks(PictureTrack
 {
     const AssetInfo& file = fileAssetInfo();
     const std::size_t tracks = AssetInfoHandler::pictureTracksCount(file);
-    KIV_ENFORCE(mappings.size() == tracks, InvalidStructure,
-                L"Vantrel specified source has " << mappings.size() << L" picture tracks while target file has "
-                                                 << tracks << L".");
+    if (mappings.size() != tracks)
+        KIV_THROW(
+            InvalidStructure,
+            L"Vantrel specified source has "
+                << mappings.size() << L" picture tracks while target file has " << tracks
+                << L". An edit in place writes the file's own tracks: give it an input of as many picture tracks.");
     const bool hasLabel = *m_targetAsset->videoTemplate() != 0;
     for (std::size_t index = 0; index < mappings.size(); ++index) {
         PictureTrackMapping& mapping = mappings[index];
-        KIV_ENFORCE(mapping.m_sourceGroup.m_tracks.size() == 1 && mapping.m_targetGroup.m_tracks.size() == 1,
-                    InvalidStructure, L"Vantrel doesn't support picture tracks mix-up.");
+        if (!(mapping.m_sourceGroup.m_tracks.size() == 1 && mapping.m_targetGroup.m_tracks.size() == 1))
+            KIV_THROW(InvalidStructure, L"Vantrel doesn't support picture tracks mix-up.");
         if (hasLabel)
             mapping.m_targetGroup.m_tracks.front()->copyPictureInfoFrom(*AssetInfoHandler::pictureTrack(file, index));
     }
@@ -79,9 +82,11 @@ void MXFInFileEditChainTargetProvider::customizeTargetPictureTracks(PictureTrack
 void MXFInFileEditChainTargetProvider::customizeTargetDataTracks(DataTrackMappings& mappings) const
 {
     const std::size_t tracks = AssetInfoHandler::dataTracksCount(fileAssetInfo());
-    KIV_ENFORCE(mappings.size() == tracks, InvalidStructure,
-                L"Vantrel specified source has " << mappings.size() << L" data tracks while target file has " << tracks
-                                                 << L".");
+    if (mappings.size() != tracks)
+        KIV_THROW(InvalidStructure,
+                  L"Vantrel specified source has "
+                      << mappings.size() << L" data tracks while target file has " << tracks
+                      << L". An edit in place writes the file's own tracks: give it an input of as many data tracks.");
 }
 
 void MXFInFileEditChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& mappings,
@@ -99,15 +104,16 @@ void MXFInFileEditChainTargetProvider::customizeTargetSoundTracks(SoundTrackMapp
                             << L" sound channels while target file has " << fileChannels << L".")
             .str();
     if (sourceChannels > fileChannels)
-        KIV_THROW(InvalidStructure, counts << L" An edit in place writes the file's own channels: give it an input of "
-                                           << L"as many, or fewer.");
+        KIV_THROW(InvalidStructure, counts
+                                        << L" An edit in place writes the file's own channels: give it an input of as "
+                                           L"many, or fewer.");
     if (sourceChannels < fileChannels) {
         const std::wstring fewer =
             L"Editing a file with more sound channels than those provided by the current source. " + counts;
         if (!Utilities::Config::instance().allowSilenceAudioTrackPatchInFileEdit()) {
-            KIV_THROW(InvalidStructure, fewer << L" Give an input of as many channels, or turn the setting "
-                                              << L"AllowSilenceAudioTrackPatchInFileEdit on to write silence in the "
-                                              << L"others.");
+            KIV_THROW(InvalidStructure,
+                      fewer << L" Give an input of as many channels, or turn the setting "
+                               L"AllowSilenceAudioTrackPatchInFileEdit on to write silence in the others.");
         }
         VANTREL_LOG_WARN(fewer << L" If any audio is inserted, there will be silence for the tracks that haven't been "
                                   L"provided for the edit duration.");
@@ -122,10 +128,11 @@ void MXFInFileEditChainTargetProvider::customizeTargetSoundTracks(SoundTrackMapp
                 break;
             }
             const auto& [source, target] = *cursor;
-            KIV_ENFORCE(source->m_channelsCount <= remaining, InvalidStructure,
-                        L"De-interleaving input audio for in-file-editing is not supported. Input has "
-                            << source->m_channelsCount << L" channels that can't be mapped into " << remaining
-                            << L" channels on the file beeing edited.");
+            if (source->m_channelsCount > remaining)
+                KIV_THROW(InvalidStructure,
+                          L"De-interleaving input audio for in-file-editing is not supported. Input has "
+                              << source->m_channelsCount << L" channels that can't be mapped into " << remaining
+                              << L" channels on the file beeing edited.");
             // The target takes the file's description at its own width.
             const std::uint32_t channels = target->m_channelsCount;
             target->copySoundInfoFrom(*existing);

@@ -118,9 +118,10 @@ void requireOneEditRate(const AssetInfo& assetInfo)
 {
     Rational32 editRate;
     for (const EssenceTrackInfo_ptr& track : assetInfo.m_tracks) {
-        KIV_ENFORCE(editRate == 0 || track->m_editRate == editRate, InvalidFormat,
-                    L"Target track has edit rate " << track->m_editRate << L" which is different to other's "
-                                                   << editRate);
+        if (!(editRate == 0 || track->m_editRate == editRate))
+            KIV_THROW(InvalidFormat, L"Target track has edit rate "
+                                         << track->m_editRate << L" which is different to other's " << editRate
+                                         << L": the target's files hold tracks of one edit rate.");
         editRate = track->m_editRate;
     }
 }

@@ -22,9 +22,11 @@ namespace {
 void validatePicture(const PictureTrackInfo& picture)
 {
     if (PictureTrackInfoHandler::isD10Compatible(picture)) {
-        KIV_ENFORCE(picture.m_frameLayout == MXF::SDK::Metadata::Structural::FRAME_LAYOUT_SEPARATE_FIELDS,
-                    InvalidFormat,
-                    L"Unexpected frame layout for MPEG-2 IMX. Only SeparateFields is supported for OP1a container.");
+        if (picture.m_frameLayout != MXF::SDK::Metadata::Structural::FRAME_LAYOUT_SEPARATE_FIELDS)
+            KIV_THROW(InvalidFormat,
+                      L"Unexpected frame layout for MPEG-2 IMX. Only SeparateFields is supported for OP1a "
+                      L"container. The target's pictures are not of separate fields: give the target a label of "
+                      L"interlaced pictures.");
     } else {
         requireDVCProHDEditRate(picture, L"OP1a");
     }
@@ -73,8 +75,12 @@ void balanceChannels(SoundTrackMappings& mappings, std::size_t index)
         const bool nextFits = next != mappings.end() &&
                               haveSameFormat(*next->m_targetGroup.m_tracks.front(), *target) &&
                               next->m_sourceGroup.m_tracks.front()->m_channelsCount <= covered - needed;
-        KIV_ENFORCE(nextFits, InvalidStructure,
-                    L"Failed to re-map source sound channels in " << target->m_channelsCount << L"-channel tracks.");
+        if (!nextFits)
+            KIV_THROW(InvalidStructure,
+                      L"Failed to re-map source sound channels in "
+                          << target->m_channelsCount
+                          << L"-channel tracks. The input's sound tracks cannot be regrouped into tracks of that many "
+                             L"channels: give the target presets of another channel structure.");
         mapping.m_sourceGroup.m_tracks.push_back(next->m_sourceGroup.m_tracks.front());
         needed += mapping.m_sourceGroup.m_tracks.back()->m_channelsCount;
         mappings.erase(next);

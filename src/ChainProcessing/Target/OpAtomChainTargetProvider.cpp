@@ -100,7 +100,8 @@ void OpAtomChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& m
 void OpAtomChainTargetProvider::customizeTargetDataTracks(DataTrackMappings& mappings) const
 {
     constexpr wchar_t dropped[] =
-        L"Vantrel doesn't support writing non-ancillary data essence to the OpAtom container. Track will not be wrapped.";
+        L"Vantrel doesn't support writing non-ancillary data essence to the OpAtom container. Track will "
+        L"not be wrapped.";
     for (DataTrackMapping& mapping : mappings) {
         for (DataTrackInfo_ptr& target : mapping.m_targetGroup.m_tracks) {
             if (!target || isAncillary(*target))
@@ -116,9 +117,9 @@ void OpAtomChainTargetProvider::customizePictureProcessingInjector(const Picture
                                                                    std::unique_ptr<IChainInjector>& injector) const
 {
     requireSetUp();
-    KIV_ENFORCE(mappings.size() == 1 && mappings.front().m_sourceGroup.m_tracks.size() == 1 &&
-                    mappings.front().m_targetGroup.m_tracks.size() == 1,
-                InvalidStructure, L"Vantrel doesn't support wrapping multiple picture tracks to OpAtom.");
+    if (!(mappings.size() == 1 && mappings.front().m_sourceGroup.m_tracks.size() == 1 &&
+          mappings.front().m_targetGroup.m_tracks.size() == 1))
+        KIV_THROW(InvalidStructure, L"Vantrel doesn't support wrapping multiple picture tracks to OpAtom.");
     const PictureTrackMapping& mapping = mappings.front();
     if (PictureTrackInfoHandler::hasAlpha(*mapping.m_sourceGroup.m_tracks.front())) {
         VANTREL_LOG_INFO(L"HeadFrame extractor is not inserted as source picture track has active alpha signaled.");

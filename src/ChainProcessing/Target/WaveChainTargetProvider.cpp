@@ -11,9 +11,9 @@ namespace Vantrel::ChainProcessing {
 void WaveChainTargetProvider::validateTargetTrack(const EssenceTrackInfo& track) const
 {
     const auto* const sound = qv_track_cast<SoundTrackInfo>(&track);
-    KIV_ENFORCE(sound != nullptr, OperationNotAllowed,
-                L"Track with type '" << Kiv::Basic::enumToWString(track.m_trackType)
-                                     << L"' was found while creating wave target processor.");
+    if (sound == nullptr)
+        KIV_THROW(OperationNotAllowed, L"Track with type '" << Kiv::Basic::enumToWString(track.m_trackType)
+                                                            << L"' was found while creating wave target processor.");
 
     const bool uncompressed =
         SoundTrackInfoHandler::essenceEncodingFamily(*sound) == SOUNDESSENCEENCODINGFAMILY_UNCOMPRESSED;

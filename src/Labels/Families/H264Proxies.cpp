@@ -151,8 +151,10 @@ bool computeH264(const EncodingLabelTokens& tokens, const RasterTemplate& raster
     if (!proxyClass)
         KIV_THROW(InvalidFormat, invalidClassText(tokens, L"H.264"));
     if (proxyClass->encoding == highResolution) {
-        KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::KX_AVC_HIGHRES_PROXY), InvalidFormat,
-                    L"H264 Hi-res Proxy support was not toggled in configuration.");
+        if (!Utilities::isFeatureActive(Utilities::Features::KX_AVC_HIGHRES_PROXY))
+            KIV_THROW(InvalidFormat,
+                      L"H264 Hi-res Proxy support was not toggled in configuration. The classes LB, SQ, HQ and HQX "
+                      L"need the toggle KX_AVC_HIGHRES_PROXY on in the settings.");
     }
     setCoding(target, proxyClass->encoding, YUV_420_8);
     return proxyClass->compute(raster, target);

@@ -54,8 +54,9 @@ void setProResGeometry(const RasterTemplate& raster, PictureTrackInfo& target)
 
 bool computeProRes(const EncodingLabelTokens& tokens, const RasterTemplate& raster, PictureTrackInfo& target)
 {
-    KIV_ENFORCE(Utilities::isFeatureActive(Utilities::Features::KX_PRORES), InvalidFormat,
-                L"ProRes support was not toggled in configuration.");
+    if (!Utilities::isFeatureActive(Utilities::Features::KX_PRORES))
+        KIV_THROW(InvalidFormat, L"ProRes support was not toggled in configuration. Turn the toggle KX_PRORES on in "
+                                 L"the settings to code ProRes.");
     const ProResClass* codecClass = findClass(proResClasses, tokens.labelClass);
     if (!codecClass)
         KIV_THROW(InvalidFormat, invalidClassText(tokens, L"ProRes"));
