@@ -129,6 +129,25 @@ TEST_F(Settings, EveryEngineValueIsReadAndTwoOutliveAReset)
     EXPECT_TRUE(m_config.allowSilenceAudioTrackPatchInFileEdit());
 }
 
+TEST_F(Settings, AToggleThatTheLibraryDoesNotReadIsWarnedOfAndChangesNothing)
+{
+    LogCapture log;
+    applyClient(settingsDocument("<FeatureToggles>" + toggle("FeatureToggle", "ENABLE_IMFF", "true") +
+                                 toggle("FeatureToggle", "enable_imf", "true") + "</FeatureToggles>"));
+    EXPECT_FALSE(isFeatureActive(Features::ENABLE_IMF));
+    for (const wchar_t* name : {L"ENABLE_IMFF", L"enable_imf"})
+        EXPECT_TRUE(log.contains(Level::Warn, L"The feature toggle '" + std::wstring(name) +
+                                                  L"' is set active, but the library reads no toggle of that name, "
+                                                  L"so it changes nothing: the toggles are those of "
+                                                  L"Vantrel/Features.h"))
+            << StringHelper::wstringToString(name);
+
+    log.clear();
+    applyClient(settingsDocument(enableImf));
+    EXPECT_TRUE(isFeatureActive(Features::ENABLE_IMF));
+    EXPECT_FALSE(log.contains(Level::Warn, L"The feature toggle '"));
+}
+
 TEST_F(Settings, ValuesMayStandBetweenTheBlanksThatTheSchemaAllows)
 {
     applyClient(settingsDocument("<MaxAllowedCutPrecharge>\n  7\n</MaxAllowedCutPrecharge>"
