@@ -230,10 +230,16 @@ AAFAssetInfoExtractor::Impl::timecodeTrackFromMaster(const TimeCode& masterTimec
     KIV_ENFORCE(masterTCRate.has_value(), InvalidFormat, L"MasterMob timecode doesn't have Edit Rate set.");
     const std::int64_t units = Core::convertSecondsToUnits(offsetSeconds, reduced(*masterTCRate));
     if (masterTimecode.Position64() < units)
-        KIV_THROW(InvalidValue, L"MasterMob timecode counter '"
-                                    << masterTimecode.Position64()
-                                    << L"' needs to be bigger than or equal to the offset from Master to Physical Mob '"
-                                    << units << L"'.");
+        KIV_THROW(InvalidValue,
+                  L"MasterMob timecode counter '"
+                      << masterTimecode.Position64()
+                      << L"' needs to be bigger than or equal to the offset from Master to Physical Mob '" << units
+                      << L"'. The AAF gives the clip's source no timecode of its own, so the source's is counted back "
+                         L"from the master clip's by the "
+                      << units
+                      << L" edit units at which the clip starts in its source, and would start before 00:00:00:00: "
+                         L"the AAF needs a timecode track in its physical source mob, or a master mob timecode of "
+                      << units << L" frames or more.");
     auto timecodeTrack = std::make_shared<PhysicalSourceTimecodeTrackInfo>();
     timecodeTrack->m_editRate = reduced(editRate);
     timecodeTrack->m_timecode = convertTimecode(masterTimecode - units);

@@ -357,6 +357,16 @@ TEST(AAFAssetInfoExtractor, TimecodeOfThePhysicalSource)
     EXPECT_EQ(derived.m_physicalTrackNumber, 1u);
     EXPECT_EQ(derived.m_timecode.toFrameCounter(), 0);
     EXPECT_EQ(assetInfo->m_startTimecode.toFrameCounter(), 50);
+
+    // A master timecode earlier than the clip's start in its source would put the source before midnight.
+    const AAFAssetInfoExtractor::Impl impl;
+    EXPECT_THROW_MESSAGE(impl.timecodeTrackFromMaster(Moravel::TimeCode(25, false, 10, rate25), 2, rate25, 1),
+                         Exceptions::InvalidValue,
+                         L"MasterMob timecode counter '10' needs to be bigger than or equal to the offset from Master "
+                         L"to Physical Mob '50'. The AAF gives the clip's source no timecode of its own, so the "
+                         L"source's is counted back from the master clip's by the 50 edit units at which the clip "
+                         L"starts in its source, and would start before 00:00:00:00: the AAF needs a timecode track in "
+                         L"its physical source mob, or a master mob timecode of 50 frames or more.");
 }
 
 TEST(AAFAssetInfoExtractor, StartTimecodeArithmetic)
