@@ -194,6 +194,9 @@ public:
     MXF::SDK::Templates::Rational<int> m_displayAspectRatio{0, 1};
     std::optional<std::uint8_t> m_activeFormatDescriptor;
     std::vector<MXF::SDK::Types::UniversalLabel> m_alternativeCenterCuts; ///< ST 2067-2 Annex G. Not compared.
+    /// The coding label of pictures whose encoding is "Unknown", for the host to be told what they are. Neither stored
+    /// nor compared.
+    std::optional<MXF::SDK::Types::UniversalLabel> m_unreadCoding;
 
     std::optional<MXF::SDK::Types::UniversalLabel> m_transferCharacteristic;
     std::optional<MXF::SDK::Types::UniversalLabel> m_codingEquations;

@@ -228,30 +228,49 @@ TEST(Transcoding, RefusesAPictureCodingThatTheTargetCannotWrapBeforeTouchingIt)
     }
 }
 
-/// MPEG-2 of the 4:2:2 profile at main level that is not D-10 is described, but has no decoder, and OP1a files do not
-/// take it: a job that must decode or wrap it says so, and nothing is written.
+/// MPEG-2 of main profile at main level (ffmpeg's default), which has no encoding of the library's, and of the 4:2:2
+/// profile at main level that is not D-10 are described, but have no decoder, and OP1a files do not take them: a job
+/// that must decode or wrap them says so, naming the coding, and nothing is written.
 TEST(Transcoding, SaysThatPicturesOfACodingThatNoDecoderReadsAreNotRead)
 {
-    const std::string source = op1aClip({.coding = MPEG2HD422, .frames = 2, .soundTracks = 0, .size = "720x576"});
-    const TempDirectory folder;
-    HostJob transcode(source, folder.file("coded.mxf"));
-    transcode.target().videoTemplate(L"IMX 50");
-    EXPECT_THROW_MESSAGE(transcode.run(), Vantrel::Exceptions::InvalidFormat,
-                         L" No decoder reads the source's pictures, whose coding is not read.");
+    const std::wstring mainLevel =
+        L"MPEG-2 of main profile at main level (the label 06.0e.2b.34.04.01.01.03.04.01.02.02.01.01.11.00)";
+    const struct {
+        Clip clip;
+        std::wstring transcoded;
+        std::wstring rewrapped;
+        std::wstring headFrame;
+    } cases[] = {
+        {{.coding = MPEG2HD422, .frames = 2, .soundTracks = 0, .size = "720x576"},
+         L" No decoder reads the source's pictures, whose coding is not read.",
+         L"No analyzer implemented for provided MPEG2 bitstream (MPEG-2 4:2:2 Profile Main Level Long-GOP): OP1a files "
+         L"take MPEG-2 as D-10, XDCAM and long GOP of high level only.",
+         L"The clip's head frame cannot be made, as no decoder reads its pictures, whose coding is not read: 'MPEG-2 "
+         L"4:2:2 Profile Main Level Long-GOP, 25/1, 720x"},
+        {{.coding = MPEG2OpenGOP, .frames = 2, .soundTracks = 0},
+         L" No decoder reads the source's pictures, whose coding is not read. They are " + mainLevel + L".",
+         L"No analyzer implemented for this picture essence family: Unknown. The input's pictures are " + mainLevel +
+             L", a coding that the library does not read: OP1a files take MPEG-2 as D-10, XDCAM and long GOP of high "
+             L"level only.",
+         L"'. They are " + mainLevel + L"."},
+    };
+    for (const auto& [clip, transcoded, rewrapped, headFrame] : cases) {
+        const std::string source = op1aClip(clip);
+        const TempDirectory folder;
+        HostJob transcode(source, folder.file("coded.mxf"));
+        transcode.target().videoTemplate(L"IMX 50");
+        EXPECT_THROW_MESSAGE(transcode.run(), Vantrel::Exceptions::InvalidFormat, transcoded);
 
-    HostJob rewrap(source, folder.file("rewrapped.mxf"));
-    EXPECT_THROW_MESSAGE(rewrap.run(), Vantrel::Exceptions::NotImplemented,
-                         L"No analyzer implemented for provided MPEG2 bitstream (MPEG-2 4:2:2 Profile Main Level "
-                         L"Long-GOP): OP1a files take MPEG-2 as D-10, XDCAM and long GOP of high level only.");
+        HostJob rewrap(source, folder.file("rewrapped.mxf"));
+        EXPECT_THROW_MESSAGE(rewrap.run(), Vantrel::Exceptions::NotImplemented, rewrapped);
 
-    const std::string clip = folder.file("Clip01");
-    HostJob atoms(source, clip);
-    atoms.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
-    atoms.target().metaFilePath(wide(clip).c_str());
-    EXPECT_THROW_MESSAGE(atoms.run(), Vantrel::Exceptions::InvalidFormat,
-                         L"The clip's head frame cannot be made, as no decoder reads its pictures, whose coding is not "
-                         L"read: 'MPEG-2 4:2:2 Profile Main Level Long-GOP, 25/1, 720x");
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+        const std::string clipFolder = folder.file("Clip01");
+        HostJob atoms(source, clipFolder);
+        atoms.target().assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        atoms.target().metaFilePath(wide(clipFolder).c_str());
+        EXPECT_THROW_MESSAGE(atoms.run(), Vantrel::Exceptions::InvalidFormat, headFrame);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
 }
 
 /// The 16-bit samples of 32-bit ones, as `soundChannels` gives them.

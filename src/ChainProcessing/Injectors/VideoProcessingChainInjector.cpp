@@ -6,6 +6,7 @@
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
 #include "Processors/BaseDecoder.h"
+#include "Utilities/Media/PictureEssenceCodingMapping.h"
 
 #include <boost/core/demangle.hpp>
 
@@ -48,8 +49,13 @@ bool namesAMatrix(const PictureTrackInfo& track)
 /// else from its television standard.
 std::wstring whyNoChain(const PictureTrackInfo& input, const PictureTrackInfo& target)
 {
-    if (Handler::isCompressed(input) && !PictureProcessingStrategy::isDecodable(input))
-        return L" No decoder reads the source's pictures, whose coding is not read.";
+    if (Handler::isCompressed(input) && !PictureProcessingStrategy::isDecodable(input)) {
+        const std::wstring reads = L" No decoder reads the source's pictures, whose coding is not read.";
+        return input.m_unreadCoding
+                   ? reads + L" They are " +
+                         Utilities::Media::PictureEssenceCodingMapping::nameOfUnreadCoding(*input.m_unreadCoding) + L"."
+                   : reads;
+    }
     const ColorModel from = Handler::colorModel(input);
     const ColorModel to = Handler::colorModel(target);
     if (from == to || from == COLORMODEL_UNKNOWN || to == COLORMODEL_UNKNOWN || namesAMatrix(input))

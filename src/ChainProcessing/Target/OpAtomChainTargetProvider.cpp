@@ -17,6 +17,7 @@
 #include "Model/TrackCast.h"
 #include "Processors/OpAtom/MoravelOpAtomTargetProcessor.h"
 #include "Utilities/Config.h"
+#include "Utilities/Media/PictureEssenceCodingMapping.h"
 #include "Utilities/WarningQueue.h"
 
 #include <Vantrel/MediaParameters.h>
@@ -154,9 +155,16 @@ void OpAtomChainTargetProvider::customizePictureProcessingInjector(const Picture
         const PictureTrackInfo_const_ptr pictures = qv_track_cast<PictureTrackInfo>(asked);
         if (pictures && PictureTrackInfoHandler::isCompressed(*pictures) &&
             !PictureProcessingStrategy::isDecodable(*pictures))
-            KIV_THROW(InvalidFormat, L"The clip's head frame cannot be made, as no decoder reads its pictures, whose "
-                                     L"coding is not read: '"
-                                         << PictureTrackInfoHandler::formatDescription(*pictures) << L"'.");
+            KIV_THROW(InvalidFormat,
+                      L"The clip's head frame cannot be made, as no decoder reads its pictures, whose coding is not "
+                      L"read: '"
+                          << PictureTrackInfoHandler::formatDescription(*pictures) << L"'."
+                          << (pictures->m_unreadCoding
+                                  ? L" They are " +
+                                        Utilities::Media::PictureEssenceCodingMapping::nameOfUnreadCoding(
+                                            *pictures->m_unreadCoding) +
+                                        L"."
+                                  : std::wstring()));
         KIV_THROW(InvalidFormat, L"Failed to insert HeadFrameExtractor to custom picture processing injector.");
     }
     if (!injector) {

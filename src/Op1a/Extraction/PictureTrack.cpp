@@ -235,6 +235,8 @@ void fillInfoForMPEGContainerKind(const Context& context, const FileDescriptor& 
     const auto& descriptor =
         expect<MPEG2VideoDescriptor>(given, L"GenericPictureEssenceDescriptor missing from suspected MPEG mxf file.");
     track.m_pictureEssenceEncoding = encodingOf(descriptor, Mapping::getMPEGEssenceEncoding);
+    if (track.m_pictureEssenceEncoding == ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN)
+        track.m_unreadCoding = descriptor.pictureEssenceCoding();
     fillInInfoFromCDCIDescriptor(context, descriptor, track);
     copyIfPresent(track.m_videoBitRate, descriptor.bitRate());
 }

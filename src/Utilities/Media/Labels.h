@@ -341,6 +341,8 @@ inline constexpr Label PRORES_PICTURE_ESSENCE_CODING_UL_MASK = Private::exceptVe
 inline constexpr Label DOLBY_E_SOUND_ESSENCE_CODING_MASK = Private::exceptVersion;
 inline constexpr Label SMPTE_Version_Mask = Private::exceptVersion;
 inline constexpr Label MPEG_PICTURE_ESSENCE_CODING_UL_MASK = Private::lastTwentyBits;
+/// Compares the MPEG-2 video node of a label, whatever its profile, level and pictures (bytes 13 to 15).
+inline constexpr Label MPEG_2_VIDEO_CODING_UL_MASK = Private::exceptVersionAndLastThree;
 inline constexpr Label AVC_PICTURE_ESSENCE_CODING_UL_MASK = Private::lastTwentyBits;
 inline constexpr Label QVXUNCOMPRESSED_PICTURE_ESSENCE_CODING_UL_MASK = Private::everything;
 inline constexpr Label SMPTE382_UNCOMPRESSED_SOUND_ESSENCE_CODING_UL_MASK = Private::exceptVersionAndLastTwentyBits;

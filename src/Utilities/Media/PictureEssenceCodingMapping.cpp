@@ -250,6 +250,17 @@ constexpr IntraClassLabels class100Labels{
 
 constexpr Label exactMask = QVXUNCOMPRESSED_PICTURE_ESSENCE_CODING_UL_MASK;
 
+struct ProfileAndLevel {
+    std::uint8_t code; ///< Byte 13 of an MPEG-2 picture coding label.
+    const wchar_t* name;
+};
+
+constexpr ProfileAndLevel mpeg2ProfilesAndLevels[] = {
+    {0x01, L"main profile at main level"},      {0x02, L"4:2:2 profile at main level"},
+    {0x03, L"main profile at high level"},      {0x04, L"4:2:2 profile at high level"},
+    {0x05, L"main profile at high-1440 level"},
+};
+
 Encoding findEncoding(const Label& label, std::span<const Coding> codings, const Label& mask)
 {
     for (const Coding& coding : codings) {
@@ -348,6 +359,19 @@ Encoding PictureEssenceCodingMapping::getMPEGEssenceEncoding(const Label& coding
             return encoding;
     }
     return findEncoding(coding, d10Codings, D10_PICTURE_ESSENCE_CODING_UL_MASK);
+}
+
+std::wstring PictureEssenceCodingMapping::nameOfUnreadCoding(const Label& coding)
+{
+    constexpr std::size_t profileAndLevelByte = 13;
+    const std::wstring label = L"the label " + coding.toString();
+    if (!compareMasked(coding, MPEG_PICTURE_ESSENCE_CODING_UL, MPEG_2_VIDEO_CODING_UL_MASK))
+        return label;
+    for (const ProfileAndLevel& entry : mpeg2ProfilesAndLevels) {
+        if (entry.code == coding[profileAndLevelByte])
+            return L"MPEG-2 of " + std::wstring(entry.name) + L" (" + label + L")";
+    }
+    return L"MPEG-2 (" + label + L")";
 }
 
 Encoding PictureEssenceCodingMapping::getD10CompressionID(const Label& coding)

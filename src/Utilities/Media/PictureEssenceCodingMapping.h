@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/UniversalLabel.h"
 
 #include <optional>
+#include <string>
 
 namespace Vantrel::Utilities::Media {
 
@@ -43,6 +44,10 @@ public:
     static void updateUndefinedJ2KEssenceEncoding(PictureTrackInfo& track);
     /// Applies whichever of the refinements is for the track's encoding.
     static void refineEncoding(PictureTrackInfo& track);
+
+    /// Names a coding that maps to no encoding, as the host is told of it: MPEG-2 by its profile and level, any other
+    /// by its label.
+    static std::wstring nameOfUnreadCoding(const Label& coding);
 
     /// The label to write for a track; none for uncompressed pictures and some MPEG-2 encodings.
     /// Throws `NotImplemented` or `InvalidLabel` for a format that the labels of its encoding do not cover.

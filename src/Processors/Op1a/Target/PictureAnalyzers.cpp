@@ -80,10 +80,20 @@ bool isWrappedMPEG2(const PictureTrackInfo& track)
            PictureTrackInfoHandler::isXDCAM(track);
 }
 
+/// Says what the pictures are where their coding is not read, as "Unknown" alone would not.
 [[noreturn]] void refuseFamily(const PictureTrackInfo& track)
 {
+    std::wstring unread;
+    if (track.m_unreadCoding) {
+        const std::wstring name =
+            Utilities::Media::PictureEssenceCodingMapping::nameOfUnreadCoding(*track.m_unreadCoding);
+        unread =
+            L" The input's pictures are " + name + L", a coding that the library does not read" +
+            (name.starts_with(L"MPEG-2") ? L": OP1a files take MPEG-2 as D-10, XDCAM and long GOP of high level only."
+                                         : L".");
+    }
     KIV_THROW(NotImplemented, L"No analyzer implemented for this picture essence family: "
-                                  << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L".");
+                                  << Kiv::Basic::enumToWString(track.m_pictureEssenceEncoding) << L"." << unread);
 }
 
 /// Names the coding, which "Unknown" is for MPEG-2 of profiles and levels that are not read.
