@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -260,17 +261,64 @@ std::string describe(const CommandLine& commandLine)
     return {reinterpret_cast<const char*>(xml), size};
 }
 
-// The colour of HD television, for pictures that do not say what theirs is.
-constexpr const char* bt709Overrides = R"(<SourceOverrides xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
-  <TrackParameters>
-    <PictureTrackInfoModifier>
-      <TransferCharacteristic>06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00</TransferCharacteristic>
-      <CodingEquations>06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00</CodingEquations>
-      <ColorPrimaries>06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00</ColorPrimaries>
-    </PictureTrackInfoModifier>
-  </TrackParameters>
-</SourceOverrides>
-)";
+/// What a picture track of the description gives for an element, or nothing.
+std::optional<std::string> pictureValue(const std::string& description, const std::string& element)
+{
+    const std::string open = "<qvei:" + element + ">";
+    const std::size_t at = description.find(open);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t start = at + open.size();
+    return description.substr(start, description.find('<', start) - start);
+}
+
+/// What a package needs to know of the pictures and an ordinary file may leave out or give otherwise: the colour of
+/// HD television for labels that are missing, the video range of the pictures' depth for levels that are missing,
+/// and co-siting as ST 2067-21 names it. Empty where the file gives all of it as a package does.
+std::string mezzanineOverrides(const std::string& description)
+{
+    struct Label {
+        const char* element;
+        const char* bt709;
+    };
+    static constexpr Label labels[] = {
+        {"TransferCharacteristic", "06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00"},
+        {"CodingEquations", "06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00"},
+        {"ColorPrimaries", "06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00"},
+    };
+    std::string modifier;
+    bool colourAssumed = false;
+    for (const Label& label : labels) {
+        if (pictureValue(description, label.element))
+            continue;
+        modifier += std::string("      <") + label.element + ">" + label.bt709 + "</" + label.element + ">\n";
+        colourAssumed = true;
+    }
+    if (colourAssumed)
+        std::cerr << "the input names no colour, or not all of it: its pictures are taken to be BT.709\n";
+
+    const int depth = std::atoi(pictureValue(description, "BitDepth").value_or("8").c_str());
+    if (!pictureValue(description, "MinRefLevel") && depth >= 8 && depth <= 16) {
+        const int scale = 1 << (depth - 8);
+        modifier += "      <MinRefLevel>" + std::to_string(16 * scale) + "</MinRefLevel>\n      <MaxRefLevel>" +
+                    std::to_string(235 * scale) + "</MaxRefLevel>\n      <ColorRange>" +
+                    std::to_string(224 * scale + 1) + "</ColorRange>\n";
+        std::cerr << "the input names no levels: its pictures are taken to be of video range\n";
+    }
+    // A descriptor that gives no siting has co-siting, the default of ST 377-1. In 4:2:2 pictures the siting of
+    // Rec. 601 (4), whose colour difference samples stand on the first of each pair of luma samples, and a vertical
+    // midpoint (6), where no lines are subsampled, are co-siting too.
+    const std::optional<std::string> siting = pictureValue(description, "ColorSiting");
+    const bool sameAsCoSiting =
+        pictureValue(description, "ColorSubsampling") == "4:2:2" && (siting == "4" || siting == "6");
+    if (!siting || sameAsCoSiting)
+        modifier += "      <ColorSiting>0</ColorSiting>\n";
+    if (modifier.empty())
+        return {};
+    return "<SourceOverrides xmlns=\"urn:ZUVO:Vantrel:PresetsAndOverrides\">\n  <TrackParameters>\n"
+           "    <PictureTrackInfoModifier>\n" +
+           modifier + "    </PictureTrackInfoModifier>\n  </TrackParameters>\n</SourceOverrides>\n";
+}
 
 // Each sound track of the mezzanine names the physical source track of its channel, from which the package's
 // channel labels are made, and its samples have the 24 bits that a package takes.
@@ -336,10 +384,9 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
 
     Vantrel::JobDefinition first;
     mezzanineStep.setUpInput(first);
-    if (description.find("<qvei:TransferCharacteristic>") == std::string::npos) {
-        std::cerr << "the input names no colour: its pictures are taken to be BT.709\n";
+    if (const std::string overrides = mezzanineOverrides(description); !overrides.empty()) {
         Vantrel::FileBasedAsset& input = dynamic_cast<Vantrel::FileBasedAsset&>(*first.inputAsset());
-        input.presetsAndOverrides(bt709Overrides);
+        input.presetsAndOverrides(overrides.c_str());
     }
     setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine, mezzaninePresets);
     first.setCutInfo(commandLine.cut());

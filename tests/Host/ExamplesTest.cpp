@@ -329,6 +329,31 @@ TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
     }
 }
 
+// Files of other makers name their levels and siting otherwise than a package must, or not at all: bmx gives 4:2:2
+// pictures the siting of Rec. 601, ffmpeg a vertical midpoint, and a file remuxed from raw essence no levels. The
+// package refused each of them once the whole mezzanine had been coded.
+TEST(Convert, PackagesPicturesThatNameNoLevelsOrCoSitingByAnotherName)
+{
+    const struct {
+        const char* options;
+        const char* said;
+    } cases[] = {{"-color_range 0", "taken to be of video range"}, {"-chroma_sample_location left", ""}};
+    for (const auto& [options, said] : cases) {
+        SCOPED_TRACE(options);
+        const std::string clip =
+            op1aClip({.coding = ClipCoding::VC3, .frames = 3, .soundTracks = 1, .options = options});
+        const TempDirectory folder;
+        const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr(said));
+        const Outcome track = runExample("describe", shellQuoted(folder.file("package/v000000.mxf")));
+        ASSERT_EQ(track.status, 0) << track.err;
+        for (const char* element :
+             {"<qvei:MinRefLevel>16<", "<qvei:MaxRefLevel>235<", "<qvei:ColorRange>225<", "<qvei:ColorSiting>0<"})
+            EXPECT_THAT(track.out, HasSubstr(element));
+    }
+}
+
 TEST(Convert, PackagingTwiceIntoOneFolderAtOnceLeavesOnePackageWholeAndNoMezzanine)
 {
     // Both made their mezzanine at one path: the one that was refused it removed it, and the other then failed too.
