@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include <pthread.h>
 
@@ -198,7 +199,8 @@ void Pipeline::submitUnit()
 
 void Pipeline::deal(Lane& lane, Job& job)
 {
-    start(lane);
+    if (!start(lane))
+        return;
     lane.waiting.push_back(&job);
     ++m_unfinished;
     lane.wake.notify_one();
@@ -214,19 +216,39 @@ void Pipeline::offer(Job& job)
         idle->wake.notify_one();
         return;
     }
-    const auto unstarted =
-        std::find_if(m_lanes.begin(), m_lanes.end(), [](const Lane& lane) { return !lane.thread.joinable(); });
+    const auto unstarted = std::find_if(m_lanes.begin(), m_lanes.end(),
+                                        [](const Lane& lane) { return !lane.thread.joinable() && !lane.refused; });
     if (unstarted != m_lanes.end())
         start(*unstarted);
 }
 
-void Pipeline::start(Lane& lane)
+bool Pipeline::start(Lane& lane)
 {
-    if (!lane.thread.joinable())
+    if (lane.thread.joinable())
+        return true;
+    try {
         lane.thread = std::thread([this, &lane] {
             pthread_setname_np(pthread_self(), m_plan.threadName);
             work(lane);
         });
+        return true;
+    } catch (const std::system_error& refusal) {
+        lane.refused = true;
+        const std::string reason = "The system refused a thread for a lane of the codec (" + refusal.code().message() +
+                                   "): the process is at its limit of threads, or of memory for their stacks.";
+        // Any lane takes the units of independent pictures, so those that run code on without this one.
+        const bool othersRun =
+            std::any_of(m_lanes.begin(), m_lanes.end(), [](const Lane& other) { return other.thread.joinable(); });
+        if (m_plan.historyFree && m_lanes.size() > 1 && othersRun) {
+            log(LogLevel::Warning, reason + " The lanes that run take its units.");
+            return false;
+        }
+        log(LogLevel::Error, reason);
+        if (m_error.empty())
+            m_error = reason;
+        m_changed.notify_all();
+        return false;
+    }
 }
 
 Pipeline::Job* Pipeline::nextJob(Lane& lane)

@@ -68,7 +68,8 @@ private:
         std::deque<Job*> waiting;  ///< Dealt to this lane: units in turn, and the end of the stream.
         std::deque<Job*> awaiting; ///< Begun, where units come back later, and without their unit yet.
         bool busy = false;
-        bool idle = false; ///< Waiting for work, and not yet woken for a unit of `m_free`.
+        bool idle = false;    ///< Waiting for work, and not yet woken for a unit of `m_free`.
+        bool refused = false; ///< The system refused it a thread.
         // The lane's thread owns these while it is busy.
         std::unique_ptr<Transform> transform;
         std::vector<std::uint8_t> joinedInput;
@@ -79,7 +80,9 @@ private:
     void submitUnit();
     void deal(Lane& lane, Job& job);
     void offer(Job& job);
-    void start(Lane& lane);
+    /// False where the system refuses the lane a thread: the failure of the stream, unless other lanes that run can
+    /// take its units.
+    bool start(Lane& lane);
     Job* nextJob(Lane& lane);
     void deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit);
     void dropFinishedJobs();

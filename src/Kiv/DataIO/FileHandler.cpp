@@ -92,7 +92,7 @@ void FileHandler::confirmWrites()
     checkState();
     if (!FileIO::fconfirm(*m_handle)) {
         const std::wstring reason = System::lastErrorMessage();
-        KIV_THROW(IOError, L"Error happened while completing the writes to a file: " << reason << L".");
+        KIV_THROW(IOError, L"Error happened while completing the writes to '" << m_path << L"': " << reason << L".");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <system_error>
 
 namespace Vantrel::Utilities::Thread {
 namespace {
@@ -166,7 +167,14 @@ void ThreadHolder::start(Lock& lock)
     VANTREL_LOG_INFO(L"ThreadHolder::run is about to start a thread " << m_threadName << L".");
     const auto startTime = steady_clock::now();
 
-    m_thread = std::thread(&ThreadHolder::process, this);
+    try {
+        m_thread = std::thread(&ThreadHolder::process, this);
+    } catch (const std::system_error& refusal) {
+        KIV_THROW(OSError, L"The system refused a thread for "
+                               << m_threadName << L" ("
+                               << Kiv::Utilities::StringHelper::fromUTF8Lossy(refusal.code().message())
+                               << L"): the process is at its limit of threads, or of memory for their stacks.");
+    }
     m_hasThread = true;
     m_request = Request::None;
 

@@ -1,10 +1,13 @@
 #include "Utilities/Thread/ThreadPool.h"
 
 #include "Core/Algorithms/ConcurrentQueue.h"
+#include "Kiv/Assert.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Utilities/Thread/JobFuture.h"
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -108,7 +111,7 @@ public:
         // another producer may have claimed the waiting worker meanwhile.
         growFor(1);
         if (m_queue.push({future, priority, m_nextSequence++}))
-            growFor(0);
+            growForQueued(*future);
         else
             future->abort();
     }
@@ -117,7 +120,7 @@ public:
     {
         if (!m_queue.tryPush({future, priority, m_nextSequence++}))
             return false;
-        growFor(0);
+        growForQueued(*future);
         return true;
     }
 
@@ -142,11 +145,30 @@ public:
     }
 
 private:
+    /// A job whose thread the system refuses is refused too: no worker takes it once it is aborted.
+    void growForQueued(JobFuture& future)
+    {
+        try {
+            growFor(0);
+        } catch (...) {
+            future.abort();
+            throw;
+        }
+    }
+
     void growFor(std::size_t comingJobs)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_aborted && m_workers.size() < m_maxThreadsCount && !hasEnoughWaitingWorkers(comingJobs))
+        if (m_aborted || m_workers.size() >= m_maxThreadsCount || hasEnoughWaitingWorkers(comingJobs))
+            return;
+        try {
             m_workers.push_back(std::make_unique<PoolWorker>(m_queue));
+        } catch (const std::system_error& refusal) {
+            KIV_THROW(OSError, L"The system refused a thread of a pool of "
+                                   << m_maxThreadsCount << L" ("
+                                   << Kiv::Utilities::StringHelper::fromUTF8Lossy(refusal.code().message())
+                                   << L"): the process is at its limit of threads, or of memory for their stacks.");
+        }
     }
 
     bool hasEnoughWaitingWorkers(std::size_t comingJobs) const

@@ -2,6 +2,7 @@
 #include "Utilities/Thread/SchedulerThread.h"
 #include "Utilities/Thread/ThreadPool.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Threads.h"
 
 #include <Vantrel/Exceptions.h>
 
@@ -216,6 +217,15 @@ TEST(ThreadPool, NoJobEscapesAnAbortThatMeetsItsStart)
             EXPECT_EQ(future->state(), State::ABORTED);
         }
     }
+}
+
+TEST(ThreadPool, AJobForWhichTheSystemRefusesAThreadIsRefusedSayingSo)
+{
+    // The system's refusal reached the host as a foreign exception, named by its type.
+    ThreadPool pool(2, POOL_QUEUE_UNLIMITED);
+    const TestSupport::ThreadsRefused refused;
+    EXPECT_THROW_MESSAGE(pool.queueJob(blockingJob(), 0), Vantrel::Exceptions::OSError,
+                         L"The system refused a thread of a pool of 2");
 }
 
 TEST(ThreadPool, RefusesJobsWhenFullOrAborted)

@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/Exceptions.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/Threads.h"
 
 #include <unistd.h>
 
@@ -112,6 +113,19 @@ TEST(ThreadHolder, KeepsAndLogsWhatTheWorkThrew)
         lastError = worker.getError();
     }
     EXPECT_THROW_MESSAGE(std::rethrow_exception(lastError), Vantrel::Exceptions::IOError, L"disk full");
+}
+
+TEST(ThreadHolder, AThreadThatTheSystemRefusesFailsTheRunSayingSo)
+{
+    CountingListener listener;
+    Worker worker(listener, [] { return false; });
+    {
+        const TestSupport::ThreadsRefused refused;
+        EXPECT_THROW_MESSAGE(worker.run(), Vantrel::Exceptions::OSError, L"The system refused a thread for worker");
+    }
+    // Once threads are to be had again, the holder runs as one that never tried.
+    worker.run();
+    listener.waitFor([&] { return worker.loopsFinished > 0; });
 }
 
 TEST(ThreadHolder, ResetLetsTheListenerQueryTheHolder)

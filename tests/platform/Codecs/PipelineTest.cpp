@@ -1,4 +1,5 @@
 #include "platform/Codecs/Kestrix/Pipeline.h"
+#include "tests/Support/Threads.h"
 #include "tests/platform/Codecs/Harness.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,57 @@ TEST(Pipeline, KeepsNoMoreBytesOfInputWaitingBeyondAUnitForEachLaneThanItsPlanAl
         std::vector<std::uint64_t> expected(total);
         std::iota(expected.begin(), expected.end(), 0);
         EXPECT_EQ(order, expected);
+    }
+}
+
+/// Every unit that the pipeline gives until it has drained, by the place in the stream that it begins with.
+std::vector<std::uint64_t> drained(Pipeline& pipeline)
+{
+    std::vector<std::uint64_t> order;
+    EXPECT_EQ(pipeline.flush(), UzoResult_OK);
+    while ((pipeline.waitForStatus(60'000, bits.flushDone | bits.outputReady) & bits.outputReady) != 0) {
+        NIBPtr<IKXMemoryBuffer> unit;
+        while (pipeline.pop(unit) == UzoResult_OK) {
+            std::uint64_t index = 0;
+            std::memcpy(&index, unit->ConstPtr(), sizeof index);
+            order.push_back(index);
+        }
+    }
+    return order;
+}
+
+TEST(Pipeline, LanesThatTheSystemRefusesAThreadLeaveTheirUnitsToThoseThatRunOrFailTheStreamSayingWhy)
+{
+    // The refusal escaped the push as a foreign exception, and the job failed with its type's name; a process at its
+    // limit of threads can still code independent pictures on the lanes that it has.
+    for (const bool historyFree : {true, false}) {
+        SCOPED_TRACE(historyFree ? "independent pictures" : "pictures dealt in turn");
+        Gate gate;
+        const Codec codec{1024, true, 0};
+        TransformPlan plan{true, [&](unsigned) { return std::make_unique<StandIn>(codec, gate); }, historyFree, 1};
+        Pipeline pipeline(plan, 4, bits, CodecHarness::bufferProvider());
+        ASSERT_EQ(pipeline.push(Jovix::Uzo::makeComponent<Unit>(1024), UnitBoundary::Ends), UzoResult_OK);
+        ASSERT_TRUE(gate.await(1));
+        std::uint64_t pushed = 1;
+        {
+            const TestSupport::ThreadsRefused refused;
+            while (pushed < 6 && accepts(pipeline) &&
+                   pipeline.push(Jovix::Uzo::makeComponent<Unit>(1024), UnitBoundary::Ends) == UzoResult_OK)
+                ++pushed;
+        }
+        gate.open();
+        if (historyFree) {
+            EXPECT_GT(pushed, 2u) << "no unit was left for a lane that was refused";
+            std::vector<std::uint64_t> expected(pushed);
+            std::iota(expected.begin(), expected.end(), 0);
+            EXPECT_EQ(drained(pipeline), expected);
+            EXPECT_EQ(pipeline.errorText(), "");
+        } else {
+            EXPECT_NE(pipeline.waitForStatus(60'000, bits.error) & bits.error, 0u);
+            EXPECT_NE(pipeline.errorText().find("The system refused a thread for a lane of the codec"),
+                      std::string::npos)
+                << pipeline.errorText();
+        }
     }
 }
 
