@@ -1,6 +1,7 @@
 #include "Jobs/CreatedFiles.h"
 
 #include "Kiv/DataIO/FileIO.h"
+#include "Kiv/DataIO/JobMarks.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "platform/MXF/Types/Platform.h"
@@ -106,12 +107,19 @@ void CreatedFiles::makeFolders(const std::wstring& path)
 void CreatedFiles::finishedWithin(const std::wstring& folder)
 {
     const std::filesystem::path root = pathOf(folder).lexically_normal();
-    const std::lock_guard lock(m_mutex);
-    for (Entry& entry : m_entries) {
-        const std::filesystem::path relative = pathOf(entry.path).lexically_normal().lexically_relative(root);
-        if (!entry.isFolder && !relative.empty() && *relative.begin() != "..")
-            entry.isFinished = true;
+    std::vector<std::wstring> finishedFiles;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Entry& entry : m_entries) {
+            const std::filesystem::path relative = pathOf(entry.path).lexically_normal().lexically_relative(root);
+            if (!entry.isFolder && !relative.empty() && *relative.begin() != "..") {
+                entry.isFinished = true;
+                finishedFiles.push_back(entry.path);
+            }
+        }
     }
+    for (const std::wstring& path : finishedFiles)
+        Kiv::DataIO::JobMarks::markFinished(path);
 }
 
 void CreatedFiles::removeUnfinished() noexcept

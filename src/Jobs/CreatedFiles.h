@@ -18,7 +18,8 @@ public:
     void addFile(const std::wstring& path);
     /// A file that is complete, which stays.
     void finished(const std::wstring& path);
-    /// Every file made in the folder or below it is complete: what the job made there belongs to one finished whole.
+    /// Every file made in the folder or below it is complete: what the job made there belongs to one finished whole,
+    /// and so loses its mark as unfinished (`JobMarks`).
     void finishedWithin(const std::wstring& folder);
     /// Makes the folder and those above it that are missing, and lists each that it made, to be removed only if
     /// nothing is left in it. Throws `IOError`.

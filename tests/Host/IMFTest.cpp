@@ -1,4 +1,5 @@
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
@@ -120,6 +121,30 @@ TEST_F(IMFPackage, HoldsATrackFilePerTrackAndDocumentsWhoseListsHoldTrue)
     // ffmpeg plays the composition through the asset map.
     EXPECT_EQ(probe(cpl, "format=duration", "-f imf"), "0.200000");
     EXPECT_EQ(probe(cpl, "stream=codec_name", "-f imf"), "prores pcm_s24le pcm_s24le");
+}
+
+TEST_F(IMFPackage, WhoseDocumentsAreGoneKeepsItsTrackFilesFromTheNextJob)
+{
+    // The track files of a finished package are masters: only those of a job that ended before its package may be
+    // written over by the next job into the folder.
+    const TempDirectory sources;
+    const std::string source = withPhysicalSource(
+        op1aClip({.coding = ClipCoding::ProRes, .frames = 3, .bits = 24, .options = hdProRes + "-profile:v 3"}),
+        sources.file("source.mxf"));
+    const TempDirectory folder;
+    HostJob first(source, folder.path());
+    first.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    first.complete();
+    for (const std::string& document : filesIn(folder.path(), ".xml"))
+        fs::remove(folder.file(document));
+    const std::string picture = readFile(folder.file("v000000.mxf"));
+
+    HostJob next(source, folder.path());
+    next.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    EXPECT_THROW_MESSAGE(next.run(), Exceptions::IOError,
+                         L" holds the track file " + wide(folder.file("v000000.mxf")) +
+                             L" already, which is not one that a job of this library left unfinished");
+    EXPECT_EQ(readFile(folder.file("v000000.mxf")), picture);
 }
 
 TEST_F(IMFPackage, IsNotWrittenForPicturesThatBreakTheApplicationRules)

@@ -2,6 +2,8 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -41,10 +44,11 @@ std::size_t wholeDvPictures(const std::string& path)
     return whole;
 }
 
-/// Rewraps `source` into `target` in a process of its own, which is killed once the target holds `bytes`. The
-/// rewrap reads a copy of `source` that grows as the target does and never gets its last tenth, so that it cannot
-/// finish before it is killed, however the machine's load paces the two processes.
-void killRewrapAfter(const std::string& source, const std::string& target, std::uintmax_t bytes)
+/// Rewraps `source` into `target`, with the options of `convert` given, in a process of its own, which is killed once
+/// `isFarEnough` holds. The rewrap reads a copy of `source` that grows as the target does and never gets its last
+/// tenth, so that it cannot finish before it is killed, however the machine's load paces the two processes.
+void killRewrapWhen(const std::string& source, const std::string& target, const std::vector<std::string>& options,
+                    const std::function<bool()>& isFarEnough)
 {
     const std::string growing = std::filesystem::path(target).replace_filename("growing.mxf").string();
     std::ifstream input(source, std::ios::binary);
@@ -61,7 +65,9 @@ void killRewrapAfter(const std::string& source, const std::string& target, std::
     grow(std::filesystem::file_size(source) * 3 / 10);
 
     const std::string program = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert";
-    std::vector<std::string> arguments{program, "--wait", "600000", growing, target};
+    std::vector<std::string> arguments{program, "--wait", "600000"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {growing, target});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -69,14 +75,9 @@ void killRewrapAfter(const std::string& source, const std::string& target, std::
     pid_t writer = 0;
     ASSERT_EQ(::posix_spawn(&writer, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
-    const auto size = [&] {
-        std::error_code missing;
-        const std::uintmax_t size = std::filesystem::file_size(target, missing);
-        return missing ? 0 : size;
-    };
     int status = 0;
     pid_t ended = 0;
-    while (size() < bytes && (ended = ::waitpid(writer, &status, WNOHANG)) == 0) {
+    while (!isFarEnough() && (ended = ::waitpid(writer, &status, WNOHANG)) == 0) {
         grow(256 * 1024);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -84,6 +85,18 @@ void killRewrapAfter(const std::string& source, const std::string& target, std::
     ::kill(writer, SIGKILL);
     ::waitpid(writer, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+std::uintmax_t sizeOf(const std::string& path)
+{
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(path, missing);
+    return missing ? 0 : size;
+}
+
+void killRewrapAfter(const std::string& source, const std::string& target, std::uintmax_t bytes)
+{
+    killRewrapWhen(source, target, {}, [&] { return sizeOf(target) >= bytes; });
 }
 
 TEST(KilledWriter, LeavesAnOP1aFileWhoseWholeFramesTheLibraryReads)
@@ -128,6 +141,61 @@ TEST(KilledWriter, LeavesAFileFromWhichAMasterClipIsMadeAndKeptThoughTheJobFails
         names.push_back(entry.path().extension().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".aaf", ".jpg", ".mxf", ".mxf", ".mxf"}));
+}
+
+TEST(KilledWriter, LeavesAClipFolderThatTheNextJobWritesItsClipIntoWithoutHandCleaning)
+{
+    // The killed job left its head frame, which the next job took for the user's, and refused the folder for.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 500, .channels = 2});
+    const TempDirectory folder;
+    const std::string clip = folder.file("Clip01");
+    const std::string headFrame = clip + "/Clip01.jpg";
+    const auto unfinishedAtoms = [&] {
+        std::vector<std::string> atoms;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(clip + "/Creating", missing))
+            atoms.push_back(entry.path().string());
+        std::sort(atoms.begin(), atoms.end());
+        return atoms;
+    };
+    killRewrapWhen(source, clip, {"--to", "opatom"}, [&] {
+        const std::vector<std::string> atoms = unfinishedAtoms();
+        return sizeOf(headFrame) > 0 && !atoms.empty() && sizeOf(atoms.front()) > 1'000'000;
+    });
+    const std::vector<std::string> left = unfinishedAtoms();
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(std::filesystem::exists(clip + "/Clip01.aaf"));
+    // A copy of it, as a user makes one, is no job's.
+    const std::string userClip = folder.file("Clip02");
+    std::filesystem::create_directory(userClip);
+    std::filesystem::copy_file(headFrame, userClip + "/Clip02.jpg");
+
+    const CommandResult next = runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to opatom " +
+                                          shellQuoted(source) + " " + shellQuoted(clip) + " 2>&1");
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_TRUE(std::filesystem::exists(clip + "/Clip01.aaf"));
+    std::vector<std::string> atoms;
+    for (const auto& entry : std::filesystem::directory_iterator(clip)) {
+        if (entry.path().extension() == ".mxf")
+            atoms.push_back(entry.path().string());
+    }
+    ASSERT_EQ(atoms.size(), 3u);
+    for (const std::string& atom : atoms) {
+        expectDecodableMxf(atom);
+        if (atom.find("_V01.") != std::string::npos) {
+            EXPECT_EQ(pictureChecksums(atom), pictureChecksums(source));
+        }
+    }
+    EXPECT_EQ(probe(headFrame, "stream=codec_name"), "mjpeg");
+    // What the killed job had begun of its atoms is its own, and is left where it was: it may be all that there is of
+    // a recording.
+    EXPECT_EQ(unfinishedAtoms(), left);
+
+    const CommandResult refused = runCommand(std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to opatom " +
+                                             shellQuoted(source) + " " + shellQuoted(userClip) + " 2>&1");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("which is not one that a job of this library left unfinished"), std::string::npos)
+        << refused.output;
 }
 
 } // namespace

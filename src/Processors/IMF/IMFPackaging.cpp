@@ -2,6 +2,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
 #include "Kiv/Basic/ScopeExit.h"
+#include "Kiv/DataIO/JobMarks.h"
 #include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Processors/IMF/IMFTargetProcessorImpl.h"
@@ -89,8 +90,10 @@ void IMFTargetProcessor::Impl::packageIMFDeliverable(CreatedFiles& created)
         }
         for (const std::wstring& path : packageFiles) {
             created.addFile(path);
-            if (isPackaged)
+            if (isPackaged) {
                 created.finished(path);
+                Kiv::DataIO::JobMarks::markFinished(path);
+            }
         }
     });
     const SDK::Metadata::AM::AssetMap& assetMap = packager.assetMap();

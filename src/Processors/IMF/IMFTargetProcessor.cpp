@@ -6,6 +6,8 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/EnumHelper.h"
 #include "Kiv/DataIO/FileIO.h"
+#include "Kiv/DataIO/JobMarks.h"
+#include "Kiv/Log.h"
 #include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
@@ -104,10 +106,18 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
         validateEssenceTrackIsSupported(*track);
         const std::wstring trackFile = trackFilePath(m_outputPath, track->m_trackType, index);
         refuseWritingTheInput(session, trackFile);
-        // Its track file would take the place of another package's.
-        KIV_ENFORCE(!Kiv::DataIO::FileIO::exists(trackFile), IOError,
-                    L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
-                                               << L" already.");
+        // Its track file would take the place of another package's, or of a file of the host's. One that a job marked
+        // as unfinished, in a folder that holds no package and that this job claims, was left by a job that ended
+        // before its package, as a killed one does: it is this job's to replace.
+        if (Kiv::DataIO::FileIO::exists(trackFile)) {
+            KIV_ENFORCE(Kiv::DataIO::JobMarks::isUnfinished(QVPathUtils::decodeIfFileURL(trackFile)), IOError,
+                        L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
+                                                   << L" already, which is not one that a job of this library left "
+                                                      L"unfinished: it is left as it is, and nothing is written.");
+            VANTREL_LOG_WARN(L"The track file " << trackFile
+                                                << L" is one that a job which ended before its package had finished "
+                                                   L"left in the folder: this job writes its own in its place.");
+        }
 
         const AssetInfo_ptr trackInfo = templateInfo->clone();
         trackInfo->m_tracks.push_back(track);
@@ -123,6 +133,8 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
         entry.m_trackType = track->m_trackType;
         entry.m_trackFile = QVPathUtils::decodeIfFileURL(trackFile);
         entry.m_targetProcessor = factory.create(session, name, trackAsset, trackInfo);
+        // Until the package is written, which takes the mark away.
+        Kiv::DataIO::JobMarks::markUnfinished(entry.m_trackFile);
         entry.m_targetProcessor->setConstraints(constraints);
         entry.m_targetProcessor->setMediaAssetCallback(&entry.m_assetCallback);
     }

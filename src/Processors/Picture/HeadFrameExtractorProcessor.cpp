@@ -6,6 +6,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileHandler.h"
 #include "Kiv/DataIO/FileIO.h"
+#include "Kiv/DataIO/JobMarks.h"
 #include "Kiv/Log.h"
 #include "Model/TrackCast.h"
 #include "Processors/Picture/HeadFrameChain.h"
@@ -69,11 +70,20 @@ HeadFrameExtractorProcessor::HeadFrameExtractorProcessor(const MediaSessionInter
     VANTREL_LOG_INFO(L"HeadFrameExtractor::ctor: targetPath = " << m_targetPath << L" headFrameOffset = "
                                                                 << m_headFrameOffset);
     // A picture of that name in the folder is the user's, or a clip's that was written there: it is not replaced, and
-    // the job is refused before anything is written, as for a folder that holds the clip's AAF.
+    // the job is refused before anything is written, as for a folder that holds the clip's AAF. One that a job marked
+    // as unfinished, in a folder that holds no AAF and that no job claims now (the target claims it before this is
+    // made), was left by a job that ended before its clip, as a killed one does: it is this job's to replace.
     const std::wstring image = imagePath();
-    if (Kiv::DataIO::FileIO::exists(image))
-        KIV_THROW(IOError, L"The folder of the clip holds a file of the clip's head frame already: '"
-                               << image << L"'. It is left as it is, and nothing is written.");
+    if (Kiv::DataIO::FileIO::exists(image)) {
+        if (!Kiv::DataIO::JobMarks::isUnfinished(image))
+            KIV_THROW(IOError, L"The folder of the clip holds a file of the clip's head frame already: '"
+                                   << image
+                                   << L"', which is not one that a job of this library left unfinished. It is left as "
+                                      L"it is, and nothing is written.");
+        VANTREL_LOG_WARN(L"The head frame '" << image
+                                             << L"' is that of a clip that a job which ended before it had finished "
+                                                L"it left in the folder: this job writes its own in its place.");
+    }
     const bool isValid = tryCreateProcessorsChain();
     KIV_ENFORCE(isValid, InvalidState, L"HeadFrameExtractorProcessor couldn't create processing chain.");
     VANTREL_LOG_INFO(L"HeadFrameExtractor::ctor: processingChain.isValid = " << isValid);
@@ -208,6 +218,8 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
     session().createdFiles().opening(path);
     Kiv::DataIO::FileHandler file(path, Kiv::DataIO::FileIO::CreateAlways);
     session().createdFiles().addFile(path);
+    // Until its clip is finished, which takes the mark away.
+    Kiv::DataIO::JobMarks::markUnfinished(path);
     file.write(jpeg.m_buffer, jpeg.m_size);
     KIV_ENFORCE(file.close(), IOError, L"Couldn't finish writing the head frame \"" << path << L"\".");
 

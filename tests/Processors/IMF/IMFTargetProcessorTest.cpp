@@ -1,5 +1,6 @@
 #include "Processors/IMF/IMFTargetProcessor.h"
 
+#include "Kiv/DataIO/JobMarks.h"
 #include "Model/AssetInfo.h"
 #include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
@@ -179,6 +180,25 @@ TEST_F(IMFTarget, RefusesWhatCannotBecomeAPackageInTheOrderOfItsChecks)
         change(target);
         EXPECT_THROW_MESSAGE(target.create(), Exceptions::BaseException, message);
     }
+}
+
+TEST_F(IMFTarget, ReplacesOnlyATrackFileThatAJobLeftUnfinishedInAFolderWithoutAPackage)
+{
+    // A killed job left its track files, and the next job was refused the folder for them as for the host's own.
+    info->m_tracks = {proResTrack(1), sampleSoundTrack(2, 1)};
+    const std::string sound = folder.file("a000001.mxf");
+    writeFile(sound, "the host's own file");
+    EXPECT_THROW_MESSAGE(create(), Exceptions::IOError,
+                         L" holds the track file " + wide(sound) +
+                             L" already, which is not one that a job of this library left unfinished: it is left as "
+                             L"it is, and nothing is written.");
+    EXPECT_EQ(readFile(sound), "the host's own file");
+
+    Kiv::DataIO::JobMarks::markUnfinished(wide(sound));
+    ASSERT_TRUE(Kiv::DataIO::JobMarks::isUnfinished(wide(sound))) << "the file system keeps no attributes";
+    factory.requests.clear();
+    EXPECT_EQ(create()->trackCount(), 2u);
+    EXPECT_EQ(factory.requests.size(), 2u);
 }
 
 TEST_F(IMFTarget, WithoutTracksPackagesAnEmptyCompositionOnItsSecondIteration)
