@@ -58,17 +58,21 @@ std::string packageSource(const TempDirectory& scratch)
 /// A job whose input the test pushes: it holds its target open, partly written, until `finish` pushes the rest.
 class HeldJob {
 public:
+    /// More than the target reads ahead before it writes its first unit.
+    static constexpr std::size_t held = 90;
+
     /// `pattern` is the target's path, or its pattern for a Wave target, or the folder of a clip or a package. The job
-    /// is held once it has written a unit, or, with `first` 0, once it waits for its first.
+    /// is held once it has written a unit, or, with `first` 0, once it waits for its first. A clip's atoms go into
+    /// `mediaFolder` where one is given.
     HeldJob(AssetKind kind, const std::string& pattern, std::size_t first = held,
-            const std::string& source = sourceClip())
+            const std::string& source = sourceClip(), const std::string& mediaFolder = "")
         : m_pulled(pullAll(source)), m_first(first)
     {
         ISampleBasedPushInputAsset& input = m_job.job.setupSampleBasedPushInput(
             reinterpret_cast<const unsigned char*>(m_pulled->description.data()), m_pulled->description.size());
         FileBasedAsset& target = m_job.job.setupFileBasedTarget(testProduct());
         target.assetKind(kind);
-        target.pushBackMediaFilePath(wide(pattern).c_str());
+        target.pushBackMediaFilePath(wide(mediaFolder.empty() ? pattern : mediaFolder).c_str());
         if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
             target.metaFilePath(wide(pattern).c_str());
         // Progress is reported as units flow; a target that has taken all that there is and waits is reported as
@@ -108,9 +112,6 @@ public:
     }
 
 private:
-    /// More than the target reads ahead before it writes its first unit.
-    static constexpr std::size_t held = 90;
-
     /// On the job's thread.
     void tellHalfWritten()
     {
@@ -256,6 +257,34 @@ TEST(TargetInUse, ASecondJobGivenTheFolderOfAClipOrAPackageThatAJobWritesFailsAt
             EXPECT_TRUE(written == packageFiles(reference.file("Clip01")));
             EXPECT_THAT(written, testing::Contains(testing::Key(
                                      row.kind == AssetKind::IMF_MEDIA_ASSET ? "ASSETMAP.xml" : "Clip01.jpg")));
+        }
+    }
+}
+
+TEST(TargetInUse, ClipsThatShareAMediaFolderLeaveNoFolderOfTheirUnfinishedFilesWhicheverFinishesFirst)
+{
+    // Only the job that made the "Creating" folder took it away, so where it finished first the folder stayed, empty.
+    // One that was there before any job is the host's, and stays.
+    for (const bool firstFinishesFirst : {true, false}) {
+        for (const bool hostsFolder : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (firstFinishesFirst ? "the first" : "the second") << " finishes first"
+                                            << (hostsFolder ? ", in the host's folder" : ""));
+            const TempDirectory folder;
+            const std::string media = folder.file("media");
+            const std::string creating = media + "/Creating";
+            if (hostsFolder)
+                std::filesystem::create_directories(creating);
+            std::optional<HeldJob> first(std::in_place, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, folder.file("Clip01"),
+                                         HeldJob::held, sourceClip(), media);
+            std::optional<HeldJob> second(std::in_place, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, folder.file("Clip02"),
+                                          HeldJob::held, sourceClip(), media);
+            std::optional<HeldJob>& earlier = firstFinishesFirst ? first : second;
+            std::optional<HeldJob>& later = firstFinishesFirst ? second : first;
+            EXPECT_EQ(earlier->finish(), HostJob::Result::CONVERSION_COMPLETED);
+            EXPECT_TRUE(std::filesystem::exists(creating)) << "the other's files are made there";
+            EXPECT_EQ(later->finish(), HostJob::Result::CONVERSION_COMPLETED);
+            EXPECT_EQ(std::filesystem::exists(creating), hostsFolder);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(media), {}), hostsFolder ? 7 : 6);
         }
     }
 }

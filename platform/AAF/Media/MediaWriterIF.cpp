@@ -163,13 +163,27 @@ private:
     void createFile(const Filelist& filelist)
     {
         const std::wstring folder = joined(m_storage.mediaFolder, m_storage.creatingFolder);
-        createFolders(folder);
         for (unsigned attempt = 0; !m_file; ++attempt) {
             const std::wstring name = mediaFileName(filelist, m_track, attempt);
             if (!fileExists(joined(m_storage.mediaFolder, name)))
-                m_file = File::create(joined(folder, name));
+                m_file = createIn(folder, name);
             if (m_file)
                 fileName = name;
+        }
+    }
+
+    /// Another writer whose media folder is this one takes the sub-folder away once it has emptied it, which may come
+    /// between the folder's making and the file's.
+    static std::optional<File> createIn(const std::wstring& folder, const std::wstring& name)
+    {
+        for (int retries = 2;; --retries) {
+            createFolders(folder);
+            try {
+                return File::create(joined(folder, name));
+            } catch (const Exceptions::IOError&) {
+                if (retries == 0 || fileExists(folder))
+                    throw;
+            }
         }
     }
 

@@ -37,8 +37,11 @@ public:
     std::wstring createMediaFileLocator(const std::wstring& fileName, bool final) const;
     /// Both where the file is made and where it goes when it is finished.
     void registerMediaFile(const std::wstring& fileName) const;
-    /// After success: the files are kept, and the folder that they were made in goes when this target made it and
-    /// nothing else is left in it.
+    /// Once the writers have made the folder that the files are made in, where this target found none: it is then no
+    /// folder of the host's, and another job that shares the media folder may take it away.
+    void markCreatingFolder() const;
+    /// After success: the files are kept, and the folder that they were made in goes when nothing else is left in it
+    /// and this target or another job made it.
     void keepFinishedFiles() const;
     Core::SharedPtr<FileBasedAsset> createMediaAsset(bool final) const;
     void notifyMediaAssetLocationChanged(bool final) const;

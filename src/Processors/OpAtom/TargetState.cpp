@@ -4,6 +4,7 @@
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
+#include "Kiv/DataIO/JobMarks.h"
 #include "Kiv/Log.h"
 #include "MediaAssets/UserProductInfoImpl.h"
 #include "Model/AssetInfo.h"
@@ -178,6 +179,12 @@ void MoravelOpAtomTargetProcessor::Impl::registerMediaFile(const std::wstring& f
         created.addFile(joined(m_mediaFolder, fileName));
 }
 
+void MoravelOpAtomTargetProcessor::Impl::markCreatingFolder() const
+{
+    if (m_madeCreatingFolder)
+        Kiv::DataIO::JobMarks::markWorkFolder(joined(m_mediaFolder, m_creatingFolder));
+}
+
 void MoravelOpAtomTargetProcessor::Impl::keepFinishedFiles() const
 {
     CreatedFiles& created = m_owner.session().createdFiles();
@@ -188,9 +195,15 @@ void MoravelOpAtomTargetProcessor::Impl::keepFinishedFiles() const
     created.finished(m_aafFilePath);
     // With the clip's head frame beside its AAF.
     created.finishedWithin(MXF::SDK::Platform::widePath(MXF::SDK::Platform::pathOf(m_aafFilePath).parent_path()));
-    if (!m_madeCreatingFolder)
+    if (m_creatingFolder.empty())
         return;
-    const std::filesystem::path folder = MXF::SDK::Platform::pathOf(joined(m_mediaFolder, m_creatingFolder));
+    // Clips with folders of their own may share a media folder, and so the folder that their files are made in: the
+    // last of them to finish takes it away, whichever made it. One that was there before any job made it is the
+    // host's, and stays.
+    const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);
+    if (!m_madeCreatingFolder && !Kiv::DataIO::JobMarks::isWorkFolder(creating))
+        return;
+    const std::filesystem::path folder = MXF::SDK::Platform::pathOf(creating);
     std::error_code error;
     if (std::filesystem::is_empty(folder, error))
         std::filesystem::remove(folder, error);

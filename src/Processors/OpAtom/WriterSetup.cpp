@@ -118,6 +118,7 @@ void MoravelOpAtomTargetProcessor::Impl::openMediaFiles()
         }
         m_resultingAsset->pushBackMediaFilePath(createMediaFileLocator(writer->m_mediaFileName, true).c_str());
     }
+    markCreatingFolder();
 }
 
 DataIO::ElementUnitSource_ptr MoravelOpAtomTargetProcessor::Impl::masterTrackSource() const
