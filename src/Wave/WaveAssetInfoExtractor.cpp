@@ -86,10 +86,18 @@ void addFile(AssetInfo& assetInfo, const std::wstring& path)
     if (reader.nextChunk() != WaveReader::ChunkKind::Data)
         KIV_THROW(InvalidFormat, L"Unable to read data chunk while parsing file: " << path);
 
+    // The samples are counted from the data chunk's size, so a file cut inside its samples would be described as
+    // longer than it is wherever chunks ahead of them outweigh what was cut: the size must fit what follows it.
     const bool runsToTheEnd = reader.remainingData() == MXF::SDK::Essence::Wave::unknownSize;
-    const std::uint64_t dataSize = runsToTheEnd ? file->remaining() : reader.remainingData();
+    const std::uint64_t held = file->remaining();
+    const std::uint64_t dataSize = runsToTheEnd ? held : reader.remainingData();
     if (dataSize >= fileSize)
         KIV_THROW(InvalidFormat, L"Unable to get size of data while parsing file: " << path);
+    if (dataSize > held)
+        KIV_THROW(InvalidFormat, L"Unable to get size of data while parsing file: "
+                                     << path << L". Its data chunk gives " << dataSize << L" bytes from offset "
+                                     << file->absoluteOffset() << L", and the file ends after " << held
+                                     << L" of them.");
 
     assetInfo.m_tracks.push_back(describeTrack(reader, assetInfo.m_tracks.size() + 1));
     if (assetInfo.m_duration.numerator() <= 0)

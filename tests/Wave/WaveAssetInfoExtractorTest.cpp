@@ -129,6 +129,13 @@ TEST_F(WaveDescription, RefusesFilesThatAreNotPCMWaveOrLieAboutTheirSize)
     EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidFormat,
                          L"Unable to get size of data while parsing file: " + tooLong);
 
+    // Cut inside its samples by less than the chunks ahead of them hold, the file is still larger than its data.
+    input.clearMediaFilePaths();
+    const std::wstring cut = add({.dataBytes = 100, .declaredDataSize = 150, .listChunk = true});
+    EXPECT_THROW_MESSAGE(extract(), Exceptions::InvalidFormat,
+                         L"Unable to get size of data while parsing file: " + cut +
+                             L". Its data chunk gives 150 bytes from offset 58, and the file ends after 100 of them.");
+
     input.clearMediaFilePaths();
     const std::string wave = waveBytes({.dataBytes = 100});
     const std::wstring floats = addBytes(std::string(wave).replace(20, 2, littleEndian(3, 2)));
