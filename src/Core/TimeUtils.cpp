@@ -5,6 +5,7 @@
 #include <Vantrel/InputMediaCut.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Vantrel::Core {
 
@@ -45,6 +46,16 @@ Int64 convertSecondsToUnits(const Rational64& seconds, const Rational32& rate)
 
 Rational64 convertUnitsToSeconds(Int64 units, const Rational32& rate)
 {
+    // Units and rates come from files and documents: a count of units at a slow rate can last longer than a 64-bit
+    // fraction holds, and wrapped it would be a length of any size or sign, which a walk over a timeline never ends.
+    if (rate.numerator() != 0) {
+        const Rational64 perNumerator(units, rate.numerator());
+        const Wide numerator = Wide{perNumerator.numerator()} * rate.denominator();
+        if (numerator < std::numeric_limits<Int64>::min() || numerator > std::numeric_limits<Int64>::max())
+            KIV_THROW(InvalidValue, units << L" edit units at the rate " << rate
+                                          << L" last longer than a length in seconds can hold as a fraction of "
+                                             L"64-bit integers.");
+    }
     return Rational64(units) / Rational64(rate);
 }
 

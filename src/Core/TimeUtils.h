@@ -26,7 +26,7 @@ constexpr Rational64 toRational64(const Rational& value)
 /// Saturates at the ends of the timeline. Throws `InvalidValue` for a zero denominator.
 Int64 convertSecondsToUnits(const Rational64& seconds, const Rational32& rate);
 
-/// Exact. A rate of 0 gives a zero denominator.
+/// Exact. A rate of 0 gives a zero denominator. Throws `InvalidValue` for a length that no 64-bit fraction holds.
 Rational64 convertUnitsToSeconds(Int64 units, const Rational32& rate);
 
 /// Rounds like `convertSecondsToUnits`. Throws `InvalidValue` for a source rate of 0, unless the target rate is 0 too.

@@ -59,6 +59,13 @@ TimelineSection_ptr EditListInfoIterator::nextSection()
     const Rational64 duration = nextDuration();
     if (duration == Rational64(0))
         m_finished = true;
+    // Lengths that no 64-bit fraction holds once they are summed wrap to any size or sign, and a walk that does not
+    // move on would never end.
+    if (!m_finished && !(m_position + duration > m_position)) {
+        KIV_THROW(InvalidElement, L"The edit list's sections cannot be counted on from "
+                                      << m_position << L" s by " << duration
+                                      << L" s: its lengths are too long to add up.");
+    }
 
     auto section = std::make_shared<TimelineSection>(m_position, duration);
     fillSection(*section, duration);

@@ -1,5 +1,6 @@
 #include "IMF/IMFComposition.h"
 
+#include "Core/TimeUtils.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/EditListReadingObjectsContainer.h"
@@ -21,7 +22,6 @@ namespace {
 namespace SDK = ::IMF::SDK;
 namespace CPL = SDK::Metadata::CPL;
 using MXF::SDK::Templates::Rational32;
-using Rational64 = MXF::SDK::Templates::Rational<long long>;
 
 /// One IMF track file as a source of clips. Its description is read once, when the source is made.
 class IMFTrackFileResourceSource final : public EditList::IEditSource {
@@ -94,11 +94,6 @@ private:
     MediaSessionInternal_ptr m_session;
 };
 
-Rational64 clipLength(std::int64_t intrinsicDuration, const Rational32& rate)
-{
-    return Rational64(intrinsicDuration) / Rational64(rate);
-}
-
 } // namespace
 
 Rational32 toRational32(const SDK::Types::Rational& rate, const std::wstring& owner)
@@ -156,7 +151,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                                               : track->editRate();
             KIV_ENFORCE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
-            clip->setLength(clipLength(trackFileResource->intrinsicDuration(), resourceEditRate));
+            clip->setLength(Core::convertUnitsToSeconds(trackFileResource->intrinsicDuration(), resourceEditRate));
 
             const auto source = std::make_shared<IMFTrackFileResourceSource>(trackFileResource->trackFileId());
             source->m_trackFile = locateResourceFilepath(assetMaps, trackFileResource->trackFileId());

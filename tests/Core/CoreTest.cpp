@@ -115,6 +115,17 @@ TEST(TimeUtils, AZeroDivisorThrowsInsteadOfKillingTheProcess)
     EXPECT_THROW(TimeRange(1, 1).align({1, 0}), InvalidValue);
 }
 
+TEST(TimeUtils, ALengthThatNoFractionHoldsIsRefusedRatherThanWrapped)
+{
+    constexpr Int64 most = std::numeric_limits<Int64>::max();
+    EXPECT_EQ(convertUnitsToSeconds(most, 25), Rational64(most, 25));
+    EXPECT_EQ(convertUnitsToSeconds(most / 1001, RATE_2997), Rational64(most / 1001 * 1001, 30000));
+    EXPECT_THROW_MESSAGE(convertUnitsToSeconds(most, Rational32(1, 2)), InvalidValue,
+                         L"9223372036854775807 edit units at the rate 1/2 last longer than");
+    EXPECT_THROW(convertUnitsToSeconds(most, RATE_2997), InvalidValue);
+    EXPECT_THROW(convertUnitsToSeconds(-most, Rational32(2147483646, 2147483647)), InvalidValue);
+}
+
 TEST(TimeRange, Intersects)
 {
     const struct {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace TestSupport;
 using namespace Vantrel;
@@ -125,6 +126,17 @@ TEST(TimelineSections, AZeroLengthFirstClipOnlyLeaves)
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_THAT(sections[0].newSources, ElementsAre(text(L"02", "0/1", "1/1", L"0")));
     EXPECT_THAT(sections[0].leavingSources, ElementsAre(text(L"01", "0/1", "0/1", L"0")));
+}
+
+TEST(TimelineSections, LengthsTooLongToAddUpAreRefusedRatherThanWalkedForEver)
+{
+    constexpr Rational64 longest{std::numeric_limits<long long>::max()};
+    const auto editList = editListOf({trackOf(1, 25, {clipOf(source(L"01"), 0, 0, longest)}),
+                                      trackOf(2, 25, {clipOf(source(L"02"), 0, 0, {1, 2})})});
+    EditListInfoIterator iterator(editList);
+    ASSERT_NE(iterator.nextSection(), nullptr);
+    EXPECT_THROW_MESSAGE(iterator.nextSection(), InvalidElement,
+                         L"The edit list's sections cannot be counted on from 1/2 s by -3/2 s");
 }
 
 TEST(TimelineSections, SourcesAnswerForTheirClipsAndRefuseWhatTheyLack)

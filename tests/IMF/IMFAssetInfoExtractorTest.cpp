@@ -369,6 +369,11 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
     throwsFor(Package(Package::resource("<EditRate>24 2147483648</EditRate><IntrinsicDuration>4</IntrinsicDuration>")),
               exceeded + L"denominator 2147483648 of the EditRate of the Resource "
                          L"'urn:uuid:00000000-0000-4000-8000-0000000000c1' lies outside 0 to 2147483647.");
+    // A length that no 64-bit fraction of seconds holds had wrapped, and the walk over the composition never ended.
+    throwsFor(Package(Package::resource("<EditRate>1 2147483647</EditRate>"
+                                        "<IntrinsicDuration>9223372036854775807</IntrinsicDuration>")),
+              L"9223372036854775807 edit units at the rate 1/2147483647 last longer than a length in seconds can "
+              L"hold");
     throwsFor(Package(good + good), L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having "
                                     L"more than 1 resource.");
     throwsFor(Package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>",
