@@ -65,21 +65,31 @@ unsigned getNumberOfChannels(const PictureTrackInfo& track)
 void verifyDIFHeaderBlock(const std::uint8_t* sequence, unsigned sequenceNumber)
 {
     const BlockID id(sequence);
-    KIV_ENFORCE(id.section == headerSection, IOError, L"Header block SCT is not 0");
+    if (id.section != headerSection)
+        KIV_THROW(IOError, L"Header block SCT is not 0: the input's DV pictures are damaged, so their aspect ratio "
+                           L"cannot be read or set.");
     if (id.sequence != sequenceNumber) {
         KIV_THROW(IOError, L"Header block sequence number is not expected. Expecting '"
                                << sequenceNumber << L"', received '" << id.sequence << L"'.");
     }
-    KIV_ENFORCE(id.number == 0, IOError, L"Header block number is not 0");
+    if (id.number != 0)
+        KIV_THROW(IOError, L"Header block number is not 0: the input's DV pictures are damaged, so their aspect "
+                           L"ratio cannot be read or set.");
 }
 
 void verifyDIFVAUXBlocks(const std::uint8_t* sequence, unsigned sequenceNumber)
 {
     for (unsigned block = 0; block < vauxBlocks; ++block) {
         const BlockID id(sequence + (firstVAUXBlock + block) * blockSize);
-        KIV_ENFORCE(id.section == vauxSection, IOError, L"VAUX block SCT is not 4");
-        KIV_ENFORCE(id.sequence == sequenceNumber, IOError, L"VAUX block sequence number is not expected");
-        KIV_ENFORCE(id.number == block, IOError, L"VAUX block number is not expected");
+        if (id.section != vauxSection)
+            KIV_THROW(IOError, L"VAUX block SCT is not 4: the input's DV pictures are damaged, so their aspect ratio "
+                               L"cannot be read or set.");
+        if (id.sequence != sequenceNumber)
+            KIV_THROW(IOError, L"VAUX block sequence number is not expected: the input's DV pictures are damaged, so "
+                               L"their aspect ratio cannot be read or set.");
+        if (id.number != block)
+            KIV_THROW(IOError, L"VAUX block number is not expected: the input's DV pictures are damaged, so their "
+                               L"aspect ratio cannot be read or set.");
     }
 }
 
@@ -99,7 +109,9 @@ bool AspectRatioFixerDVProcessor::checkOrFix(std::span<Byte> frame, Action onWro
 {
     const unsigned perChannel = sequencesPerChannel(*m_trackInfo);
     const unsigned sequences = getNumberOfChannels(*m_trackInfo) * perChannel;
-    KIV_ENFORCE(frame.size() == sequences * sequenceSize, InvalidFormat, L"Frame size of DV media is incorrect");
+    if (frame.size() != sequences * sequenceSize)
+        KIV_THROW(InvalidFormat, L"Frame size of DV media is incorrect: the input's DV pictures are damaged, so their "
+                                 L"aspect ratio cannot be read or set.");
 
     const std::uint8_t wanted = isWidescreen() ? display16To9 : display4To3;
     bool anyWrong = false;
