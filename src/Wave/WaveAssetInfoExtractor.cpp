@@ -2,6 +2,7 @@
 
 #include "Core/Rates.h"
 #include "DataIO/Bytes/FileDataSinkSource.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Model/AssetInfo.h"
@@ -46,7 +47,7 @@ private:
     DataIO::FileDataSinkSource m_file;
 };
 
-SoundTrackInfo_ptr describeTrack(const WaveReader& reader, std::uint32_t trackID)
+SoundTrackInfo_ptr describeTrack(const WaveReader& reader, std::uint32_t trackID, bool checkOnly)
 {
     auto track = std::make_shared<SoundTrackInfo>();
     track->m_trackID = trackID;
@@ -58,11 +59,14 @@ SoundTrackInfo_ptr describeTrack(const WaveReader& reader, std::uint32_t trackID
     track->m_channelsCount = reader.numberOfChannels();
     track->m_quantizationBits = reader.bitsPerSample();
     track->m_waveData = WaveData{reader.numberBlockAlign(), reader.avgBytesPerSecond()};
+    // As the other readers do: a damaged byte rate would otherwise reach the description, whose schema it can fail.
+    SoundTrackInfoHandler::fixWaveData(*track, checkOnly);
     return track;
 }
 
 /// The duration is counted in blocks, so a block that the channels and sample size do not give would describe
-/// another length of sound than the file holds. The byte rate is left unchecked, as nothing is counted by it.
+/// another length of sound than the file holds. The byte rate counts nothing, and is mended where it is not that of the
+/// blocks (`describeTrack`).
 void requireConsistentFormat(const WaveReader& reader, const std::wstring& path)
 {
     const std::uint64_t block = std::uint64_t{reader.numberOfChannels()} * ((reader.bitsPerSample() + 7u) / 8u);
@@ -73,7 +77,7 @@ void requireConsistentFormat(const WaveReader& reader, const std::wstring& path)
                                                          << L"-bit samples.");
 }
 
-void addFile(AssetInfo& assetInfo, const std::wstring& path)
+void addFile(AssetInfo& assetInfo, const std::wstring& path, bool checkOnly)
 {
     const auto file = std::make_shared<InternalFileSliceSource>(path);
     const std::uint64_t fileSize = file->remaining();
@@ -99,7 +103,7 @@ void addFile(AssetInfo& assetInfo, const std::wstring& path)
                                      << file->absoluteOffset() << L", and the file ends after " << held
                                      << L" of them.");
 
-    assetInfo.m_tracks.push_back(describeTrack(reader, assetInfo.m_tracks.size() + 1));
+    assetInfo.m_tracks.push_back(describeTrack(reader, assetInfo.m_tracks.size() + 1, checkOnly));
     if (assetInfo.m_duration.numerator() <= 0)
         assetInfo.m_duration =
             Rational64(dataSize, std::int64_t{reader.samplesPerSecond()} * reader.numberBlockAlign());
@@ -107,7 +111,7 @@ void addFile(AssetInfo& assetInfo, const std::wstring& path)
 
 } // namespace
 
-AssetInfo_ptr WaveAssetInfoExtractor::extract(const MediaSessionInternal& session, bool)
+AssetInfo_ptr WaveAssetInfoExtractor::extract(const MediaSessionInternal& session, bool checkOnly)
 {
     const auto* const inputAsset = dynamic_cast<const FileBasedAsset*>(session.jobDefinition().inputAsset());
     KIV_ENFORCE(inputAsset != nullptr, OperationNotAllowed,
@@ -117,7 +121,7 @@ AssetInfo_ptr WaveAssetInfoExtractor::extract(const MediaSessionInternal& sessio
     assetInfo->m_containerKind = AssetKind::WAVE_MEDIA_ASSET;
     assetInfo->m_startTimecode = MXF::SDK::Utils::TimeCode(timecodeBase, 0, false);
     for (std::size_t index = 0; index < inputAsset->mediaFilePathsCount(); ++index)
-        addFile(*assetInfo, Utilities::QVPathUtils::decodeIfFileURL(inputAsset->mediaFilePath(index)));
+        addFile(*assetInfo, Utilities::QVPathUtils::decodeIfFileURL(inputAsset->mediaFilePath(index)), checkOnly);
 
     Utilities::WarningHelper::passAccumulatedWarnings(m_notifier);
     return assetInfo;

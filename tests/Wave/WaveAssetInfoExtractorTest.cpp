@@ -1,5 +1,6 @@
 #include "Wave/WaveAssetInfoExtractor.h"
 #include "Core/Rates.h"
+#include "Descriptions/EssenceInfo.h"
 #include "Jobs/MediaSessionGeneric.h"
 #include "Model/AssetInfo.h"
 #include "Model/SoundTrackInfo.h"
@@ -121,6 +122,25 @@ TEST_F(WaveDescription, ReadsAFileURL)
     writeFile(path, waveBytes({.dataBytes = 1920}));
     input.pushBackMediaFilePath((L"file://" + std::wstring(path.begin(), path.end())).c_str());
     EXPECT_EQ(extract()->m_duration, Rational64(1, 100));
+}
+
+// The byte rate counts nothing, and a damaged one would otherwise fail the schema of the description that carries it.
+TEST_F(WaveDescription, MendsAByteRateThatIsNotThatOfItsBlocks)
+{
+    constexpr std::size_t byteRate = 28;
+    const std::string wave = waveBytes({.dataBytes = 100});
+    addBytes(std::string(wave).replace(byteRate, 4, littleEndian(0x7fffffff, 4)));
+    const AssetInfo_ptr described = extract();
+    ASSERT_TRUE(sound(*described, 0).m_waveData);
+    EXPECT_EQ(sound(*described, 0).m_waveData->m_avgBytesPerSecond, 192'000u);
+    const EssenceInfo essenceInfo(described);
+    const unsigned char* document = nullptr;
+    std::size_t size = 0;
+    EXPECT_NO_THROW(essenceInfo.essenceInfoXML(document, size));
+
+    const Utilities::MediaSessionGeneric session(job);
+    EXPECT_THROW_MESSAGE(Wave::WaveAssetInfoExtractor().extract(session, true), Exceptions::InvalidFormat,
+                         L"Found incorrect value of '2147483647' for WaveData::AvgBytesPerSecond.");
 }
 
 TEST_F(WaveDescription, RefusesFilesThatAreNotPCMWaveOrLieAboutTheirSize)
