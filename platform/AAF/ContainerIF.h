@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 
 namespace MXF::SDK::Metadata {
 class PartitionMetadata;
@@ -62,6 +63,11 @@ public:
 
     bool IsMediaFile() const { return m_atom != nullptr; }
 
+    /// The file that it was opened from; empty for one opened from bytes or made anew. A locator relative to the
+    /// file names a file beside it.
+    const std::wstring& path() const { return m_path; }
+    void setPath(std::wstring path) { m_path = std::move(path); }
+
     /// False for an OP-Atom file that had no footer when it was opened.
     bool IsComplete() const;
 
@@ -107,6 +113,7 @@ private:
     std::shared_ptr<AtomFile> m_atom;
     std::vector<std::unique_ptr<MobIF>> m_mobs;
     std::map<MobID, const MobIF*> m_mobsByID;
+    std::wstring m_path;
 
     mutable std::mutex m_sizeMutex;
     SizeInfo m_sizeInfo;

@@ -36,10 +36,16 @@ std::unique_ptr<ContainerIF> Helper::OpenContainer(const std::wstring& path) con
     std::optional<File> file = File::openForReading(path);
     if (typeOf(file) != m_type)
         return nullptr;
-    if (m_type == ContainerIF::TYPE_AAF)
-        return openAAF(Storage::StorageReader::open(path));
-    const std::shared_ptr<AtomFile> atom = translated([&] { return AtomFile::open(std::move(*file)); });
-    return atom ? std::make_unique<ContainerIF>(atom->metadata(), atom) : nullptr;
+    std::unique_ptr<ContainerIF> container;
+    if (m_type == ContainerIF::TYPE_AAF) {
+        container = openAAF(Storage::StorageReader::open(path));
+    } else {
+        const std::shared_ptr<AtomFile> atom = translated([&] { return AtomFile::open(std::move(*file)); });
+        container = atom ? std::make_unique<ContainerIF>(atom->metadata(), atom) : nullptr;
+    }
+    if (container)
+        container->setPath(path);
+    return container;
 }
 
 std::unique_ptr<ContainerIF> Helper::OpenContainer(std::span<const std::uint8_t> bytes) const

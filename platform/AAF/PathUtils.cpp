@@ -46,6 +46,19 @@ bool mayStartURIPart(std::string_view rest)
     return isLetter(rest.front()) || others.find(rest.front()) != others.npos;
 }
 
+/// RFC 3986: a scheme is a letter and then letters, digits, "+", "-" or ".", before the first ":". One letter is a
+/// drive's.
+bool startsWithScheme(std::wstring_view text)
+{
+    const std::size_t colon = text.find(L':');
+    if (colon == text.npos || colon < 2 || !isLetter(text[0]))
+        return false;
+    return std::all_of(text.begin() + 1, text.begin() + colon, [](wchar_t character) {
+        return isLetter(character) || (character >= L'0' && character <= L'9') || character == L'+' ||
+               character == L'-' || character == L'.';
+    });
+}
+
 } // namespace
 
 LocatorFormat netLocatorFormat(std::wstring_view locator)
@@ -89,6 +102,21 @@ std::wstring convertToFilepath(std::wstring_view locator)
     if (path.find(L'\0') != path.npos)
         throw Exceptions::OperationNotAllowed(L"The locator '" + std::wstring(locator) + L"' holds a zero character.");
     return path;
+}
+
+std::optional<std::wstring> resolveRelativeLocator(std::wstring_view locator, std::wstring_view folder)
+{
+    constexpr std::wstring_view bareFileScheme = L"file:";
+    if (netLocatorFormat(locator) != LocatorFormat::Unknown || folder.empty())
+        return std::nullopt;
+    if (startsWithIgnoringCase(locator, bareFileScheme) && !locator.substr(bareFileScheme.size()).starts_with(L"//"))
+        locator.remove_prefix(bareFileScheme.size());
+    else if (startsWithScheme(locator))
+        return std::nullopt;
+    const std::wstring relative = Jovix::Url::file_DecodeEscapes(locator);
+    if (relative.empty() || relative.find(L'\0') != relative.npos || isSeparator(relative.front()))
+        return std::nullopt;
+    return stringToWstring((MXF::SDK::Platform::pathOf(folder) / MXF::SDK::Platform::pathOf(relative)).native());
 }
 
 std::wstring convertToURL(std::wstring_view path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ std::wstring fixInvalidURICharacters(std::wstring_view uri);
 /// A URL is decoded, a path stays as it is. Throws `OperationNotAllowed` for `LocatorFormat::Unknown`, and for a path
 /// that would hold a zero character.
 std::wstring convertToFilepath(std::wstring_view locator);
+
+/// The path that a relative reference (RFC 3986) names from the folder of the file that holds it, its escapes
+/// decoded: "media/A1.mxf", "./A1.mxf", "../media/A1%20take.mxf", or the same after "file:" without an authority, as
+/// some writers give it. Nothing for any other locator, or without a folder.
+std::optional<std::wstring> resolveRelativeLocator(std::wstring_view locator, std::wstring_view folder);
 
 /// A relative path is taken from the working directory, and a URL stays one. Throws `OperationNotAllowed` if it is
 /// empty.

@@ -86,4 +86,9 @@ String::CUzoWChar file_DecodeURL(std::wstring_view url)
     return MXF::SDK::Platform::stringToWstring(pathOf(std::string_view(bytes).substr(scheme.size())));
 }
 
+String::CUzoWChar file_DecodeEscapes(std::wstring_view text)
+{
+    return MXF::SDK::Platform::stringToWstring(unescaped(MXF::SDK::Platform::wstringToString(text)));
+}
+
 } // namespace Jovix::Url

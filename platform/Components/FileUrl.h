@@ -21,4 +21,7 @@ String::CUTF8Char file_EncodeURL(std::wstring_view path);
 /// stays as it is.
 String::CUzoWChar file_DecodeURL(std::wstring_view url);
 
+/// The text with its escapes decoded, as a relative reference's path is; what is not a valid escape stays as it is.
+String::CUzoWChar file_DecodeEscapes(std::wstring_view text);
+
 } // namespace Jovix::Url

@@ -221,8 +221,8 @@ SlotID fileSlotOf(const FileMobIF& fileMob, const TrackIndex& track)
     return *slotID;
 }
 
-void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo, const FileMobIF& fileMob,
-                     const MasterTrackScan& scan)
+void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetInfo, const ContainerIF& container,
+                     const FileMobIF& fileMob, const MasterTrackScan& scan)
 {
     const std::vector<TrackIndex> tracks = fileMob.GetTracks();
     KIV_ENFORCE(tracks.size() > 0, InvalidElement, "SourceMob has invalid number of tracks!");
@@ -235,18 +235,16 @@ void describeFileMob(const AAFAssetInfoExtractor::Impl& impl, AssetInfo& assetIn
     const auto* multipleDescriptor = dynamic_cast<const Descriptors::MultipleDescriptor*>(&descriptor);
 
     if (tracks.size() == 1 && !multipleDescriptor) {
-        std::optional<std::wstring> mediaFile;
-        if (const std::optional<std::wstring> locator = Descriptors::locatorAt(descriptor, 0))
-            mediaFile = decodeLocator(locator->c_str());
+        const std::optional<std::wstring> mediaFile = locatedMediaFile(descriptor, container);
         completeTrack(impl, assetInfo, fileMob, tracks.front(), descriptor, fileSlotOf(fileMob, tracks.front()), scan,
                       mediaFile);
         return;
     }
 
     KIV_ENFORCE(multipleDescriptor != nullptr, InvalidType, L"MultipleDescriptor expected");
-    const std::optional<std::wstring> netLocator = Descriptors::locatorAt(descriptor, 0);
+    const std::optional<std::wstring> netLocator = locatedMediaFile(descriptor, container);
     KIV_ENFORCE(netLocator.has_value(), InvalidFormat, L"FileSourceMob without netlocator is not supported.");
-    const std::wstring mediaFile = decodeLocator(netLocator->c_str());
+    const std::wstring mediaFile = *netLocator;
     const std::size_t subDescriptorsCount = multipleDescriptor->subDescriptors.count();
     KIV_ENFORCE(subDescriptorsCount <= tracks.size(), InvalidValue,
                 L"MultipleDescriptor's count of subdescriptors is supposed to be less or equal to tracks count");
@@ -403,7 +401,7 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
 
     for (const MobID& fileMobID : scan.fileMobIDs) {
         KIV_ENFORCE(container.MobExists(fileMobID), NotFound, L"Null filemob received from container is not expected.");
-        describeFileMob(*this, assetInfo, fileMobOf(container, fileMobID), scan);
+        describeFileMob(*this, assetInfo, container, fileMobOf(container, fileMobID), scan);
     }
 
     const bool anyTrackLinked =

@@ -9,8 +9,11 @@
 #include "Utilities/Version.h"
 #include "platform/AAF/PathUtils.h"
 #include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/UserProductInfo.h>
+
+#include <filesystem>
 
 namespace Vantrel::AAF {
 
@@ -98,7 +101,7 @@ const MobIF* getMatchingPhysicalSourceMob(const ContainerIF& container,
                                  << physicalMobID->toString(StringRepresentation::DottedHex) << L"'.");
 }
 
-std::wstring decodeLocator(const wchar_t* locator)
+std::wstring decodeLocator(const wchar_t* locator, const std::wstring& folder)
 {
     std::wstring text = locator;
     if (Kiv::Utilities::PathUtils::isURL(text.c_str()) && !PathUtils::validateURICharacters(text))
@@ -121,6 +124,8 @@ std::wstring decodeLocator(const wchar_t* locator)
                         throw;
                     path = Utilities::QVPathUtils::decodeFileURL(text.c_str());
                 }
+            } else if (std::optional<std::wstring> resolved = PathUtils::resolveRelativeLocator(text, folder)) {
+                path = std::move(*resolved);
             } else {
                 VANTREL_LOG_ERROR(L"The string " << text << L" is not recognized as a file locator.");
             }
@@ -132,6 +137,29 @@ std::wstring decodeLocator(const wchar_t* locator)
     }
     Kiv::Utilities::PathUtils::makePreferred(path);
     return path;
+}
+
+std::optional<std::wstring> locatedMediaFile(const Descriptors::GenericDescriptor& descriptor,
+                                             const ContainerIF& container)
+{
+    using MXF::SDK::Platform::pathOf;
+    std::error_code failure;
+    const std::wstring folder =
+        container.path().empty()
+            ? std::wstring()
+            : MXF::SDK::Platform::stringToWstring(
+                  std::filesystem::absolute(pathOf(container.path()), failure).parent_path().native());
+    std::optional<std::wstring> first;
+    for (std::size_t index = 0; const std::optional<std::wstring> locator = Descriptors::locatorAt(descriptor, index);
+         ++index) {
+        std::wstring path = decodeLocator(locator->c_str(), folder);
+        std::error_code unknown;
+        if (!path.empty() && std::filesystem::exists(pathOf(path), unknown))
+            return path;
+        if (!first || first->empty())
+            first = std::move(path);
+    }
+    return first;
 }
 
 void translateUserProductInfo(const UserProductInfo& userProductInfo, std::wstring& company, std::wstring& product,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AAF/ContainerIF.h"
+#include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
 #include "platform/AAF/Mobs/SourceMobs.h"
 #include "platform/MXF/Types/UMID32.h"
@@ -40,8 +41,15 @@ const Moravel::MobIF* getMatchingPhysicalSourceMob(const Moravel::ContainerIF& c
 [[noreturn]] void failToOpenContainer(const std::wstring& path,
                                       std::optional<Moravel::ContainerIF::Type> expected = std::nullopt);
 
-/// The file path of a locator, in preferred form; empty, with an error in the log, if it names no file.
-std::wstring decodeLocator(const wchar_t* locator);
+/// The file path of a locator, in preferred form; empty, with an error in the log, if it names no file. A relative
+/// locator names a file from `folder`, the folder of the file that holds it; without one it names none.
+std::wstring decodeLocator(const wchar_t* locator, const std::wstring& folder = {});
+
+/// The file that the locators of a descriptor name, from the folder of `container`'s file: the first that is there,
+/// as an editor's locators may name one file on several systems; else what the first that names a file says. Nothing
+/// if there is no locator, and empty if none names a file.
+std::optional<std::wstring> locatedMediaFile(const Moravel::Descriptors::GenericDescriptor& descriptor,
+                                             const Moravel::ContainerIF& container);
 
 /// The host's product as the AAF layer takes it: the product UID in AAF's order of its halves.
 void translateUserProductInfo(const UserProductInfo& userProductInfo, std::wstring& companyName,

@@ -45,8 +45,7 @@ std::wstring unlocatedMedia(const Moravel::ContainerIF* container, const MXF::SD
         fileMob ? Moravel::Descriptors::locatorAt(fileMob->GetDescriptor(), 0) : std::nullopt;
     if (!locator || locator->empty())
         return L"which has no locator";
-    return L"whose locator '" + *locator +
-           L"' names no file by an absolute path or URL (a locator relative to the AAF is not followed)";
+    return L"whose locator '" + *locator + L"' names no file by a path or a file URL, absolute or relative to the AAF,";
 }
 
 /// The media of a clip is found as its sections start; a clip that could never be found is refused before then.

@@ -59,6 +59,7 @@ TEST(MoravelCommonUtils, DecodesLocatorsIntoPaths)
     for (const auto& [locator, path] : cases)
         EXPECT_EQ(decodeLocator(locator), path) << locator;
 
+    EXPECT_EQ(decodeLocator(L"media/A%201.mxf", L"/projects/Edit"), L"/projects/Edit/media/A 1.mxf");
     TestSupport::LogCapture log;
     EXPECT_EQ(decodeLocator(L"media/A1.mxf"), L"");
     EXPECT_TRUE(log.contains(Kiv::Log::Level::Error, L"The string media/A1.mxf is not recognized as a file locator."));

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -48,8 +49,9 @@ void setUpSequenceJob(HostJob& job, const std::string& aaf, const wchar_t* video
 }
 
 /// Takes the locators out of one file mob of an AAF, as writers leave it that do not know where the media lies, and
-/// puts `locator` in their place unless it is empty.
-void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob, const std::wstring& locator = L"")
+/// puts `locators` in their place.
+void replaceLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob,
+                     const std::vector<std::wstring>& locators)
 {
     const auto container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(aaf));
     ASSERT_NE(container, nullptr);
@@ -57,9 +59,14 @@ void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob
     auto* package = dynamic_cast<Structural::SourcePackage*>(preface.contentStorage()->package(fileMob));
     ASSERT_NE(package, nullptr);
     package->descriptor()->locators.removeAll();
-    if (!locator.empty())
+    for (const std::wstring& locator : locators)
         Moravel::Descriptors::addLocator(*package->descriptor(), locator);
     Moravel::saveFile(wide(aaf), container->serialize());
+}
+
+void dropLocators(const std::string& aaf, const MXF::SDK::Types::UMID32& fileMob, const std::wstring& locator = L"")
+{
+    replaceLocators(aaf, fileMob, locator.empty() ? std::vector<std::wstring>() : std::vector{locator});
 }
 
 /// Renders the composition of one clip into an OP1a file that others play, and gives its path.
@@ -179,6 +186,52 @@ TEST(SequencePlayback, PlaysSoundThatOutlastsThePicturesWhole)
     for (std::size_t unit = 0; unit < 20; ++unit)
         sound += a.tracks[1].units[unit];
     EXPECT_EQ(streamBytes(played, 1), sound);
+}
+
+/// Editors name the media of a clip relative to the AAF, as a project keeps its media beside it, and by several
+/// locators, for the systems that it is opened on: the media is where any of them leads from the AAF's folder.
+TEST(SequencePlayback, FindsTheMediaThatALocatorNamesRelativeToTheAAFOrAnyLaterOne)
+{
+    const TempDirectory folder;
+    const TempDirectory media;
+    const AtomClip a = writeAtomClip(media, 25, 1);
+    const std::filesystem::path beside = std::filesystem::path(folder.path()) / "Clip 01 \u00e9t\u00e9";
+    std::filesystem::create_directory(beside);
+    for (const AtomClip::Track& track : a.tracks)
+        std::filesystem::copy_file(track.path, beside / std::filesystem::path(track.path).filename());
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 5, 10)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound, 48000, {playedClip(a.masterMob, 2, 5 * samplesPerFrame, 10 * samplesPerFrame)}});
+
+    const std::wstring escapedFolder = L"Clip%2001%20%C3%A9t%C3%A9/";
+    const std::function<std::vector<std::wstring>(const std::wstring&)> cases[] = {
+        [&](const std::wstring& name) { return std::vector{escapedFolder + name}; },
+        [&](const std::wstring& name) { return std::vector{L"./" + escapedFolder + name}; },
+        [&](const std::wstring& name) { return std::vector{L"file:" + escapedFolder + name}; },
+        [&](const std::wstring& name) {
+            return std::vector<std::wstring>{L"file:///elsewhere/" + name, L"\\\\server\\share\\" + name,
+                                             wide((beside / narrow(name)).string())};
+        },
+    };
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        SCOPED_TRACE(index);
+        const std::string aaf = folder.file("edit.aaf");
+        saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+        for (std::size_t track = 0; track < a.tracks.size(); ++track) {
+            const std::wstring name = wide(std::filesystem::path(a.tracks[track].path).filename().string());
+            replaceLocators(aaf, a.filelist->tracks()[track].ownerMobID().umid(), cases[index](name));
+        }
+        const std::string played = folder.file("played.mxf");
+        HostJob job("", played);
+        setUpSequenceJob(job, aaf);
+        job.complete();
+        std::string sound;
+        for (std::size_t unit = 5; unit < 15; ++unit)
+            sound += a.tracks[1].units[unit];
+        EXPECT_EQ(streamBytes(played, 1), sound);
+        std::filesystem::remove(played);
+    }
 }
 
 /// Other writers may give the slots of a master mob an origin: a clip of the composition counts its start from it, and
@@ -354,12 +407,12 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
           L"' (" + EditList::EditSourceID(b.masterMob.buffer(), 32).to_string() + L"), plays the file mob '" +
               b.filelist->tracks()[1].ownerMobID().umid().toString() +
               L"', which has no locator and which the locator map does not name."}},
-        {"a clip whose file mob's locator is relative",
+        {"a clip whose file mob's locator names no file",
          {picture(cut(1, 1)), sound(cut(2, samplesPerFrame))},
-         L"clip_a1.mxf",
+         L"https://media.example/clip_a1.mxf",
          {L"The clip at index '1' of the edit track with ID '2', of master clip '",
-          L"', whose locator 'clip_a1.mxf' names no file by an absolute path or URL (a locator relative to the AAF "
-          L"is not followed) and which the locator map does not name."}},
+          L"', whose locator 'https://media.example/clip_a1.mxf' names no file by a path or a file URL, absolute or "
+          L"relative to the AAF, and which the locator map does not name."}},
         {"sound cut inside a frame",
          {picture(cut(1, 1)), sound({Moravel::MediaSegment::filler(5 * samplesPerFrame + 700),
                                      playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)})},

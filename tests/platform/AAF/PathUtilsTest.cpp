@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace Moravel14::Zuvo::Generic::PathUtils {
 namespace {
 
@@ -32,6 +35,31 @@ TEST(PathUtils, TellsLocatorsApartAndDecodesThemToPaths)
         EXPECT_EQ(netLocatorFormat(unknown), LocatorFormat::Unknown) << unknown;
         EXPECT_THROW(convertToFilepath(unknown), Exceptions::OperationNotAllowed) << unknown;
     }
+}
+
+TEST(PathUtils, ResolvesARelativeLocatorFromTheFolderOfItsFile)
+{
+    const struct {
+        const wchar_t* locator;
+        std::optional<std::wstring> path;
+    } cases[] = {
+        {L"A1.mxf", L"/media/Edit/A1.mxf"},
+        {L"./Clip%2001/V%C3%A4.mxf", L"/media/Edit/./Clip 01/V\u00e4.mxf"},
+        {L"../Clip 01/A1.mxf", L"/media/Edit/../Clip 01/A1.mxf"},
+        {L"file:Clip%2001/A1.mxf", L"/media/Edit/Clip 01/A1.mxf"},
+        {L"FILE:A1.mxf", L"/media/Edit/A1.mxf"},
+        // Absolute, of another scheme, or no name at all.
+        {L"/media/A1.mxf", std::nullopt},
+        {L"file:///media/A1.mxf", std::nullopt},
+        {L"C:\\media\\A1.mxf", std::nullopt},
+        {L"https://host/A1.mxf", std::nullopt},
+        {L"x-media:A1.mxf", std::nullopt},
+        {L"%2Fetc%2FA1.mxf", std::nullopt},
+        {L"", std::nullopt},
+    };
+    for (const auto& [locator, path] : cases)
+        EXPECT_EQ(resolveRelativeLocator(locator, L"/media/Edit"), path) << locator;
+    EXPECT_EQ(resolveRelativeLocator(L"A1.mxf", L""), std::nullopt);
 }
 
 TEST(PathUtils, EscapesWhatAURIMustNotHoldAndComesBackToThePath)
