@@ -44,6 +44,7 @@ struct MasterTrackScan {
     std::map<MobIDSlotID, Rational64> masterToFileOffsets;
     std::map<MobIDSlotID, SlotID> fileToMasterSlots;
     std::map<MobIDSlotID, FillerLengths> fillerLengths;
+    std::map<MobIDSlotID, Rational64> trackLengths; ///< In seconds, from the origin, fillers included.
     std::vector<MobID> fileMobIDs;
     std::optional<ReferenceTrack> reference;
     bool isSpanned = false;
@@ -140,8 +141,23 @@ void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF&
         scan.fileMobIDs.push_back(key.mobID);
     if (hasFillers || origin != 0)
         scan.fillerLengths.try_emplace(key, fillers);
+    std::int64_t slotLength = -origin;
+    for (const MediaSegment& segment : segments)
+        slotLength += segment.length;
+    scan.trackLengths.try_emplace(key, Core::convertUnitsToSeconds(slotLength, masterSlotRate));
     if (IsVideoTrack(track) || !scan.reference)
         scan.reference = ReferenceTrack{offset, fillers.preFiller, key};
+}
+
+/// A track that ends before the clip does is followed by black, silence or empty data to the clip's end, as editors
+/// play it, rather than by what its file holds beyond the track.
+void fillToTheEnd(MasterTrackScan& scan, const Rational64& duration, const Rational32& masterEditRate)
+{
+    for (const auto& [key, length] : scan.trackLengths) {
+        const std::int64_t missing = Core::convertSecondsToUnits(duration - length, masterEditRate);
+        if (missing > 0)
+            scan.fillerLengths[key].postFiller += Core::convertUnitsToSeconds(missing, masterEditRate);
+    }
 }
 
 /// The timecode that a precompute without any is given, where the toggle allows it.
@@ -378,6 +394,8 @@ void AAFAssetInfoExtractor::Impl::fillAssetInfo(AssetInfo& assetInfo, const Cont
         length = fileMobForOffset.GetLength();
     }
     assetInfo.m_duration = stored(Core::convertUnitsToSeconds(length, masterEditRate));
+    if (!scan.isSpanned && length >= 0)
+        fillToTheEnd(scan, Core::convertUnitsToSeconds(length, masterEditRate), masterEditRate);
 
     const Rational64 fileToPhysicalOffset =
         physicalMob ? fileToPhysicalSourceOffset(fileMobForOffset, reference.fileSlot.slotID)

@@ -55,6 +55,8 @@ struct ClipShape {
     std::int64_t leadingFiller = 0;
     bool secondPictureFileCollides = false; ///< A second picture file whose ID has the first one's checksum.
     bool soundInsideTheAAF = false;         ///< As an editor's import keeps it, in the AAF file itself.
+    Rational32 soundRate = rate25;          ///< Of the sound's master slot, which other writers give in samples.
+    std::int64_t soundLength = 100;         ///< In edit units of that rate.
 };
 
 /// A picture and a stereo sound track, 50 frames into a tape that starts at 10:00:00:00.
@@ -87,13 +89,13 @@ Moravel::Filelist makeClip(const ClipShape& shape = {})
     };
     addPicture(Moravel::MobID::createUnique());
 
-    MediaSegment sound{.length = 100, .sourceMobID = tape.mobID};
+    MediaSegment sound{.length = shape.soundLength, .sourceMobID = tape.mobID};
     sound.setSourceSlotIDs({2, 3});
     sound.mediaDescriptor = Providers::PCMDescriptorProvider({48000, 1}, 24, 2);
     Moravel::Descriptors::addLocator(*sound.mediaDescriptor, L"/media/Clip 01/A1.mxf");
     if (shape.soundInsideTheAAF)
         sound.mediaDescriptor->essenceContainer(Moravel::Descriptors::essenceInTheAAF);
-    clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, rate25, 2)).AddSegment(sound);
+    clip.insertTrack(MediaTrack({TrackKind::Sound, 0}, shape.soundRate, 2)).AddSegment(sound);
 
     if (shape.secondPictureFileCollides) {
         // Changing the ID by the bits of the generator polynomial keeps its CRC-32.
@@ -505,6 +507,35 @@ TEST(AAFAssetInfoExtractor, MasterTrackLayouts)
     EXPECT_EQ(describe(spanned)->m_duration, Rational64(4));
     EXPECT_EQ(log.lines(Kiv::Log::Level::Warn).size(), 1u);
     EXPECT_TRUE(log.contains(L"and only one segment; ignoring the _SPANNED_CLIP_FILLER_REMOVED."));
+}
+
+/// As editors play a master clip, it lasts as long as its longest track, also where the slots of its sound count
+/// samples; a track that ends before the clip does plays black or silence to the clip's end, not what its file holds
+/// beyond the track.
+TEST(AAFAssetInfoExtractor, AClipLastsAsLongAsItsLongestTrackAndTheOthersAreFilledToItsEnd)
+{
+    constexpr Rational32 samples{48000, 1};
+    const struct {
+        const char* name;
+        Rational32 soundRate;
+        std::int64_t soundLength;
+        Rational64 duration, picturePostFiller, soundPostFiller;
+    } cases[] = {
+        {"sound in frames that ends first", rate25, 90, {4}, {0}, {2, 5}},
+        {"sound in samples that ends first", samples, 90 * 1920, {4}, {0}, {2, 5}},
+        {"sound in samples that outlasts the pictures", samples, 110 * 1920, {22, 5}, {2, 5}, {0}},
+        // The odd samples of a frame make no frame of black.
+        {"sound in samples that outlasts the pictures by part of a frame", samples, 100 * 1920 + 700, {4}, {0}, {0}},
+        {"sound in samples that ends a few samples early", samples, 100 * 1920 - 700, {4}, {0}, {0}},
+    };
+    for (const auto& [name, soundRate, soundLength, duration, picturePostFiller, soundPostFiller] : cases) {
+        SCOPED_TRACE(name);
+        const AssetInfo_ptr clip = describe(makeClip({.soundRate = soundRate, .soundLength = soundLength}));
+        EXPECT_EQ(clip->m_duration, duration);
+        EXPECT_EQ(clip->m_tracks.at(0)->m_postFillerLength, picturePostFiller);
+        EXPECT_EQ(clip->m_tracks.at(1)->m_postFillerLength, soundPostFiller);
+        EXPECT_EQ(clip->m_tracks.at(1)->m_preFillerLength, Rational64(0));
+    }
 }
 
 TEST(AAFAssetInfoExtractor, PrecomputesWithoutTimecodeStartAtZeroWhereTheToggleAllows)

@@ -28,12 +28,15 @@ TimeCode primaryTimecode(const std::vector<Slot>& slots)
     return found;
 }
 
-/// Sound that ends inside a frame takes that frame, unless it is only the odd sample of a cadence.
-std::int64_t playedLength(const Slot& slot, const Rational32& rate)
+/// Sound that ends inside a frame takes that frame, unless it is only the odd sample of a cadence. Beside pictures,
+/// whose frames the clip counts, sound that counts samples lasts to its nearest frame: a frame of black is not made
+/// for a part of one.
+std::int64_t playedLength(const Slot& slot, const Rational32& rate, bool besidePictures)
 {
     const std::int64_t length = std::max<std::int64_t>(slot.length - slot.origin, 0);
     const std::int64_t nearest = convertUnits(length, slot.editRate, rate);
-    const bool leavesSamples = countsSamples(slot) && convertUnits(nearest, rate, slot.editRate) + 1 < length;
+    const bool leavesSamples =
+        !besidePictures && countsSamples(slot) && convertUnits(nearest, rate, slot.editRate) + 1 < length;
     return nearest + (leavesSamples ? 1 : 0);
 }
 
@@ -85,12 +88,14 @@ std::int64_t MobIF::GetLength() const
     const Rational32 rate = GetEditRate();
     const bool hasPictures = GetSlotID({TrackKind::Picture, 0}).has_value();
     std::int64_t longest = unknownLength;
+    // As editors play a clip, it lasts as long as its longest track, which may be sound that outlasts the pictures.
     for (const Slot& slot : m_slots) {
-        if (!slot.holdsEssence() || (hasPictures && countsSamples(slot)))
+        const bool besidePictures = hasPictures && countsSamples(slot);
+        if (!slot.holdsEssence() || (besidePictures && slot.length < 0))
             continue;
         if (slot.length < 0)
             return unknownLength;
-        longest = std::max(longest, playedLength(slot, rate));
+        longest = std::max(longest, playedLength(slot, rate, besidePictures));
     }
     return longest;
 }
