@@ -6,11 +6,13 @@
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Text.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/QVPathUtils.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Media/MediaIF.h"
 
@@ -96,6 +98,23 @@ void startAtTheOrigin(const Rational64& origin, Rational64& offset, FillerLength
     offset += std::max(origin - filler, Rational64(0));
 }
 
+/// A track whose file mob an AAF lacks, as where its media was left behind, cannot be played and is left out; the
+/// host hears of it, as the clip then has fewer tracks than its master mob.
+void warnOfMissingMob(const ContainerIF& container, SlotID masterSlotID, const std::vector<MediaSegment>& segments)
+{
+    for (const MediaSegment& segment : segments) {
+        if (segment.isFiller() || container.MobExists(segment.sourceMobID))
+            continue;
+        const std::wstring text =
+            KIV_TEXT(L"The master clip's track with ID " << masterSlotID << L" plays the mob '"
+                                                         << segment.sourceMobID.umid().toString()
+                                                         << L"', which the AAF does not hold: the track is left out.");
+        Utilities::WarningHelper::pushGenericWarning(text);
+        VANTREL_LOG_WARN(text);
+        return;
+    }
+}
+
 void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF& container,
                      const MasterMobIF& masterMob, const TrackIndex& track, bool physicalTimecodeMissing,
                      MasterTrackScan& scan)
@@ -123,8 +142,10 @@ void scanMasterTrack(const AAFAssetInfoExtractor::Impl& impl, const ContainerIF&
 
     const std::optional<MasterMobIF::MobOffset> found =
         impl.getMobOffset(container, masterMob, physicalTimecodeMissing, *masterSlotID, segmentIndex);
-    if (!found)
+    if (!found) {
+        warnOfMissingMob(container, *masterSlotID, segments);
         return;
+    }
     const Rational32 masterSlotRate = masterMob.GetSlotEditRate(*masterSlotID);
     Rational64 offset = Core::convertUnitsToSeconds(found->position, masterSlotRate);
     FillerLengths fillers;

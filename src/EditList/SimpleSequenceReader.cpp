@@ -63,11 +63,16 @@ MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t fra
     return timeCode;
 }
 
-[[noreturn]] void refuseUnlinkedClip(SlotID slot)
+/// A master slot that plays a file mob which the AAF lacks has no track in the master clip's description.
+[[noreturn]] void refuseUnlinkedClip(SlotID slot, const MediaSegment& masterClip, const Moravel::ContainerIF& container)
 {
+    const std::wstring why = container.MobExists(masterClip.sourceMobID)
+                                 ? L""
+                                 : L" The slot plays the mob '" + masterClip.sourceMobID.umid().toString() +
+                                       L"', which the AAF does not hold.";
     KIV_THROW(InvalidElement, L"Unable to find corresponding EssenceTrackInfo inside clipAssetInfo, looking for track "
                               L"with MasterMob SlotID '"
-                                  << slot << L"'.");
+                                  << slot << L"'." << why);
 }
 
 /// Its name, or its ID where it has none.
@@ -419,7 +424,7 @@ void EditListAssetInfoExtractor::Impl::determineClipReferenceLink(EditClip& clip
                 return;
             }
         }
-        refuseUnlinkedClip(slot);
+        refuseUnlinkedClip(slot, masterClip, *m_containerIF);
     }
     case 1: {
         clip.insertMonoChannelID(0, masterClip.channelIDs.front());
@@ -433,7 +438,7 @@ void EditListAssetInfoExtractor::Impl::determineClipReferenceLink(EditClip& clip
                 return;
             }
         }
-        refuseUnlinkedClip(slot);
+        refuseUnlinkedClip(slot, masterClip, *m_containerIF);
     }
     default:
         KIV_THROW(NotImplemented, L"Referenced MasterMob Segment from Composition clip refers to "

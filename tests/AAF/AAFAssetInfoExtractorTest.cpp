@@ -567,12 +567,47 @@ TEST(AAFAssetInfoExtractor, PrecomputesWithoutTimecodeStartAtZeroWhereTheToggleA
 class WarningRecorder final : public IEventNotifier {
 public:
     void onProgress(const IProgress&, Core::Int64) override {}
-    void onWarning(const IWarning&) override { ++warnings; }
+    void onWarning(const IWarning& warning) override
+    {
+        ++warnings;
+        texts.emplace_back(warning.asString());
+    }
     void onStateUpdate(const ProcessingState&) override {}
     void onMediaAssetLocationChanged(const FileBasedAsset&) override {}
 
     int warnings = 0;
+    std::vector<std::wstring> texts;
 };
+
+/// An AAF whose master clip plays a file mob that it does not hold, as where that track's media was left behind,
+/// describes the clip without the track, and says so.
+TEST(AAFAssetInfoExtractor, LeavesOutATrackWhoseFileMobTheAAFLacksAndSaysSo)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    namespace Warnings = Utilities::WarningHelper;
+    while (Warnings::WarningQueue::getInstance().popWarning()) {
+    }
+    Moravel::ContainerIF container;
+    makeClip().PutIntoFile(container);
+    const Moravel::MobID missing = Moravel::MobID::createUnique();
+    MaterialPackage& master = *container.metadata().sets<MaterialPackage>().front();
+    for (TimelineTrack* track : getAllEssenceTracks(master)) {
+        if (track->trackID() == 2u)
+            firstSourceClip(*track)->sourcePackageUID(missing.umid());
+    }
+    WarningRecorder recorder;
+    AAFAssetInfoExtractor extractor;
+    extractor.setEventNotifier(&recorder, 1);
+    const AssetInfo_ptr clip = describeBytes(container.serialize(), extractor);
+    ASSERT_EQ(clip->m_tracks.size(), 1u);
+    EXPECT_EQ(clip->m_tracks.front()->m_trackID, 1u);
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_NE(recorder.texts.front().find(L"The master clip's track with ID 2 plays the mob '" +
+                                          missing.umid().toString() +
+                                          L"', which the AAF does not hold: the track is left out."),
+              std::wstring::npos)
+        << Kiv::Utilities::StringHelper::wstringToString(recorder.texts.front());
+}
 
 TEST(AAFAssetInfoExtractor, HandsQueuedWarningsToItsNotifierAfterASuccess)
 {

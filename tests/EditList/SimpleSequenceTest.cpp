@@ -15,6 +15,7 @@
 #include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Descriptors/Providers.h"
 #include "platform/AAF/Helper.h"
+#include "platform/MXF/Metadata/Structural/Queries.h"
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/CompositionAAF.h"
 #include "tests/Support/ExpectThrow.h"
@@ -525,6 +526,28 @@ TEST_F(SimpleSequence, ReadsTheFirstCompositionWhenThePrimaryMobIsAMasterClip)
     const EditList::EditListInfo_ptr editList = containerOf(*session).editListInfo();
     ASSERT_EQ(editList->tracksCount(), 1u);
     EXPECT_EQ(editList->track(0)->length(), Rational64(3, 25));
+}
+
+TEST_F(SimpleSequence, NamesTheMobThatAMasterSlotPlaysAndTheAAFLacks)
+{
+    namespace Structural = MXF::SDK::Metadata::Structural;
+    const std::string path = save(twoClipEdit());
+    const Moravel::MobID missing = Moravel::MobID::createUnique();
+    {
+        const auto container = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(path));
+        ASSERT_NE(container, nullptr);
+        const Structural::GenericPackage& master =
+            *Structural::findPreface(container->metadata())->contentStorage()->package(clip(0).masterMob.umid());
+        for (Structural::TimelineTrack* track : Structural::getAllEssenceTracks(master)) {
+            if (track->trackID() == pictureSlot)
+                Structural::firstSourceClip(*track)->sourcePackageUID(missing.umid());
+        }
+        Moravel::saveFile(wide(path), container->serialize());
+    }
+    EditList::EditListAssetInfoExtractor extractor;
+    EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(path)), false), Exceptions::InvalidElement,
+                         L"looking for track with MasterMob SlotID '1'. The slot plays the mob '" +
+                             missing.umid().toString() + L"', which the AAF does not hold.");
 }
 
 TEST_F(SimpleSequence, RefusesANestedCompositionWhateverTheOrderOfItsMobs)
