@@ -156,6 +156,9 @@ void addSilentTracks(SoundTrackMappings& mappings, std::size_t count, std::uint3
     target->m_channelData.clear();
     setChannelCount(*source, channels);
     setChannelCount(*target, channels);
+    // The silence keeps pace with the other tracks' units from the cut on, after their pre-charge: it has none.
+    source->m_framePreCharge = 0;
+    target->m_framePreCharge = 0;
 
     for (std::size_t added = 0; added < count; ++added) {
         silentTracks.push_back(source->clone());

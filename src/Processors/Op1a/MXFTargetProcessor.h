@@ -168,7 +168,8 @@ protected:
     void enforceARDZDFSampleSize(std::uint16_t bitsPerSample) const;
     /// The track is not written; its units are read and dropped, so that it does not hold the chain up.
     void flagSilencedTrackSource(DataIO::ElementUnitSource_ptr source);
-    /// The track's source, preceded by silence for the part of the pictures' pre-charge that its PCM sound lacks.
+    /// The track's source, preceded by silence for the part of the pictures' pre-charge that its PCM sound lacks, or
+    /// without the part of its own that goes beyond the pictures'.
     virtual DataIO::ElementUnitSource_ptr alignedToPictures(const EssenceTrackInfo& track,
                                                             DataIO::ElementUnitSource_ptr source) const;
     void addMuxAnalyzer(Mux& mux, const AnalyzerEntry& entry, bool pad);

@@ -2,13 +2,14 @@
 
 namespace Vantrel::Processors::Op1a {
 
-// What is trimmed is read through; a source with nothing for now is asked again on the next call.
+// What is trimmed is read through; a source with nothing for now is asked again on the next call, and one that has
+// ended, which gives a unit without slices, is not read again.
 std::optional<DataIO::ElementUnit> PreChargeTrimmingSource::read()
 {
     while (m_left > 0) {
         std::optional<DataIO::ElementUnit> unit = m_source->read();
-        if (!unit)
-            return std::nullopt;
+        if (!unit || unit->empty())
+            return unit;
         if (m_measure == Measure::Units) {
             --m_left;
             continue;

@@ -13,6 +13,7 @@
 #include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "Processors/Op1a/Flavours/PreChargeTrimmingSource.h"
 #include "Processors/Op1a/Target/SonyPackageMetadataSetProvider.h"
 #include "Utilities/Config.h"
 #include "platform/MXF/Writing/Mux.h"
@@ -114,6 +115,16 @@ DataIO::ElementUnitSource_ptr MXFTargetProcessor::alignedToPictures(const Essenc
     if (!sound || !sound->m_framePreCharge || !SoundTrackInfoHandler::isPCMAudio(*sound) ||
         sound->m_quantizationBits % Core::BITS_IN_A_BYTE != 0)
         return source;
+    // Sound with more pre-charge than the pictures, as that of a long-GOP cut whose pictures were decoded from the key
+    // picture before it, loses its lead: written as it comes, it would play ahead of them.
+    if (const Rational64 lead = *sound->m_framePreCharge - picturePreCharge(); lead > 0) {
+        const auto samples =
+            static_cast<std::uint64_t>(Core::convertSecondsToUnits(lead, Rational32(sound->m_audioSamplingRate)));
+        const std::uint64_t sampleBytes =
+            std::uint64_t{sound->m_channelsCount} * (sound->m_quantizationBits / Core::BITS_IN_A_BYTE);
+        return std::make_shared<PreChargeTrimmingSource>(std::move(source), PreChargeTrimmingSource::Measure::Bytes,
+                                                         samples * sampleBytes);
+    }
     const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_assetInfo);
     const Core::Int64 missing = Core::convertSecondsToUnits(picturePreCharge() - *sound->m_framePreCharge, editRate);
     if (missing <= 0)

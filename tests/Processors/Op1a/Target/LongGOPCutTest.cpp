@@ -4,6 +4,7 @@
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/FileBasedAsset.h>
@@ -137,6 +138,28 @@ TEST(LongGOPCutIntoOpAtom, CountsTheCutAloneInItsProgress)
     ASSERT_FALSE(job.progress.empty());
     EXPECT_EQ(job.progress.back(), std::uint64_t{cutLength});
     EXPECT_LE(*std::max_element(job.progress.begin(), job.progress.end()), std::uint64_t{cutLength});
+}
+
+// Pictures decoded from the key picture before the in point are coded anew from the cut on: the sound, which the reader
+// gives from that key picture too, loses as much, and the silence that makes up a pair has no pre-charge to lose.
+TEST(LongGOPCutDecoded, PlaysTheCutsSoundFromItsFirstSample)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .soundTracks = 1});
+    const std::string sound = soundChannels(source).at(0);
+    const TempDirectory folder;
+    for (const int start : {7, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string target = folder.file("cut" + std::to_string(start) + ".mxf");
+        HostJob job(source, target);
+        job.target().videoTemplate(L"ProRes 422-HQ - 1080i/25");
+        job.cut({start, 25}, {cutLength, 25});
+        job.complete();
+        const std::vector<std::string> played = soundChannels(target);
+        ASSERT_EQ(played.size(), 2u);
+        EXPECT_TRUE(played[0] == sound.substr(start * bytesPerFrame, cutLength * bytesPerFrame))
+            << played[0].size() << " bytes, from source byte " << sound.find(played[0].substr(0, bytesPerFrame));
+        EXPECT_EQ(played[1], std::string(cutLength * bytesPerFrame, '\0'));
+    }
 }
 
 using enum ClipCoding;
