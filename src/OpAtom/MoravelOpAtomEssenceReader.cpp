@@ -12,6 +12,7 @@
 #include "Model/SoundTrackInfo.h"
 #include "OpAtom/MoravelReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/Media/MPEG2SequenceHeader.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Media/MediaIF.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace Vantrel::OpAtom {
 
@@ -163,6 +165,7 @@ public:
     IndexEntry indexEntry(std::int64_t containerPosition) const;
     Seconds rollout(const Seconds& endPosition) const;
     Slice nextFrame();
+    Slice sequenceHeaderInForce(std::int64_t frameIndex) const;
 
     const Rational32& editRate() const { return m_trackInfo->m_editRate; }
 
@@ -176,6 +179,8 @@ public:
     std::int64_t m_containerPosition = 0;
     const bool m_scrubbing;
     bool m_extraLeadingFrame = false;
+    /// Of MPEG-2 pictures: the next frame is the first after a seek, which may need a sequence header from before it.
+    bool m_startsAfterSeek = false;
 
     /// Guards the three functions, which answer the size questions of other threads, and their replacement.
     mutable std::mutex m_mutex;
@@ -330,6 +335,8 @@ void MoravelOpAtomEssenceReader::Impl::seek(const Seconds& position, Seconds& pr
     m_masterPosition = masterPosition;
     m_frameIndex = m_containerPosition - frames + (m_extraLeadingFrame ? 1 : 0);
     preCharge = Core::convertUnitsToSeconds(frames, editRate());
+    const auto* picture = dynamic_cast<const PictureTrackInfo*>(m_trackInfo.get());
+    m_startsAfterSeek = picture && PictureTrackInfoHandler::isMPEG2(*picture) && m_frameIndex > 0;
 }
 
 Seconds MoravelOpAtomEssenceReader::Impl::mxfMasterTrackPosition(const Seconds& position) const
@@ -440,11 +447,37 @@ Slice MoravelOpAtomEssenceReader::Impl::nextFrame()
     Slice frame = opened.m_media->ReadSample(m_extraLeadingFrame ? 0 : m_frameIndex);
     if (!frame)
         return {};
+    if (std::exchange(m_startsAfterSeek, false) &&
+        Utilities::EssenceUtilities::MPEG2::leadingSequenceHeader(frame.bytes()).empty()) {
+        if (const Slice header = sequenceHeaderInForce(m_frameIndex))
+            frame = Utilities::EssenceUtilities::MPEG2::prepended(header.bytes(), frame);
+    }
     if (m_extraLeadingFrame)
         m_extraLeadingFrame = false;
     else
         ++m_frameIndex;
     return frame;
+}
+
+/// Back from GOP to GOP by the index: the key frame of each frame before the last one found.
+Slice MoravelOpAtomEssenceReader::Impl::sequenceHeaderInForce(std::int64_t frameIndex) const
+{
+    const int entriesPerFrame = media().GetIndexEntriesPerFrame();
+    for (std::int64_t before = frameIndex - 1; before >= 0; --before) {
+        const std::int64_t keyFrame = before + indexEntry(before).keyFrameOffset / entriesPerFrame;
+        if (keyFrame < 0 || keyFrame >= frameIndex)
+            continue;
+        const Slice earlier = media().ReadSample(keyFrame);
+        if (!earlier)
+            return {};
+        const std::span<const std::uint8_t> header =
+            Utilities::EssenceUtilities::MPEG2::leadingSequenceHeader(earlier.bytes());
+        if (!header.empty())
+            return Slice::copyOf(header);
+        frameIndex = keyFrame;
+        before = keyFrame;
+    }
+    return {};
 }
 
 // The handle
@@ -479,13 +512,14 @@ void MoravelOpAtomEssenceReader::seek(const Seconds& position, Seconds& preCharg
 
 MoravelOpAtomEssenceReader::PositionToken MoravelOpAtomEssenceReader::savePosition() const
 {
-    return {m_impl->m_masterPosition, m_impl->m_frameIndex};
+    return {m_impl->m_masterPosition, m_impl->m_frameIndex, m_impl->m_startsAfterSeek};
 }
 
 void MoravelOpAtomEssenceReader::restorePosition(const PositionToken& token)
 {
     m_impl->m_masterPosition = token.m_masterPosition;
     m_impl->m_frameIndex = token.m_frameIndex;
+    m_impl->m_startsAfterSeek = token.m_startsAfterSeek;
 }
 
 std::int64_t MoravelOpAtomEssenceReader::currentFrameIndex() const

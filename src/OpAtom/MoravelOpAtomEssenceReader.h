@@ -40,6 +40,7 @@ public:
     struct PositionToken {
         std::int64_t m_masterPosition = 0;
         std::int64_t m_frameIndex = 0;
+        bool m_startsAfterSeek = false; ///< The next frame is the first after a seek.
     };
 
     enum class CompletionState : std::uint32_t {

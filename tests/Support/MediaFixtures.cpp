@@ -3,14 +3,18 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/FfmpegNames.h"
 #include "tests/Support/Fixture.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include <unistd.h>
 
 namespace TestSupport {
 namespace {
@@ -79,25 +83,85 @@ std::string byFfmpeg(const std::string& arguments, const Clip& clip, const std::
                                          " " + clip.options + " -f " + muxer + " \"$OUT\"");
 }
 
+/// The stream without the sequence headers, and the extensions and user data that follow each, of the GOPs that are
+/// not listed. Each of ffmpeg's GOPs starts with one.
+std::string keepingSequenceHeaders(const std::string& stream, const std::vector<int>& gops)
+{
+    const std::string prefix("\0\0\1", 3);
+    std::string kept = stream.substr(0, stream.find(prefix));
+    int gop = -1;
+    bool dropping = false;
+    for (std::size_t at = stream.find(prefix); at + 3 < stream.size();) {
+        const std::size_t next = std::min(stream.find(prefix, at + 3), stream.size());
+        const auto code = static_cast<unsigned char>(stream[at + 3]);
+        if (code == 0xB3)
+            dropping = std::find(gops.begin(), gops.end(), ++gop) == gops.end();
+        else if (code != 0xB5 && code != 0xB2)
+            dropping = false;
+        if (!dropping)
+            kept += stream.substr(at, next - at);
+        at = next;
+    }
+    return kept;
+}
+
+/// The clip's pictures as an elementary stream, with the sequence headers of the listed GOPs only, and its path.
+std::string pictureStream(const Clip& clip)
+{
+    const std::string whole =
+        cachedFixture("pictures.m2v", "ffmpeg -v error -y" + pictureInput(clip) + " " + recipeFor(clip.coding).options +
+                                          " " + clip.options + " -f mpeg2video \"$OUT\"");
+    std::string path = whole + ".gops";
+    for (const int gop : clip.sequenceHeaderGOPs)
+        path += "-" + std::to_string(gop);
+    path += ".m2v";
+    if (!std::filesystem::exists(path)) {
+        // Made whole under another name first, as other test processes may ask for it at the same time.
+        const std::string partial = path + "." + std::to_string(getpid());
+        writeFile(partial, keepingSequenceHeaders(readFile(whole), clip.sequenceHeaderGOPs));
+        std::filesystem::rename(partial, path);
+    }
+    return path;
+}
+
+/// The pictures as ffmpeg takes them in, and the options that code them.
+std::string pictureSource(const Clip& clip)
+{
+    return clip.sequenceHeaderGOPs.empty() ? pictureInput(clip) : " -i " + shellQuoted(pictureStream(clip));
+}
+
+std::string pictureCoding(const Clip& clip)
+{
+    return clip.sequenceHeaderGOPs.empty() ? recipeFor(clip.coding).options : "-c:v copy";
+}
+
+/// What `byFfmpeg` adds for the output, where the pictures were coded before.
+Clip forOutput(Clip clip)
+{
+    if (!clip.sequenceHeaderGOPs.empty())
+        clip.options.clear();
+    return clip;
+}
+
 const std::string opAtomMuxer = "mxf_opatom -metadata reel_name='Reel 1'";
 
 } // namespace
 
 std::string op1aClip(const Clip& clip)
 {
-    std::string inputs = pictureInput(clip);
+    std::string inputs = pictureSource(clip);
     std::string maps = " -map 0";
     for (int track = 0; track < clip.soundTracks; ++track) {
         inputs += soundInput(clip, track);
         maps += " -map " + std::to_string(track + 1);
     }
-    return byFfmpeg(inputs + maps + " " + recipeFor(clip.coding).options + soundCodec(clip), clip,
+    return byFfmpeg(inputs + maps + " " + pictureCoding(clip) + soundCodec(clip), forOutput(clip),
                     clip.coding == ClipCoding::D10 ? "mxf_d10" : "mxf");
 }
 
 std::string opAtomPictureClip(const Clip& clip)
 {
-    return byFfmpeg(pictureInput(clip) + " " + recipeFor(clip.coding).options, clip, opAtomMuxer);
+    return byFfmpeg(pictureSource(clip) + " " + pictureCoding(clip), forOutput(clip), opAtomMuxer);
 }
 
 std::string opAtomSoundClip(const Clip& clip)

@@ -32,6 +32,9 @@ struct Clip {
     std::string timecode = "10:00:00:00";
     std::string options = ""; ///< Further output options for ffmpeg.
     std::string size = "";    ///< Of the pictures, where not the coding's.
+    /// Of long-GOP MPEG-2, which ffmpeg gives a sequence header at every GOP: the GOPs, counted from 0 in stored order,
+    /// that keep theirs; all of them where empty.
+    std::vector<int> sequenceHeaderGOPs = {};
 };
 
 /// By ffmpeg. The OP-Atom files hold one track each and name the tape "Reel 1".

@@ -200,20 +200,28 @@ public:
 
 private:
     static constexpr std::uint8_t pictureStartCode = 0x00;
+    static constexpr std::uint8_t sequenceHeaderCode = 0xB3;
     static constexpr std::uint8_t groupStartCode = 0xB8;
     enum PictureCodingType { intra = 1, bidirectional = 3 };
 
     bool isLeading(const AVPacket& packet) override
     {
         bool closedGop = false;
+        bool hasSequenceHeader = false;
         Bytes rest = afterStartCode({packet.data, static_cast<std::size_t>(packet.size)});
-        for (; rest.size() > 4 && rest[0] != pictureStartCode; rest = afterStartCode(rest))
+        for (; rest.size() > 4 && rest[0] != pictureStartCode; rest = afterStartCode(rest)) {
             closedGop |= rest[0] == groupStartCode && (rest[4] & 0x40) != 0;
+            hasSequenceHeader |= rest[0] == sequenceHeaderCode;
+        }
         if (rest.size() <= 4)
             throwNoPicture();
 
         const int type = rest[2] >> 3 & 7;
         if (packet.pts == 0) {
+            // Where a cut starts at a GOP that has none, its reader gives the one in force there.
+            if (!hasSequenceHeader)
+                throw CodecError("The stream does not start with a sequence header, without which its pictures "
+                                 "cannot be decoded.");
             if (type != intra)
                 throwNoIntraStart();
             m_inOpenStart = !closedGop;

@@ -10,6 +10,7 @@
 #include "Op1a/MXFGrowingSourceStatus.h"
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
+#include "Utilities/Media/MPEG2SequenceHeader.h"
 #include "platform/MXF/Reading/EssenceReader.h"
 #include "platform/MXF/Types/Exceptions.h"
 
@@ -224,6 +225,55 @@ MXF::SDK::DataIO::Slice needsToPrependIDR(Op1aReadingObjectsContainer& container
     KIV_ENFORCE(idr.data, InvalidFormat,
                 L"Unexpected null KLV Packet while reading content from Random Access IDR frame.");
     return idr.data->value().readSlice(DataIO::QVMemoryBlockFactory::instance());
+}
+
+namespace {
+
+/// More than a sequence header with both quantiser matrices, its extensions and the user data of most writers hold.
+constexpr std::uint64_t sequenceHeaderReach = 16 * 1024;
+
+/// The sequence header ahead of the picture of an element, read from the file as far as it reaches.
+MXF::SDK::DataIO::Slice leadingSequenceHeader(const MXF::SDK::KLV::Packet& element)
+{
+    using Utilities::EssenceUtilities::MPEG2::leadingSequenceHeader;
+    const MXF::SDK::KLV::Value& value = element.value();
+    MXF::SDK::DataIO::Slice bytes =
+        MXF::SDK::DataIO::Slice::allocate(std::min(value.totalLength(), sequenceHeaderReach));
+    value.readPart(0, bytes.data(), bytes.size());
+    std::span<const std::uint8_t> header = leadingSequenceHeader(bytes.bytes());
+    if (!header.empty() && header.data() + header.size() == bytes.end() && bytes.size() < value.totalLength()) {
+        bytes = value.readSlice(DataIO::QVMemoryBlockFactory::instance());
+        header = leadingSequenceHeader(bytes.bytes());
+    }
+    return header.empty() ? MXF::SDK::DataIO::Slice() : MXF::SDK::DataIO::Slice::copyOf(header);
+}
+
+} // namespace
+
+MXF::SDK::DataIO::Slice sequenceHeaderInForce(Op1aReadingObjectsContainer& container, const PictureTrackInfo* track,
+                                              const Rational64& position)
+{
+    if (!track || !PictureTrackInfoHandler::isMPEG2(*track))
+        return {};
+
+    const SeekScopeGuard guard(container);
+    const DecodingStart first = getPreChargeForTrack(container, *track, position);
+    if (!first.data || leadingSequenceHeader(*first.data))
+        return {};
+
+    // Back from GOP to GOP by the index, each found from the picture shown just before the start of the one after it;
+    // the leading pictures of an open GOP are decoded from the same start as the GOP, and are passed over.
+    const Rational64 unit = Core::convertUnitsToSeconds(1, track->m_editRate);
+    Rational64 gopStart = position - first.preCharge;
+    for (Rational64 shown = gopStart - unit; shown >= 0; shown -= unit) {
+        const DecodingStart earlier = getPreChargeForTrack(container, *track, shown);
+        if (!earlier.data || shown - earlier.preCharge >= gopStart)
+            continue;
+        gopStart = shown = shown - earlier.preCharge;
+        if (MXF::SDK::DataIO::Slice header = leadingSequenceHeader(*earlier.data))
+            return header;
+    }
+    return {};
 }
 
 } // namespace Vantrel::Op1a::MXFUtilities

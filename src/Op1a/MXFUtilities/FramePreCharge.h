@@ -20,4 +20,10 @@ bool fillFramePreCharge(Op1aReadingObjectsContainer& container, const Rational64
 MXF::SDK::DataIO::Slice needsToPrependIDR(Op1aReadingObjectsContainer& container, const PictureTrackInfo* track,
                                           const Rational64& position);
 
+/// Where the unit from which MPEG-2 pictures are decoded after a seek to `position` holds no sequence header: a copy of
+/// the one in force there, the last that the stream holds before it. Otherwise, and where the stream holds none before
+/// it, a null slice. The essence reader stays where it is.
+MXF::SDK::DataIO::Slice sequenceHeaderInForce(Op1aReadingObjectsContainer& container, const PictureTrackInfo* track,
+                                              const Rational64& position);
+
 } // namespace Vantrel::Op1a::MXFUtilities

@@ -999,6 +999,24 @@ TEST(PictureDecoders, DamageIsAnErrorAndNeverAMissingPicture)
     }
 }
 
+TEST(PictureDecoders, SayThatALongGopMpeg2StreamStartsWithoutItsSequenceHeader)
+{
+    constexpr std::uint8_t groupHeader = 0xB8;
+    const Offer encoder = encoderOf("m2v/xdcam/ex/35", *encodeQuery(1280, 720, false, r25));
+    Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 3)).units;
+    ASSERT_EQ(coded.size(), 3u);
+    const auto codes = startCodes(coded[0]);
+    const auto group = std::find_if(codes.begin(), codes.end(), [](auto code) { return code.second == groupHeader; });
+    ASSERT_NE(group, codes.end());
+    const Offer decoder = decoderOf(*identifyQuery(mpeg2.item, encoder.buffer()));
+    EXPECT_EQ(run(*decoder.driver(), coded).error, "");
+
+    // As the first unit of a cut at a GOP that did not repeat it.
+    coded[0].erase(0, group->first);
+    EXPECT_THAT(run(*decoder.driver(), coded).error,
+                testing::HasSubstr("The stream does not start with a sequence header"));
+}
+
 TEST(PictureDecoders, DamageAnywhereEndsInAnErrorOrInEveryPicture)
 {
     // Damage that still parses may decode; what must never happen is a crash or a picture that goes missing.

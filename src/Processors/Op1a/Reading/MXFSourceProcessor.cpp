@@ -17,6 +17,7 @@
 #include "Processors/Op1a/Reading/LossDetector.h"
 #include "Processors/Op1a/Reading/OutputDescription.h"
 #include "Utilities/Media/EssenceUtilities.h"
+#include "Utilities/Media/MPEG2SequenceHeader.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/MXF/DataIO/SyncWordFinder.h"
 #include "platform/MXF/Reading/EssenceReader.h"
@@ -124,6 +125,7 @@ public:
 private:
     void initialize();
     void expectEssenceFrom(const Rational64& position);
+    void prepareFirstPicture(const Rational64& position);
     void waitForNextUnitToBeAvailable();
     void deliver(Delivery delivery);
     bool hasLaggingTrack() const;
@@ -157,6 +159,8 @@ private:
     std::mutex m_mutex;
     std::optional<std::uint32_t> m_leadingTrackID;
     Slice m_pendingIDR;
+    Slice m_pendingSequenceHeader; ///< For the first picture after the reader was placed.
+    std::uint32_t m_pendingSequenceHeaderTrackID = 0;
     LossDetector m_lossDetector;
     Rational64 m_readingStart; ///< Where the stretch that the loss detector counts begins.
     struct ReadFailure {
@@ -184,6 +188,8 @@ void MXFSourceProcessor::Impl::initialize()
     detectBoundedEditUnitSizes(*m_output.assetInfo, m_container, forcedDetection);
     m_container.optimizeWithPartitionOffsetHistory();
     expectEssenceFrom(m_output.displayRange.start());
+    if (m_output.displayRange.start() > 0)
+        prepareFirstPicture(m_output.displayRange.start());
     VANTREL_LOG_DEBUG(L"MXFSourceProcessor is set up.");
     m_preloaded = true;
 }
@@ -194,6 +200,14 @@ void MXFSourceProcessor::Impl::expectEssenceFrom(const Rational64& position)
     const Rational64 end = std::min(m_output.displayRange.end(), m_sourceAssetInfo->m_duration);
     m_readingStart = position;
     m_lossDetector.start(*m_output.assetInfo, end - position, end == m_sourceAssetInfo->m_duration);
+}
+
+/// The first picture read from where the reader was placed may need a sequence header from before it.
+void MXFSourceProcessor::Impl::prepareFirstPicture(const Rational64& position)
+{
+    const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(*m_output.assetInfo, 0);
+    m_pendingSequenceHeader = MXFUtilities::sequenceHeaderInForce(m_container, picture.get(), position);
+    m_pendingSequenceHeaderTrackID = picture ? picture->m_trackID : 0;
 }
 
 const AssetInfo_ptr& MXFSourceProcessor::Impl::outputAssetInfo() const
@@ -379,7 +393,14 @@ std::optional<Delivery> MXFSourceProcessor::Impl::nextDelivery()
         return std::nullopt;
     }
     try {
-        return readValue(*element);
+        Delivery delivery = readValue(*element);
+        if (m_pendingSequenceHeader && element->trackID == m_pendingSequenceHeaderTrackID) {
+            if (delivery.essence)
+                delivery.essence =
+                    Utilities::EssenceUtilities::MPEG2::prepended(m_pendingSequenceHeader.bytes(), delivery.essence);
+            m_pendingSequenceHeader = {};
+        }
+        return delivery;
     } catch (const MXFExceptions::InvalidLength& exception) {
         warnAboutUnexpectedEos(exception);
         noteEndOfReading();
@@ -604,6 +625,7 @@ bool MXFSourceProcessor::Impl::externalSeek(const Rational64& position)
 
     m_pendingIDR =
         MXFUtilities::needsToPrependIDR(m_container, AssetInfoHandler::pictureTrack(output, 0).get(), position);
+    prepareFirstPicture(position);
     expectEssenceFrom(position);
     if (!isCutSupported(output))
         VANTREL_LOG_WARN(L"Requested seek position, in scrubbing mode, implies a very large precharge. This is either "
