@@ -182,6 +182,10 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
                 EXPECT_NE(narrow(failure.message()).find("No space left on device"), std::string::npos)
                     << narrow(failure.message());
             }
+            // A temporary file is named with the file that it stands for.
+            if (const std::string message = narrow(failure.message()); message.find("/.") != std::string::npos) {
+                EXPECT_NE(message.find(".aaf'"), std::string::npos) << message;
+            }
             // The write of essence that failed first, and not a temporary file written as the job tidied up after it.
             if (faultCase.moment == Moment::InTheMiddle) {
                 const std::string message = narrow(failure.message());

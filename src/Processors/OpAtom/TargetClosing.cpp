@@ -10,6 +10,7 @@
 #include "Utilities/FeatureRegistry.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/File.h"
+#include "platform/AAF/Types/Exceptions.h"
 #include "platform/MXF/Types/Factories.h"
 #include "platform/MXF/Types/Platform.h"
 
@@ -47,13 +48,25 @@ void saveWithoutReplacing(const std::wstring& path, std::span<const std::uint8_t
                                                      L".tmp"));
     std::optional<Moravel::File> file = Moravel::File::create(temporary);
     KIV_ENFORCE(file.has_value(), IOError, L"Couldn't create a file beside " << path << L".");
+    const auto removeTemporary = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(pathOf(temporary), ignored);
+    };
     try {
         file->write(0, bytes);
         file->close();
+    } catch (const Moravel14::Zuvo::Generic::Exceptions::IOError& failure) {
+        removeTemporary();
+        // The temporary file's name means nothing to whoever reads the message.
+        KIV_THROW(IOError, L"Cannot save the clip's AAF '" << path << L"': " << failure.what());
+    } catch (...) {
+        removeTemporary();
+        throw;
+    }
+    try {
         Moravel::moveWithoutReplacing(temporary, path);
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(pathOf(temporary), ignored);
+        removeTemporary();
         throw;
     }
 }
