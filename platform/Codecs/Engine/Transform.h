@@ -19,6 +19,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A failure of a unit that the transform was given before the one at hand, as one that works ahead of its caller finds
+/// it; `unit` counts from the stream's first.
+class UnitError : public CodecError {
+public:
+    UnitError(const std::string& what, std::uint64_t unit) : CodecError(what), m_unit(unit) {}
+    std::uint64_t unit() const { return m_unit; }
+
+private:
+    std::uint64_t m_unit;
+};
+
 /// The text of the exception that is being handled, whatever its family.
 std::string currentExceptionText();
 

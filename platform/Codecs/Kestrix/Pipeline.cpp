@@ -317,6 +317,19 @@ std::uint64_t Pipeline::status() const
                 : 0);
 }
 
+/// Of the failure that is being handled: the unit that it names, or else the job's own, which the end of the stream
+/// has not.
+std::optional<std::uint64_t> Pipeline::failedUnit(const Job& job, bool endsStream)
+{
+    try {
+        throw;
+    } catch (const UnitError& failure) {
+        return failure.unit();
+    } catch (...) {
+        return endsStream ? std::nullopt : std::optional(job.index);
+    }
+}
+
 void Pipeline::work(Lane& lane)
 {
     std::unique_lock lock(m_mutex);
@@ -344,8 +357,8 @@ void Pipeline::work(Lane& lane)
         } catch (...) {
             failure = currentExceptionText();
             // Which unit failed is for the host to find in its media; the lanes take units out of turn.
-            if (!endsStream)
-                failure = "Edit unit " + std::to_string(job.index) + " of the codec's input: " + failure;
+            if (const std::optional<std::uint64_t> unit = failedUnit(job, endsStream))
+                failure = "Edit unit " + std::to_string(*unit) + " of the codec's input: " + failure;
             log(LogLevel::Error, failure);
         }
         job.input.clear();

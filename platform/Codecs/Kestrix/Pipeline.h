@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,7 @@ private:
     void forgetInputOf(Job& job);
     std::uint64_t status() const;
     void work(Lane& lane);
+    static std::optional<std::uint64_t> failedUnit(const Job& job, bool endsStream);
     void releaseTransform(Lane& lane, std::unique_lock<std::mutex>& lock);
     void run(Lane& lane, Job& job);
 

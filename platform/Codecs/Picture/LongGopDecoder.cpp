@@ -122,7 +122,7 @@ public:
     /// The pictures of each unit are given during the call for the next one.
     void decode(Bytes unit, PictureSink& sink) final
     {
-        const std::span<AVFrame* const> decoded = m_ahead.finish();
+        const std::span<AVFrame* const> decoded = finishPreviousUnit();
         AVPacket& packet = m_session.packetOf(unit);
         packet.pts = m_unitCount++;
         if (isLeading(packet))
@@ -140,7 +140,7 @@ public:
     {
         if (m_unitCount == 0)
             return;
-        for (const AVFrame* frame : m_ahead.finish())
+        for (const AVFrame* frame : finishPreviousUnit())
             deliver(*frame, sink);
         m_session.decode(nullptr, [&](const AVFrame& frame) { deliver(frame, sink); });
         if (!m_awaited.empty() || m_leadingCount != 0)
@@ -164,6 +164,16 @@ protected:
 private:
     /// More units than reordering and threads together can hold a picture back.
     static constexpr std::int64_t maxDelay = 128;
+
+    /// The pictures of the unit that is decoded ahead; its failure names it, and not the unit of the call.
+    std::span<AVFrame* const> finishPreviousUnit()
+    {
+        try {
+            return m_ahead.finish();
+        } catch (const std::exception& failure) {
+            throw UnitError(failure.what(), static_cast<std::uint64_t>(m_unitCount - 1));
+        }
+    }
 
     void deliver(const AVFrame& frame, PictureSink& sink)
     {

@@ -1017,6 +1017,22 @@ TEST(PictureDecoders, SayThatALongGopMpeg2StreamStartsWithoutItsSequenceHeader)
                 testing::HasSubstr("The stream does not start with a sequence header"));
 }
 
+TEST(PictureDecoders, NameTheDamagedUnitThoughTheyDecodeAUnitAhead)
+{
+    const Offer encoder = encoderOf("m2v/xdcam/ex/35", *encodeQuery(1280, 720, false, r25));
+    const Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 6)).units;
+    ASSERT_EQ(coded.size(), 6u);
+    const Offer decoder = decoderOf(*identifyQuery(mpeg2.item, encoder.buffer()));
+    // The last is decoded as the stream is drained.
+    for (const std::size_t damagedUnit : {std::size_t{2}, coded.size() - 1}) {
+        Units damaged = coded;
+        std::string& unit = damaged[damagedUnit];
+        std::fill(unit.begin() + static_cast<std::ptrdiff_t>(unit.size() / 2), unit.end(), '\xFF');
+        EXPECT_THAT(run(*decoder.driver(), damaged).error,
+                    HasSubstr("Edit unit " + std::to_string(damagedUnit) + " of the codec's input: "));
+    }
+}
+
 TEST(PictureDecoders, DamageAnywhereEndsInAnErrorOrInEveryPicture)
 {
     // Damage that still parses may decode; what must never happen is a crash or a picture that goes missing.

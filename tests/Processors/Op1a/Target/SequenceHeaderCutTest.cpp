@@ -176,6 +176,39 @@ TEST_P(SequenceHeaderCut, ReadsTheHeaderInForceFromTheAtomsOfAMasterClip)
     }
 }
 
+// The cut at 25 is decoded from the I picture shown at 24, which ffmpeg stores as unit 22 (after a first GOP of 10 and
+// a second of 12), in a GOP without a sequence header. The decoder works a unit ahead; the failure still names the
+// unit.
+TEST(SequenceHeaderCutDamaged, FailsNamingTheDamagedUnitOfTheCodecsInput)
+{
+    const std::string source =
+        op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = frames, .sequenceHeaderGOPs = {0, 3}});
+    const std::vector<std::string> pictures = streamPackets(source, 0);
+    const TempDirectory folder;
+    for (const std::size_t damagedUnit : {std::size_t{26}, std::size_t{22}}) {
+        SCOPED_TRACE("damaged unit " + std::to_string(damagedUnit));
+        std::string damaged = readFile(source);
+        const std::string& picture = pictures.at(damagedUnit);
+        const std::size_t at = damaged.find(picture);
+        ASSERT_NE(at, std::string::npos);
+        // Among the first slices: pictures of a constant rate end in stuffing, which a decoder passes over.
+        std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(at + 2000), 4000, '\xFF');
+        writeFile(folder.file("damaged.mxf"), damaged);
+
+        HostJob job(folder.file("damaged.mxf"), folder.file("cut.mxf"));
+        job.target().videoTemplate(L"ProRes 422-HQ - 1080i/25");
+        job.cut({25, 25}, {cutLength, 25});
+        try {
+            job.run();
+            ADD_FAILURE() << "The job completed.";
+        } catch (const Vantrel::Exceptions::CodecError& failure) {
+            EXPECT_THAT(narrow(failure.message()),
+                        testing::HasSubstr("The picture decoder failed. Edit unit " + std::to_string(damagedUnit - 22) +
+                                           " of the codec's input: "));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FfmpegClips, SequenceHeaderCut, testing::ValuesIn(streams), showName);
 
 } // namespace
