@@ -11,6 +11,13 @@ namespace {
 using MXF::SDK::Exceptions::NotEnoughData;
 using MXF::SDK::MXFIO::Partition;
 
+/// ST 377-1 puts no essence in a footer. The growing-file flavour of one editor's atoms writes an incomplete footer
+/// pack that names the essence ahead of it, and puts the true footer after the essence once the clip is finished.
+bool isAheadOfTheEssence(const MXF::SDK::Packs::PartitionPack& footer)
+{
+    return footer.bodySID != 0 && !footer.isComplete();
+}
+
 /// Null unless all of it is there.
 const Partition* wholeFooter(MXF::SDK::MXFIO::Reader2& reader)
 {
@@ -19,9 +26,7 @@ const Partition* wholeFooter(MXF::SDK::MXFIO::Reader2& reader)
     try {
         const Partition* last =
             reader.footerPartition() ? reader.footerPartition() : reader.lastPartition(searchWindow);
-        // ST 377-1 puts no essence in a footer. The growing-file flavour of one editor's atoms writes a footer
-        // pack before the essence, which stays open until the writer puts the true footer after it.
-        if (!last || !last->partitionPack().isFooter() || last->partitionPack().bodySID != 0)
+        if (!last || !last->partitionPack().isFooter() || isAheadOfTheEssence(last->partitionPack()))
             return nullptr;
         reader.requireFooter();
         return last;
