@@ -10,6 +10,7 @@
 #include "DataIO/IdealPPASize.h"
 #include "DataIO/Interop.h"
 #include "DataIO/PushPullAdapter.h"
+#include "DataIO/PushPullAdapterManipulator.h"
 #include "DataIO/Sources/BoundedProxyElementUnitSource.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListMediaSession.h"
@@ -177,6 +178,9 @@ public:
             const EssenceTrackInfo& track = *m_mezzanineFormat->m_tracks[index];
             auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(track),
                                                                      static_cast<std::int32_t>(index));
+            adapter->setFollowsMemoryProfile(track.m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_SOUND &&
+                                             track.m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_DATA);
+            m_handOffs.add(adapter);
             m_pushPullAdapters.emplace(index, adapter);
             const Core::Int64 units = Core::convertSecondsToUnits(clip->length(), track.m_editRate);
             m_sliceSources.emplace(
@@ -409,6 +413,7 @@ public:
                 return;
             m_chainManager = std::make_shared<GenericChainManager>(
                 m_name.c_str(), *m_sourceSession, std::move(sourceProvider), std::move(targetProvider));
+            m_chainManager->setMemoryProfileMode(m_memoryProfileMode);
             manager = m_chainManager;
         }
         if (m_eventNotifier)
@@ -487,6 +492,16 @@ public:
         }
     }
 
+    /// The inner chain's queues, and those that hand its pictures to the edit list, are bounded as the outer chain's.
+    void setMemoryProfileMode(MemoryProfileMode mode)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_memoryProfileMode = mode;
+        m_handOffs.setMemoryProfileMode(mode);
+        if (m_chainManager)
+            m_chainManager->setMemoryProfileMode(mode);
+    }
+
     void stop(bool closeOnly)
     {
         const std::lock_guard lock(m_mutex);
@@ -521,6 +536,8 @@ public:
     std::shared_ptr<ChainManager> m_chainManager;
     std::map<std::size_t, SourceTrackRefs> m_sourceTrackRefs;
     std::map<std::size_t, DataIO::PushPullAdapter_ptr> m_pushPullAdapters;
+    DataIO::PushPullAdapterManipulator m_handOffs; ///< The same adapters, to bound them by the memory profile.
+    MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
     std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
     std::map<std::size_t, std::shared_ptr<CountingSink>> m_countingSinks;
     std::shared_ptr<IEventNotifier> m_eventNotifier;
@@ -550,6 +567,11 @@ void SampleSourceChainHandler::setEventNotifier(std::shared_ptr<IEventNotifier> 
     m_impl->m_eventNotifier = std::move(notifier);
     m_impl->m_hangDetectionInterval = hangDetectionInterval;
     m_impl->m_progressNotifyInterval = progressNotifyInterval;
+}
+
+void SampleSourceChainHandler::setMemoryProfileMode(MemoryProfileMode mode)
+{
+    m_impl->setMemoryProfileMode(mode);
 }
 
 void SampleSourceChainHandler::setupChain()

@@ -2,6 +2,7 @@
 
 #include "DataIO/ElementUnitSource.h"
 
+#include <Vantrel/MemoryProfileMode.h>
 #include <Vantrel/Types.h>
 
 #include <cstddef>
@@ -40,6 +41,10 @@ public:
     /// Must come before `setupChain`, whose inner chain cannot run without a notifier. Intervals in milliseconds.
     void setEventNotifier(std::shared_ptr<IEventNotifier> notifier, Core::Int64 hangDetectionInterval,
                           Core::Int64 progressNotifyInterval);
+
+    /// Bounds the queues of the inner chain, and those that hand its pictures on, as the memory profile of the chain
+    /// that plays the edit list does. Any thread, at any time; the default profile until then.
+    void setMemoryProfileMode(MemoryProfileMode mode);
 
     /// Describes the inner job, opens its session and creates its chain manager. Once, before `run`.
     void setupChain();

@@ -5,6 +5,8 @@
 #include "Processors/Processor.h"
 #include "platform/MXF/Types/Rational.h"
 
+#include <Vantrel/MemoryProfileMode.h>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -60,6 +62,9 @@ public:
 
     /// For a source that runs chains of its own: the interval of the chain that it is a member of.
     virtual void setHangDetectionInterval(std::chrono::milliseconds) {}
+    /// For a source that runs chains of its own: the memory profile of the chain that it is a member of, from the
+    /// chain's set-up on and whenever the host changes it. Called from the chain's and the host's threads.
+    virtual void setMemoryProfileMode(ChainProcessing::MemoryProfileMode) {}
 
     // Growing media. These are called on the controller's threads while the source iterates.
 

@@ -47,6 +47,8 @@ struct MultithreadChainController::Impl {
     ProcessingStage m_stage;
     std::mutex m_pauseMutex; ///< Keeps `pause` and `resume` apart.
 
+    std::mutex m_memoryProfileMutex; ///< Keeps what the sources were told in step with the host's last choice.
+    MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
     ChainSources m_sources;
     HostReporter m_reporter;
     TargetAssetChangedListener m_targetAssetChangedListener;
@@ -75,6 +77,8 @@ void MultithreadChainController::Impl::registerProcessors(const LayerObjects& la
     for (const Processor_ptr& processor : layer.processors()) {
         if (const auto source = std::dynamic_pointer_cast<Processors::SourcePushProcessor>(processor)) {
             source->setHangDetectionInterval(m_hangDetectionInterval);
+            const std::lock_guard lock(m_memoryProfileMutex);
+            source->setMemoryProfileMode(m_memoryProfileMode);
             m_sources.add(source);
         }
         m_listeners.registerChainObject(processor);
@@ -246,6 +250,11 @@ Core::SharedPtr<const ProgressItem> MultithreadChainController::currentProgress(
 void MultithreadChainController::setMemoryProfileMode(MemoryProfileMode mode)
 {
     m_impl->m_threads.setMemoryProfileMode(mode);
+    // A source that runs chains of its own, as an edit list does for each section, bounds their queues as well.
+    const std::lock_guard lock(m_impl->m_memoryProfileMutex);
+    m_impl->m_memoryProfileMode = mode;
+    for (const Processors::SourcePushProcessor_ptr& source : m_impl->m_sources.processors())
+        source->setMemoryProfileMode(mode);
 }
 
 void MultithreadChainController::pause()

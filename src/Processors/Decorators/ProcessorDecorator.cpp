@@ -118,6 +118,11 @@ void ProcessorDecorator::setHangDetectionInterval(std::chrono::milliseconds inte
     m_decoratedProcessor->setHangDetectionInterval(interval);
 }
 
+void ProcessorDecorator::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+{
+    m_decoratedProcessor->setMemoryProfileMode(mode);
+}
+
 bool ProcessorDecorator::seek(const MXF::SDK::Templates::Rational64& position)
 {
     return m_decoratedProcessor->seek(position);

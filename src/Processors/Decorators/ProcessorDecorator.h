@@ -45,6 +45,7 @@ public:
     bool deliveredAllPromised() const override;
 
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode) override;
 
     bool seek(const MXF::SDK::Templates::Rational64& position) override;
     void unsuppressIterating() override;

@@ -199,6 +199,17 @@ public:
         KIV_ENFORCE(trackIndex < m_outputAssetInfo->m_tracks.size(), IndexOutOfBounds, L"Invalid trackIndex passed.");
     }
 
+    /// Each section's inner chain holds as much as the chain that plays the edit list may.
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_memoryProfileMode = mode;
+        for (SectionProcessingEntry& section : m_sections) {
+            for (SectionSourceProcessingEntry& entry : section.m_running)
+                entry.m_handler->setMemoryProfileMode(mode);
+        }
+    }
+
     // Abort.
 
     /// With the mutex held.
@@ -442,6 +453,7 @@ public:
             m_threadPool->setMaxThreadsCount(running + 1);
 
         auto job = std::make_shared<SubChainRunJob>(*this, pending.m_handler);
+        pending.m_handler->setMemoryProfileMode(m_memoryProfileMode);
         pending.m_handler->setEventNotifier(std::make_shared<DelegatingEventNotifier>(),
                                             m_hangDetectionInterval.load().count(),
                                             std::numeric_limits<Core::Int64>::max());
@@ -508,6 +520,8 @@ public:
     const Vantrel::EditList::EditListMediaSession& m_editListSession;
     AssetInfo_ptr m_outputAssetInfo;
     std::atomic<std::chrono::milliseconds> m_hangDetectionInterval{defaultHangDetectionInterval};
+    ChainProcessing::MemoryProfileMode m_memoryProfileMode =
+        ChainProcessing::MEMORY_PROFILE_DEFAULT; ///< Under the mutex.
     std::map<std::size_t, DataIO::ElementUnitSink_ptr> m_sinks;
     std::map<std::size_t, std::shared_ptr<DataIO::MultiElementUnitSource>> m_openTracks;
     std::map<std::size_t, std::size_t> m_compositionTracks;
@@ -543,6 +557,11 @@ void EditListSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_
 void EditListSourceProcessor::setHangDetectionInterval(std::chrono::milliseconds interval)
 {
     m_impl->m_hangDetectionInterval = interval;
+}
+
+void EditListSourceProcessor::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+{
+    m_impl->setMemoryProfileMode(mode);
 }
 
 bool EditListSourceProcessor::nextIteration()

@@ -39,6 +39,7 @@ public:
     void forceDetectBoundedEditUnitSize(const BoundsDetectionRules&) override {}
     /// For the inner chains started afterwards; 180 s until set.
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode) override;
 
     /// One unit for each open track; rethrows the error of an inner chain that failed.
     bool nextIteration() override;

@@ -94,6 +94,9 @@ public:
     /// A source that runs inner chains hands this on to them.
     void setHangDetectionInterval(milliseconds interval) override { hangDetectionInterval = interval; }
     std::optional<milliseconds> hangDetectionInterval;
+    /// And the memory profile, which bounds the queues of those chains.
+    void setMemoryProfileMode(MemoryProfileMode mode) override { memoryProfile = mode; }
+    std::optional<MemoryProfileMode> memoryProfile;
 
     void waitUntilBlocked()
     {
@@ -351,6 +354,19 @@ TEST_F(Controller, GivesItsSourcesItsHangDetectionIntervalInMilliseconds)
         start(Source::ENDS, length, given);
         EXPECT_EQ(builder->source->hangDetectionInterval, taken) << given.count();
     }
+}
+
+TEST_F(Controller, GivesItsSourcesTheMemoryProfileAsTheyJoinAndWhenTheHostChangesIt)
+{
+    builder.emplace(std::make_shared<Source>(Source::ENDS, length), std::function<void()>{}, nullptr, false);
+    controller.emplace(L"Controller", *builder, emptySession());
+    controller->setMemoryProfileMode(MEMORY_PROFILE_MINIMAL);
+    controller->setEventNotifier(nullptr, std::chrono::hours(1), std::chrono::hours(1), length);
+    controller->setupChain();
+    EXPECT_EQ(builder->source->memoryProfile, MEMORY_PROFILE_MINIMAL);
+    controller->setMemoryProfileMode(MEMORY_PROFILE_REDUCED);
+    EXPECT_EQ(builder->source->memoryProfile, MEMORY_PROFILE_REDUCED);
+    EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
 }
 
 TEST_F(Controller, FailsWithTheExceptionOfTheProcessorThatFailed)
