@@ -19,10 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 // A simple-sequence composition of two OP-Atom clips, rendered into an OP1a file.
 
@@ -129,6 +133,62 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     ASSERT_EQ(playedSound.size(), 10 * samplesPerFrame * 2 + sound.size());
     EXPECT_EQ(playedSound.find_first_not_of('\0'), std::size_t(10 * samplesPerFrame * 2)) << "silence during the fill";
     EXPECT_TRUE(playedSound.ends_with(sound));
+}
+
+TEST(SequencePlayback, PlaysOnWhileTheHostChangesTheMemoryProfileOfItsSections)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture,
+         25,
+         {playedClip(a.masterMob, 1, 0, 10), Moravel::MediaSegment::filler(5), playedClip(a.masterMob, 1, 10, 15)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {playedClip(a.masterMob, 2, 0, 10 * samplesPerFrame), Moravel::MediaSegment::filler(5 * samplesPerFrame),
+          playedClip(a.masterMob, 2, 10 * samplesPerFrame, 15 * samplesPerFrame)}});
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+
+    HostJob job("", folder.file("played.mxf"));
+    setUpSequenceJob(job, aaf);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t reports = 0;
+    bool ended = false;
+    job.afterProgress = [&] {
+        const std::lock_guard lock(mutex);
+        ++reports;
+        changed.notify_all();
+    };
+    job.manager(); // Made before the host's thread may ask for it.
+    // The host moves through the profiles at each report, as the sections' chains start and run.
+    std::thread host([&] {
+        using enum ChainProcessing::MemoryProfileMode;
+        std::size_t seen = 0;
+        for (std::size_t step = 0;; ++step) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ended || reports > seen; });
+            if (ended)
+                return;
+            seen = reports;
+            lock.unlock();
+            job.manager().setMemoryProfileMode(
+                std::array{MEMORY_PROFILE_MINIMAL, MEMORY_PROFILE_DEFAULT, MEMORY_PROFILE_REDUCED}[step % 3]);
+        }
+    });
+    job.complete();
+    {
+        const std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+    host.join();
+
+    expectPlayableMxf(folder.file("played.mxf"));
+    EXPECT_EQ(streamPackets(folder.file("played.mxf"), 0).size(), 30u);
 }
 
 TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
