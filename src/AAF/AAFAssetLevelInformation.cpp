@@ -99,9 +99,12 @@ void startAtTheOrigin(const Rational64& origin, Rational64& offset, FillerLength
 }
 
 /// A track whose file mob an AAF lacks, as where its media was left behind, cannot be played and is left out; the
-/// host hears of it, as the clip then has fewer tracks than its master mob.
+/// host hears of it, as the clip then has fewer tracks than its master mob. An atom's master mob plays the file mobs
+/// of the clip's other atoms, which it does not hold.
 void warnOfMissingMob(const ContainerIF& container, SlotID masterSlotID, const std::vector<MediaSegment>& segments)
 {
+    if (container.IsMediaFile())
+        return;
     for (const MediaSegment& segment : segments) {
         if (segment.isFiller() || container.MobExists(segment.sourceMobID))
             continue;

@@ -7,6 +7,7 @@
 #include "Model/SourceInfo.h"
 #include "OpAtom/MoravelOpAtomAssetInfoExtractor.h"
 #include "OpAtom/MoravelOpAtomMediaSession.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Helper.h"
 #include "platform/MXF/Metadata/Structural/Descriptors.h"
@@ -206,6 +207,9 @@ TEST_F(OpAtomDescription, InputOfAnotherKindIsRefused)
 
 TEST_F(OpAtomDescription, ClipIsTheSameFromItsAAFAndFromItsFilesAlone)
 {
+    namespace Warnings = Utilities::WarningHelper;
+    while (Warnings::WarningQueue::getInstance().popWarning()) {
+    }
     const MoravelOpAtomMediaSession withAAF(opAtomJob(paths({1, 2, 0}), std::nullopt, clip().aafPath));
     const MoravelOpAtomMediaSession withoutAAF(opAtomJob(paths({2, 0, 1})));
     const AssetInfo_ptr fromAAF = MoravelOpAtomAssetInfoExtractor().extract(withAAF, false);
@@ -226,6 +230,8 @@ TEST_F(OpAtomDescription, ClipIsTheSameFromItsAAFAndFromItsFilesAlone)
                   PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_50);
     }
     EXPECT_EQ(fromAAF->m_sourceInfo.m_physicalSourceID, fromFiles->m_sourceInfo.m_physicalSourceID);
+    // Each atom's master mob plays the other atoms too, whose file mobs it does not hold: nothing is amiss.
+    EXPECT_FALSE(Warnings::WarningQueue::getInstance().popWarning());
 }
 
 TEST_F(OpAtomDescription, TrackOfTheAAFWithoutItsFileIsRefused)
