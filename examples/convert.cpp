@@ -272,6 +272,14 @@ std::optional<std::string> pictureValue(const std::string& description, const st
     return description.substr(start, description.find('<', start) - start);
 }
 
+/// The overrides of the source's picture track that `modifier` gives.
+std::string sourceOverrides(const std::string& modifier)
+{
+    return "<SourceOverrides xmlns=\"urn:ZUVO:Vantrel:PresetsAndOverrides\">\n  <TrackParameters>\n"
+           "    <PictureTrackInfoModifier>\n" +
+           modifier + "    </PictureTrackInfoModifier>\n  </TrackParameters>\n</SourceOverrides>\n";
+}
+
 /// What a package needs to know of the pictures and an ordinary file may leave out or give otherwise: the colour of
 /// HD television for labels that are missing, the video range of the pictures' depth for levels that are missing,
 /// and co-siting as ST 2067-21 names it. Empty where the file gives all of it as a package does.
@@ -297,6 +305,9 @@ std::string mezzanineOverrides(const std::string& description)
     if (colourAssumed)
         std::cerr << "the input names no colour, or not all of it: its pictures are taken to be BT.709\n";
 
+    // Levels of three values and a siting are those of colour difference samples, which RGB pictures have not.
+    if (pictureValue(description, "Colorspace").value_or("").find("RGB") != std::string::npos)
+        return modifier.empty() ? std::string() : sourceOverrides(modifier);
     const int depth = std::atoi(pictureValue(description, "BitDepth").value_or("8").c_str());
     if (!pictureValue(description, "MinRefLevel") && depth >= 8 && depth <= 16) {
         const int scale = 1 << (depth - 8);
@@ -313,11 +324,7 @@ std::string mezzanineOverrides(const std::string& description)
         pictureValue(description, "ColorSubsampling") == "4:2:2" && (siting == "4" || siting == "6");
     if (!siting || sameAsCoSiting)
         modifier += "      <ColorSiting>0</ColorSiting>\n";
-    if (modifier.empty())
-        return {};
-    return "<SourceOverrides xmlns=\"urn:ZUVO:Vantrel:PresetsAndOverrides\">\n  <TrackParameters>\n"
-           "    <PictureTrackInfoModifier>\n" +
-           modifier + "    </PictureTrackInfoModifier>\n  </TrackParameters>\n</SourceOverrides>\n";
+    return modifier.empty() ? std::string() : sourceOverrides(modifier);
 }
 
 // Each sound track of the mezzanine names the physical source track of its channel, from which the package's
