@@ -112,18 +112,14 @@ TEST(AspectRatioFixerDV, ChangesOnlyTheDisplaySelectBits)
 
 TEST(AspectRatioFixerDV, RefusesFramesOfAnotherLayout)
 {
-    Units frames = dvFrames();
+    const Units frames = dvFrames();
     struct Case {
         Rational32 editRate;
         Bytes frame;
-        const wchar_t* message;
     };
-    Bytes wrongSequence = frames[0];
-    wrongSequence[3 * 12'000 + 1] = 5 << 4 | (wrongSequence[3 * 12'000 + 1] & 0x0F);
     const Case cases[] = {
-        {Core::RATE_2997, frames[0], L"Frame size of DV media is incorrect"},
-        {Core::RATE_25, Bytes(frames[0].begin(), frames[0].end() - 1), L"Frame size of DV media is incorrect"},
-        {Core::RATE_25, wrongSequence, L"Header block sequence number is not expected. Expecting '3', received '5'."},
+        {Core::RATE_2997, frames[0]},
+        {Core::RATE_25, Bytes(frames[0].begin(), frames[0].end() - 1)},
     };
     for (const Case& c : cases) {
         auto track = dvTrack(Core::RATIO_16_9);
@@ -131,10 +127,51 @@ TEST(AspectRatioFixerDV, RefusesFramesOfAnotherLayout)
         AspectRatioFixerDVProcessor fixer(emptySession(), L"AspectRatioFixerDVProcessor", {},
                                           AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE, track);
         ProcessorHarness harness(fixer);
-        if (c.editRate == Core::RATE_25 && c.frame.size() == dvFrameSize)
-            EXPECT_THROW_MESSAGE(harness.process({c.frame}), IOError, c.message);
-        else
-            EXPECT_THROW_MESSAGE(harness.process({c.frame}), InvalidFormat, c.message);
+        EXPECT_THROW_MESSAGE(harness.process({c.frame}), InvalidFormat, L"Frame size of DV media is incorrect");
+    }
+}
+
+// A picture damaged inside, as zeroed bytes leave it, costs itself alone: it is passed on as it stands, and the job
+// says so once, naming the first, while the pictures around it are fixed.
+TEST(AspectRatioFixerDV, PassesDamagedPicturesOnAsTheyStand)
+{
+    const Units frames = dvFrames();
+    struct Case {
+        std::size_t at;
+        std::size_t count;
+        std::uint8_t value;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {3 * 12'000 + 1, 1, 5 << 4, L"Header block sequence number is not expected. Expecting '3', received '5'"},
+        {7 * 12'000, 1, 0x9F, L"Header block SCT is not 0"},
+        {2 * 12'000 + 100, 4'096, 0x00, L"VAUX block SCT is not 4"},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = frames[1];
+        std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(c.at), c.count, c.value);
+
+        LogCapture log;
+        auto& warnings = Utilities::WarningHelper::WarningQueue::getInstance();
+        while (warnings.popWarning()) {
+        }
+        AspectRatioFixerDVProcessor fixer(emptySession(), L"AspectRatioFixerDVProcessor", {},
+                                          AspectRatioFixerProcessor::OPERATION_MODE_IN_PLACE,
+                                          dvTrack(Core::RATIO_16_9));
+        ProcessorHarness harness(fixer);
+        const Units output = harness.process({frames[0], damaged, frames[1], damaged});
+        ASSERT_EQ(output.size(), 4u);
+        EXPECT_EQ(output[1], damaged);
+        EXPECT_EQ(output[3], damaged);
+        EXPECT_EQ(probedAspectRatio({output[0], output[2]}), "16:9\n");
+
+        std::vector<std::wstring> told;
+        while (const auto warning = warnings.popWarning())
+            told.push_back(warning->asString());
+        EXPECT_THAT(told, testing::ElementsAre(testing::HasSubstr(
+                              std::wstring(c.reason) + L": the DV picture of edit unit 1 of those read is damaged, so "
+                                                       L"its aspect ratio cannot be read or set. It, and any later "
+                                                       L"picture so damaged, is passed on as it stands.")));
     }
 }
 

@@ -2,7 +2,14 @@
 
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Log.h"
+#include "Kiv/Text.h"
+#include "Utilities/WarningQueue.h"
 #include "platform/MXF/Types/FrameLayout.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace Vantrel::Processors {
 namespace {
@@ -62,35 +69,34 @@ unsigned getNumberOfChannels(const PictureTrackInfo& track)
     }
 }
 
-void verifyDIFHeaderBlock(const std::uint8_t* sequence, unsigned sequenceNumber)
+/// Why the identification bytes of a sequence's header block are not those of its place, if they are not.
+std::optional<std::wstring> headerBlockDamage(const std::uint8_t* sequence, unsigned sequenceNumber)
 {
     const BlockID id(sequence);
     if (id.section != headerSection)
-        KIV_THROW(IOError, L"Header block SCT is not 0: the input's DV pictures are damaged, so their aspect ratio "
-                           L"cannot be read or set.");
+        return L"Header block SCT is not 0";
     if (id.sequence != sequenceNumber) {
-        KIV_THROW(IOError, L"Header block sequence number is not expected. Expecting '"
-                               << sequenceNumber << L"', received '" << id.sequence << L"'.");
+        return KIV_TEXT(L"Header block sequence number is not expected. Expecting '"
+                        << sequenceNumber << L"', received '" << id.sequence << L"'");
     }
     if (id.number != 0)
-        KIV_THROW(IOError, L"Header block number is not 0: the input's DV pictures are damaged, so their aspect "
-                           L"ratio cannot be read or set.");
+        return L"Header block number is not 0";
+    return std::nullopt;
 }
 
-void verifyDIFVAUXBlocks(const std::uint8_t* sequence, unsigned sequenceNumber)
+/// Likewise for its three VAUX blocks.
+std::optional<std::wstring> vauxBlockDamage(const std::uint8_t* sequence, unsigned sequenceNumber)
 {
     for (unsigned block = 0; block < vauxBlocks; ++block) {
         const BlockID id(sequence + (firstVAUXBlock + block) * blockSize);
         if (id.section != vauxSection)
-            KIV_THROW(IOError, L"VAUX block SCT is not 4: the input's DV pictures are damaged, so their aspect ratio "
-                               L"cannot be read or set.");
+            return L"VAUX block SCT is not 4";
         if (id.sequence != sequenceNumber)
-            KIV_THROW(IOError, L"VAUX block sequence number is not expected: the input's DV pictures are damaged, so "
-                               L"their aspect ratio cannot be read or set.");
+            return L"VAUX block sequence number is not expected";
         if (id.number != block)
-            KIV_THROW(IOError, L"VAUX block number is not expected: the input's DV pictures are damaged, so their "
-                               L"aspect ratio cannot be read or set.");
+            return L"VAUX block number is not expected";
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -105,7 +111,7 @@ AspectRatioFixerDVProcessor::AspectRatioFixerDVProcessor(const MediaSessionInter
 }
 
 template <class Byte, class Action>
-bool AspectRatioFixerDVProcessor::checkOrFix(std::span<Byte> frame, Action onWrong) const
+bool AspectRatioFixerDVProcessor::checkOrFix(std::span<Byte> frame, Action onWrong)
 {
     const unsigned perChannel = sequencesPerChannel(*m_trackInfo);
     const unsigned sequences = getNumberOfChannels(*m_trackInfo) * perChannel;
@@ -113,14 +119,16 @@ bool AspectRatioFixerDVProcessor::checkOrFix(std::span<Byte> frame, Action onWro
         KIV_THROW(InvalidFormat, L"Frame size of DV media is incorrect: the input's DV pictures are damaged, so their "
                                  L"aspect ratio cannot be read or set.");
 
+    if (const std::optional<std::wstring> damage = damageOf(frame.data(), sequences, perChannel)) {
+        warnOfDamage(*damage);
+        return false;
+    }
+
     const std::uint8_t wanted = isWidescreen() ? display16To9 : display4To3;
     bool anyWrong = false;
     for (unsigned index = 0; index < sequences; ++index) {
         Byte* sequence = frame.data() + index * sequenceSize;
         const unsigned number = index % perChannel;
-        verifyDIFHeaderBlock(sequence, number);
-        verifyDIFVAUXBlocks(sequence, number);
-
         Byte& byte = sequence[displaySelectOffset(number)];
         if ((byte & displaySelectMask) != wanted) {
             onWrong(byte, static_cast<std::uint8_t>((byte & ~displaySelectMask) | wanted));
@@ -130,9 +138,40 @@ bool AspectRatioFixerDVProcessor::checkOrFix(std::span<Byte> frame, Action onWro
     return anyWrong;
 }
 
+std::optional<std::wstring> AspectRatioFixerDVProcessor::damageOf(const std::uint8_t* frame, unsigned sequences,
+                                                                  unsigned perChannel)
+{
+    for (unsigned index = 0; index < sequences; ++index) {
+        const std::uint8_t* sequence = frame + index * sequenceSize;
+        const unsigned number = index % perChannel;
+        if (std::optional<std::wstring> damage = headerBlockDamage(sequence, number))
+            return damage;
+        if (std::optional<std::wstring> damage = vauxBlockDamage(sequence, number))
+            return damage;
+    }
+    return std::nullopt;
+}
+
+// Damage inside a picture leaves the packets around it in place, and the reader and the other readers deliver the
+// picture as it stands: its display select cannot be found, so it is left so too, and costs no more than itself. What
+// the host asked for is not done there, so the job says so, of the first such picture.
+void AspectRatioFixerDVProcessor::warnOfDamage(const std::wstring& reason)
+{
+    if (std::exchange(m_damageTold, true))
+        return;
+    const std::wstring text =
+        KIV_TEXT(reason << L": the DV picture of edit unit " << m_picture
+                        << L" of those read is damaged, so its aspect ratio cannot be read or set. It, and any later "
+                           L"picture so damaged, is passed on as it stands.");
+    Utilities::WarningHelper::pushGenericWarning(text);
+    VANTREL_LOG_WARN(text);
+}
+
 bool AspectRatioFixerDVProcessor::fixRequired(std::span<const std::uint8_t> frame)
 {
-    return checkOrFix(frame, [](std::uint8_t, std::uint8_t) {});
+    const bool required = checkOrFix(frame, [](std::uint8_t, std::uint8_t) {});
+    ++m_picture;
+    return required;
 }
 
 bool AspectRatioFixerDVProcessor::applyFix(std::span<std::uint8_t> frame)
