@@ -210,7 +210,9 @@ TEST_F(SoundStructure, WiderTargetsGetOnlyTheTracksThatTheContainerWants)
     ASSERT_EQ(silent.size(), 1u);
     EXPECT_EQ(silent[0]->m_soundEssenceEncoding, SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED);
     EXPECT_EQ(silent[0]->m_waveData, (WaveData{4, 192'000}));
-    EXPECT_TRUE(lastTarget() == *mpegSound(2));
+    SoundTrackInfo_ptr expected = mpegSound(2);
+    expected->m_framePreCharge = 0; // Silence keeps pace with the others from the cut on.
+    EXPECT_TRUE(lastTarget() == *expected);
 
     map(1, mpegSound(1), mpegSound(1));
     fitSoundTrackStructure(mappings, nullptr, 1, silent, dropped);
