@@ -3,12 +3,17 @@
 #include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
 #include "EditList/EditTrack.h"
+#include "Jobs/InputFiles.h"
 
 namespace Vantrel::EditList {
 
 EditListMediaSession::EditListMediaSession(const JobDefinition& job) : MediaSessionInternal(job)
 {
     m_locatorMapParser.parse(jobDefinition());
+    // An edit in place is opened with the session, before the composition leads to the files of its sources: one of
+    // them would be refused only as the edit's own claim on it, as if another job edited it.
+    m_container.sourceSessionManager().setRegistrationCheck(
+        [this](const FileBasedAsset& source) { refuseEditingWhatIsRead(jobDefinition(), source); });
 }
 
 std::vector<std::wstring> EditListMediaSession::filesReadThroughTheInput() const

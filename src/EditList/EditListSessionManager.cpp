@@ -112,6 +112,7 @@ public:
     std::map<EditSourceID, FileBasedAsset> m_registeredSources;
     std::list<ExternalEntry> m_externalSessions;
     std::list<StoredEntry> m_storedSessions;
+    std::function<void(const FileBasedAsset&)> m_registrationCheck;
 };
 
 EditListSessionManager::EditListSessionManager() : m_impl(std::make_unique<Impl>()) {}
@@ -150,9 +151,17 @@ void EditListSessionManager::setCompositionPosition(const Position& position)
     m_impl->m_compositionPosition = position;
 }
 
+void EditListSessionManager::setRegistrationCheck(std::function<void(const FileBasedAsset&)> check)
+{
+    const std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_registrationCheck = std::move(check);
+}
+
 void EditListSessionManager::registerSource(const EditSourceID& id, const FileBasedAsset& asset)
 {
     const std::lock_guard lock(m_impl->m_mutex);
+    if (m_impl->m_registrationCheck)
+        m_impl->m_registrationCheck(asset);
     m_impl->m_registeredSources.insert_or_assign(id, asset);
 }
 

@@ -7,6 +7,7 @@
 
 #include <Vantrel/FileBasedAsset.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ public:
     /// Seconds on the composition timeline.
     void setCompositionPosition(const MXF::SDK::Templates::Rational<long long>& position);
 
-    /// A copy of the asset behind the source, replacing an earlier one.
+    /// Is given each asset that is registered, before any session opens it, and throws to refuse it. Set before use.
+    void setRegistrationCheck(std::function<void(const FileBasedAsset&)> check);
+    /// A copy of the asset behind the source, replacing an earlier one, once the registration check has passed it.
     void registerSource(const EditSourceID& id, const FileBasedAsset& asset);
     /// The files that the assets of the sources registered so far name, which the composition reads.
     std::vector<std::wstring> registeredFiles() const;

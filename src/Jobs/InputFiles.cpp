@@ -6,6 +6,7 @@
 #include "Utilities/QVPathUtils.h"
 
 #include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/JobDefinition.h>
 
 #include <vector>
@@ -35,6 +36,20 @@ std::optional<std::wstring> fileAt(const std::vector<std::wstring>& files, const
     return std::nullopt;
 }
 
+/// The input as the host named it, by its first file, with a space before it; nothing for an input without files.
+std::wstring namedInput(const JobDefinition& job)
+{
+    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
+    return files.empty() ? L"" : L" '" + files.front() + L"'";
+}
+
+/// A link, or a URL, names the file by another name: the file that is read is named too, before a comma.
+std::wstring alsoNamed(const std::wstring& read, const std::wstring& written)
+{
+    return read == written ? L"" : L" '" + read + L"',";
+}
+
 } // namespace
 
 std::optional<std::wstring> inputFileAt(const JobDefinition& job, const std::wstring& path)
@@ -57,16 +72,28 @@ void refuseWritingTheInput(const MediaSessionInternal& session, const std::wstri
     const std::optional<std::wstring> read = fileAt(session.filesReadThroughTheInput(), written);
     if (!read)
         return;
-    // The input is named by its first file, as the host gave it.
-    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
-    const std::vector<std::wstring> inputFiles = input ? filesOf(*input) : std::vector<std::wstring>();
-    // A link, or a URL, names the file by another name.
-    const std::wstring named = *read == written ? L"" : L" '" + *read + L"',";
-    KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is" << named
-                                                   << L" a file that the job reads through its input"
-                                                   << (inputFiles.empty() ? L"" : L" '" + inputFiles.front() + L"'")
+    KIV_THROW(OperationNotAllowed, L"The target '" << written << L"' is" << alsoNamed(*read, written)
+                                                   << L" a file that the job reads through its input" << namedInput(job)
                                                    << L": a job never writes over what it reads, and nothing is "
                                                       L"written.");
+}
+
+void refuseEditingWhatIsRead(const JobDefinition& job, const FileBasedAsset& read)
+{
+    const auto* const edited = dynamic_cast<const IInFileEditTargetAsset*>(job.targetAsset());
+    if (!edited)
+        return;
+    const std::vector<std::wstring> files = filesOf(read);
+    for (std::size_t index = 0; index < edited->mediaFilePathsCount(); ++index) {
+        const std::wstring written = edited->mediaFilePath(index);
+        if (const std::optional<std::wstring> found = fileAt(files, written)) {
+            KIV_THROW(OperationNotAllowed, L"The file to edit in place '"
+                                               << written << L"' is" << alsoNamed(*found, written)
+                                               << L" a file that the job reads through its input" << namedInput(job)
+                                               << L": an edit would write over the essence that it reads, and the "
+                                                  L"file is left as it is.");
+        }
+    }
 }
 
 } // namespace Vantrel

@@ -5,6 +5,7 @@
 
 namespace Vantrel {
 
+class FileBasedAsset;
 class JobDefinition;
 class MediaSessionInternal;
 
@@ -18,5 +19,10 @@ void refuseWritingTheInput(const JobDefinition& job, const std::wstring& written
 /// The same, and also where it is a file that the job reads through its input, as a source of a composition: a target
 /// calls it just before it opens a file to write it, once the input has been described.
 void refuseWritingTheInput(const MediaSessionInternal& session, const std::wstring& written);
+
+/// Throws `OperationNotAllowed` where the job edits in place a file of `read`, an asset that the job reads through its
+/// input, as a source of a composition: the edit is opened with its session, before the input leads to its sources,
+/// which are checked as each is registered and before it is opened.
+void refuseEditingWhatIsRead(const JobDefinition& job, const FileBasedAsset& read);
 
 } // namespace Vantrel

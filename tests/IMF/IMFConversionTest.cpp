@@ -8,6 +8,7 @@
 #include <Vantrel/ChainResult.h>
 #include <Vantrel/Features.h>
 #include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/InFileEditTargetAsset.h>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,27 @@ TEST_F(IMFConversion, RefusesATargetThatIsOneOfThePackagesTrackFilesBeforeWritin
         EXPECT_THROW_MESSAGE(playing.job.run(), Exceptions::OperationNotAllowed,
                              L"The target '" + wide(file) + L"' is a file that the job reads through its input '" +
                                  wide(cpl) + L"': a job never writes over what it reads, and nothing is written.");
+    }
+    // An edit in place is opened with its session, before the package leads to its track files, which the edit's own
+    // claim then refused as one that "another job" edited.
+    const std::string link = m_folder.file("link.mxf");
+    std::filesystem::create_symlink(sound, link);
+    for (const std::string& edited : {picture, link}) {
+        SCOPED_TRACE(edited);
+        HostJob editing;
+        FileBasedAsset& input = editing.job.setupFileBasedInput();
+        input.assetKind(AssetKind::IMF_MEDIA_ASSET);
+        input.metaFilePath(wide(cpl).c_str());
+        input.pushBackMediaFilePath(wide(inPackage(m_package.assetMap)).c_str());
+        IInFileEditTargetAsset& edit = editing.job.setupInFileEditTarget(testProduct());
+        edit.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        edit.pushBackMediaFilePath(wide(edited).c_str());
+        EXPECT_THROW_MESSAGE(editing.run(), Exceptions::OperationNotAllowed,
+                             L"The file to edit in place '" + wide(edited) + L"' is" +
+                                 (edited == link ? L" '" + wide(sound) + L"'," : L"") +
+                                 L" a file that the job reads through its input '" + wide(cpl) +
+                                 L"': an edit would write over the essence that it reads, and the file is left as it "
+                                 L"is.");
     }
     EXPECT_EQ(readFile(picture) + readFile(sound), bytes);
 }
