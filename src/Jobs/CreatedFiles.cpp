@@ -56,6 +56,12 @@ Kiv::DataIO::FolderClaim CreatedFiles::claimFolder(const std::wstring& folder)
     return hold;
 }
 
+bool CreatedFiles::holdsClaimOf(const std::wstring& folder)
+{
+    const std::lock_guard lock(m_mutex);
+    return std::ranges::any_of(m_claims, [&](const Kiv::DataIO::FolderClaim& held) { return held.holds(folder); });
+}
+
 void CreatedFiles::runEnded() noexcept
 {
     std::vector<Kiv::DataIO::FolderClaim> released;

@@ -34,6 +34,9 @@ public:
     /// claimed again. `isRefused` of the result tells that another job holds it. Throws `IOError` where the folder
     /// cannot be opened.
     Kiv::DataIO::FolderClaim claimFolder(const std::wstring& folder);
+    /// Whether the job holds a claim of the folder, by whatever name: on a file system that keeps no such claims, as a
+    /// share without its lock service, it holds none, and so cannot tell a file that another live job writes there.
+    bool holdsClaimOf(const std::wstring& folder);
     /// The run has ended, and what a failed run left unfinished is removed: the claims held for it are released.
     void runEnded() noexcept;
 

@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 extern char** environ;
 
@@ -196,6 +197,39 @@ TEST(KilledWriter, LeavesAClipFolderThatTheNextJobWritesItsClipIntoWithoutHandCl
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_NE(refused.output.find("which is not one that a job of this library left unfinished"), std::string::npos)
         << refused.output;
+}
+
+TEST(KilledWriter, LeavesFilesThatTheNextJobWritesOverOnlyWhereItHoldsTheirFolder)
+{
+    // On a file system that keeps no claims of folders, as a share without its lock service, the next job took a file
+    // that a live job had marked as unfinished, as a finished track file that waits for its package, for a killed
+    // job's, and wrote its own over it.
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 5});
+    const std::string left = "what a job left unfinished";
+    for (const char* const kind : {"imf", "opatom"}) {
+        SCOPED_TRACE(kind);
+        const TempDirectory folder;
+        const std::string clip = folder.file("Clip01");
+        std::filesystem::create_directory(clip);
+        const std::string file = clip + (kind == std::string("imf") ? "/v000000.mxf" : "/Clip01.jpg");
+        writeFile(file, left);
+        ASSERT_EQ(::setxattr(file.c_str(), "user.vantrel.unfinished", "1", 1, 0), 0) << "no extended attributes";
+        const std::string convert = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to " + kind + " " +
+                                    shellQuoted(source) + " " + shellQuoted(clip) + " 2>&1";
+
+        const CommandResult unclaimed = runCommand(std::string("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ") +
+                                                   "LD_PRELOAD=" + VANTREL_NO_FOLDER_LOCKS + " " + convert);
+        EXPECT_EQ(unclaimed.exitCode, 1) << unclaimed.output;
+        EXPECT_NE(
+            unclaimed.output.find("which a job left unfinished, and its file system keeps no claim of the folder"),
+            std::string::npos)
+            << unclaimed.output;
+        EXPECT_TRUE(readFile(file) == left) << "the file was written over";
+
+        const CommandResult claimed = runCommand(convert);
+        EXPECT_EQ(claimed.exitCode, 0) << claimed.output;
+        EXPECT_FALSE(readFile(file) == left) << "the file was left";
+    }
 }
 
 } // namespace

@@ -114,6 +114,13 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
                         L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
                                                    << L" already, which is not one that a job of this library left "
                                                       L"unfinished: it is left as it is, and nothing is written.");
+            // Without a claim, as on a share without its lock service, it may be a track file that a live job has
+            // finished and is still to package.
+            KIV_ENFORCE(session.createdFiles().holdsClaimOf(m_outputPath), IOError,
+                        L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
+                                                   << L" already, which a job left unfinished, and its file system "
+                                                      L"keeps no claim of the folder, so that another job may be "
+                                                      L"writing it now: it is left as it is, and nothing is written.");
             VANTREL_LOG_WARN(L"The track file " << trackFile
                                                 << L" is one that a job which ended before its package had finished "
                                                    L"left in the folder: this job writes its own in its place.");

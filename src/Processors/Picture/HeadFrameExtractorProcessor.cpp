@@ -2,6 +2,7 @@
 
 #include "Core/TimeUtils.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Jobs/CreatedFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileHandler.h"
@@ -80,6 +81,14 @@ HeadFrameExtractorProcessor::HeadFrameExtractorProcessor(const MediaSessionInter
                                    << image
                                    << L"', which is not one that a job of this library left unfinished. It is left as "
                                       L"it is, and nothing is written.");
+        // Without a claim, as on a share without its lock service, it may be the head frame of a live job's clip.
+        const std::wstring folder = MXF::SDK::Platform::widePath(MXF::SDK::Platform::pathOf(image).parent_path());
+        if (!session.createdFiles().holdsClaimOf(folder))
+            KIV_THROW(IOError, L"The folder of the clip holds a file of the clip's head frame already: '"
+                                   << image
+                                   << L"', which a job left unfinished, and its file system keeps no claim of the "
+                                      L"folder, so that another job may be writing the clip now. It is left as it is, "
+                                      L"and nothing is written.");
         VANTREL_LOG_WARN(L"The head frame '" << image
                                              << L"' is that of a clip that a job which ended before it had finished "
                                                 L"it left in the folder: this job writes its own in its place.");
