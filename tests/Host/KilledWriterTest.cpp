@@ -206,12 +206,18 @@ TEST(KilledWriter, LeavesFilesThatTheNextJobWritesOverOnlyWhereItHoldsTheirFolde
     // job's, and wrote its own over it.
     const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 5});
     const std::string left = "what a job left unfinished";
-    for (const char* const kind : {"imf", "opatom"}) {
+    const struct {
+        const char* kind;
+        const char* name;
+        const char* refusal; ///< How the error begins.
+    } cases[] = {{"imf", "v000000.mxf", "error: The IMF package folder "},
+                 {"opatom", "Clip01.jpg", "error: The folder of the clip holds a file of the clip's head frame"}};
+    for (const auto& [kind, name, refusal] : cases) {
         SCOPED_TRACE(kind);
         const TempDirectory folder;
         const std::string clip = folder.file("Clip01");
         std::filesystem::create_directory(clip);
-        const std::string file = clip + (kind == std::string("imf") ? "/v000000.mxf" : "/Clip01.jpg");
+        const std::string file = clip + "/" + name;
         writeFile(file, left);
         ASSERT_EQ(::setxattr(file.c_str(), "user.vantrel.unfinished", "1", 1, 0), 0) << "no extended attributes";
         const std::string convert = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert --to " + kind + " " +
@@ -220,6 +226,7 @@ TEST(KilledWriter, LeavesFilesThatTheNextJobWritesOverOnlyWhereItHoldsTheirFolde
         const CommandResult unclaimed = runCommand(std::string("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ") +
                                                    "LD_PRELOAD=" + VANTREL_NO_FOLDER_LOCKS + " " + convert);
         EXPECT_EQ(unclaimed.exitCode, 1) << unclaimed.output;
+        EXPECT_NE(unclaimed.output.find(refusal), std::string::npos) << unclaimed.output;
         EXPECT_NE(
             unclaimed.output.find("which a job left unfinished, and its file system keeps no claim of the folder"),
             std::string::npos)

@@ -110,17 +110,19 @@ IMFTargetProcessor::IMFTargetProcessor(const MediaSessionInternal& session, cons
         // as unfinished, in a folder that holds no package and that this job claims, was left by a job that ended
         // before its package, as a killed one does: it is this job's to replace.
         if (Kiv::DataIO::FileIO::exists(trackFile)) {
-            KIV_ENFORCE(Kiv::DataIO::JobMarks::isUnfinished(QVPathUtils::decodeIfFileURL(trackFile)), IOError,
-                        L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
-                                                   << L" already, which is not one that a job of this library left "
-                                                      L"unfinished: it is left as it is, and nothing is written.");
+            if (!Kiv::DataIO::JobMarks::isUnfinished(QVPathUtils::decodeIfFileURL(trackFile)))
+                KIV_THROW(IOError, L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
+                                                              << L" already, which is not one that a job of this "
+                                                                 L"library left unfinished: it is left as it is, and "
+                                                                 L"nothing is written.");
             // Without a claim, as on a share without its lock service, it may be a track file that a live job has
             // finished and is still to package.
-            KIV_ENFORCE(session.createdFiles().holdsClaimOf(m_outputPath), IOError,
-                        L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
-                                                   << L" already, which a job left unfinished, and its file system "
-                                                      L"keeps no claim of the folder, so that another job may be "
-                                                      L"writing it now: it is left as it is, and nothing is written.");
+            if (!session.createdFiles().holdsClaimOf(m_outputPath))
+                KIV_THROW(IOError, L"The IMF package folder " << m_outputPath << L" holds the track file " << trackFile
+                                                              << L" already, which a job left unfinished, and its "
+                                                                 L"file system keeps no claim of the folder, so that "
+                                                                 L"another job may be writing it now: it is left as it "
+                                                                 L"is, and nothing is written.");
             VANTREL_LOG_WARN(L"The track file " << trackFile
                                                 << L" is one that a job which ended before its package had finished "
                                                    L"left in the folder: this job writes its own in its place.");
