@@ -75,6 +75,13 @@ protected:
                "</ResourceList></" + element + ">";
     }
 
+    static std::string timecode(const std::string& startAddress)
+    {
+        return "<CompositionTimecode><TimecodeDropFrame>false</TimecodeDropFrame><TimecodeRate>24</TimecodeRate>"
+               "<TimecodeStartAddress>" +
+               startAddress + "</TimecodeStartAddress></CompositionTimecode>";
+    }
+
     static std::string segment(const std::string& sequences)
     {
         return "<Segment><Id>urn:uuid:00000000-0000-4000-8000-0000000000b1</Id><SequenceList>" + sequences +
@@ -161,6 +168,11 @@ TEST_F(IMFDocuments, ThatCannotBeReadFailWithTheirFileAndWhatIsWrong)
         {[&] { return cpl(segment(image), "", "24"); }, L"two integers apart"},
         {[&] { return cpl(segment(sequence("cc:MainImageSequence", trackFile("")))); }, L"IntrinsicDuration"},
         {[&] { return cpl("<Segment><Id>not a uuid</Id><SequenceList/></Segment>"); }, L"does not hold a UUID"},
+        // Read as numbers, a sign or a space in a field would pass: an hour of -1 started the composition before zero.
+        {[&] { return cpl(segment(image), timecode("-1:00:00:00")); }, L"does not hold a timecode of hours"},
+        {[&] { return cpl(segment(image), timecode("01:+0:00:00")); }, L"does not hold a timecode of hours"},
+        {[&] { return cpl(segment(image), timecode("01:00:00: 1")); }, L"does not hold a timecode of hours"},
+        {[&] { return cpl(segment(image), timecode("01:00:00:001")); }, L"does not hold a timecode of hours"},
         {[&] {
              const std::wstring path = cpl(segment(image));
              writeFile(narrowed(path), "<CompositionPlaylist><Id>");

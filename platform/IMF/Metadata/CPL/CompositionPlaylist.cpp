@@ -7,6 +7,7 @@
 #include "platform/MXF/Types/TimeCode.h"
 
 #include <cwchar>
+#include <cwctype>
 
 namespace IMF::SDK::Metadata::CPL {
 namespace {
@@ -83,9 +84,14 @@ IMFSDKPtr<CompositionTimecode> readTimecode(const Element& element)
     MXF::SDK::Utils::TimeCode::Fields fields;
     wchar_t separators[3] = {};
     const std::wstring text = address.text();
+    // ST 2067-3 gives each field two digits. Read as numbers, a sign or a space would pass: "-1:00:00:00" started
+    // the composition an hour before zero.
+    const auto twoDigits = [&](std::size_t at) { return std::iswdigit(text[at]) && std::iswdigit(text[at + 1]); };
+    const bool digits = text.size() == 11 && twoDigits(0) && twoDigits(3) && twoDigits(6) && twoDigits(9);
     const int read = std::swscanf(text.c_str(), L"%2d%lc%2d%lc%2d%lc%2d", &fields.hours, &separators[0],
                                   &fields.minutes, &separators[1], &fields.seconds, &separators[2], &fields.frames);
-    if (read != 7 || fields.hours > 23 || fields.minutes > 59 || fields.seconds > 59 || fields.frames >= rate)
+    if (!digits || read != 7 || fields.hours > 23 || fields.minutes > 59 || fields.seconds > 59 ||
+        fields.frames >= rate)
         address.fail(L"does not hold a timecode of hours, minutes, seconds and frames");
 
     const auto timecode =
