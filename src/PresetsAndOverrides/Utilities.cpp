@@ -5,6 +5,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelperExtension.h"
+#include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
 #include "Model/TrackCast.h"
 
@@ -232,6 +233,13 @@ bool applyModifier(const EssenceTrackInfo_ptr& track, std::size_t trackIndex, co
     if (!isInScope(trackIndex, modifier.m_modificationScope))
         return false;
     const TrackEditor editor(trackIndex, log);
+    // DV's pictures and sound share its track; each takes the overrides of its own kind.
+    if (const auto* compound = dynamic_cast<const CompoundTrackInfo*>(track.get())) {
+        return applyAs<PictureTrackInfo, PictureTrackInfoModifier>(applyPictureTrackModifier,
+                                                                   compound->m_pictureInfo.get(), modifier, editor) ||
+               applyAs<SoundTrackInfo, SoundTrackInfoModifier>(applySoundTrackModifier, compound->m_soundInfo.get(),
+                                                               modifier, editor);
+    }
     return applyAs<PictureTrackInfo, PictureTrackInfoModifier>(applyPictureTrackModifier, track.get(), modifier,
                                                                editor) ||
            applyAs<SoundTrackInfo, SoundTrackInfoModifier>(applySoundTrackModifier, track.get(), modifier, editor) ||

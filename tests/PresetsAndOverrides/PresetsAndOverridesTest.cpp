@@ -1,5 +1,6 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Utilities.h"
@@ -176,6 +177,30 @@ TEST_F(Overrides, ChangeTheMatchingTracksAndLogIt)
     EXPECT_EQ(picture->m_codingEquations, pictureModifier.m_codingEquations);
     EXPECT_EQ(picture->m_cdciData, (CDCIData{4, 16, 235, 225}));
     EXPECT_EQ(sound->m_waveData, (WaveData{4, 192'000}));
+}
+
+// DV carries its sound in its pictures' frames, so that its track is a compound of both: the overrides of either
+// kind must reach the part of that kind, as those of a separate track would.
+TEST_F(Overrides, ReachThePicturesAndSoundOfACompoundTrack)
+{
+    const SourceOverrides_ptr overrides = overridesOf(element(
+        "TrackParameters", element("SoundTrackInfoModifier", element("AudioRefLevel", "-18")) +
+                               element("PictureTrackInfoModifier",
+                                       element("TransferCharacteristic", label + "1") + element("ColorSiting", "0"))));
+    const auto compound = std::make_shared<CompoundTrackInfo>();
+    compound->m_pictureInfo = samplePictureTrack(1);
+    compound->m_pictureInfo->m_cdciData = CDCIData{4, 16, 235, 225};
+    compound->m_soundInfo = sampleSoundTrack(2, 2);
+
+    EXPECT_TRUE(Utilities::applyTrackParameters(compound, 0, overrides->m_trackParameters, false));
+    EXPECT_EQ(compound->m_pictureInfo->m_transferCharacteristic,
+              modifierAt<PictureTrackInfoModifier>(*overrides, 1).m_transferCharacteristic);
+    EXPECT_EQ(compound->m_pictureInfo->m_cdciData, (CDCIData{0, 16, 235, 225}));
+    EXPECT_EQ(compound->m_soundInfo->m_audioRefLevel, std::int8_t{-18});
+
+    // A compound of pictures alone takes the pictures' overrides and none of the sound's.
+    compound->m_soundInfo = nullptr;
+    EXPECT_TRUE(Utilities::applyTrackParameters(compound, 0, overrides->m_trackParameters, false));
 }
 
 PictureTrackInfo_ptr withLevels(ColorModel colorModel, const std::string& levels)
