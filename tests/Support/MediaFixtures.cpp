@@ -225,6 +225,25 @@ std::string withPrivateVC3Labels(std::string atom)
     return atom;
 }
 
+std::string withPrivateMPEGContainer(std::string atom)
+{
+    // The MPEG mapping, known by all but the version byte and the wrapping.
+    const std::string mapping = labelPrefix + label({0x04, 0x01, 0x01});
+    const std::string mpeg = label({0x0d, 0x01, 0x03, 0x01, 0x02, 0x04});
+    const std::string privateContainer =
+        labelPrefix + label({0x04, 0x01, 0x01, 0x01, 0x0e, 0x04, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00});
+    int replaced = 0;
+    for (std::size_t at = atom.find(mapping); at != std::string::npos; at = atom.find(mapping, at + 1)) {
+        if (atom.compare(at + 8, mpeg.size(), mpeg) == 0) {
+            atom.replace(at, 16, isInDescriptor(atom, at) ? legacyContainer : privateContainer);
+            ++replaced;
+        }
+    }
+    if (replaced < 2)
+        throw std::runtime_error("the atom lacks the container label of MPEG");
+    return atom;
+}
+
 std::string withGenericUncompressedContainer(std::string file)
 {
     // ffmpeg's frame-wrapped ProRes, and the uncompressed mapping of 625 lines, frame-wrapped.

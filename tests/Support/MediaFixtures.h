@@ -61,6 +61,10 @@ std::string withLegacyDescriptorContainer(std::string atom);
 /// no compression ID.
 std::string withPrivateVC3Labels(std::string atom);
 
+/// The bytes of an atom file of MPEG pictures whose preface and partitions name a private essence container, and
+/// whose descriptor names the legacy one of AAF, as some writers of OP-Atom have it.
+std::string withPrivateMPEGContainer(std::string atom);
+
 /// The bytes of an OP1a file of ProRes pictures whose container is given, in the partitions, the preface and the
 /// descriptor, as the generic uncompressed mapping (SMPTE ST 384): a picture track that is described but not read.
 std::string withGenericUncompressedContainer(std::string file);

@@ -33,6 +33,10 @@ constexpr LabelPattern intraMPEGCodings[] = {
     {"060e2b34.04010100.04010202.01320000"_ul, "ffffffff.ffffff00.ffffffff.ffff0000"_ul},
 };
 
+/// MPEG-2 and AVC pictures of any profile.
+constexpr LabelPattern mpegCodings = {"060e2b34.04010100.04010202.01000000"_ul,
+                                      "ffffffff.ffffff00.ffffffff.ff000000"_ul};
+
 /// DV, VC-3 and uncompressed pictures code every frame of a format in as many bytes.
 bool hasUnitsOfOneSize(EssenceContainerKind kind)
 {
@@ -43,9 +47,12 @@ bool hasUnitsOfOneSize(EssenceContainerKind kind)
 bool mayBeLongGOP(const GenericPictureEssenceDescriptor& descriptor, EssenceContainerKind kind)
 {
     using enum EssenceContainerKind;
-    if (kind != MPEG_ES && kind != MPEG_PES && kind != AVCByteStream && kind != AVCNALUnits)
-        return false;
     const Types::UniversalLabel coding = descriptor.pictureEssenceCoding().value_or(Types::UniversalLabel());
+    // Some makers' atoms name their MPEG essence by a private container label: there the coding tells.
+    const bool isMPEGCoding = Types::compareMasked(coding, mpegCodings.label, mpegCodings.mask);
+    if (kind != MPEG_ES && kind != MPEG_PES && kind != AVCByteStream && kind != AVCNALUnits &&
+        !(kind == Unknown && isMPEGCoding))
+        return false;
     return std::none_of(std::begin(intraMPEGCodings), std::end(intraMPEGCodings), [&](const LabelPattern& intra) {
         return Types::compareMasked(coding, intra.label, intra.mask);
     });

@@ -176,6 +176,26 @@ TEST_P(SequenceHeaderCut, ReadsTheHeaderInForceFromTheAtomsOfAMasterClip)
     }
 }
 
+// Some makers' atoms name their MPEG essence by a private container label, which tells nothing of its GOPs: the
+// pictures' coding does, and their cuts start from the key picture of the in point's GOP all the same.
+TEST_P(SequenceHeaderCut, CutsAtomsWhoseContainerIsPrivatelyLabelled)
+{
+    int relabelled = 0;
+    for (const std::string& atom : atoms()) {
+        const std::string bytes = readFile(atom);
+        if (bytes.find(std::string("\0\0\1\xB3", 4)) == std::string::npos)
+            continue;
+        writeFile(atom, withPrivateMPEGContainer(bytes));
+        ++relabelled;
+    }
+    ASSERT_EQ(relabelled, 1) << "the atom of the pictures";
+    for (const int start : {GetParam().inPoints.at(1), GetParam().inPoints.at(3)}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        expectRewrappedCut(start, cut(start, L"", true));
+        expectTranscodedCut(start, cut(start, transcodeLabel, true));
+    }
+}
+
 // The cut at 25 is decoded from the I picture shown at 24, which ffmpeg stores as unit 22 (after a first GOP of 10 and
 // a second of 12), in a GOP without a sequence header. The decoder works a unit ahead; the failure still names the
 // unit.
