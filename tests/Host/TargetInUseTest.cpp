@@ -83,8 +83,10 @@ public:
                 tellHalfWritten();
         };
         m_job.afterState = [this] {
-            if (m_job.states.back() == ProcessingState::STALLED_IN_READER)
+            if (m_job.states.back() == ProcessingState::STALLED_IN_READER) {
                 tellHalfWritten();
+                tellWaiting();
+            }
         };
         m_input = &input;
         std::future<void> written = m_written.get_future();
@@ -94,14 +96,20 @@ public:
             try {
                 const HostJob::Result result = m_job.run();
                 tellHalfWritten();
+                tellWaiting();
                 return result;
             } catch (...) {
                 tellHalfWritten();
+                tellWaiting();
                 throw;
             }
         });
         written.wait();
     }
+
+    /// Returns once the job has taken every unit pushed and waits for the next: it writes nothing until `finish`, save
+    /// what its target's cache still hands the system.
+    void waitUntilWaiting() { m_waiting.wait(); }
 
     /// Pushes the rest, and gives the job's result.
     HostJob::Result finish()
@@ -119,12 +127,22 @@ private:
             m_written.set_value();
     }
 
+    /// On the job's thread.
+    void tellWaiting()
+    {
+        if (!std::exchange(m_isWaiting, true))
+            m_waitingPromise.set_value();
+    }
+
     const std::shared_ptr<PullingHost> m_pulled;
     const std::size_t m_first;
     HostJob m_job;
     ISampleBasedPushInputAsset* m_input = nullptr;
     bool m_halfWritten = false;
     std::promise<void> m_written;
+    bool m_isWaiting = false;
+    std::promise<void> m_waitingPromise;
+    std::shared_future<void> m_waiting = m_waitingPromise.get_future().share();
     std::future<HostJob::Result> m_run;
 };
 
@@ -652,6 +670,10 @@ TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFa
             case Change::removed: std::filesystem::remove(written); break;
             case Change::moved: std::filesystem::rename(written, moved); break;
             case Change::cut:
+                // A cut that lands between the job's look at the file and the write that follows is covered by that
+                // write, which makes the file as long as before past a hole, so its length tells nothing of the cut.
+                // The file is cut while the job waits for units instead, and the next write must find it short.
+                job.waitUntilWaiting();
                 // The target's cache gives the disk what it cannot hold of the units pushed, in its own time.
                 for (int look = 0; std::filesystem::file_size(written) == 0; ++look) {
                     ASSERT_LT(look, 3000) << "the job wrote nothing of its first units";
