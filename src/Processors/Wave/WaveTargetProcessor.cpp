@@ -1,6 +1,7 @@
 #include "Processors/Wave/WaveTargetProcessor.h"
 
 #include "Core/Rates.h"
+#include "Core/TimeUtils.h"
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "DataIO/ElementUnitSliceSource.h"
 #include "Handlers/AssetInfoHandler.h"
@@ -11,6 +12,7 @@
 #include "Model/AssetInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "PresetsAndOverrides/Parameters.h"
+#include "Processors/Op1a/Flavours/PreChargeTrimmingSource.h"
 #include "Processors/Wave/FileNamePattern.h"
 #include "platform/MXF/Essence/Sound/PCMToWave.h"
 
@@ -48,7 +50,7 @@ public:
     /// `opened` is set once the file is open, and so made or emptied.
     TrackDataSink(const std::wstring& path, const SoundTrackInfo& track, const Rational64& duration,
                   DataIO::ElementUnitSource_ptr source, bool& opened)
-        : m_source(std::move(source)),
+        : m_source(fromTheCut(std::move(source), track)),
           m_file(path, Kiv::DataIO::FileIO::CreateAlways, Kiv::DataIO::FileIO::ExclusiveWrite)
     {
         opened = true;
@@ -85,6 +87,19 @@ public:
     }
 
 private:
+    /// A Wave file has no pre-charge: the sound of a long-GOP cut, which the reader gives from the key picture before
+    /// the in point, starts at the in point's sample.
+    static DataIO::ElementUnitSource_ptr fromTheCut(DataIO::ElementUnitSource_ptr source, const SoundTrackInfo& track)
+    {
+        if (*track.m_framePreCharge == 0)
+            return source;
+        const auto samples = static_cast<std::uint64_t>(
+            Core::convertSecondsToUnits(*track.m_framePreCharge, Rational32(track.m_audioSamplingRate)));
+        using Trimming = Op1a::PreChargeTrimmingSource;
+        return std::make_shared<Trimming>(std::move(source), Trimming::Measure::Bytes,
+                                          samples * headerFor(track).blockAlign);
+    }
+
     /// A reader trusts the sizes of the header, so a file that can be sought gets the true ones once it is complete,
     /// and a cut file tells how much it holds. A pipe keeps those that say "to the end of the stream".
     void writeTrueSizes()
@@ -121,7 +136,8 @@ WaveTargetProcessor::WaveTargetProcessor(const MediaSessionInternal& session, st
     for (std::size_t index = 0; index < m_sources.size(); ++index) {
         const SoundTrackInfo_const_ptr sound = AssetInfoHandler::soundTrack(*m_assetInfo, index);
         KIV_ENFORCE(sound != nullptr, InvalidState, L"Non sound track received in WaveTargetProcessor.");
-        KIV_ENFORCE(sound->m_framePreCharge && *sound->m_framePreCharge == 0, OperationNotAllowed,
+        // Pre-charge, as that of a long-GOP cut's sound, is left out of the file; one unknown or negative is refused.
+        KIV_ENFORCE(sound->m_framePreCharge && *sound->m_framePreCharge >= 0, OperationNotAllowed,
                     L"Pre-charge is not allowed.");
     }
     m_resultingAsset->assetKind(AssetKind::WAVE_MEDIA_ASSET);

@@ -90,6 +90,19 @@ TEST_F(WaveTargetProcessorTest, CutsEachFileToTheDurationAndDrainsTheRest)
     EXPECT_EQ(dynamic_cast<const FileBasedAsset&>(*processor.resultingAsset()).mediaFilePathsCount(), 2u);
 }
 
+TEST_F(WaveTargetProcessorTest, LeavesThePreChargeOut)
+{
+    // A twenty-fifth of a second of pre-charge is 7680 bytes, given here in units of 5000 that it ends within.
+    const AssetInfo_ptr assetInfo = stereoTracks(1, {1, 25});
+    assetInfo->m_tracks[0]->m_framePreCharge = Rational64(1, 25);
+    WaveTargetProcessor processor(emptySession(), L"W", assetInfo, target);
+    ProcessorHarness harness(processor);
+    Bytes source(7680, 1);
+    source.resize(7680 * 2, 2);
+    harness.feed(splitEvery(5000, source)).run();
+    EXPECT_EQ(dataChunk(written(0)), std::string(7680, '\2'));
+}
+
 TEST_F(WaveTargetProcessorTest, WritesEverythingWhenTheDurationIsUnknown)
 {
     for (const Rational64 duration : {Rational64(-1, 1), Rational64(0, 1)}) {
@@ -156,7 +169,7 @@ TEST_F(WaveTargetProcessorTest, RefusesTracksItCannotWrite)
                          L"Non sound track received in WaveTargetProcessor.");
 
     assetInfo = stereoTracks(1, {-1, 1});
-    assetInfo->m_tracks[0]->m_framePreCharge = Rational64(1, 25);
+    assetInfo->m_tracks[0]->m_framePreCharge = Rational64(-1, 25);
     EXPECT_THROW_MESSAGE(WaveTargetProcessor(emptySession(), L"W", assetInfo, target), Exceptions::OperationNotAllowed,
                          L"Pre-charge is not allowed.");
 

@@ -162,6 +162,29 @@ TEST(LongGOPCutDecoded, PlaysTheCutsSoundFromItsFirstSample)
     }
 }
 
+// A Wave file has no pre-charge to play the sound from: that of the key picture before the in point is left out, and
+// the file holds the cut's sound from its first sample for the cut's length.
+TEST(LongGOPCutToWave, HoldsTheCutsSoundFromItsFirstSample)
+{
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .soundTracks = 1});
+    const std::string sound = soundChannels(source).at(0);
+    const TempDirectory folder;
+    for (const int start : {0, 7, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string pattern = folder.file("cut" + std::to_string(start) + "_%d.wav");
+        HostJob job(source, pattern);
+        job.target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+        job.cut({start, 25}, {cutLength, 25});
+        job.complete();
+        const std::string target = folder.file("cut" + std::to_string(start) + "_0.wav");
+        const std::vector<std::string> played = soundChannels(target);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_TRUE(played[0] == sound.substr(start * bytesPerFrame, cutLength * bytesPerFrame))
+            << played[0].size() << " bytes, from source byte " << sound.find(played[0].substr(0, bytesPerFrame));
+        EXPECT_EQ(probe(target, "format=duration"), "0.400000");
+    }
+}
+
 using enum ClipCoding;
 
 INSTANTIATE_TEST_SUITE_P(FfmpegClips, LongGOPCut,
