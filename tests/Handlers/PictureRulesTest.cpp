@@ -330,6 +330,39 @@ TEST(ColorLevels, FollowAPictureToAnotherDepthAndModel)
     EXPECT_EQ(Handler::constructDefaultRGBAData(rgb), (RGBAData{16, 235, 16, 235}));
 }
 
+TEST(ColorLevels, ASitingFollowsThePicturesWhereTheirChromaIsResampled)
+{
+    // The scaler sites the chroma it resamples co-sited across, between the lines where they are subsampled.
+    struct Case {
+        ComponentOrder source, target;
+        std::optional<std::uint8_t> given, carried;
+    };
+    const Case cases[] = {
+        {COMPONENTORDER_YUV_4200_PLANAR, COMPONENTORDER_UYVY_4220, 6, 0},
+        {COMPONENTORDER_YUV_4200_PLANAR, COMPONENTORDER_UYVY_4220, 255, 0},
+        {COMPONENTORDER_YUV_4200_PLANAR, COMPONENTORDER_UYVY_4220, none, none},
+        {COMPONENTORDER_UYVY_4220, COMPONENTORDER_YUV_4200_PLANAR, 0, 6},
+        {COMPONENTORDER_UYVY_4220, COMPONENTORDER_UYVY_4220, 4, 4},
+        {COMPONENTORDER_YUV_4200_PLANAR, COMPONENTORDER_YUV_4200_PLANAR, 6, 6},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(&each - cases);
+        PictureTrackInfo source = raw(each.source);
+        source.m_cdciData = CDCIData{each.given, 16, 235, 225};
+        // The target starts as a copy of its source, as a transcode's does, but ten bits deep.
+        PictureTrackInfo target = source;
+        target.m_pixelFormat = createPixelFormat(each.target, COMPONENTTYPE_SHORT);
+        Handler::transformColorLevels(source, target);
+        EXPECT_EQ(target.m_cdciData->m_colorSiting, each.carried);
+        EXPECT_EQ(target.m_cdciData->m_whiteRefLevel, 60160u);
+
+        target = source;
+        target.m_pixelFormat = createPixelFormat(each.target, COMPONENTTYPE_8BIT);
+        Handler::transformColorLevels(source, target);
+        EXPECT_EQ(target.m_cdciData->m_colorSiting, each.carried);
+    }
+}
+
 TEST(ColorLabels, PrimariesDecideThenEquationsThenTheSignal)
 {
     PictureTrackInfo track = picture(L"Uncompressed");

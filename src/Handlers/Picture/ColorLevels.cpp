@@ -311,6 +311,24 @@ void carryLevels(const PictureTrackInfo& source, PictureTrackInfo& target)
         carryAcrossModels(source, target, change);
 }
 
+/// Pictures whose chroma is resampled to another subsampling have the siting of the scaler, which keeps the chroma
+/// co-sited across and sites it between the lines where they are subsampled. A siting the source gives for its own
+/// subsampling holds only while that subsampling is kept; one it does not give is left to the target's writer.
+void carrySiting(const PictureTrackInfo& source, PictureTrackInfo& target)
+{
+    using Handler = PictureTrackInfoHandler;
+    const std::uint32_t across = Handler::horizontalSubsampling(target);
+    const std::uint32_t down = Handler::verticalSubsampling(target);
+    const bool resampled =
+        across != Handler::horizontalSubsampling(source) || down != Handler::verticalSubsampling(source);
+    if (!resampled || across == 0 || down == 0 || Handler::horizontalSubsampling(source) == 0 ||
+        Handler::verticalSubsampling(source) == 0 || !target.m_cdciData || !target.m_cdciData->m_colorSiting)
+        return;
+    constexpr std::uint8_t coSited = 0;
+    constexpr std::uint8_t verticalMidpoint = 6;
+    target.m_cdciData->m_colorSiting = down > 1 ? verticalMidpoint : coSited;
+}
+
 bool hasBlackAndWhiteOf(const PictureTrackInfo& track, const LevelSet& levels)
 {
     const auto match = [&](const Level& low, const Level& high) { return low == levels.black && high == levels.white; };
@@ -347,6 +365,7 @@ void PictureTrackInfoHandler::transformColorLevels(const PictureTrackInfo& sourc
 {
     try {
         carryLevels(source, target);
+        carrySiting(source, target);
     } catch (...) {
         fixColorLevels(target, false);
         throw;
