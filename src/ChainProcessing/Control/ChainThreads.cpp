@@ -2,9 +2,11 @@
 
 #include "ChainProcessing/ChainHelper.h"
 #include "ChainProcessing/LayerObjects.h"
+#include "Handlers/EssenceTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
+#include "Model/EssenceTrackInfo.h"
 #include "Processors/PullTargetProcessor.h"
 
 #include <algorithm>
@@ -38,6 +40,20 @@ void abortAdapters(const ThreadingLayer& layer)
         return;
     VANTREL_LOG_WARN(L"Aborting layer push pull adapters...");
     layer.pushPullAdapters->abortPushPullAdapters();
+}
+
+/// The units that a long-GOP cut gives each of the target's inputs ahead of the first that it plays: its pre-charge,
+/// which every track of the cut shares. Tracks counted in samples rather than frames are passed over.
+std::uint64_t preChargeOf(const PullInput& input)
+{
+    constexpr Rational32 highestFrameRate = 300;
+    std::int64_t units = 0;
+    for (std::size_t track = 0; track < input.trackCount(); ++track) {
+        const EssenceTrackInfo_const_ptr info = input.trackInfo(track);
+        if (info && info->m_editRate > 0 && info->m_editRate <= highestFrameRate)
+            units = std::max(units, EssenceTrackInfoHandler::framePreChargeInFrames(*info));
+    }
+    return static_cast<std::uint64_t>(units);
 }
 
 } // namespace
@@ -319,8 +335,9 @@ void ChainThreads::endTargetInputsTogether()
     if (inputs.empty())
         return;
     // A target that took nothing yet still gets its first unit: a clip or file of no essence is one that readers
-    // refuse, and the unit is there or on its way.
-    std::uint64_t units = 1;
+    // refuse, and the unit is there or on its way. That of a long-GOP cut is the first after its pre-charge, which
+    // alone plays nothing: the source reads on to it.
+    std::uint64_t units = 1 + preChargeOf(m_layers.back().targetProcessor()->pullInput());
     for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
         adapter->hold();
         units = std::max(units, adapter->unitsRead());

@@ -129,7 +129,7 @@ private:
     void waitForNextUnitToBeAvailable();
     void deliver(Delivery delivery);
     bool hasLaggingTrack() const;
-    bool hasDeliveredNothing() const;
+    bool hasDeliveredNothingToPlay() const;
     bool completesEditUnit(const Delivery& delivery) const;
     void warnAboutUnexpectedEos(const MXFExceptions::BaseException& exception);
     void noteEndOfReading();
@@ -270,7 +270,7 @@ bool MXFSourceProcessor::Impl::readNextUnit()
 {
     if (m_aborted || m_reachedEnd)
         return false;
-    if (m_stopRequested && !hasLaggingTrack() && !hasDeliveredNothing()) {
+    if (m_stopRequested && !hasLaggingTrack() && !hasDeliveredNothingToPlay()) {
         // Whether the stop cost any essence: it may come after the last edit unit.
         m_deliveredAllPromised = m_lossDetector.isWhole();
         return false;
@@ -287,7 +287,7 @@ bool MXFSourceProcessor::Impl::readNextUnit()
     if (m_iteratingSuppressed)
         return true;
     std::optional<Delivery> delivery = m_aborted ? std::nullopt : nextDelivery();
-    if (!delivery || (m_stopRequested && !completesEditUnit(*delivery))) {
+    if (!delivery || (m_stopRequested && !completesEditUnit(*delivery) && !hasDeliveredNothingToPlay())) {
         m_reachedEnd = true;
         return false;
     }
@@ -298,8 +298,8 @@ bool MXFSourceProcessor::Impl::readNextUnit()
 
 /// A source that is stopped between edit units still delivers the rest of the one that it is in: a cancel ends each of
 /// the target's tracks at the count of the one that the target has read most of, which all must reach. One stopped
-/// before it has delivered anything still delivers its first, since a cancel leaves the target at least one unit of
-/// each track, and a clip of no essence is one that readers refuse.
+/// before it has delivered anything still delivers its first, after the pre-charge of a cut, since a cancel leaves the
+/// target at least one unit of each track, and a clip of no essence is one that readers refuse.
 bool MXFSourceProcessor::Impl::hasLaggingTrack() const
 {
     std::uint64_t least = UINT64_MAX;
@@ -329,10 +329,14 @@ bool MXFSourceProcessor::Impl::completesEditUnit(const Delivery& delivery) const
     return most == 0 || delivery.target->processedCount < most;
 }
 
-bool MXFSourceProcessor::Impl::hasDeliveredNothing() const
+/// The pre-charge of a long-GOP cut plays nothing: a clip of it alone is one that a reader refuses.
+bool MXFSourceProcessor::Impl::hasDeliveredNothingToPlay() const
 {
-    return std::none_of(m_trackSinks.begin(), m_trackSinks.end(),
-                        [](const auto& track) { return track.second.sink && track.second.processedCount > 0; });
+    return std::none_of(m_trackSinks.begin(), m_trackSinks.end(), [](const auto& track) {
+        const TrackSink& entry = track.second;
+        return entry.sink && entry.processedCount > static_cast<std::uint64_t>(
+                                                        EssenceTrackInfoHandler::framePreChargeInFrames(*entry.track));
+    });
 }
 
 void MXFSourceProcessor::Impl::waitForNextUnitToBeAvailable()
