@@ -4,6 +4,7 @@
 #include "platform/AAF/Types/Exceptions.h"
 #include "platform/MXF/Types/Factories.h"
 #include "platform/MXF/Types/Platform.h"
+#include "platform/Machine/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ using MXF::SDK::Platform::wstringToString;
 [[noreturn]] void fail(const wchar_t* action, const std::wstring& path, int error = errno)
 {
     throw Exceptions::IOError(std::wstring(L"Cannot ") + action + L" '" + path + L"': " +
-                              MXF::SDK::Platform::stringToWstring(std::generic_category().message(error)) + L".");
+                              MXF::SDK::Platform::stringToWstring(Machine::systemErrorText(error)) + L".");
 }
 
 } // namespace
@@ -32,7 +33,11 @@ using MXF::SDK::Platform::wstringToString;
 std::optional<File> File::openForReading(const std::wstring& path)
 {
     // Opening a pipe must not wait for its writer.
-    File file(::open(wstringToString(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), path);
+    const int descriptor = ::open(wstringToString(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Callers take a file that cannot be opened for one that is not there or not of theirs, which a limit is not.
+    if (descriptor < 0 && Machine::isOutOfDescriptors(errno))
+        fail(L"open", path);
+    File file(descriptor, path);
     struct stat status;
     if (file.m_descriptor < 0 || ::fstat(file.m_descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;

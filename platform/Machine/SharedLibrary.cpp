@@ -1,5 +1,10 @@
 #include "platform/Machine/SharedLibrary.h"
 
+#include "platform/Machine/SystemError.h"
+
+#include <cerrno>
+#include <system_error>
+
 #include <dlfcn.h>
 
 namespace Machine {
@@ -17,7 +22,13 @@ void* findSymbol(void* handle, const char* name) noexcept
 std::string loaderFailure()
 {
     const char* reason = dlerror();
-    return reason ? reason : "no reason given";
+    std::string text = reason ? reason : "no reason given";
+    // The loader ends its reason with the system's text, and leaves errno as its own clean-up left it.
+    for (const int error : {EMFILE, ENFILE}) {
+        if (text.ends_with(": " + std::generic_category().message(error)))
+            return text + ' ' + limitMet(error);
+    }
+    return text;
 }
 
 } // namespace Machine

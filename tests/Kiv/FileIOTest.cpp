@@ -4,6 +4,7 @@
 #include "Kiv/Utilities/StringHelper.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -125,6 +127,34 @@ TEST_F(FileIOTest, AWriteBeyondTheLargestFileAllowedSaysSo)
             Kiv::Utilities::StringHelper::wstringToString(big) +
             "' would pass the largest file allowed, by its file system or by the limit set for the process\\. Last "
             "system error: File too large\\.\n$");
+}
+
+TEST_F(FileIOTest, DescriptorsRunOutAreNamedAsTheLimitThatTheyAre)
+{
+    const std::wstring existing = path("existing");
+    writeFile(m_folder.file("existing"), "bytes");
+    FileHandler written(path("written"), FileIO::CreateAlways);
+    written.write("bytes", 5);
+    const TestSupport::DescriptorsRunOut runOut;
+    const std::wstring limit = L": Too many open files (the process has no file descriptor left: all " +
+                               std::to_wstring(runOut.limit()) + L" that its limit allows are open).";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::wstring message;
+    } cases[] = {
+        {"a read", [&] { FileHandler(existing, FileIO::OpenForRead); },
+         L"Cannot open '" + existing + L"' to read it" + limit},
+        {"a new file", [&] { FileHandler(path("new"), FileIO::CreateAlways); }, L"Cannot open '" + path("new")},
+        // Its writes are confirmed through a second descriptor: nothing was wrong with them.
+        {"the writes of an open file", [&] { written.confirmWrites(); },
+         L"Cannot confirm the writes to '" + path("written") + L"'" + limit},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        EXPECT_THROW_MESSAGE(row.run(), IOError, row.message);
+        EXPECT_THROW_MESSAGE(row.run(), IOError, limit);
+    }
 }
 
 TEST_F(FileIOTest, AnExtensionFromInsideTheFileKeepsTheBytesPastThePosition)

@@ -2,7 +2,11 @@
 
 #include "Kiv/Utilities/StringHelper.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/ExpectThrow.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/TempDirectory.h"
+
+#include <Vantrel/Exceptions.h>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,19 @@ TEST(FolderClaim, IsRefusedUnderAnyNameOfTheFolderUntilItsLastHoldIsReleased)
     for (const std::string& name : names)
         EXPECT_FALSE(FolderClaim(wide(name)).isRefused()) << name << " once every hold is released";
     EXPECT_FALSE(FolderClaim(wide(folder.file("Clip01/Takes"))).isRefused()) << "a folder inside is another folder";
+}
+
+TEST(FolderClaim, ThatCannotBeHadForWantOfDescriptorsSaysSo)
+{
+    const TestSupport::TempDirectory folder;
+    const FolderClaim claim(wide(folder.path()));
+    const TestSupport::DescriptorsRunOut runOut;
+    const std::wstring limit = L"Too many open files (the process has no file descriptor left: all " +
+                               std::to_wstring(runOut.limit()) + L" that its limit allows are open).";
+    EXPECT_THROW_MESSAGE(FolderClaim(wide(folder.path())), Vantrel::Exceptions::IOError,
+                         L"Cannot open the folder '" + wide(folder.path()) + L"': " + limit);
+    EXPECT_THROW_MESSAGE(claim.share(), Vantrel::Exceptions::IOError,
+                         L"Cannot take a further hold of the claim of a folder that the job writes into: " + limit);
 }
 
 TEST(FolderClaim, HeldByAnotherProcessIsRefusedAndLeftToTheNextOnceThatIsKilled)

@@ -2,10 +2,10 @@
 
 #include "platform/IMF/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
+#include "platform/Machine/SystemError.h"
 #include "platform/XML/Characters.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,7 +83,7 @@ void writeFile(const std::wstring& path, const std::string& text, const std::fun
 {
     const auto fail = [&path](int error) {
         throw Exceptions::IOError(L"Cannot write the file '" + path + L"': " +
-                                  MXF::SDK::Platform::stringToWstring(std::generic_category().message(error)) + L".");
+                                  MXF::SDK::Platform::stringToWstring(Machine::systemErrorText(error)) + L".");
     };
     const std::string narrowPath = MXF::SDK::Platform::wstringToString(path);
     const int descriptor = ::open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

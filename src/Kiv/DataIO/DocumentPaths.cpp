@@ -3,7 +3,9 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Text.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/Utilities/System.h"
 #include "platform/MXF/Types/Platform.h"
+#include "platform/Machine/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,6 +73,14 @@ std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, 
     std::error_code error;
     const fs::path root = fs::canonical(folder.empty() ? fs::path(".") : MXF::SDK::Platform::pathOf(folder), error);
     const UniqueDescriptor rootFolder(error ? -1 : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Descriptors run out say nothing of the document's paths.
+    const auto failForLimit = [&] {
+        if (const int refusal = errno; Machine::isOutOfDescriptors(refusal))
+            KIV_THROW(IOError, L"Cannot open the file '" << path << L"' that the document '" << document << L"' names: "
+                                                         << Utilities::System::errorMessage(refusal) << L".");
+    };
+    if (!error && rootFolder.get() < 0)
+        failForLimit();
     const std::optional<FileIdentity> rootIdentity = FileIdentity::of(rootFolder.get());
     if (!rootIdentity)
         refuse(L"and its folder cannot be resolved");
@@ -84,6 +94,8 @@ std::shared_ptr<const ConfinedFile> resolveInFolder(const std::wstring& folder, 
 
     // The file is opened as every later reading opens it, so that what is checked is what is read.
     const UniqueDescriptor file(openBeneath(rootFolder.get(), written.native()));
+    if (file.get() < 0)
+        failForLimit();
     std::optional<FileIdentity> identity;
     if (file.get() >= 0) {
         struct stat status;

@@ -3,6 +3,7 @@
 #include "Kiv/Assert.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/Utilities/System.h"
+#include "platform/Machine/SystemError.h"
 
 #include <sys/stat.h>
 
@@ -91,8 +92,13 @@ void FileHandler::confirmWrites()
 {
     checkState();
     if (!FileIO::fconfirm(*m_handle)) {
-        const std::wstring reason = System::lastErrorMessage();
-        KIV_THROW(IOError, L"Error happened while completing the writes to '" << m_path << L"': " << reason << L".");
+        const int error = errno;
+        // The writes are confirmed through a second descriptor of the file, which a limit may refuse.
+        if (Machine::isOutOfDescriptors(error))
+            KIV_THROW(IOError,
+                      L"Cannot confirm the writes to '" << m_path << L"': " << System::errorMessage(error) << L".");
+        KIV_THROW(IOError, L"Error happened while completing the writes to '" << m_path << L"': "
+                                                                              << System::errorMessage(error) << L".");
     }
 }
 

@@ -40,8 +40,8 @@ FolderClaim FolderClaim::share() const
     // The lock belongs to the open file description, which a duplicate shares: it goes with the last of them.
     hold.m_descriptor = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
     if (hold.m_descriptor < 0)
-        KIV_THROW(IOError,
-                  L"Cannot hold the claim of a folder twice: " << Utilities::System::errorMessage(errno) << L".");
+        KIV_THROW(IOError, L"Cannot take a further hold of the claim of a folder that the job writes into: "
+                               << Utilities::System::errorMessage(errno) << L".");
     return hold;
 }
 

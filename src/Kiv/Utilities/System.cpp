@@ -1,9 +1,9 @@
 #include "Kiv/Utilities/System.h"
 
 #include "Kiv/Utilities/StringHelper.h"
+#include "platform/Machine/SystemError.h"
 
 #include <cerrno>
-#include <system_error>
 
 namespace Kiv::Utilities {
 
@@ -14,7 +14,7 @@ std::wstring System::lastErrorMessage()
 
 std::wstring System::errorMessage(int error)
 {
-    return StringHelper::fromUTF8Lossy(std::generic_category().message(error));
+    return StringHelper::fromUTF8Lossy(Machine::systemErrorText(error));
 }
 
 } // namespace Kiv::Utilities

@@ -8,7 +8,7 @@ namespace Kiv::Utilities {
 struct System {
     /// The system's text for this thread's `errno`. Call it before anything else can change that.
     static std::wstring lastErrorMessage();
-    /// The system's text for an `errno` value kept from a failure.
+    /// The system's text for an `errno` value kept from a failure; for descriptors run out, also which limit was met.
     static std::wstring errorMessage(int error);
 };
 

@@ -5,17 +5,20 @@
 #include "Kiv/ISerializable.h"
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Kiv/Utilities/System.h"
 #include "Kiv/XML/ParserErrorHandler.h"
 #include "Kiv/XML/SchemaValidator.h"
 #include "Kiv/XML/XMLRuntime.h"
 #include "Kiv/XML/XMLString.h"
 #include "Kiv/XML/XSLTProcessor.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
+#include "platform/Machine/SystemError.h"
 #include "platform/XML/Parsers.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/sax/InputSource.hpp>
 
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -120,6 +123,8 @@ DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDes
     const ConfinedXML::Source source = path ? parsers().fileSource(Utilities::StringHelper::wcstringToUTF8(path),
                                                                    XMLUtils::requireXMLString(path).get())
                                             : nullptr;
+    if (!source && path && Machine::isOutOfDescriptors(errno))
+        return fail(failure, L"The file cannot be opened: " + Utilities::System::lastErrorMessage() + L".");
     if (!source) {
         VANTREL_LOG_WARN(L"XMLManager::loadFromFile failed because file doesn't exist or path is too long: "
                          << (path ? path : L""));

@@ -1,4 +1,5 @@
 #include "platform/Machine/SharedLibrary.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,23 @@ TEST(SharedLibraries, ThatCannotBeOpenedFailWithTheLoadersReason)
         } catch (const Refused& refusal) {
             EXPECT_EQ(refusal.reason, row.reason);
         }
+    }
+}
+
+TEST(SharedLibraries, ThatCannotBeOpenedForWantOfDescriptorsNameTheLimit)
+{
+    const TestSupport::TempDirectory folder;
+    const std::string library = folder.file("libvantrel-any.so.1");
+    TestSupport::writeFile(library, "no library\n");
+    const TestSupport::DescriptorsRunOut runOut;
+    try {
+        Machine::openLibrary(library.c_str(), [](const std::string& reason) { return Refused{reason}; });
+        ADD_FAILURE() << library << " was opened";
+    } catch (const Refused& refusal) {
+        EXPECT_EQ(refusal.reason, library +
+                                      ": cannot open shared object file: Too many open files (the process has "
+                                      "no file descriptor left: all " +
+                                      std::to_string(runOut.limit()) + " that its limit allows are open)");
     }
 }
 

@@ -1,0 +1,27 @@
+#include "tests/Support/ProcessLimits.h"
+
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+DescriptorsRunOut::DescriptorsRunOut(unsigned spare)
+{
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowestFree < 0 || ::getrlimit(RLIMIT_NOFILE, &m_before) != 0)
+        throw std::runtime_error("the limit of descriptors cannot be read");
+    ::close(lowestFree);
+    m_limit = static_cast<rlim_t>(lowestFree) + spare;
+    const rlimit lowered{m_limit, m_before.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+        throw std::runtime_error("the limit of descriptors cannot be lowered");
+}
+
+DescriptorsRunOut::~DescriptorsRunOut()
+{
+    ::setrlimit(RLIMIT_NOFILE, &m_before);
+}
+
+} // namespace TestSupport
