@@ -14,14 +14,43 @@ namespace Vantrel {
 
 using MXF::SDK::Platform::pathOf;
 
+namespace {
+
+std::optional<Kiv::DataIO::FileIdentity> identityAt(const std::wstring& path)
+{
+    return Kiv::DataIO::FileIdentity::ofPlainFileAt(pathOf(path).string());
+}
+
+} // namespace
+
 void CreatedFiles::addFile(const std::wstring& path)
 {
+    const std::optional<Kiv::DataIO::FileIdentity> identity = identityAt(path);
     const std::lock_guard lock(m_mutex);
     const auto found = std::ranges::find(m_entries, path, &Entry::path);
-    if (found != m_entries.end())
-        found->isFinished = false;
-    else
-        m_entries.push_back({path, false, false});
+    if (found == m_entries.end()) {
+        m_entries.push_back({path, false, false, identity});
+        return;
+    }
+    found->isFinished = false;
+    // The job may have written the path anew, as a document saved over its own.
+    if (identity)
+        found->identity = identity;
+}
+
+void CreatedFiles::addFile(const std::wstring& path, const std::wstring& sameFileAs)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto same = std::ranges::find(m_entries, sameFileAs, &Entry::path);
+    const std::optional<Kiv::DataIO::FileIdentity> identity =
+        same != m_entries.end() ? same->identity : std::optional<Kiv::DataIO::FileIdentity>{};
+    const auto found = std::ranges::find(m_entries, path, &Entry::path);
+    if (found == m_entries.end()) {
+        m_entries.push_back({path, false, false, identity});
+        return;
+    }
+    found->isFinished = false;
+    found->identity = identity;
 }
 
 void CreatedFiles::addFolder(const std::wstring& path)
@@ -152,6 +181,18 @@ void CreatedFiles::removeUnfinished() noexcept
         const bool wasFile = !entry.isFolder && opened != openings.end() && opened->wasFile;
         const wchar_t* const what =
             wasFile ? L", which the failed job had begun to overwrite" : L", which the failed job had made";
+        // Another program may have moved the job's file away, or removed it, and put its own at the name: that one is
+        // not the job's to remove. A path whose file the job never knew is taken for the job's, as before.
+        if (!entry.isFolder && entry.identity) {
+            if (const std::optional<Kiv::DataIO::FileIdentity> there = identityAt(entry.path);
+                there && *there != *entry.identity) {
+                VANTREL_LOG_WARN(L"Left " << entry.path
+                                          << L" as it is: it is not the file that the failed job made there, which "
+                                             L"another program has moved away or removed and put this one in its "
+                                             L"place.");
+                continue;
+            }
+        }
         if (std::filesystem::remove(path, error)) {
             if (wasFile)
                 VANTREL_LOG_WARN(L"Removed " << entry.path << what << L".");

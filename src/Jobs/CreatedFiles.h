@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Kiv/DataIO/ConfinedFile.h"
 #include "Kiv/DataIO/FolderClaim.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,11 @@ namespace Vantrel {
 class CreatedFiles {
 public:
     /// A file that the job has made, or emptied to write it anew, and has not finished yet; also one that was finished
-    /// and belongs to a whole that is not.
+    /// and belongs to a whole that is not. Called once the job has the file open or has written it, so that the file
+    /// at the path is the job's: only that file is removed, not one that another program puts there later.
     void addFile(const std::wstring& path);
+    /// The same, for a path that the file the job holds at `sameFileAs` is to be moved to.
+    void addFile(const std::wstring& path, const std::wstring& sameFileAs);
     /// A file that is complete, which stays.
     void finished(const std::wstring& path);
     /// Every file made in the folder or below it is complete: what the job made there belongs to one finished whole,
@@ -48,8 +53,9 @@ public:
 
     /// Removes the files that were not finished and then the folders that are left empty, the latest first, so that a
     /// folder goes after what the job made in it; a path that is no plain file or folder stays. A file that was there
-    /// before the job opened it is removed too, as its content is gone already, and the log warns of it. Never throws:
-    /// what cannot be removed is logged.
+    /// before the job opened it is removed too, as its content is gone already, and the log warns of it. A file that is
+    /// not the one that the job made at the path, as one that another program put there after moving the job's away,
+    /// stays, and the log warns of it. Never throws: what cannot be removed is logged.
     void removeUnfinished() noexcept;
 
 private:
@@ -57,6 +63,8 @@ private:
         std::wstring path;
         bool isFolder;
         bool isFinished;
+        /// Of the file that the job made there, where it was known.
+        std::optional<Kiv::DataIO::FileIdentity> identity;
     };
 
     struct Opening {

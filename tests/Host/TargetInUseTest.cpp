@@ -14,13 +14,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -639,8 +642,9 @@ std::string largestFileIn(const std::string& folder)
 TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFailsTheJob)
 {
     // The job completed: a removed file was gone and a moved one elsewhere, and the bytes written after a cut lay
-    // past a hole of zeros, which mxf2raw took for a whole file and ffmpeg for damaged pictures.
-    enum class Change { removed, moved, cut };
+    // past a hole of zeros, which mxf2raw took for a whole file and ffmpeg for damaged pictures. Where the other
+    // program then put a file of its own at the name, the failed job removed that one as its own.
+    enum class Change { removed, moved, cut, removedAndReplaced, movedAndReplaced };
     const struct {
         AssetKind kind;
         const char* pattern;
@@ -655,20 +659,35 @@ TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFa
         {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::removed, "' was removed by another program"},
         {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::moved, "' was moved away"},
         {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::cut, "' was cut to "},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", Change::removedAndReplaced,
+         "' was removed by another program"},
+        {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", Change::movedAndReplaced, "' was moved away"},
+        {AssetKind::WAVE_MEDIA_ASSET, "out%d.wav", Change::removedAndReplaced, "' was removed by another program"},
+        {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::movedAndReplaced, "' was moved away"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.pattern << ", change " << static_cast<int>(row.change));
         const TempDirectory folder;
         const std::string moved = folder.file("moved");
+        const std::string theirs = "another program's file";
+        std::string written;
         {
             // Beyond what the target's cache holds, so that the file has bytes on the disk to lose to a cut.
             HeldJob job(row.kind, folder.file(row.pattern), 190,
                         op1aClip({.coding = ClipCoding::DV25, .frames = 200, .soundTracks = 2}));
-            const std::string written = largestFileIn(folder.path());
+            written = largestFileIn(folder.path());
             ASSERT_FALSE(written.empty());
             switch (row.change) {
             case Change::removed: std::filesystem::remove(written); break;
             case Change::moved: std::filesystem::rename(written, moved); break;
+            case Change::removedAndReplaced:
+                std::filesystem::remove(written);
+                std::ofstream(written) << theirs;
+                break;
+            case Change::movedAndReplaced:
+                std::filesystem::rename(written, moved);
+                std::ofstream(written) << theirs;
+                break;
             case Change::cut:
                 // A cut that lands between the job's look at the file and the write that follows is covered by that
                 // write, which makes the file as long as before past a hole, so its length tells nothing of the cut.
@@ -684,13 +703,25 @@ TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFa
             }
             EXPECT_THROW_MESSAGE(job.finish(), Exceptions::IOError, wide("'" + written + row.told));
         }
-        // What the failed job made is gone; a file moved away is the other program's now.
+        // What the failed job made is gone; a file moved away is the other program's now, and so is one that it put in
+        // the place of the job's.
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
             if (entry.is_regular_file())
                 left.push_back(entry.path().string());
         }
-        EXPECT_EQ(left, row.change == Change::moved ? std::vector<std::string>{moved} : std::vector<std::string>{});
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> kept;
+        if (row.change == Change::moved || row.change == Change::movedAndReplaced)
+            kept.push_back(moved);
+        if (row.change == Change::removedAndReplaced || row.change == Change::movedAndReplaced) {
+            kept.push_back(written);
+            std::ostringstream bytes;
+            bytes << std::ifstream(written).rdbuf();
+            EXPECT_EQ(bytes.str(), theirs);
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(left, kept);
     }
 }
 

@@ -174,9 +174,11 @@ std::wstring MoravelOpAtomTargetProcessor::Impl::createMediaFileLocator(const st
 void MoravelOpAtomTargetProcessor::Impl::registerMediaFile(const std::wstring& fileName) const
 {
     CreatedFiles& created = m_owner.session().createdFiles();
-    created.addFile(joined(joined(m_mediaFolder, m_creatingFolder), fileName));
+    const std::wstring madeAt = joined(joined(m_mediaFolder, m_creatingFolder), fileName);
+    created.addFile(madeAt);
+    // Where the file goes once its clip is whole.
     if (!m_creatingFolder.empty())
-        created.addFile(joined(m_mediaFolder, fileName));
+        created.addFile(joined(m_mediaFolder, fileName), madeAt);
 }
 
 void MoravelOpAtomTargetProcessor::Impl::markCreatingFolder() const
