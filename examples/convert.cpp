@@ -11,8 +11,10 @@
 #include <Vantrel/MetadataExtractor.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,8 @@
 #include <string_view>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Example;
@@ -353,6 +357,19 @@ void refuseStandardDefinition(const std::string& description)
                                  " lines: a package is made of pictures of 720 lines or more, and nothing is written");
 }
 
+/// Makes the mezzanine empty, with the mark that the library's jobs leave on the files that they have not finished
+/// (docs/limitations.md), which the job then writes over. A conversion that is killed leaves the mezzanine so marked,
+/// at whatever step, as a file that no job finished and no user made; a file system without such attributes keeps
+/// no mark.
+void makeMarkedUnfinished(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        throw std::runtime_error("cannot make the mezzanine " + path + ": " + std::strerror(errno));
+    ::fsetxattr(descriptor, "user.vantrel.unfinished", "1", 1, 0);
+    ::close(descriptor);
+}
+
 /// An IMF package takes JPEG 2000 or ProRes pictures that name their colour, and sound whose channels carry labels;
 /// an ordinary OP1a file has none of these, so a mezzanine that has them is made first and the package from it.
 ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folder)
@@ -388,6 +405,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
             std::filesystem::remove(path, notThere);
         }
     } const removeMezzanine{mezzanine};
+    makeMarkedUnfinished(mezzanine);
 
     Vantrel::JobDefinition first;
     mezzanineStep.setUpInput(first);

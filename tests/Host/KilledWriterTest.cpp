@@ -239,4 +239,29 @@ TEST(KilledWriter, LeavesFilesThatTheNextJobWritesOverOnlyWhereItHoldsTheirFolde
     }
 }
 
+TEST(KilledWriter, LeavesThePackagesMezzanineOfTheExampleMarkedAsUnfinished)
+{
+    // The hidden mezzanine that `convert --to imf` makes beside the package was left by a killed conversion as a
+    // plain file, which nobody could tell from a user's own.
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 100});
+    const TempDirectory folder;
+    const std::string package = folder.file("package");
+    const auto mezzanine = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with(".package."))
+                return entry.path().string();
+        }
+        return std::string();
+    };
+    killRewrapWhen(source, package, {"--to", "imf"}, [&] {
+        const std::string made = mezzanine();
+        return !made.empty() && sizeOf(made) > 0;
+    });
+    const std::string left = mezzanine();
+    ASSERT_FALSE(left.empty()) << "no mezzanine is left";
+    char mark = 0;
+    EXPECT_EQ(::getxattr(left.c_str(), "user.vantrel.unfinished", &mark, 1), 1);
+    EXPECT_EQ(mark, '1');
+}
+
 } // namespace
