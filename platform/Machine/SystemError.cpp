@@ -32,4 +32,13 @@ std::string systemErrorText(int error)
     return limit.empty() ? text : text + ' ' + limit;
 }
 
+std::string addressSpaceLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return "";
+    return "(the process may map at most " + std::to_string(limit.rlim_cur >> 20) +
+           " MiB, which its limit of address space allows)";
+}
+
 } // namespace Machine

@@ -15,4 +15,8 @@ std::string limitMet(int error);
 /// The system's text for `error`, followed by `limitMet`.
 std::string systemErrorText(int error);
 
+/// Where the process may map only so much (as `ulimit -v` sets it), that bound in parentheses, since memory and the
+/// stacks of threads are refused under it long before the machine's memory is taken. Empty where it has none.
+std::string addressSpaceLimit();
+
 } // namespace Machine

@@ -4,6 +4,7 @@
 #include "Kiv/Log.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
 #include "platform/MXF/Types/Exceptions.h"
+#include "platform/Machine/SystemError.h"
 
 #include <algorithm>
 #include <bit>
@@ -56,7 +57,11 @@ BlockHolder allocated(std::uint64_t size, Work&& work)
     } catch (const MXF::SDK::Exceptions::BadAlloc&) {
     } catch (const std::bad_alloc&) {
     }
-    KIV_THROW(BadAlloc, L"Failed to allocate a buffer of " << size << L" bytes.");
+    // The machine's memory is seldom what runs out first: a limit of the process's address space is.
+    const std::string limit = Machine::addressSpaceLimit();
+    const std::wstring bound(limit.begin(), limit.end());
+    KIV_THROW(BadAlloc,
+              L"Failed to allocate a buffer of " << size << L" bytes" << (bound.empty() ? L"" : L" ") << bound << L".");
 }
 
 BlockHolder AlignedBlock::clone(std::uint64_t size) const

@@ -1,8 +1,10 @@
 #include "platform/Codecs/Engine/Libav.h"
 
 #include "platform/Codecs/Log.h"
+#include "platform/Machine/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <mutex>
@@ -132,8 +134,17 @@ void checkLibav(int result, const char* action)
 {
     if (result >= 0)
         return;
-    char reason[AV_ERROR_MAX_STRING_SIZE] = "";
-    libav().av_strerror(result, reason, sizeof reason);
+    char text[AV_ERROR_MAX_STRING_SIZE] = "";
+    libav().av_strerror(result, text, sizeof text);
+    std::string reason = text;
+    // Codecs return a bare -1 where something inside them failed, mostly memory or a thread that they could not
+    // have, which reads as EPERM's "Operation not permitted": nothing was refused for want of a permission.
+    if (result == AVERROR(EPERM))
+        reason = "the codec failed inside, where it could not have the memory or a thread that it needs";
+    // An external library's failure is likewise mostly its memory.
+    if (const std::string limit = Machine::addressSpaceLimit();
+        !limit.empty() && (result == AVERROR(EPERM) || result == AVERROR(ENOMEM) || result == AVERROR_EXTERNAL))
+        reason += ' ' + limit;
     throw CodecError(std::string(action) + ": " + reason + '.');
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Codecs/Kestrix/Pipeline.h"
 
 #include "platform/Codecs/Log.h"
+#include "platform/Machine/SystemError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,8 +48,11 @@ public:
     MutableBytes allocate(std::size_t size) override
     {
         if (m_pipeline.m_provider->QueryBuffer(m_buffer) != UzoResult_OK || !m_buffer ||
-            m_buffer->Allocate(size, outputAlignmentBits) != UzoResult_OK || !m_buffer->MutablePtr())
-            throw CodecError("The buffer provider has no buffer of " + std::to_string(size) + " bytes.");
+            m_buffer->Allocate(size, outputAlignmentBits) != UzoResult_OK || !m_buffer->MutablePtr()) {
+            const std::string limit = Machine::addressSpaceLimit();
+            throw CodecError("The buffer provider has no buffer of " + std::to_string(size) + " bytes" +
+                             (limit.empty() ? "" : ' ' + limit) + '.');
+        }
         return {static_cast<std::uint8_t*>(m_buffer->MutablePtr()), size};
     }
 
