@@ -3,7 +3,9 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/StringHelper.h"
 
+#include "platform/Codecs/Engine/Transform.h"
 #include "platform/Codecs/Picture/ImageLibraries.h"
 
 #include <array>
@@ -43,10 +45,21 @@ struct Subsampling {
 
 constexpr Subsampling subsamplings[] = {{1, 1, TJSAMP_444}, {2, 1, TJSAMP_422}, {2, 2, TJSAMP_420}};
 
+/// The image library's compressor. The library is opened on its first use, and a failure to open it is the codecs'
+/// own exception, which reaches the host only as the library's.
+tjhandle newCompressor()
+{
+    try {
+        return codecs::turboJpeg().tjInitCompress();
+    } catch (const codecs::CodecError& failure) {
+        KIV_THROW(CodecError, Kiv::Utilities::StringHelper::fromUTF8Lossy(failure.what()));
+    }
+}
+
 /// One compressor, destroyed on every path.
 class TJHandleHolder {
 public:
-    TJHandleHolder() : m_handle(codecs::turboJpeg().tjInitCompress())
+    TJHandleHolder() : m_handle(newCompressor())
     {
         KIV_ENFORCE(m_handle != nullptr, OperationNotAllowed,
                     L"Couldn't create libjpeg-turbo compressor instance: " << codecs::turboJpeg().tjGetErrorStr()

@@ -18,6 +18,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aInput.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/ProcessorHarness.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -158,6 +159,19 @@ TEST_F(HeadFrame, RefusesAFrameTooShortForItsPlanes)
     EXPECT_THROW_MESSAGE(harness.process({Bytes(400 * 225 * 2 - 1)}), InvalidFormat,
                          L"HeadFrameExtractor received a buffer that doesn't fit the associated picture track info.");
     EXPECT_TRUE(m_observer.images.empty());
+}
+
+TEST_F(HeadFrame, WithoutDescriptorsFailsWithAnErrorOfTheLibrarysOwnThatNamesTheLimit)
+{
+    // The first head frame of the process opens the image library, and every one opens its file.
+    const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_YVU_4220_PLANAR, COMPONENTTYPE_8BIT, {400, 225});
+    const Units frames = ffmpegFrames("testsrc2=size=400x224,scale=400:225", "yuv422p", 1);
+    const auto processor = extractor(track, 0);
+    ProcessorHarness harness(*processor);
+    const DescriptorsRunOut runOut;
+    EXPECT_THROW_MESSAGE(harness.process(frames), BaseException,
+                         L": Too many open files (the process has no file descriptor left: all " +
+                             std::to_wstring(runOut.limit()) + L" that its limit allows are open).");
 }
 
 TEST_F(HeadFrame, RatesSmallPicturesFarAboveLargeOnes)
