@@ -107,13 +107,18 @@ public:
         PartTime& operator=(const PartTime&) = delete;
         ~PartTime()
         {
-            m_owner.releaseMedia(std::move(m_media));
-            m_owner.releaseContainer(std::move(m_container));
+            MoravelReadingObjectsContainer::OpenedAtom atom;
+            atom.m_media = m_owner.releaseMedia(std::move(m_media));
+            atom.m_container = m_owner.releaseContainer(std::move(m_container));
+            if (m_keepable)
+                m_owner.keepForNextReader(std::move(atom));
         }
 
         Impl& m_owner;
         std::unique_ptr<ContainerIF> m_container;
         std::unique_ptr<MediaIF> m_media;
+        /// Complete since it was opened, so that the next reader of the file may read it through the same objects.
+        bool m_keepable = false;
         std::int64_t m_frameCount = -1;
         std::uint32_t m_masterTrackID = 0;
         const MasterMobIF* m_masterMob = nullptr;
@@ -135,13 +140,17 @@ public:
     std::unique_ptr<PartTime> open();
     std::unique_ptr<PartTime> tryOpen(int tries);
     void updateCompletionState(ContainerIF& container);
-    void releaseContainer(std::unique_ptr<ContainerIF> container);
-    void releaseMedia(std::unique_ptr<MediaIF> media);
+    std::unique_ptr<ContainerIF> releaseContainer(std::unique_ptr<ContainerIF> container);
+    std::unique_ptr<MediaIF> releaseMedia(std::unique_ptr<MediaIF> media);
+    void keepForNextReader(MoravelReadingObjectsContainer::OpenedAtom atom) noexcept;
 
     void recreateContainer()
     {
         if (m_partTime && m_partTime->m_media)
             m_savedMediaState = m_partTime->m_media->SaveState();
+        // What is looked at again comes from the file, not from what this reader kept of it.
+        if (m_partTime)
+            m_partTime->m_keepable = false;
         m_partTime.reset();
         m_partTime = open();
     }
@@ -208,51 +217,61 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
     }
 }
 
-/// Null for a file that cannot be opened yet.
+/// Null for a file that cannot be opened yet. A complete file that an earlier reader of the session opened is read
+/// through what that reader left.
 std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssenceReader::Impl::tryOpen(int tries)
 {
-    std::unique_ptr<ContainerIF> container =
-        MoravelReadingObjectsContainer::rawCreateMediaContainer(m_trackInfo->m_mediaFile);
-    if (!container)
-        return nullptr;
+    auto part = std::make_unique<PartTime>(*this);
+    if (std::optional<MoravelReadingObjectsContainer::OpenedAtom> kept =
+            m_container.takeOpenedAtom(m_trackInfo->m_mediaFile)) {
+        part->m_container = std::move(kept->m_container);
+        part->m_media = std::move(kept->m_media);
+    } else {
+        part->m_container = MoravelReadingObjectsContainer::rawCreateMediaContainer(m_trackInfo->m_mediaFile);
+        if (!part->m_container)
+            return nullptr;
+    }
+    ContainerIF& opened = *part->m_container;
 
     {
         const std::lock_guard lock(m_mutex);
         if (!m_containerKindKnown) {
-            m_skipOffsetByContainerKind = container->GetKindCode() < firstKindWithStartOfMedia;
+            m_skipOffsetByContainerKind = opened.GetKindCode() < firstKindWithStartOfMedia;
             m_containerKindKnown = true;
         }
         if (const SizeInfo known = m_sizeInfo(); known != SizeInfo())
-            container->SetSizeInfo(known);
-        ContainerIF* const asked = container.get();
+            opened.SetSizeInfo(known);
+        ContainerIF* const asked = &opened;
         m_refreshSizeInfo = [asked] { return asked->RefreshSizeInfo(); };
         m_sizeInfo = [asked] { return asked->GetSizeInfo(); };
     }
 
-    auto part = std::make_unique<PartTime>(*this);
-    part->m_container = std::move(container);
-    ContainerIF& opened = *part->m_container;
     if (tries != 1 && !opened.IsComplete())
         VANTREL_LOG_WARN(L"When opening an incomplete container, we shouldn't have failures, "
                          L"but it's possible, for example, if opening it too early "
                          L"(i.e. AAFRESULT_FILE_BEING_MODIFIED)");
+    // A file seen growing keeps the growth state that its grace period gave it; only one never seen so is kept.
+    const State before = m_completionState.load();
+    part->m_keepable = opened.IsComplete() && (before == State::UNKNOWN || before == State::COMPLETE);
     updateCompletionState(opened);
 
-    std::unique_ptr<MediaIF> media = opened.CreateMedia();
-    if (!media)
-        return nullptr;
-    // The state goes in before other threads may ask the media anything.
-    if (m_savedMediaState)
-        media->RestoreState(m_savedMediaState);
-    if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(m_trackInfo.get()))
-        AAF::settleSampleSize(*sound, *media);
-    {
-        const std::lock_guard lock(m_mutex);
-        const MediaIF* const asked = media.get();
-        m_mediaLength = [asked] { return asked->GetAvailableLength(); };
+    if (!part->m_media) {
+        std::unique_ptr<MediaIF> media = opened.CreateMedia();
+        if (!media)
+            return nullptr;
+        // The state goes in before other threads may ask the media anything.
+        if (m_savedMediaState)
+            media->RestoreState(m_savedMediaState);
         part->m_media = std::move(media);
     }
     MediaIF& readMedia = *part->m_media;
+    if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(m_trackInfo.get()))
+        AAF::settleSampleSize(*sound, readMedia);
+    {
+        const std::lock_guard lock(m_mutex);
+        const MediaIF* const asked = &readMedia;
+        m_mediaLength = [asked] { return asked->GetAvailableLength(); };
+    }
     part->m_frameCount = readMedia.GetSampleCount();
 
     const std::optional<MediaIF::MasterSlot> master = readMedia.GetMasterMobID();
@@ -299,23 +318,35 @@ void MoravelOpAtomEssenceReader::Impl::updateCompletionState(ContainerIF& contai
     m_completionState.compare_exchange_strong(previous, next);
 }
 
-void MoravelOpAtomEssenceReader::Impl::releaseContainer(std::unique_ptr<ContainerIF> container)
+std::unique_ptr<ContainerIF> MoravelOpAtomEssenceReader::Impl::releaseContainer(std::unique_ptr<ContainerIF> container)
 {
     if (!container)
-        return;
+        return container;
     const std::lock_guard lock(m_mutex);
     m_refreshSizeInfo = [] { return false; };
     m_sizeInfo = lastAnswer([&] { return container->GetSizeInfo(); });
-    container.reset();
+    return container;
 }
 
-void MoravelOpAtomEssenceReader::Impl::releaseMedia(std::unique_ptr<MediaIF> media)
+std::unique_ptr<MediaIF> MoravelOpAtomEssenceReader::Impl::releaseMedia(std::unique_ptr<MediaIF> media)
 {
     if (!media)
-        return;
+        return media;
     const std::lock_guard lock(m_mutex);
     m_mediaLength = lastAnswer([&] { return media->GetAvailableLength(); });
-    media.reset();
+    return media;
+}
+
+/// What is not kept goes here, the media before its container.
+void MoravelOpAtomEssenceReader::Impl::keepForNextReader(MoravelReadingObjectsContainer::OpenedAtom atom) noexcept
+{
+    if (!atom.m_container || !atom.m_media)
+        return;
+    try {
+        m_container.keepOpenedAtom(m_trackInfo->m_mediaFile, std::move(atom));
+    } catch (...) {
+        // Only the next reader's time is lost: it opens the file again.
+    }
 }
 
 // Positions

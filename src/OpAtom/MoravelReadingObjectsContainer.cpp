@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace Vantrel::OpAtom {
 
@@ -23,9 +24,32 @@ using Moravel14::Zuvo::Generic::CreateHelper;
 using Moravel14::Zuvo::Generic::Helper;
 using Moravel14::Zuvo::Generic::MediaIF;
 
+/// A composition gets its session back as a section's chain ends, before that chain's readers go, so that the next
+/// chain of the session may open a file while the readers before still hold it: the two that the session then has of
+/// it are kept.
+constexpr std::size_t keptForEachPath = 2;
+
 /// The caches are declared so that RegXML documents go first, then the media, then the containers they came from.
 class MoravelReadingObjectsContainer::Impl {
 public:
+    void keep(const std::wstring& path, OpenedAtom atom)
+    {
+        const std::lock_guard lock(m_keptMutex);
+        if (m_kept.count(path) < keptForEachPath)
+            m_kept.emplace(path, std::move(atom));
+    }
+
+    std::optional<OpenedAtom> take(const std::wstring& path)
+    {
+        const std::lock_guard lock(m_keptMutex);
+        const auto kept = m_kept.find(path);
+        if (kept == m_kept.end())
+            return std::nullopt;
+        OpenedAtom atom = std::move(kept->second);
+        m_kept.erase(kept);
+        return atom;
+    }
+
     ContainerIF* container(const std::wstring& path)
     {
         if (const auto known = m_containers.find(path); known != m_containers.end())
@@ -96,6 +120,8 @@ private:
     std::map<std::wstring, std::shared_ptr<ContainerIF>> m_containers;
     std::map<std::wstring, std::shared_ptr<MediaIF>> m_media;
     std::map<std::wstring, DataIO::QVBufferHolder> m_regXML;
+    std::mutex m_keptMutex;
+    std::multimap<std::wstring, OpenedAtom> m_kept;
 };
 
 MoravelReadingObjectsContainer::MoravelReadingObjectsContainer(const JobDefinition&) : m_impl(std::make_unique<Impl>())
@@ -136,6 +162,17 @@ std::unique_ptr<ContainerIF> MoravelReadingObjectsContainer::rawCreateMediaConta
         helper = CreateHelper(ContainerIF::TYPE_AAF);
     }
     return helper->OpenContainer(path);
+}
+
+void MoravelReadingObjectsContainer::keepOpenedAtom(const std::wstring& path, OpenedAtom atom)
+{
+    m_impl->keep(path, std::move(atom));
+}
+
+std::optional<MoravelReadingObjectsContainer::OpenedAtom>
+MoravelReadingObjectsContainer::takeOpenedAtom(const std::wstring& path)
+{
+    return m_impl->take(path);
 }
 
 IFormatInput::Seconds MoravelReadingObjectsContainer::trackFramePreCharge(const EssenceTrackInfo_ptr& track,

@@ -5,6 +5,7 @@
 #include <Vantrel/MediaSession.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Moravel14::Zuvo::Generic {
@@ -25,8 +26,18 @@ namespace Vantrel::OpAtom {
 ///
 /// The caching operations have no lock: the callers of one session must not overlap them. `rawCreateMediaContainer`
 /// touches no cache and may run on any thread. Nothing is cached when an operation fails.
+///
+/// Apart from those caches, which the descriptions read, the container keeps a complete atom file that a reader opened
+/// for the next reader of the same path, once the first is done with it: the sections of a composition that play one
+/// clip each read it through readers of their own, and would otherwise parse its files again for every cut.
 class MoravelReadingObjectsContainer final : public IReadingObjectsContainer, public IOpAtomInput {
 public:
+    /// An atom file opened for one reader, and its media, which goes first.
+    struct OpenedAtom {
+        std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> m_container;
+        std::unique_ptr<Moravel14::Zuvo::Generic::MediaIF> m_media;
+    };
+
     explicit MoravelReadingObjectsContainer(const JobDefinition& job);
     ~MoravelReadingObjectsContainer() override;
 
@@ -47,6 +58,12 @@ public:
     /// A new container on every call, or null if the file cannot be opened (yet). Throws `InvalidFile` for a damaged
     /// file and `InvalidValue` if no helper can be made.
     static std::unique_ptr<Moravel14::Zuvo::Generic::ContainerIF> rawCreateMediaContainer(const std::wstring& path);
+
+    /// Keeps what a reader opened of a complete file for the next reader of the path; two for each path at most, the
+    /// first kept. Any thread.
+    void keepOpenedAtom(const std::wstring& path, OpenedAtom atom);
+    /// One kept for the path, which then is the caller's; nothing where none is. Any thread.
+    std::optional<OpenedAtom> takeOpenedAtom(const std::wstring& path);
 
     Seconds trackFramePreCharge(const EssenceTrackInfo_ptr& track, const Seconds& timecodeStart,
                                 const Seconds& duration, const Seconds& inPoint) override;

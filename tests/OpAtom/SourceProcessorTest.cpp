@@ -115,6 +115,32 @@ TEST_F(OpAtomSource, CutDeliversItsRangeAndMovesTheStartTimecode)
         EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(clip().tracks[track], 3, 5)) << track;
 }
 
+/// A composition plays the cuts of one clip through one session, each in a processor of its own: the complete files
+/// that one processor opened are read by the next through what it left, not opened and parsed again, so that a
+/// sequence of many short cuts does not cost a parse of every file for each.
+TEST_F(OpAtomSource, CutsOfOneSessionInTurnReadCompleteFilesOpenedOnce)
+{
+    const TempDirectory folder;
+    const AtomClip written = writeAtomClip(folder, clipFrames, 2);
+    MoravelOpAtomMediaSession session(opAtomJob(pathsOf(written)));
+    const std::pair<int, int> cuts[] = {{3, 5}, {0, 4}, {7, 5}, {3, 5}};
+    for (const auto& [first, count] : cuts) {
+        SCOPED_TRACE(first);
+        session.jobDefinition().setCutInfo(
+            Core::makeShared<InputMediaCut>(Core::Rational(first, 25), Core::Rational(count, 25)));
+        MoravelOpAtomSourceProcessor processor(L"Source", session, written.description);
+        ProcessorHarness harness(processor);
+        harness.run();
+        for (std::size_t track = 0; track < 3; ++track)
+            EXPECT_EQ(asStrings(harness.output(track).units()), unitsOf(written.tracks[track], first, count)) << track;
+        // A reader that opened a file again would find nothing there.
+        for (const std::string& path : pathsOf(written)) {
+            if (std::filesystem::exists(path))
+                std::filesystem::rename(path, path + ".moved");
+        }
+    }
+}
+
 /// Other writers of AAF may give the slots of a master mob an origin, the position 0 of the clip: what lies before it
 /// is not played, and the clip's timecode starts there.
 TEST_F(OpAtomSource, MasterClipOfAnAAFStartsAtTheOriginOfItsSlots)
