@@ -6,6 +6,7 @@
 #include "platform/AAF/Helper.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <numeric>
@@ -16,12 +17,20 @@ namespace {
 
 namespace Moravel = Moravel14::Zuvo::Generic;
 
-constexpr const char* usage = R"(usage: sequence CLIP.aaf CUTS OUTPUT.aaf
+constexpr const char* usage = R"(usage: sequence [--frames N] [--fillers] CLIP.aaf CUTS OUTPUT.aaf
 
 Writes OUTPUT.aaf, which holds the master clip of CLIP.aaf and a composition of CUTS cuts of the same length that
 together play all of its whole cuts once, as the primary mob. Put it beside CLIP.aaf, whose media it names. Prints
-the length of a cut and the order in which the cuts of the clip are played.
+the length of a cut and the order in which the cuts of the clip are played. --frames N makes each cut N frames long
+and plays the clip's cuts of that length again, in the same order, where CUTS is more than the clip holds;
+--fillers puts a filler as long as a cut after each cut.
 )";
+
+struct Plan {
+    std::int64_t cuts = 0;
+    std::int64_t cutFrames = 0; ///< 0: the clip's length over the cuts
+    bool fillers = false;
+};
 
 std::wstring wide(const std::string& text)
 {
@@ -40,7 +49,7 @@ std::vector<std::int64_t> shuffledCuts(std::int64_t cuts)
     return order;
 }
 
-int run(const std::string& clipPath, std::int64_t cuts, const std::string& outputPath)
+int run(const std::string& clipPath, const Plan& plan, const std::string& outputPath)
 {
     const std::unique_ptr<Moravel::ContainerIF> aaf =
         Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(clipPath));
@@ -52,11 +61,18 @@ int run(const std::string& clipPath, std::int64_t cuts, const std::string& outpu
     const Moravel::MobIF& master = *aaf->GetMob(masters.front());
     const Moravel::Rational32 frameRate = master.GetEditRate();
     const std::int64_t frames = master.GetLength();
-    const std::int64_t cutFrames = frames / cuts;
-    if (cuts < 1 || cutFrames < 1) {
+    const std::int64_t cuts = plan.cuts;
+    const std::int64_t cutFrames = plan.cutFrames > 0 ? plan.cutFrames : cuts > 0 ? frames / cuts : 0;
+    // The clip's own cuts of that length, which the composition visits in turn.
+    const std::int64_t clipCuts = cutFrames > 0 ? std::min(cuts, frames / cutFrames) : 0;
+    if (cuts < 1 || cutFrames < 1 || clipCuts < 1) {
         std::cerr << "sequence: " << frames << " frames make no " << cuts << " cuts\n";
         return EXIT_FAILURE;
     }
+    const std::vector<std::int64_t> visits = shuffledCuts(clipCuts);
+    std::vector<std::int64_t> order;
+    for (std::int64_t i = 0; i < cuts; ++i)
+        order.push_back(visits[static_cast<std::size_t>(i % clipCuts)]);
 
     Moravel::Composition sequence{.name = L"Sequence"};
     for (const Moravel::SlotID slot : master.GetSlotIDs()) {
@@ -72,11 +88,14 @@ int run(const std::string& clipPath, std::int64_t cuts, const std::string& outpu
         }
         const std::int64_t unitsPerCut = cutFrames * perFrame.numerator();
         Moravel::Composition::Track track{kind, rate};
-        for (const std::int64_t cut : shuffledCuts(cuts))
+        for (const std::int64_t cut : order) {
             track.segments.push_back({.length = unitsPerCut,
                                       .sourceMobID = master.GetMobID(),
                                       .sourceMobSlotID = slot,
                                       .sourceStartTime = cut * unitsPerCut});
+            if (plan.fillers)
+                track.segments.push_back(Moravel::MediaSegment::filler(unitsPerCut));
+        }
         sequence.tracks.push_back(std::move(track));
     }
     if (master.HasTimeCode())
@@ -88,7 +107,7 @@ int run(const std::string& clipPath, std::int64_t cuts, const std::string& outpu
     preface.primaryPackage(preface.contentStorage()->package(sequence.mobID.umid()));
     Moravel::saveFile(wide(outputPath), aaf->serialize());
     std::cout << cutFrames << " frames a cut, from the cuts of the clip numbered";
-    for (const std::int64_t cut : shuffledCuts(cuts))
+    for (const std::int64_t cut : order)
         std::cout << ' ' << cut;
     std::cout << '\n';
     return EXIT_SUCCESS;
@@ -98,12 +117,24 @@ int run(const std::string& clipPath, std::int64_t cuts, const std::string& outpu
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
+    Plan plan;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--fillers")
+            plan.fillers = true;
+        else if (option == "--frames" && first + 1 < argc)
+            plan.cutFrames = std::atoll(argv[++first]);
+        else
+            break;
+    }
+    if (argc - first != 3) {
         std::cerr << usage;
         return EXIT_FAILURE;
     }
+    plan.cuts = std::atoll(argv[first + 1]);
     try {
-        return run(argv[1], std::atoll(argv[2]), argv[3]);
+        return run(argv[first], plan, argv[first + 2]);
     } catch (const std::exception& error) {
         std::cerr << "sequence: " << error.what() << '\n';
         return EXIT_FAILURE;
