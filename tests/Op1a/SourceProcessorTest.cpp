@@ -12,6 +12,7 @@
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/Op1aInput.h"
+#include "tests/Support/Probe.h"
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
@@ -151,7 +152,8 @@ TEST_F(Op1aSource, CutsLongGOPsToTheFrame)
             const int preCharge = preChargeOf(input, 0);
             EXPECT_LT(preCharge, 15);
             EXPECT_EQ(preChargeOf(input, 1), preCharge);
-            EXPECT_THAT(std::ssize(tracks[0]) - preCharge, testing::AllOf(testing::Ge(count), testing::Le(count + 2)));
+            // Past the range, only the pictures that its frames need: sound read beside any more would outlast the cut.
+            EXPECT_EQ(std::ssize(tracks[0]), picturesNeeded(path, first - preCharge, first + count));
             EXPECT_TRUE(tracks[0] == slice(pictures, first - preCharge, tracks[0].size()));
             EXPECT_TRUE(tracks[1] == slice(sound, first - preCharge, tracks[0].size()));
             EXPECT_TRUE(decodesTo(tracks[0], slice(frames, first, count), extension));

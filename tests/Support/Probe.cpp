@@ -2,6 +2,7 @@
 
 #include "tests/Support/Command.h"
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 
@@ -41,6 +42,20 @@ std::string probe(const std::string& path, const std::string& entries, const std
                                                   " -of default=nw=1:nk=1 " + shellQuoted(path))))
         joined += (joined.empty() ? "" : " ") + word;
     return joined;
+}
+
+std::int64_t picturesNeeded(const std::string& path, std::int64_t first, std::int64_t end)
+{
+    const auto positions = [&](const std::string& entries) {
+        std::istringstream text(probe(path, entries, "-select_streams v:0"));
+        return std::vector<long>{std::istream_iterator<long>(text), {}};
+    };
+    const std::vector<long> stored = positions("packet=pos");
+    const std::vector<long> shown = positions("frame=pkt_pos");
+    std::int64_t last = end - 1;
+    for (std::int64_t frame = 0; frame < std::min<std::int64_t>(end, std::ssize(shown)); ++frame)
+        last = std::max<std::int64_t>(last, std::ranges::find(stored, shown[frame]) - stored.begin());
+    return last + 1 - first;
 }
 
 } // namespace TestSupport

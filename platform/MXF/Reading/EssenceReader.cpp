@@ -58,7 +58,8 @@ struct EssenceReader::Stream {
     void adopt(Plan plan, const Rational64& position);
     void fetch();
     void trimToPosition(Element& element, const Member& member) const;
-    ElementEditUnit take();
+    ElementEditUnit take(const std::optional<Rational64>& endOfReading);
+    bool isRollOut(std::int64_t unit, const std::optional<Rational64>& endOfReading) const;
     void describePicture(Member& member, std::int64_t unit, ElementEditUnit& result) const;
 
     std::unique_ptr<ElementCursor> cursor;
@@ -146,7 +147,7 @@ void EssenceReader::Stream::trimToPosition(Element& element, const Member& membe
     element.unit = member.target;
 }
 
-EssenceReader::ElementEditUnit EssenceReader::Stream::take()
+EssenceReader::ElementEditUnit EssenceReader::Stream::take(const std::optional<Rational64>& endOfReading)
 {
     Member& member = *pendingMember;
     const Element& element = *pending;
@@ -163,9 +164,18 @@ EssenceReader::ElementEditUnit EssenceReader::Stream::take()
     else if (cursor->kind() == ElementCursor::Kind::ContentPackages)
         result.posTableOffset = container().startOffset(*element.track, element.unit, element.streamOffset);
     if (isIndexedPicture(members.front()))
-        result.isRollOut = container().index().rollOut(element.unit) > 0;
+        result.isRollOut = isRollOut(element.unit, endOfReading);
     pending.reset();
     return result;
+}
+
+bool EssenceReader::Stream::isRollOut(std::int64_t unit, const std::optional<Rational64>& endOfReading) const
+{
+    ContainerIndex& index = container().index();
+    if (!endOfReading)
+        return index.rollOut(unit) > 0;
+    const std::int64_t end = unitsWithin(members.front().track->start + *endOfReading, cursor->unitRate());
+    return unit >= end && unit - end < index.rollOut(end);
 }
 
 void EssenceReader::Stream::describePicture(Member& member, std::int64_t unit, ElementEditUnit& result) const
@@ -353,7 +363,7 @@ EssenceReader::ElementEditUnit EssenceReader::nextElementEditUnit()
     if (!m_readsRollOut && !isGrowing && m_duration > 0 && position >= m_duration)
         return {};
 
-    ElementEditUnit result = stream->take();
+    ElementEditUnit result = stream->take(m_endOfReading);
     result.isLeading &= stream == &m_streams.front();
     m_position = std::max(m_position, position);
     return result;

@@ -34,7 +34,8 @@ public:
         /// Whether this is the first element of its edit unit.
         bool isLeading = false;
 
-        /// Whether its edit unit is needed to display the positions before it, so that reading must not stop here.
+        /// Whether its edit unit is needed to display the positions before the end of reading (see `endReadingAt`), or
+        /// without one those before the edit unit itself, so that reading must not stop here.
         bool isRollOut = false;
 
         /// From the start of the edit unit to that of the element, in seconds, if the index has a PosTable.
@@ -56,6 +57,9 @@ public:
     /// By default reading ends with the material package. With true it goes on through all that is stored after it,
     /// and the caller decides where to stop, by `position` and `isRollOut`.
     void readRollout(bool read) { m_readsRollOut = read; }
+    /// Where the caller stops reading: after it, only the edit units that the positions before it need are roll-out.
+    /// An edit unit after the end may be needed for a position of its own that lies after the end too.
+    void endReadingAt(const Templates::Rational64& end) { m_endOfReading = end; }
 
     /// The rate at which clip-wrapped sound is cut; at first that of the first picture track, or else the first track.
     void changeMasterEditRate(const Templates::Rational32& editRate);
@@ -109,6 +113,7 @@ private:
     bool m_isPositioned = false;
     std::wstring m_seekShortfall;
     bool m_readsRollOut = false;
+    std::optional<Templates::Rational64> m_endOfReading;
 };
 
 } // namespace MXF::SDK::MXFIO

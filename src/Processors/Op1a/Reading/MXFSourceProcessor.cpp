@@ -187,6 +187,10 @@ void MXFSourceProcessor::Impl::initialize()
     m_output = describeOutput(*m_sourceAssetInfo, m_session, m_container, overrides.get());
     detectBoundedEditUnitSizes(*m_output.assetInfo, m_container, forcedDetection);
     m_container.optimizeWithPartitionOffsetHistory();
+    // Past the range, only what its own pictures need is read: the pictures after it are no roll-out of the range,
+    // although one may need another that is stored after it, and the sound beside them would outlast the cut.
+    if (!m_output.displayRange.isUnbounded())
+        m_container.getEssenceReader().endReadingAt(m_output.displayRange.end());
     expectEssenceFrom(m_output.displayRange.start());
     if (m_output.displayRange.start() > 0)
         prepareFirstPicture(m_output.displayRange.start());

@@ -98,8 +98,8 @@ TEST_P(LongGOPCut, PlaysTheCutsSoundOnEveryTrackOfTheRewrappedFile)
 }
 
 // The frames that the last pictures of the cut need after it, if written, lie beyond the end of every track, as the
-// pictures before it lie before the origin, and the host's progress counts neither. The two in points need a different
-// number of them from an OP1a source.
+// pictures before it lie before the origin, and the host's progress counts neither; no frame after them is written. The
+// two in points need a different number of them from an OP1a source.
 TEST_P(LongGOPCut, LastsExactlyAsLongAsTheCut)
 {
     using namespace MXF::SDK::Metadata::Structural;
@@ -118,6 +118,10 @@ TEST_P(LongGOPCut, LastsExactlyAsLongAsTheCut)
         // MediaInfo counts the pictures ahead of the origin too.
         const std::int64_t origin = getAllEssenceTracks(layout.first<SourcePackage>()).at(0)->origin().value_or(0);
         EXPECT_EQ(mediaInfo(target, "Video;%Duration%"), std::to_string((origin + cutLength) * 40));
+        // The body holds no more edit units than the cut's last pictures need, on any track: a player that plays to
+        // the end of the essence, as ffmpeg does, would play the sound of any further one after the cut.
+        const std::string units = std::to_string(picturesNeeded(source(), start - origin, start + cutLength));
+        EXPECT_EQ(probe(target, "stream=nb_read_packets", "-count_packets"), units + " " + units + " " + units);
         EXPECT_EQ(reportedDuration, cutLength);
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), std::uint64_t{cutLength});
