@@ -12,6 +12,7 @@
 #include "DataIO/PushPullAdapter.h"
 #include "DataIO/PushPullAdapterManipulator.h"
 #include "DataIO/Sources/BoundedProxyElementUnitSource.h"
+#include "EditList/CodedFills.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListMediaSession.h"
 #include "EditList/TimelineSection.h"
@@ -35,6 +36,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Vantrel::ChainProcessing {
@@ -113,12 +115,21 @@ private:
 };
 
 /// Counts the units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's thread.
+/// Asked to, it also notes the units of the clip, those that the track's source delivers, as long as they stay within
+/// the bytes that a composition keeps of its fillers.
 class CountingSink final : public DataIO::ElementUnitSink {
 public:
     explicit CountingSink(DataIO::ElementUnitSink_ptr sink) : m_sink(std::move(sink)) {}
 
+    void noteClip(std::uint64_t units)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_clipUnits = units;
+    }
+
     void write(DataIO::ElementUnit&& elementUnit) override
     {
+        note(elementUnit);
         if (!elementUnit.empty())
             ++m_units;
         m_sink->write(std::move(elementUnit));
@@ -129,9 +140,41 @@ public:
 
     std::uint64_t units() const { return m_units; }
 
+    /// All of the clip's units as they were written, if they were noted and all fitted; once.
+    std::optional<EditList::CodedFills::Units> takeClip()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_clipUnits || m_overflow || m_notedUnits < *m_clipUnits)
+            return std::nullopt;
+        m_clipUnits.reset();
+        return std::move(m_noted);
+    }
+
 private:
+    void note(const DataIO::ElementUnit& unit)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_clipUnits || m_overflow || m_notedUnits >= *m_clipUnits)
+            return;
+        m_notedBytes += unit.size();
+        if (m_notedBytes > EditList::CodedFills::byteLimit) {
+            m_overflow = true;
+            m_noted.clear();
+            return;
+        }
+        m_noted.push_back(unit.empty() ? DataIO::ElementUnit() : unit.clone());
+        if (!unit.empty())
+            ++m_notedUnits;
+    }
+
     const DataIO::ElementUnitSink_ptr m_sink;
     std::atomic<std::uint64_t> m_units = 0;
+    mutable std::mutex m_mutex;
+    std::optional<std::uint64_t> m_clipUnits;
+    EditList::CodedFills::Units m_noted;
+    std::uint64_t m_notedUnits = 0;
+    std::uint64_t m_notedBytes = 0;
+    bool m_overflow = false;
 };
 
 const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
@@ -381,6 +424,8 @@ public:
                 }
                 const std::size_t mezzanine = *ref.m_mezzanineTrackIndex;
                 const auto counted = std::make_shared<CountingSink>(m_pushPullAdapters.at(mezzanine));
+                if (isFill())
+                    counted->noteClip(m_sliceSources.at(mezzanine)->units());
                 m_countingSinks.emplace(mezzanine, counted);
                 m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, counted);
                 MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
@@ -389,6 +434,70 @@ public:
                     slice.dropTheRest();
             }
         }
+    }
+
+    bool isFill() const { return !m_timelineSectionSource->source(); }
+
+    // A filler like one coded before.
+
+    /// Whether every track of a filler has the units kept of one like it, which it then plays instead of coding them
+    /// again.
+    bool findCodedFill()
+    {
+        if (!isFill() || m_sliceSources.empty())
+            return false;
+        const EditList::CodedFills& fills = m_session.getContainer().codedFills();
+        std::map<std::size_t, EditList::CodedFills::Units> found;
+        for (const auto& entry : m_sliceSources) {
+            const std::size_t mezzanine = entry.first;
+            std::optional<EditList::CodedFills::Units> units = fills.find(codedFillKey(mezzanine));
+            if (!units)
+                return false;
+            found.emplace(mezzanine, std::move(*units));
+        }
+        m_codedFill = std::move(found);
+        return true;
+    }
+
+    /// Edit unit after edit unit on every track, as the edit list reads them, so that no queue waits for another.
+    void playCodedFill()
+    {
+        std::size_t longest = 0;
+        for (const auto& [mezzanine, units] : *m_codedFill)
+            longest = std::max(longest, units.size());
+        for (std::size_t index = 0; index < longest && !aborted(); ++index) {
+            for (auto& [mezzanine, units] : *m_codedFill) {
+                if (index < units.size())
+                    m_pushPullAdapters.at(mezzanine)->write(std::move(units[index]));
+            }
+        }
+        m_codedFill.reset();
+        for (const auto& [index, adapter] : m_pushPullAdapters)
+            adapter->close();
+    }
+
+    /// What a filler's chain coded, for the fillers after it.
+    void keepCodedFill() const
+    {
+        if (!isFill())
+            return;
+        EditList::CodedFills& fills = m_session.getContainer().codedFills();
+        for (const auto& [mezzanine, sink] : m_countingSinks) {
+            if (std::optional<EditList::CodedFills::Units> units = sink->takeClip())
+                fills.keep(codedFillKey(mezzanine), std::move(*units));
+        }
+    }
+
+    EditList::CodedFills::Key codedFillKey(std::size_t mezzanine) const
+    {
+        const auto& duration = m_timelineSectionSource->sourceDuration();
+        return {mezzanine, m_sliceSources.at(mezzanine)->units(), {duration.numerator(), duration.denominator()}};
+    }
+
+    bool aborted()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_aborted;
     }
 
     // The inner job.
@@ -442,6 +551,10 @@ public:
 
     std::int32_t run()
     {
+        if (m_codedFill) {
+            playCodedFill();
+            return ChainManager::CONVERSION_COMPLETED;
+        }
         std::shared_ptr<ChainManager> manager;
         {
             const std::lock_guard lock(m_mutex);
@@ -463,8 +576,10 @@ public:
         returnSourceSession();
         if (aborted && result == ChainManager::CONVERSION_ABORTED)
             return ChainManager::CONVERSION_COMPLETED;
-        if (!aborted && result == ChainManager::CONVERSION_COMPLETED)
+        if (!aborted && result == ChainManager::CONVERSION_COMPLETED) {
             requireWholeClips();
+            keepCodedFill();
+        }
         return result;
     }
 
@@ -540,6 +655,8 @@ public:
     MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
     std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
     std::map<std::size_t, std::shared_ptr<CountingSink>> m_countingSinks;
+    /// A filler's units, played in place of its chain.
+    std::optional<std::map<std::size_t, EditList::CodedFills::Units>> m_codedFill;
     std::shared_ptr<IEventNotifier> m_eventNotifier;
     Core::Int64 m_hangDetectionInterval = -1;
     Core::Int64 m_progressNotifyInterval = -1;
@@ -577,6 +694,8 @@ void SampleSourceChainHandler::setMemoryProfileMode(MemoryProfileMode mode)
 void SampleSourceChainHandler::setupChain()
 {
     try {
+        if (m_impl->findCodedFill())
+            return;
         m_impl->createChainTargetAsset();
         m_impl->setupChain();
     } catch (...) {

@@ -12,6 +12,7 @@ void EditListReadingObjectsContainer::setEditListInfo(EditListInfo_ptr editList)
 {
     m_editListInfo = std::move(editList);
     m_sessionManager.setComposition(m_editListInfo);
+    m_codedFills.clear();
 }
 
 } // namespace Vantrel::EditList

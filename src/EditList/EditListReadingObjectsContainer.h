@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditList/CodedFills.h"
 #include "EditList/EditListSessionManager.h"
 #include "Model/Forward.h"
 
@@ -20,17 +21,25 @@ public:
 
     /// Null until set.
     const AssetInfo_ptr& mezzanineFormat() const { return m_mezzanineFormat; }
-    void setMezzanineFormat(AssetInfo_ptr format) { m_mezzanineFormat = std::move(format); }
+    void setMezzanineFormat(AssetInfo_ptr format)
+    {
+        m_mezzanineFormat = std::move(format);
+        m_codedFills.clear();
+    }
 
     bool sourceHasFillersOverride() const { return m_sourceHasFillersOverride; }
     void setSourceHasFillersOverride(bool hasFillers) { m_sourceHasFillersOverride = hasFillers; }
 
     EditListSessionManager& sourceSessionManager() const { return m_sessionManager; }
 
+    /// Of the mezzanine format and the composition as they are set.
+    CodedFills& codedFills() const { return m_codedFills; }
+
 private:
     EditListInfo_ptr m_editListInfo;
     AssetInfo_ptr m_mezzanineFormat;
     mutable EditListSessionManager m_sessionManager;
+    mutable CodedFills m_codedFills;
     bool m_sourceHasFillersOverride = false;
 };
 

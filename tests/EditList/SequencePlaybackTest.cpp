@@ -223,6 +223,50 @@ TEST(SequencePlayback, EndsTheFillOfEachTrackWhereThatTracksClipBegins)
     EXPECT_EQ(playedSound.find_first_not_of('\0', fill + sound.size()), std::string::npos) << "silence to the end";
 }
 
+/// A filler like one played before is played as that one was coded rather than coded again: the second of two fillers
+/// that end apart on the two tracks plays as the first, to the unit, on each track.
+TEST(SequencePlayback, PlaysAFillerLikeAnEarlierOneAsThatOneWasCoded)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    // Each filler lasts 10 frames of picture and 4 of sound; the clips play frames 5 to 9 and 0 to 4 of the pictures,
+    // 0 to 10 and 12 to 22 of the sound.
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture,
+                           25,
+                           {Moravel::MediaSegment::filler(10), playedClip(a.masterMob, 1, 5, 5),
+                            Moravel::MediaSegment::filler(10), playedClip(a.masterMob, 1, 0, 5)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {Moravel::MediaSegment::filler(4 * samplesPerFrame), playedClip(a.masterMob, 2, 0, 11 * samplesPerFrame),
+          Moravel::MediaSegment::filler(4 * samplesPerFrame),
+          playedClip(a.masterMob, 2, 12 * samplesPerFrame, 11 * samplesPerFrame)}});
+
+    const std::string played = playedComposition(folder, a, edit);
+    const std::vector<std::string> pictures = streamPackets(played, 0);
+    ASSERT_EQ(pictures.size(), 30u);
+    EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.begin() + 10).size(), 1u) << "one black picture";
+    EXPECT_EQ(std::vector(pictures.begin() + 15, pictures.begin() + 25),
+              std::vector(pictures.begin(), pictures.begin() + 10));
+    const std::vector<std::string> grey = greyPictures(played);
+    std::vector<std::size_t> expected;
+    for (std::size_t frame : {5, 6, 7, 8, 9})
+        expected.push_back(frame);
+    const std::vector<std::string> clipGrey = greyPictures(a.tracks[0].path);
+    EXPECT_EQ(nearestPictures({grey.begin() + 10, grey.begin() + 15}, clipGrey), expected);
+    EXPECT_EQ(nearestPictures({grey.begin() + 25, grey.end()}, clipGrey), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+
+    const auto soundOf = [&](std::size_t first, std::size_t count) {
+        std::string sound;
+        for (std::size_t unit = first; unit < first + count; ++unit)
+            sound += a.tracks[1].units[unit];
+        return sound;
+    };
+    const std::string fill(4 * samplesPerFrame * 2, '\0');
+    EXPECT_EQ(streamBytes(played, 1), fill + soundOf(0, 11) + fill + soundOf(12, 11));
+}
+
 /// Sound that outlasts the pictures is played whole, as an editor plays the composition, with black after the
 /// pictures' end: it had been cut at their end.
 TEST(SequencePlayback, PlaysSoundThatOutlastsThePicturesWhole)
