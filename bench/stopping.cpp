@@ -9,6 +9,8 @@
 
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/IOFactory.h>
+#include <Vantrel/ISampleBasedOutputAsset.h>
+#include <Vantrel/ISampleBasedPushInputAsset.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -25,6 +29,7 @@
 
 using namespace Example;
 using Vantrel::ChainProcessing::ChainManager;
+using Vantrel::DataIO::QVElementUnit;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -32,15 +37,21 @@ namespace {
 constexpr const char* usage =
     R"(usage: stopping [--seed N] [--jobs N] [--within MS] [--at MS,...] [--kinds KIND,...] [--targets TARGET,...]
                 [--stops STOP,...] [--encoders NAME,...] [--hd FILE] [--cycles N] [--imf FILE] [--wait MS]
-                [--settings FILE] INPUT FOLDER
+                [--clip AAF] [--hd-clip AAF] [--sequence AAF] [--package FOLDER] [--settings FILE] INPUT FOLDER
 
 Runs N jobs (100 by default) on the OP1a file INPUT of SD pictures, each a rewrap, a transcode or a cut, into OP1a,
 OP-Atom or Wave in FOLDER, or an edit in place of a copy of INPUT with INPUT itself. A transcode codes the pictures
 with one of the encoders below and the sound as PCM: the SD ones from INPUT, the HD ones from the OP1a FILE of
 1080i/25 that "--hd" names, and JPEG 2000 from the progressive HD of "--imf"; an encoder without its input is left
 out. With "--imf", some jobs write an IMF package of the OP1a FILE, which needs a settings file that enables IMF.
-"--kinds" keeps to some of the kinds rewrap, transcode, cut, edit and imf, "--targets" to some of op1a, opatom and
-wave for the rewraps, transcodes and cuts, "--stops" to abort or cancel, and "--encoders" to some of the encoders.
+Further kinds read other inputs, and each is left out without its input: gop-cut cuts the long GOPs of "--hd" from
+inside a GOP to a B picture, so that the cut has pre-charge and roll-out; clip rewraps the OP-Atom master clip of
+INPUT's media that "--clip" names, and clip-cut cuts that of "--hd" that "--hd-clip" names likewise; sequence plays
+the composition that "--sequence" names, coding it to IMX 50 and PCM; package rewraps the IMF package of the folder
+"--package" into OP1a or Wave; push writes INPUT's units, pulled from it once, as samples of the host.
+"--kinds" keeps to some of the kinds rewrap, transcode, cut, edit, imf, gop-cut, clip, clip-cut, sequence, package
+and push, "--targets" to some of op1a, opatom and wave for the jobs other than edits and IMF packages, "--stops" to
+abort or cancel, and "--encoders" to some of the encoders.
 Each job is aborted or cancelled at a random moment within MS milliseconds (250 by default) of its start, or with
 "--at" at one of the moments listed, from the seed N (1 by default); with "--within none" no job is stopped. The
 library is started and shut down "--cycles" times (1 by default), with as many jobs each time. A line for each job
@@ -65,17 +76,43 @@ Encoders, and what they code: imx (IMX 50), dv (DV-based 50), jfif (JFIF 10:1, i
 (QvxUncompressed), and of long GOPs xdcam-hd (XDCAM-HD 50) and avc-longg (AVC-LongG G50).
 )";
 
-enum class Kind { Rewrap, Transcode, Cut, Edit, IMF };
-constexpr int kindCount = 5;
+enum class Kind { Rewrap, Transcode, Cut, Edit, IMF, GOPCut, Clip, ClipCut, Sequence, Package, Push };
+constexpr int kindCount = 11;
 enum class Target { OP1a, OpAtom, Wave, InPlace, IMFPackage };
 enum class Stop { Abort, Cancel, None };
 
-constexpr const char* kindNames[] = {"rewrap", "transcode", "cut", "edit", "imf"};
+constexpr const char* kindNames[] = {"rewrap", "transcode", "cut",      "edit",    "imf", "gop-cut",
+                                     "clip",   "clip-cut",  "sequence", "package", "push"};
 constexpr const char* targetNames[] = {"op1a", "opatom", "wave", "inplace", "imf"};
 constexpr const char* stopNames[] = {"abort", "cancel", "none"};
 
-/// The inputs of a campaign: INPUT, "--hd" and "--imf".
-enum class Input { SD, HD, ProgressiveHD };
+/// The inputs of a campaign: INPUT, "--hd" and "--imf", and those of the further kinds.
+enum class Input { SD, HD, ProgressiveHD, Clip, HDClip, Sequence, Package };
+
+/// What each kind reads, and whether a cut of it starts inside a GOP.
+struct KindInput {
+    Kind kind;
+    Input input;
+    Vantrel::AssetKind assetKind;
+    const char* option; ///< That names the input.
+};
+
+constexpr KindInput kindInputs[] = {
+    {Kind::GOPCut, Input::HD, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "--hd"},
+    {Kind::Clip, Input::Clip, Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "--clip"},
+    {Kind::ClipCut, Input::HDClip, Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "--hd-clip"},
+    {Kind::Sequence, Input::Sequence, Vantrel::AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, "--sequence"},
+    {Kind::Package, Input::Package, Vantrel::AssetKind::IMF_MEDIA_ASSET, "--package"},
+};
+
+const KindInput* inputOf(Kind kind)
+{
+    for (const KindInput& entry : kindInputs) {
+        if (entry.kind == kind)
+            return &entry;
+    }
+    return nullptr;
+}
 
 /// What a transcode codes its pictures to, from which input, and into which targets besides Wave (which takes the
 /// sound alone, as PCM, of the inputs that have sound).
@@ -170,11 +207,111 @@ void setUpEdit(Vantrel::JobDefinition& job, const std::string& output)
     edited.setEditStartPosition({0, 1});
 }
 
-void setUpJob(Vantrel::JobDefinition& job, const std::string& input, const Plan& plan, const std::string& output)
+/// Host samples: each track's units, pulled from INPUT by a job of its own, and the description that they came with.
+struct Samples final : public Vantrel::IMediaAssetDescriptionListener {
+    void onMediaAssetDescriptionUpdated(const unsigned char* data, std::size_t size) override
+    {
+        description.assign(reinterpret_cast<const char*>(data), size);
+        if (!readers.empty())
+            return;
+        units.resize(asset->trackCount());
+        for (std::size_t track = 0; track < units.size(); ++track) {
+            readers.emplace_back([this, source = asset->trackSource(track), track] {
+                while (const auto unit = source->readUnit())
+                    units[track].push_back(*unit);
+            });
+        }
+    }
+
+    Vantrel::ISampleBasedPullOutputAsset* asset = nullptr;
+    std::string description;
+    std::vector<std::jthread> readers;
+    std::vector<std::vector<QVElementUnit>> units;
+};
+
+std::shared_ptr<Samples> pulled(const std::string& input)
 {
+    auto samples = std::make_shared<Samples>();
+    Vantrel::JobDefinition job;
     Vantrel::FileBasedAsset& source = job.setupFileBasedInput();
     source.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
     source.pushBackMediaFilePath(location(input).c_str());
+    samples->asset = &job.setupSampleBasedPullTarget(Vantrel::Core::SharedPtr<Samples>(samples.get(), false));
+    QuietNotifier notifier;
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"pull");
+    manager->setEventNotifier(&notifier, 60'000, 100);
+    if (manager->run() != ChainManager::CONVERSION_COMPLETED)
+        throw std::runtime_error("the units of " + input + " could not be pulled");
+    samples->readers.clear();
+    return samples;
+}
+
+/// Writes the units into the job's sinks, each track on a thread of its own, from the moment the job is set up; a
+/// job that is stopped closes the sinks, and the writes after that are dropped.
+class Pusher {
+public:
+    Pusher(Vantrel::JobDefinition& job, const Samples& samples)
+        : m_sinks(job.setupSampleBasedPushInput(reinterpret_cast<const unsigned char*>(samples.description.data()),
+                                                samples.description.size())),
+          m_samples(samples)
+    {
+    }
+
+    void start()
+    {
+        for (std::size_t track = 0; track < m_samples.units.size(); ++track) {
+            m_writers.emplace_back([sink = m_sinks.trackSink(track), &units = m_samples.units[track]] {
+                try {
+                    for (const QVElementUnit& unit : units)
+                        sink->writeUnit(unit);
+                    sink->close();
+                } catch (const Vantrel::Exceptions::BaseException&) {
+                    // The job ended, and closed the sink.
+                }
+            });
+        }
+    }
+
+private:
+    Vantrel::ISampleBasedPushInputAsset& m_sinks;
+    const Samples& m_samples;
+    std::vector<std::jthread> m_writers;
+};
+
+/// A master clip is its AAF and the atoms beside it, a composition its AAF, and a package its composition and its
+/// asset map.
+void setUpDocumentedInput(Vantrel::FileBasedAsset& source, Input input, const std::string& path)
+{
+    if (input == Input::Sequence) {
+        source.metaFilePath(location(path).c_str());
+        return;
+    }
+    const std::filesystem::path folder =
+        input == Input::Package ? std::filesystem::path(path) : std::filesystem::path(path).parent_path();
+    if (input != Input::Package)
+        source.metaFilePath(location(path).c_str());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (input == Input::Package && name.starts_with("CPL_"))
+            source.metaFilePath(location(entry.path().string()).c_str());
+        else if (input == Input::Package ? name == "ASSETMAP.xml" : entry.path().extension() == ".mxf")
+            source.pushBackMediaFilePath(location(entry.path().string()).c_str());
+    }
+}
+
+void setUpJob(Vantrel::JobDefinition& job, const std::string& input, const Plan& plan, const std::string& output)
+{
+    if (plan.kind != Kind::Push) {
+        Vantrel::FileBasedAsset& source = job.setupFileBasedInput();
+        const KindInput* read = inputOf(plan.kind);
+        source.assetKind(read ? read->assetKind : Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        if (read && read->input != Input::HD)
+            setUpDocumentedInput(source, read->input, input);
+        else
+            source.pushBackMediaFilePath(location(input).c_str());
+    }
     if (plan.kind == Kind::Edit) {
         std::filesystem::copy_file(input, output, std::filesystem::copy_options::overwrite_existing);
         setUpEdit(job, output);
@@ -196,8 +333,16 @@ void setUpJob(Vantrel::JobDefinition& job, const std::string& input, const Plan&
         target.videoTemplate(plan.encoder->label);
         target.audioTemplate(L"PCM");
     }
+    if (plan.kind == Kind::Sequence) {
+        target.videoTemplate(L"IMX 50 - 576i/25");
+        target.audioTemplate(L"PCM");
+    }
     if (plan.kind == Kind::Cut)
         job.setCutInfo(Vantrel::Core::makeShared<Vantrel::InputMediaCut>(Vantrel::Core::Rational{1, 1},
+                                                                         Vantrel::Core::Rational{2, 1}));
+    // From the seventh picture of a GOP of 12 with two B pictures, to a B picture: pre-charge and roll-out.
+    if (plan.kind == Kind::GOPCut || plan.kind == Kind::ClipCut)
+        job.setCutInfo(Vantrel::Core::makeShared<Vantrel::InputMediaCut>(Vantrel::Core::Rational{7, 25},
                                                                          Vantrel::Core::Rational{2, 1}));
 }
 
@@ -257,14 +402,20 @@ long long millisecondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
-Outcome runStopped(const std::string& input, const Plan& plan, const std::string& output, Vantrel::Core::Int64 wait)
+Outcome runStopped(const std::string& input, const Plan& plan, const std::string& output, Vantrel::Core::Int64 wait,
+                   const Samples* samples)
 {
     Outcome outcome;
     std::optional<Clock::time_point> stoppedAt;
     Clock::time_point returnedAt;
     {
         Vantrel::JobDefinition job;
+        std::optional<Pusher> pusher;
+        if (samples)
+            pusher.emplace(job, *samples);
         setUpJob(job, input, plan, output);
+        if (pusher)
+            pusher->start();
         QuietNotifier notifier;
         Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
         const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
@@ -324,6 +475,9 @@ Plan planOf(std::mt19937& random, const Choices& choices)
         plan.target = Target::InPlace;
     if (plan.kind == Kind::IMF)
         plan.target = Target::IMFPackage;
+    // The package's ProRes pictures go into no atom.
+    if (plan.kind == Kind::Package && plan.target == Target::OpAtom)
+        plan.target = Target::OP1a;
     if (plan.kind == Kind::Transcode) {
         plan.encoder = choices.encoders[random() % choices.encoders.size()];
         std::vector<Target> targets;
@@ -349,6 +503,10 @@ std::vector<std::string> listed(const std::string& list)
 /// The kinds, targets and encoders that the command line keeps to, of those that its inputs allow.
 Choices choicesOf(const CommandLine& commandLine, bool withHD, bool withIMF)
 {
+    const auto hasKindInput = [&](int kind) {
+        const KindInput* read = inputOf(static_cast<Kind>(kind));
+        return !read || commandLine.has(read->option);
+    };
     const auto hasInput = [&](const Encoder& encoder) {
         return encoder.input == Input::SD || (encoder.input == Input::HD ? withHD : withIMF);
     };
@@ -366,7 +524,8 @@ Choices choicesOf(const CommandLine& commandLine, bool withHD, bool withIMF)
         return !commandLine.has(option) || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
     };
     for (int kind = 0; kind < kindCount; ++kind) {
-        if (isWanted("--kinds", kindNames[kind]) && (kind != static_cast<int>(Kind::IMF) || withIMF))
+        if (isWanted("--kinds", kindNames[kind]) && (kind != static_cast<int>(Kind::IMF) || withIMF) &&
+            hasKindInput(kind))
             choices.kinds.push_back(static_cast<Kind>(kind));
     }
     for (const Stop stop : {Stop::Abort, Stop::Cancel}) {
@@ -384,7 +543,7 @@ Choices choicesOf(const CommandLine& commandLine, bool withHD, bool withIMF)
             choices.encoders.push_back(&encoder);
     }
     if (commandLine.has("--kinds") && choices.kinds.size() != listed(commandLine.value("--kinds")).size())
-        throw UsageError("--kinds names a kind that is unknown or, for imf, has no --imf input");
+        throw UsageError("--kinds names a kind that is unknown or has no input");
     if (commandLine.has("--stops") && choices.stops.size() != listed(commandLine.value("--stops")).size())
         throw UsageError("--stops names a stop other than abort and cancel");
     if (commandLine.has("--targets") && choices.targets.size() != listed(commandLine.value("--targets")).size())
@@ -419,6 +578,15 @@ ExitStatus stopping(CommandLine commandLine)
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::stoul(commandLine.value("--seed", "1"))));
     std::filesystem::create_directories(folder);
 
+    const std::map<Input, std::string> inputs{{Input::SD, input},
+                                              {Input::HD, hdInput},
+                                              {Input::ProgressiveHD, imfInput},
+                                              {Input::Clip, commandLine.value("--clip")},
+                                              {Input::HDClip, commandLine.value("--hd-clip")},
+                                              {Input::Sequence, commandLine.value("--sequence")},
+                                              {Input::Package, commandLine.value("--package")}};
+    std::shared_ptr<Samples> samples;
+
     report("start");
     std::optional<Library> library;
     for (int job = 0; job < jobs; ++job) {
@@ -426,11 +594,15 @@ ExitStatus stopping(CommandLine commandLine)
             library.emplace(commandLine);
         const Plan plan = planOf(random, choices);
         const std::string output = outputOf(plan, folder, job);
+        const KindInput* read = inputOf(plan.kind);
         const Input from = plan.kind == Kind::IMF ? Input::ProgressiveHD
+                           : read                 ? read->input
                            : plan.encoder         ? plan.encoder->input
                                                   : Input::SD;
-        const std::string& fromFile = from == Input::SD ? input : from == Input::HD ? hdInput : imfInput;
-        const Outcome outcome = runStopped(fromFile, plan, output, commandLine.hangInterval());
+        if (plan.kind == Kind::Push && !samples)
+            samples = pulled(input);
+        const Outcome outcome = runStopped(inputs.at(from), plan, output, commandLine.hangInterval(),
+                                           plan.kind == Kind::Push ? samples.get() : nullptr);
         std::cout << job << ' ' << kindOf(plan) << ' ' << targetNames[static_cast<int>(plan.target)] << ' '
                   << stopNames[static_cast<int>(plan.stop)] << ' ' << plan.delay.count() << ' ' << outcome.name << ' '
                   << outcome.stopToReturnMs << ' ' << outcome.stopToReleaseMs << ' ' << output;
@@ -444,6 +616,8 @@ ExitStatus stopping(CommandLine commandLine)
         // The last cycle takes what is left over.
         const int cycle = job * cycles / jobs;
         if (job + 1 == jobs || (job + 1) * cycles / jobs != cycle) {
+            // The units are the library's, and go before it.
+            samples.reset();
             library.reset();
             report(cycle == 0 ? "warm" : "cycle-" + std::to_string(cycle + 1));
         }
@@ -459,6 +633,7 @@ int main(int argc, char** argv)
     return reportFailures(usage, [&] {
         return stopping(CommandLine(argc, argv,
                                     {"--seed", "--jobs", "--within", "--at", "--kinds", "--targets", "--stops",
-                                     "--encoders", "--hd", "--cycles", "--imf", "--wait", "--settings", "--verbose"}));
+                                     "--encoders", "--hd", "--cycles", "--imf", "--wait", "--settings", "--verbose",
+                                     "--clip", "--hd-clip", "--sequence", "--package"}));
     });
 }

@@ -563,6 +563,11 @@ bool MoravelOpAtomEssenceReader::allPrechargeIsRead() const
     return m_impl->m_frameIndex >= m_impl->m_containerPosition;
 }
 
+bool MoravelOpAtomEssenceReader::hasReadAUnitToPlay() const
+{
+    return m_impl->m_frameIndex > m_impl->m_containerPosition;
+}
+
 Seconds MoravelOpAtomEssenceReader::rollout(const Seconds& endPosition) const
 {
     return m_impl->rollout(endPosition);

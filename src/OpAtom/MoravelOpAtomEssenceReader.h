@@ -73,6 +73,8 @@ public:
     void restorePosition(const PositionToken& token);
     std::int64_t currentFrameIndex() const;
     bool allPrechargeIsRead() const;
+    /// Whether a unit after the pre-charge has been read: the pre-charge alone plays nothing.
+    bool hasReadAUnitToPlay() const;
 
     /// The seconds after the end position that must be read for the frames before it to be decoded.
     Seconds rollout(const Seconds& endPosition) const;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -603,6 +604,60 @@ TEST(SequencePlayback, RefusesATargetThatIsOneOfItsSourcesBeforeWritingAnything)
     HostJob beside("", folder.file("played.mxf"));
     setUpSequenceJob(beside, aaf, L"DV-based 50 - 576i/25", map);
     beside.complete();
+}
+
+TEST(SequencePlayback, ACancelAtOnceLeavesNoClipWithAnAtomOfNothing)
+{
+    // A composition's reader stops at once at a cancel, which may come before it has given a track anything: the
+    // clip had an AAF and atoms of no essence ("no essence" to ffmpeg), which looked like a clip to a host that found
+    // them. Such a clip is removed, as after an abort; one that is kept has units on every track.
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 25)}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, {playedClip(a.masterMob, 2, 0, 25 * samplesPerFrame)}});
+    edit.timecode = Moravel::TimeCode(25, false, 3600 * 25);
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get()}, edit);
+
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+        const std::string clip = folder.file("Clip" + std::to_string(attempt));
+        {
+            HostJob job("", clip);
+            job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            job.target().metaFilePath(wide(clip).c_str());
+            setUpSequenceJob(job, aaf);
+            ChainProcessing::ChainManager& manager = job.manager();
+            std::atomic<bool> ended = false;
+            std::jthread host([&] {
+                while (!ended) {
+                    try {
+                        manager.cancel();
+                        return;
+                    } catch (const Exceptions::OperationNotAllowed&) {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+            try {
+                EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+            } catch (const Exceptions::BaseException& failure) {
+                ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+            }
+            ended = true;
+        }
+        std::vector<std::string> atoms;
+        if (std::filesystem::exists(clip)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(clip)) {
+                if (entry.path().extension() == ".mxf")
+                    atoms.push_back(entry.path().string());
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(clip + "/Clip" + std::to_string(attempt) + ".aaf"), !atoms.empty());
+        for (const std::string& atom : atoms)
+            EXPECT_EQ(outputOf("ffmpeg -v error -i " + shellQuoted(atom) + " -map 0 -f null - 2>&1"), "") << atom;
+    }
 }
 
 } // namespace

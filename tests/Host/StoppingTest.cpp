@@ -600,40 +600,58 @@ TEST(StoppedJobs, ACancelAtAnyMomentOfALongGOPCutLeavesATargetThatPlaysAtLeastAF
     // ends on a B picture, which needs the picture after it: a pre-charge of 7 and a roll-out of 1. The pre-charge
     // alone plays nothing, so a cancel however early leaves at least the in-point's frame on every track, as after
     // any other cancel, and is no failure.
+    // The reader of atoms reads the pictures' pre-charge ahead of the sound, which has none.
     const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 100, .channels = 2});
-    for (const Target& target : targets) {
-        // None means as soon as the manager takes it, while the chain is still being set up.
-        for (const int reports : {0, 0, 0, 1, 2, 4}) {
-            SCOPED_TRACE(testing::Message() << target.name << ", cancel after " << reports << " reports");
-            const TempDirectory folder;
-            const std::string output = folder.file(target.output);
-            HostJob job(source, output);
-            job.target().assetKind(target.kind);
-            if (target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
-                job.target().metaFilePath(wide(output).c_str());
-            job.cut({7, 25}, {50, 25});
-            Stopper stopper(job, Stop::Cancel, reports);
-            try {
-                job.run();
-            } catch (const Exceptions::BaseException& failure) {
-                ADD_FAILURE() << "the job failed: " << narrow(failure.message());
-            }
-            stopper.runEnded();
-
-            std::vector<std::string> files{output};
-            if (target.kind == AssetKind::WAVE_MEDIA_ASSET) {
-                files = {folder.file("out_0.wav"), folder.file("out_1.wav")};
-            } else if (target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET) {
-                ASSERT_TRUE(std::filesystem::exists(output + "/Clip01.aaf"));
-                files = filesIn(output, ".mxf");
-                ASSERT_EQ(files.size(), 3u);
-            } else {
-                expectDecodableMxf(output);
-            }
-            for (const std::string& duration : streamDurations(files))
-                EXPECT_GE(std::round(std::stod(duration) * 25), 1) << "a track plays nothing";
-        }
+    const TempDirectory clipFolder;
+    const std::string clip = clipFolder.file("Clip01");
+    {
+        HostJob rewrap(source, clip);
+        rewrap.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        rewrap.target().metaFilePath(wide(clip).c_str());
+        rewrap.complete();
     }
+    for (const bool fromClip : {false, true})
+        for (const Target& target : targets) {
+            // None means as soon as the manager takes it, while the chain is still being set up.
+            for (const int reports : {0, 0, 0, 1, 2, 4}) {
+                SCOPED_TRACE(testing::Message() << (fromClip ? "from atoms" : "from OP1a") << " into " << target.name
+                                                << ", cancel after " << reports << " reports");
+                const TempDirectory folder;
+                const std::string output = folder.file(target.output);
+                HostJob job(fromClip ? "" : source, output);
+                if (fromClip) {
+                    FileBasedAsset& input = job.job.setupFileBasedInput();
+                    input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+                    input.metaFilePath(wide(clip + "/Clip01.aaf").c_str());
+                    for (const std::string& atom : filesIn(clip, ".mxf"))
+                        input.pushBackMediaFilePath(wide(atom).c_str());
+                }
+                job.target().assetKind(target.kind);
+                if (target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+                    job.target().metaFilePath(wide(output).c_str());
+                job.cut({7, 25}, {50, 25});
+                Stopper stopper(job, Stop::Cancel, reports);
+                try {
+                    job.run();
+                } catch (const Exceptions::BaseException& failure) {
+                    ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                }
+                stopper.runEnded();
+
+                std::vector<std::string> files{output};
+                if (target.kind == AssetKind::WAVE_MEDIA_ASSET) {
+                    files = {folder.file("out_0.wav"), folder.file("out_1.wav")};
+                } else if (target.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET) {
+                    ASSERT_TRUE(std::filesystem::exists(output + "/Clip01.aaf"));
+                    files = filesIn(output, ".mxf");
+                    ASSERT_EQ(files.size(), 3u);
+                } else {
+                    expectDecodableMxf(output);
+                }
+                for (const std::string& duration : streamDurations(files))
+                    EXPECT_GE(std::round(std::stod(duration) * 25), 1) << "a track plays nothing";
+            }
+        }
 }
 
 } // namespace

@@ -42,18 +42,15 @@ void abortAdapters(const ThreadingLayer& layer)
     layer.pushPullAdapters->abortPushPullAdapters();
 }
 
-/// The units that a long-GOP cut gives each of the target's inputs ahead of the first that it plays: its pre-charge,
-/// which every track of the cut shares. Tracks counted in samples rather than frames are passed over.
-std::uint64_t preChargeOf(const PullInput& input)
+/// The units of a long-GOP cut's pre-charge that the target's input of the track begins with, ahead of the first that
+/// it plays. Tracks counted in samples rather than frames have none that counts here.
+std::uint64_t preChargeOf(const PullInput& input, std::size_t track)
 {
     constexpr Rational32 highestFrameRate = 300;
-    std::int64_t units = 0;
-    for (std::size_t track = 0; track < input.trackCount(); ++track) {
-        const EssenceTrackInfo_const_ptr info = input.trackInfo(track);
-        if (info && info->m_editRate > 0 && info->m_editRate <= highestFrameRate)
-            units = std::max(units, EssenceTrackInfoHandler::framePreChargeInFrames(*info));
-    }
-    return static_cast<std::uint64_t>(units);
+    const EssenceTrackInfo_const_ptr info = input.trackInfo(track);
+    if (!info || info->m_editRate <= 0 || info->m_editRate > highestFrameRate)
+        return 0;
+    return static_cast<std::uint64_t>(EssenceTrackInfoHandler::framePreChargeInFrames(*info));
 }
 
 } // namespace
@@ -328,23 +325,26 @@ bool ChainThreads::targetHasTakenAllThereIs() const
 void ChainThreads::endTargetInputsTogether()
 {
     // What is queued for the codecs and the target could take seconds to code and write, and a cancel keeps only
-    // what has been read so far. So each of the target's inputs ends at the count of units of the one that it has
-    // read most of, and the tracks of the target agree. A lagging input gets its last units from the queues and
-    // codecs before it as usual; once the target has written them, the layers before it are stopped as deserted.
+    // what has been read so far. So each of the target's inputs ends once it holds as many units to play as the one
+    // that has the most of them read, after its own pre-charge, and the tracks of the target agree. A lagging input
+    // gets its last units from the queues and codecs before it as usual; once the target has written them, the
+    // layers before it are stopped as deserted.
     const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
     if (inputs.empty())
         return;
-    // A target that took nothing yet still gets its first unit: a clip or file of no essence is one that readers
-    // refuse, and the unit is there or on its way. That of a long-GOP cut is the first after its pre-charge, which
-    // alone plays nothing: the source reads on to it.
-    std::uint64_t units = 1 + preChargeOf(m_layers.back().targetProcessor()->pullInput());
-    for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
-        adapter->hold();
-        units = std::max(units, adapter->unitsRead());
+    const PullInput& input = m_layers.back().targetProcessor()->pullInput();
+    // A target that took nothing yet still gets its first unit to play: a clip or file of no essence, or of a cut's
+    // pre-charge alone, is one that readers refuse, and the unit is there or on its way.
+    std::uint64_t played = 1;
+    for (std::size_t track = 0; track < inputs.size(); ++track) {
+        inputs[track]->hold();
+        const std::uint64_t read = inputs[track]->unitsRead();
+        const std::uint64_t preCharge = preChargeOf(input, track);
+        played = std::max(played, read - std::min(read, preCharge));
     }
-    VANTREL_LOG_INFO(L"Ending the target's inputs after " << units << L" units each.");
-    for (const DataIO::PushPullAdapter_ptr& adapter : inputs)
-        adapter->endAfter(units);
+    VANTREL_LOG_INFO(L"Ending the target's inputs after " << played << L" units each to play.");
+    for (std::size_t track = 0; track < inputs.size(); ++track)
+        inputs[track]->endAfter(played + preChargeOf(input, track));
     m_targetInputsEnded = true;
 }
 

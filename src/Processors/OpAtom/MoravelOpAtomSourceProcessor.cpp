@@ -165,6 +165,11 @@ public:
     bool m_forceDetectBoundedEditUnitSize = false;
     BoundsDetectionRules m_forceDetectTypes;
     std::atomic<bool> m_abortRequested = false;
+    /// By a cancel, which leaves each track at least a unit to play.
+    std::atomic<bool> m_stopRequested = false;
+    /// Set by the reading thread once every track has given a unit after its pre-charge.
+    std::atomic<bool> m_deliveredAUnitToPlay = false;
+    bool hasDeliveredAUnitToPlay() const;
     std::atomic<State> m_state = State::NOT_INITIALIZED;
     std::mutex m_mutex;
 
@@ -401,6 +406,10 @@ Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
 
 bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
 {
+    if (m_stopRequested && m_deliveredAUnitToPlay) {
+        m_deliveredAllPromised = hasDeliveredAllPromised();
+        m_abortRequested = true;
+    }
     if (m_abortRequested)
         return false;
     if (m_state.load() < State::INITIALIZED)
@@ -472,6 +481,8 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
     if (pushed) {
         ++m_processedEditUnits;
         tryUpdatingRollout();
+        if (!m_deliveredAUnitToPlay && hasDeliveredAUnitToPlay())
+            m_deliveredAUnitToPlay = true;
     }
     for (const std::optional<ReaderAndSink>& entry : m_tracks) {
         if (entry && entry->sink && !entry->sink->closed() &&
@@ -482,6 +493,15 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
     if (m_deliveredAllPromised && m_gaveUpOnGrowth)
         warnAboutDamageAfterTheEssence();
     return false;
+}
+
+/// A cut's pre-charge, which the pictures read ahead of the other tracks, plays nothing: a clip of it alone is one that
+/// readers refuse.
+bool MoravelOpAtomSourceProcessor::Impl::hasDeliveredAUnitToPlay() const
+{
+    return std::ranges::all_of(m_tracks, [](const std::optional<ReaderAndSink>& entry) {
+        return !entry || !entry->sink || entry->sink->closed() || entry->reader->hasReadAUnitToPlay();
+    });
 }
 
 /// Where an atom was cut after its essence, in its footer say, its reading is given up as that of a file that has
@@ -821,6 +841,15 @@ bool MoravelOpAtomSourceProcessor::nextIteration()
 bool MoravelOpAtomSourceProcessor::attemptToAbort()
 {
     m_impl->m_abortRequested = true;
+    return true;
+}
+
+bool MoravelOpAtomSourceProcessor::attemptToStopBetweenEditUnits()
+{
+    // The reading thread looks at the request once it has given a unit to play, so one of the two sees the other.
+    m_impl->m_stopRequested = true;
+    if (m_impl->m_deliveredAUnitToPlay)
+        m_impl->m_abortRequested = true;
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
 
     bool nextIteration() override;
     bool attemptToAbort() override;
+    /// Stops once every track has a unit after its pre-charge, or at once where each has one already.
+    bool attemptToStopBetweenEditUnits() override;
     /// The iterations that pushed a unit.
     std::uint64_t processedEditUnitsCount() override;
 

@@ -35,7 +35,7 @@ IMediaAsset_ptr MoravelOpAtomTargetProcessor::resultingAsset() const
 {
     // Complete once the files are open; after a failure to open them it names those that exist, which the host must
     // then clean up. An abort before every track had a unit leaves no clip, so there is none to name.
-    if (m_impl->abortedWithATrackOfNothing())
+    if (m_impl->stoppedWithATrackOfNothing())
         return {};
     return m_impl->m_resultingAsset;
 }

@@ -53,10 +53,11 @@ public:
     void updateEWCMetadata(bool final);
     /// With `onFailure` the writers' failures are passed over and the inputs are not drained.
     void close(bool onFailure);
-    /// Aborted before the files were made or before every track had a unit: there is no clip to keep.
-    bool abortedWithATrackOfNothing() const;
+    /// Aborted before the files were made or before every track had a unit, or cancelled before every track had one:
+    /// there is no clip to keep.
+    bool stoppedWithATrackOfNothing() const;
     /// Closes the writers and removes what the job made, as a failed job does.
-    void discardAfterAbort();
+    void discardAfterStop();
 
     MoravelOpAtomTargetProcessor& m_owner;
     /// The target's hold of the claim of the AAF's folder, which holds one clip: released once the target is closed.

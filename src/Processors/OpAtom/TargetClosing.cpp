@@ -1,6 +1,7 @@
 // The end of the target: the files finished, the tracks trimmed to one duration, and the AAF.
 #include "AAF/MoravelCommonUtils.h"
 #include "Core/TimeUtils.h"
+#include "DataIO/PushPullAdapter.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
@@ -196,21 +197,31 @@ void MoravelOpAtomTargetProcessor::Impl::closeTrackWriters(bool onFailure)
     }
 }
 
-bool MoravelOpAtomTargetProcessor::Impl::abortedWithATrackOfNothing() const
+bool MoravelOpAtomTargetProcessor::Impl::stoppedWithATrackOfNothing() const
 {
     if (m_discarded)
         return true;
-    if (!m_aborted || m_closed)
+    if (m_closed)
         return false;
-    if (!m_initialized)
-        return true;
-    return std::ranges::any_of(
-        m_trackWriters, [](const auto& entry) { return !entry.second || entry.second->m_writtenEditUnits == 0; });
+    if (m_aborted) {
+        return !m_initialized || std::ranges::any_of(m_trackWriters, [](const auto& entry) {
+            return !entry.second || entry.second->m_writtenEditUnits == 0;
+        });
+    }
+    // A source that a cancel stops at once, as a composition's, may have given a track nothing by then: its atom
+    // would be no more of a clip than after an abort.
+    return m_initialized && std::ranges::any_of(m_trackWriters, [this](const auto& entry) {
+               const auto source = m_inputTrackSources.find(entry.first);
+               const auto queue = source == m_inputTrackSources.end()
+                                      ? nullptr
+                                      : std::dynamic_pointer_cast<DataIO::PushPullAdapter>(source->second);
+               return entry.second && entry.second->m_writtenEditUnits == 0 && queue && queue->isCut();
+           });
 }
 
-void MoravelOpAtomTargetProcessor::Impl::discardAfterAbort()
+void MoravelOpAtomTargetProcessor::Impl::discardAfterStop()
 {
-    VANTREL_LOG_WARN(L"MoravelOpAtomTargetProcessor::close () -> aborted before every track had an edit unit: no clip "
+    VANTREL_LOG_WARN(L"MoravelOpAtomTargetProcessor::close () -> stopped before every track had an edit unit: no clip "
                      L"is left, and the files made for it are removed.");
     for (const auto& [index, writer] : m_trackWriters) {
         if (writer && !std::exchange(writer->m_finalized, true))
@@ -240,8 +251,8 @@ void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
         return;
     }
     // An atom of no units and an AAF of a clip that lasts nothing would pass for a clip: the abort leaves none.
-    if (!onFailure && abortedWithATrackOfNothing())
-        return discardAfterAbort();
+    if (!onFailure && stoppedWithATrackOfNothing())
+        return discardAfterStop();
     VANTREL_LOG_INFO(L"MoravelOpAtomTargetProcessor::close () called");
     const std::int64_t assetDuration = assetDurationUnits();
     if (m_optimizeForReadWhileWrite) {
