@@ -645,6 +645,8 @@ TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFa
     // past a hole of zeros, which mxf2raw took for a whole file and ffmpeg for damaged pictures. Where the other
     // program then put a file of its own at the name, the failed job removed that one as its own.
     enum class Change { removed, moved, cut, removedAndReplaced, movedAndReplaced };
+    // By name: a failure that gave the row as "change 2" was once read as the second row, not the third.
+    const char* const changeNames[] = {"removed", "moved", "cut", "removed and replaced", "moved and replaced"};
     const struct {
         AssetKind kind;
         const char* pattern;
@@ -666,7 +668,7 @@ TEST(TargetInUse, AFileThatAnotherProgramRemovesMovesOrCutsWhileTheJobWritesItFa
         {AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", Change::movedAndReplaced, "' was moved away"},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(testing::Message() << row.pattern << ", change " << static_cast<int>(row.change));
+        SCOPED_TRACE(testing::Message() << row.pattern << ", " << changeNames[static_cast<int>(row.change)]);
         const TempDirectory folder;
         const std::string moved = folder.file("moved");
         const std::string theirs = "another program's file";
