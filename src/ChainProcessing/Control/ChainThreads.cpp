@@ -307,19 +307,26 @@ std::vector<DataIO::PushPullAdapter_ptr> ChainThreads::targetInputs() const
     return inputs;
 }
 
-/// Whether every input of the target has ended and holds no more units than the input that the target has read most
-/// of, so that ending the inputs together would keep all that they give.
+/// Whether every input of the target has ended and holds no more units to play than the input that the target has
+/// read most of, each after its own pre-charge, so that ending the inputs together would keep all that they give.
 bool ChainThreads::targetHasTakenAllThereIs() const
 {
     const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
     if (inputs.empty() ||
         !std::ranges::all_of(inputs, [](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->hasEnded(); }))
         return false;
+    const PullInput& input = m_layers.back().targetProcessor()->pullInput();
+    const auto toPlay = [&](std::size_t track, std::uint64_t units) {
+        return units - std::min(units, preChargeOf(input, track));
+    };
     std::uint64_t mostRead = 0;
-    for (const DataIO::PushPullAdapter_ptr& adapter : inputs)
-        mostRead = std::max(mostRead, adapter->unitsRead());
-    return std::ranges::all_of(
-        inputs, [&](const DataIO::PushPullAdapter_ptr& adapter) { return adapter->unitsInAll() <= mostRead; });
+    for (std::size_t track = 0; track < inputs.size(); ++track)
+        mostRead = std::max(mostRead, toPlay(track, inputs[track]->unitsRead()));
+    for (std::size_t track = 0; track < inputs.size(); ++track) {
+        if (toPlay(track, inputs[track]->unitsInAll()) > mostRead)
+            return false;
+    }
+    return true;
 }
 
 void ChainThreads::endTargetInputsTogether()
@@ -339,8 +346,7 @@ void ChainThreads::endTargetInputsTogether()
     for (std::size_t track = 0; track < inputs.size(); ++track) {
         inputs[track]->hold();
         const std::uint64_t read = inputs[track]->unitsRead();
-        const std::uint64_t preCharge = preChargeOf(input, track);
-        played = std::max(played, read - std::min(read, preCharge));
+        played = std::max(played, read - std::min(read, preChargeOf(input, track)));
     }
     VANTREL_LOG_INFO(L"Ending the target's inputs after " << played << L" units each to play.");
     for (std::size_t track = 0; track < inputs.size(); ++track)
