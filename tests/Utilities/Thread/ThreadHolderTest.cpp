@@ -328,7 +328,9 @@ TEST(MultiThreadEventListener, AHangIsSilenceSinceTheLastQuietReport)
     constexpr auto timeout = 100ms;
     QuietWaiter waiter;
     waiter.listener.quietUntil(Clock::now() + 1h);
-    std::atomic<Clock::rep> lastReport = Clock::time_point::min().time_since_epoch().count();
+    // Before the first report the silence runs from the start of the wait, which comes after this: a busy machine can
+    // keep the worker from its first report for longer than the timeout, and the hang is then as right.
+    std::atomic<Clock::rep> lastReport = Clock::now().time_since_epoch().count();
     const std::jthread worker([&] {
         for (int report = 0; report < 3; ++report) {
             std::this_thread::sleep_for(timeout * 2 / 3);
