@@ -16,9 +16,10 @@ using Vantrel::ChainProcessing::ChainManager;
 namespace {
 
 constexpr const char* usage =
-    R"(usage: rewrap [--memory default|reduced|minimal] [--direct-io on|off] [--settings FILE] INPUT OUTPUT [INPUT OUTPUT...]
+    R"(usage: rewrap [--memory default|reduced|minimal] [--direct-io on|off] [--to op1a|wave] [--settings FILE] INPUT OUTPUT [INPUT OUTPUT...]
 
-Rewraps each INPUT into its OUTPUT, all at the same time, in one process. Direct I/O is off unless asked for.
+Rewraps each INPUT into its OUTPUT, all at the same time, in one process. Direct I/O is off unless asked for. Into
+wave, OUTPUT holds %d for the number of the channel.
 )";
 
 ChainManager::MemoryProfileMode profileOf(const std::string& name)
@@ -33,7 +34,8 @@ ChainManager::MemoryProfileMode profileOf(const std::string& name)
 }
 
 /// Does not overwrite: the benchmark removes the outputs between runs.
-bool rewrap(const std::string& input, const std::string& output, ChainManager::MemoryProfileMode profile, bool directIO)
+bool rewrap(const std::string& input, const std::string& output, Vantrel::AssetKind kind,
+            ChainManager::MemoryProfileMode profile, bool directIO)
 {
     const Vantrel::UserProductInfo product(L"Vantrel", L"rewrap", L"rewrap",
                                            {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
@@ -43,7 +45,7 @@ bool rewrap(const std::string& input, const std::string& output, ChainManager::M
     source.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
     source.pushBackMediaFilePath(location(input).c_str());
     Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
-    target.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    target.assetKind(kind);
     target.pushBackMediaFilePath(location(output).c_str());
     const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
     policy->setUseDirectFileIO(directIO);
@@ -65,6 +67,11 @@ ExitStatus rewrapAll(const CommandLine& commandLine)
         throw UsageError("give pairs of INPUT and OUTPUT");
     const ChainManager::MemoryProfileMode profile = profileOf(commandLine.value("--memory", "default"));
     const bool directIO = commandLine.value("--direct-io", "off") == "on";
+    const std::string to = commandLine.value("--to", "op1a");
+    if (to != "op1a" && to != "wave")
+        throw UsageError("--to takes op1a or wave");
+    const Vantrel::AssetKind kind =
+        to == "wave" ? Vantrel::AssetKind::WAVE_MEDIA_ASSET : Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET;
     const Library library(commandLine);
 
     std::vector<int> completed(paths.size() / 2, 0);
@@ -73,7 +80,7 @@ ExitStatus rewrapAll(const CommandLine& commandLine)
         for (std::size_t pair = 0; pair < completed.size(); ++pair)
             jobs.emplace_back([&, pair] {
                 reportFailures(usage, [&] {
-                    completed[pair] = rewrap(paths[2 * pair], paths[2 * pair + 1], profile, directIO);
+                    completed[pair] = rewrap(paths[2 * pair], paths[2 * pair + 1], kind, profile, directIO);
                     return Completed;
                 });
             });
@@ -89,6 +96,6 @@ ExitStatus rewrapAll(const CommandLine& commandLine)
 int main(int argc, char** argv)
 {
     return reportFailures(usage, [&] {
-        return rewrapAll(CommandLine(argc, argv, {"--memory", "--direct-io", "--settings"}));
+        return rewrapAll(CommandLine(argc, argv, {"--memory", "--direct-io", "--to", "--settings"}));
     });
 }
