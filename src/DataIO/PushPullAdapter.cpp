@@ -183,6 +183,8 @@ void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)
     m_elementUnitLimit = limit;
     if (atUnitLimit())
         m_notEmpty.notify_all();
+    // A limit raised or cleared may let a waiting writer on.
+    m_notFull.notify_all();
 }
 
 std::uint64_t PushPullAdapter::elementUnitLimit() const

@@ -73,8 +73,10 @@ public:
     std::uint64_t elementUnitLimit() const;
 
     /// Whether a memory profile's unit limit applies (it does unless cleared). Sound and data keep their limit in
-    /// bytes: their units are small, and a picture branch beside them may hold more units in flight than the profile
-    /// counts, so that counting theirs would stop the source that feeds both. Set before the adapter is shared.
+    /// bytes beside pictures: their units are small, and a picture branch beside them may hold more units in flight
+    /// than the profile counts, so that counting theirs would stop the source that feeds both. A chain that carries
+    /// no pictures counts them too (`PushPullAdapterManipulator::setMemoryProfileMode`). Set before the adapter is
+    /// shared.
     void setFollowsMemoryProfile(bool follows) { m_followsMemoryProfile = follows; }
     bool followsMemoryProfile() const { return m_followsMemoryProfile; }
 

@@ -99,12 +99,15 @@ std::vector<PushPullAdapterManipulator::FillLevelById> PushPullAdapterManipulato
     return levels;
 }
 
-void PushPullAdapterManipulator::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+void PushPullAdapterManipulator::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode, bool countingAll)
 {
-    for (const PushPullAdapter_ptr& adapter : adapters()) {
-        if (adapter->followsMemoryProfile())
-            adapter->setElementUnitLimit(elementUnitLimitOf(mode));
-    }
+    for (const PushPullAdapter_ptr& adapter : adapters())
+        adapter->setElementUnitLimit(adapter->followsMemoryProfile() || countingAll ? elementUnitLimitOf(mode) : 0);
+}
+
+bool PushPullAdapterManipulator::carriesPictures() const
+{
+    return std::ranges::any_of(adapters(), &PushPullAdapter::followsMemoryProfile);
 }
 
 } // namespace Vantrel::DataIO

@@ -42,8 +42,12 @@ public:
 
     std::vector<FillLevelById> getPushPullAdapterFillLevel() const;
 
-    /// Sets the unit limit of the adapters that have been added so far.
-    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode);
+    /// Sets the unit limit of the adapters that have been added so far: of those that follow the profile, and with
+    /// `countingAll` of the others too, whose limit is otherwise cleared.
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode, bool countingAll = false);
+
+    /// Whether an adapter that follows the profile, one of pictures or of a compound track, is among them.
+    bool carriesPictures() const;
 
     /// Those added so far.
     std::vector<PushPullAdapter_ptr> adapters() const;

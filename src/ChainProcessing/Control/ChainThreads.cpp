@@ -84,6 +84,7 @@ void ChainThreads::createProcessorThreadsForLayer(const LayerObjects& layer)
     if (!layer.adapters().empty())
         collectAdapters(layer, record);
     m_layers.push_back(std::move(record));
+    applyMemoryProfile();
 }
 
 std::unique_ptr<ProcessorThreadHolder> ChainThreads::createThreadHolder(const Processor_ptr& processor) const
@@ -100,7 +101,6 @@ void ChainThreads::collectAdapters(const LayerObjects& layer, ThreadingLayer& re
     record.pushPullAdapters = std::make_shared<DataIO::PushPullAdapterManipulator>();
     for (const DataIO::PushPullAdapter_ptr& adapter : layer.adapters())
         record.pushPullAdapters->add(adapter);
-    record.pushPullAdapters->setMemoryProfileMode(m_memoryProfileMode);
 
     if (PerformanceLoggerImpl::getInstance().isActive()) {
         record.perfMonitor = std::make_unique<DataIO::PushPullAdapterPerfMonitor>(
@@ -219,9 +219,20 @@ void ChainThreads::setMemoryProfileMode(MemoryProfileMode mode)
 {
     const std::lock_guard lock(m_abortMutex);
     m_memoryProfileMode = mode;
+    applyMemoryProfile();
+}
+
+void ChainThreads::applyMemoryProfile()
+{
+    // Sound and data keep their bounds in bytes beside pictures, which a decoder or an encoder may hold more of in
+    // flight than the profile counts. Where no pictures flow, as into Wave, nothing but the profile would keep the
+    // reader from filling those bytes, so they are counted too. A layer that brings pictures lifts that again.
+    const bool countingAll = std::ranges::none_of(m_layers, [](const ThreadingLayer& layer) {
+        return layer.pushPullAdapters && layer.pushPullAdapters->carriesPictures();
+    });
     for (const ThreadingLayer& layer : m_layers) {
         if (layer.pushPullAdapters)
-            layer.pushPullAdapters->setMemoryProfileMode(mode);
+            layer.pushPullAdapters->setMemoryProfileMode(m_memoryProfileMode, countingAll);
     }
 }
 

@@ -116,6 +116,8 @@ private:
 
     std::unique_ptr<ProcessorThreadHolder> createThreadHolder(const Processor_ptr& processor) const;
     void collectAdapters(const LayerObjects& layer, ThreadingLayer& record) const;
+    /// Needs the mutex.
+    void applyMemoryProfile();
     std::vector<ProcessorThreadHolder*> threadHolders() const;
     ProcessorThreadHolder& threadHolderOf(const Processors::ProcessorControl& control) const;
 

@@ -3,6 +3,7 @@
 #include "ChainProcessing/LayerObjects.h"
 #include "ChainProcessing/Topology/TopologyInfo.h"
 #include "Core/VantrelObjectHelper.h"
+#include "DataIO/PushPullAdapter.h"
 #include "Kiv/Assert.h"
 #include "Notifications/IChainListener.h"
 #include "tests/Support/ExpectThrow.h"
@@ -275,6 +276,54 @@ private:
     Topology::TopologyInfo m_topology;
 };
 
+/// A source of several tracks in the first layer, and a target of all of them in the second, one queue a track.
+class TracksToOneTarget final : public ChainBuilder, public VantrelObjectHelper {
+public:
+    explicit TracksToOneTarget(const AssetInfo& asset, std::size_t units)
+        : VantrelObjectHelper(L"TracksToOneTarget"),
+          source(std::make_shared<TestSourceProcessor>(
+              asset, std::vector<Units>(asset.m_tracks.size(), numberedUnits(units)))),
+          target(std::make_shared<TestTargetProcessor>(essenceTracks(asset))), m_tracks(asset.m_tracks.size())
+    {
+    }
+
+    void setup(const MediaSessionInternal&, AssetInfo_const_ptr) override {}
+    void setScrubbingMode(bool) override {}
+    bool scrubbingMode() const override { return false; }
+    const Topology::TopologyInfo& topologyInfo() const override { return m_topology; }
+
+    bool buildNextLayer(LayerObjects& layer) override
+    {
+        switch (layersBuilt++) {
+        case 0: layer.registerProcessor(source); return true;
+        case 1:
+            layer.registerProcessor(target);
+            for (std::size_t track = 0; track < m_tracks; ++track) {
+                adapters.push_back(layer.connectUpstreamProcessorToPpa(*source, track));
+                layer.connectPpaToDownstreamProcessor(adapters.back(), *target, track);
+            }
+            return true;
+        default: return false;
+        }
+    }
+
+    const std::shared_ptr<TestSourceProcessor> source;
+    const std::shared_ptr<TestTargetProcessor> target;
+    std::vector<DataIO::PushPullAdapter_ptr> adapters;
+    int layersBuilt = 0;
+
+private:
+    static std::vector<EssenceTrackInfo_ptr> essenceTracks(const AssetInfo& asset)
+    {
+        std::vector<EssenceTrackInfo_ptr> tracks;
+        for (const auto& track : asset.m_tracks)
+            tracks.push_back(std::dynamic_pointer_cast<EssenceTrackInfo>(track));
+        return tracks;
+    }
+    const std::size_t m_tracks;
+    Topology::TopologyInfo m_topology;
+};
+
 /// What the host hears, on the supervising thread.
 struct Recorder final : IEventNotifier {
     void onProgress(const IProgress& progress, Core::Int64 duration) override
@@ -367,6 +416,49 @@ TEST_F(Controller, GivesItsSourcesTheMemoryProfileAsTheyJoinAndWhenTheHostChange
     controller->setMemoryProfileMode(MEMORY_PROFILE_REDUCED);
     EXPECT_EQ(builder->source->memoryProfile, MEMORY_PROFILE_REDUCED);
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
+}
+
+TEST_F(Controller, CountsTheUnitsOfSoundInTheSmallerProfilesOnlyWhereNoPicturesFlow)
+{
+    // Beside pictures, sound keeps its bound in bytes: a decoder or an encoder may hold more pictures in flight than
+    // the profile counts, and the sound beside them must go on. Alone, as into Wave, it is counted as pictures are.
+    AssetInfo soundAlone;
+    soundAlone.m_tracks = {sampleSoundTrack(1, 2), sampleSoundTrack(2, 2)};
+    AssetInfo besidePictures;
+    besidePictures.m_tracks = {samplePictureTrack(1), sampleSoundTrack(2, 2)};
+    const struct {
+        const AssetInfo& asset;
+        MemoryProfileMode profile;
+        std::vector<std::uint64_t> limits;
+    } cases[] = {
+        {soundAlone, MEMORY_PROFILE_MINIMAL, {8, 8}},      {soundAlone, MEMORY_PROFILE_REDUCED, {12, 12}},
+        {soundAlone, MEMORY_PROFILE_DEFAULT, {0, 0}},      {besidePictures, MEMORY_PROFILE_MINIMAL, {8, 0}},
+        {besidePictures, MEMORY_PROFILE_REDUCED, {12, 0}},
+    };
+    const auto limitsOf = [](const TracksToOneTarget& chain) {
+        std::vector<std::uint64_t> limits;
+        for (const DataIO::PushPullAdapter_ptr& adapter : chain.adapters)
+            limits.push_back(adapter->elementUnitLimit());
+        return limits;
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << (&row.asset == &soundAlone ? "sound alone" : "beside pictures")
+                                        << ", profile " << row.profile);
+        TracksToOneTarget chain(row.asset, 20);
+        MultithreadChainController controller(L"Controller", chain, emptySession());
+        controller.setMemoryProfileMode(row.profile);
+        controller.setEventNotifier(nullptr, std::chrono::hours(1), std::chrono::hours(1), 20);
+        controller.setupChain();
+        EXPECT_EQ(limitsOf(chain), row.limits);
+        // And as the host changes the profile while the job runs.
+        controller.setMemoryProfileMode(MEMORY_PROFILE_DEFAULT);
+        EXPECT_EQ(limitsOf(chain), std::vector<std::uint64_t>(2, 0));
+        controller.setMemoryProfileMode(row.profile);
+        EXPECT_EQ(limitsOf(chain), row.limits);
+        EXPECT_EQ(controller.run(), ChainManager::CONVERSION_COMPLETED);
+        for (std::size_t track = 0; track < 2; ++track)
+            EXPECT_EQ(chain.target->received(track).units(), numberedUnits(20)) << track;
+    }
 }
 
 TEST_F(Controller, FailsWithTheExceptionOfTheProcessorThatFailed)
