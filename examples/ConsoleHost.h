@@ -5,6 +5,10 @@
 #include <Vantrel/IEventNotifier.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
 
 namespace Example {
 
@@ -33,6 +37,19 @@ public:
 private:
     bool m_barIsShown = false;
 };
+
+/// A thread of the host's own, made of `arguments`, for `purpose`. Where the system refuses it, this says so: the
+/// standard library says only "Resource temporarily unavailable".
+template <class Thread, class... Arguments>
+Thread startThread(const char* purpose, Arguments&&... arguments)
+{
+    try {
+        return Thread(std::forward<Arguments>(arguments)...);
+    } catch (const std::system_error& refusal) {
+        throw std::runtime_error(std::string("The system refused a thread ") + purpose + " (" + refusal.what() +
+                                 "): the process is at its limit of threads, or of memory for their stacks.");
+    }
+}
 
 /// Runs an example's work, and turns whatever it throws into one message and an exit status.
 int reportFailures(const char* usage, const std::function<ExitStatus()>& work);

@@ -69,9 +69,10 @@ public:
 
     /// `outcome` says what the cancel leaves of the output; `temporary`, unless empty, is removed on quitting at once.
     CancelOnInterrupt(ChainManager& manager, const char* outcome, const std::string& temporary)
-        : m_thread([this, &manager, outcome, temporary](std::stop_token stop) {
-              watch(manager, outcome, temporary, stop, m_asked);
-          })
+        : m_thread(startThread<std::jthread>("that waits for Ctrl-C",
+                                             [this, &manager, outcome, temporary](std::stop_token stop) {
+                                                 watch(manager, outcome, temporary, stop, m_asked);
+                                             }))
     {
     }
 

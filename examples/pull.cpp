@@ -43,7 +43,8 @@ public:
         if (!m_readers.empty())
             return;
         for (std::size_t track = 0; track < asset->trackCount(); ++track)
-            m_readers.emplace_back([this, source = asset->trackSource(track), track] { read(*source, track); });
+            m_readers.push_back(startThread<std::thread>(
+                "that reads a track", [this, source = asset->trackSource(track), track] { read(*source, track); }));
     }
 
     void join()

@@ -447,6 +447,25 @@ TEST(Convert, FailsWithOneMessageAndStatus1)
     }
 }
 
+TEST(Convert, AtItsLimitOfThreadsSaysThatAThreadWasRefusedAndLeavesNothing)
+{
+    // The logging library takes the first threads as it loads; then the host's own, then the library's first.
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
+    for (const char* allowed : {"4", "5"}) {
+        SCOPED_TRACE(allowed);
+        const TempDirectory folder;
+        const Outcome outcome =
+            runExample("convert", "--to wave " + shellQuoted(clip) + " " + folder.file("w%d.wav"),
+                       std::string("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ") +
+                           "VANTREL_THREADS_ALLOWED=" + allowed + " LD_PRELOAD=" + VANTREL_REFUSED_THREADS + " ");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_THAT(outcome.err, testing::ContainsRegex("error: The system refused a thread [^\n]*\\(Resource "
+                                                        "temporarily unavailable\\)[^\n]*: the process is at its "
+                                                        "limit of threads, or of memory for their stacks\\.\n$"));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
 TEST(Convert, CannotConvertFromWave)
 {
     const TempDirectory folder;
