@@ -48,6 +48,8 @@ public:
     static bool isXDCAM(const PictureTrackInfo& track);
     static bool isXDCAMLike(const PictureTrackInfo& track);
     static bool isDV(const PictureTrackInfo& track);
+    /// IEC DV and DV-based 25 and 50, whose field 2 starts on the line above field 1.
+    static bool isStandardDefinitionDV(const PictureTrackInfo& track);
     static bool isJ2K(const PictureTrackInfo& track);
     /// Some writers describe RGB codestreams of JPEG 2000 by a CDCI descriptor, of 4:4:4 with the identity coding
     /// equations (GBR), which no Y'CbCr has; a codestream does not say what its components are. Such a track is RGB,
@@ -168,6 +170,8 @@ public:
     static void fixVideoBitrate(PictureTrackInfo& track, bool checkOnly);
     static void fixFrameLayout(PictureTrackInfo& track, bool checkOnly);
     static void fixFieldDominance(PictureTrackInfo& track, bool checkOnly);
+    /// Gives SD DV the topness of its coding, whatever was read; silently in both modes.
+    static void fixSampledTopness(PictureTrackInfo& track, bool checkOnly);
     /// Corrects silently in both modes.
     static void fixBitDepth(PictureTrackInfo& track, bool checkOnly);
     static void fixColorDescription(PictureTrackInfo& track, bool checkOnly);

@@ -5,6 +5,7 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/TempDirectory.h"
 
 #include "EditList/EditSourceID.h"
@@ -116,14 +117,11 @@ TEST(SequencePlayback, RendersFillAndBothClipsToTheFrame)
     const std::vector<std::string> pictures = streamPackets(played, 0);
     ASSERT_EQ(pictures.size(), 55u);
     EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.begin() + 10).size(), 1u) << "one black picture";
-    // Both clips hold the same pictures, which the mezzanine codes anew.
-    std::vector<std::size_t> expected;
-    for (std::size_t frame = 5; frame < 25; ++frame)
-        expected.push_back(frame);
-    for (std::size_t frame = 0; frame < 25; ++frame)
-        expected.push_back(frame);
-    const std::vector<std::string> grey = greyPictures(played);
-    EXPECT_EQ(nearestPictures({grey.begin() + 10, grey.end()}, greyPictures(a.tracks[0].path)), expected);
+    // The label is the clips' own coding, so their pictures pass through as they are, and keep their field order.
+    std::vector<std::string> expected(a.tracks[0].units.begin() + 5, a.tracks[0].units.end());
+    expected.insert(expected.end(), b.tracks[0].units.begin(), b.tracks[0].units.end());
+    EXPECT_TRUE(std::vector(pictures.begin() + 10, pictures.end()) == expected);
+    EXPECT_EQ(probe(played, "stream=field_order", "-select_streams v"), "bb");
 
     std::string sound;
     for (std::size_t unit = 5; unit < 25; ++unit)

@@ -244,6 +244,8 @@ TEST(PictureGeometry, LineMaps)
         {picture(L"Uncompressed", 720, 243, fields), {20, 283}},
         {picture(L"Uncompressed", 720, 288, singleField), {23, 0}},
         {withBlanking, {7, 320}},
+        {picture(L"DV-based 50", 720, 288, fields), {23, 335}},
+        {picture(L"DV-based 100", 1920, 540, fields), {21, 584}},
     };
     const PictureTrackInfo otherRaster = picture(L"Uncompressed", 64, 64);
     for (auto& [track, expected] : cases) {
@@ -480,6 +482,29 @@ TEST(PictureFix, OnlyValuesFromTheFileAreReportedWhenReplaced)
     track.m_fieldDominance = 2;
     EXPECT_THROW_MESSAGE(Handler::fix(track, true), InvalidFormat,
                          L"Found incorrect value of '2' for FieldDominance. Expected '<nullptr>'.");
+}
+
+TEST(PictureFix, SDDVStoresItsFirstFieldSecondWhateverWasRead)
+{
+    const struct {
+        const wchar_t* encoding;
+        std::uint32_t width, height;
+        std::uint8_t layout, topness;
+    } cases[] = {
+        {L"IEC-DV", 720, 288, fields, 2},        {L"DV-based 25", 720, 240, fields, 2},
+        {L"DV-based 50", 720, 288, fields, 2},   {L"DV-based 50", 720, 576, frame, 1},
+        {L"DV-based 100", 1920, 540, fields, 1}, {L"D10-type Stream 50", 720, 304, fields, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(&each - cases);
+        PictureTrackInfo track = picture(each.encoding, each.width, each.height, each.layout);
+        // No file gives it: a check of what was read does not refuse it.
+        EXPECT_NO_THROW(Handler::fixSampledTopness(track, true));
+        EXPECT_EQ(track.m_sampledTopness, each.topness);
+        track.m_sampledTopness = 1;
+        Handler::fix(track, false);
+        EXPECT_EQ(track.m_sampledTopness, each.topness);
+    }
 }
 
 TEST(PictureFix, OnlyAVCAndVariableRatesKeepTheBitRateOfTheFile)

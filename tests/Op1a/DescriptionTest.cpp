@@ -1,3 +1,4 @@
+#include "ChainProcessing/Strategies/PictureProcessingStrategy.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Model/MultiChannelAudioInfo.h"
@@ -18,6 +19,7 @@
 #include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/EncodingFormatInterpreter.h>
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/Features.h>
 
@@ -40,6 +42,7 @@ using testing::ElementsAre;
 using enum ClipCoding;
 namespace Labels = Utilities::EssenceUtilities::Labels;
 
+using Interpreter = ChainProcessing::EncodingFormatInterpreter;
 using Op1aDescription = LibraryTest;
 using Change = std::function<void(Op1aInput&)>;
 
@@ -143,6 +146,27 @@ TEST_F(Op1aDescription, NamesTheEncodingsOfOtherWriters)
         EXPECT_STREQ(enumToWString(soundOf(input).m_soundEssenceWrapping), soundWrapping);
         EXPECT_EQ(AssetInfoHandler::compoundTracksCount(input.description()), isCompound ? 1u : 0u);
         EXPECT_EQ(pictureOf(input).m_editRate, 25);
+    }
+}
+
+// SD DV stores its first field second, which no writer's field 2 offsets say: the pictures are described as the label
+// of their coding describes them, so that a composition under that label passes them through.
+TEST_F(Op1aDescription, DescribesSDDVOfOtherWritersAsTheLabelOfItsCoding)
+{
+    const Clip cases[] = {
+        {.coding = DV25, .frames = 2},
+        {.coding = DV25, .frames = 2, .options = "-pix_fmt yuv411p"},
+        {.coding = DV50, .frames = 2},
+        {.coding = DV50, .frames = 2, .rate = "30000/1001", .size = "720x480"},
+    };
+    for (const Clip& clip : cases) {
+        Op1aInput input(op1aClip(clip));
+        const PictureTrackInfo& picture = pictureOf(input);
+        const std::wstring label = Interpreter::computeEncodingLabel(picture);
+        SCOPED_TRACE(label);
+        const PictureTrackInfo_ptr target = Interpreter::computeTargetPictureTrackInfo(picture, label.c_str());
+        EXPECT_EQ(picture.m_sampledTopness, 2);
+        EXPECT_EQ(ChainProcessing::PictureProcessingStrategy::formatsDistance(picture, *target), 0u);
     }
 }
 

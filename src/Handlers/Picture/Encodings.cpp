@@ -145,6 +145,11 @@ bool PictureTrackInfoHandler::isDV(const PictureTrackInfo& track)
     return dv.holds(track);
 }
 
+bool PictureTrackInfoHandler::isStandardDefinitionDV(const PictureTrackInfo& track)
+{
+    return isDV(track) && !is(track, ASSETINFO_PICTUREESSENCEENCODING_DV_BASED_100);
+}
+
 bool PictureTrackInfoHandler::isJ2K(const PictureTrackInfo& track)
 {
     return j2k.holds(track);

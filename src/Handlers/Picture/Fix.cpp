@@ -52,6 +52,7 @@ void PictureTrackInfoHandler::fix(PictureTrackInfo& track, bool checkOnly)
     fixVideoBitrate(track, checkOnly);
     fixFrameLayout(track, checkOnly);
     fixFieldDominance(track, checkOnly);
+    fixSampledTopness(track, checkOnly);
     fixBitDepth(track, checkOnly);
     fixColorLevels(track, checkOnly);
     fixColorDescription(track, checkOnly);
@@ -86,6 +87,16 @@ void PictureTrackInfoHandler::fixFieldDominance(PictureTrackInfo& track, bool ch
     const bool namesAField = track.m_fieldDominance == 1 || track.m_fieldDominance == 2;
     if (!interlaced(track) || !namesAField)
         requireAbsent(track.m_fieldDominance, "FieldDominance", checkOnly);
+}
+
+// SD DV starts field 2 on the line above field 1 (IEC 61834-2, SMPTE 314M), so the field that comes first is stored
+// second. No file says so by its field 2 offsets, which every writer leaves equal, and the label of the coding and
+// both codec libraries take it as a fact of the coding.
+void PictureTrackInfoHandler::fixSampledTopness(PictureTrackInfo& track, bool /*checkOnly*/)
+{
+    constexpr std::uint8_t firstFieldStoredSecond = 2;
+    if (isStandardDefinitionDV(track) && track.m_frameLayout == FRAME_LAYOUT_SEPARATE_FIELDS)
+        track.m_sampledTopness = firstFieldStoredSecond;
 }
 
 void PictureTrackInfoHandler::fixBitDepth(PictureTrackInfo& track, bool /*checkOnly*/)

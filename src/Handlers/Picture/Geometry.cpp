@@ -105,12 +105,14 @@ LineMap progressiveLineMap(const ScannedArea& area)
 }
 
 /// SD pictures may begin in the vertical blanking, `linesAbove` the first active line.
-LineMap interlacedLineMap(std::uint32_t fieldHeight, std::int64_t linesAbove)
+/// SD DV starts field 2 on the line above field 1 (IEC 61834-2, SMPTE 314M): on line 335 of 625, where studio rasters
+/// take 336.
+LineMap interlacedLineMap(std::uint32_t fieldHeight, std::int64_t linesAbove, bool field2Above)
 {
     const auto raised = [&](int line) { return static_cast<std::int32_t>(line - linesAbove); };
     switch (fieldHeight) {
     case 540: return {21, 584};
-    case 288: return {raised(23), raised(336)};
+    case 288: return {raised(23), raised(field2Above ? 335 : 336)};
     case 243: return {raised(20), raised(283)};
     default: return {};
     }
@@ -273,7 +275,8 @@ void PictureTrackInfoHandler::updateVideoLineMap(PictureTrackInfo& track)
 {
     const ScannedArea area(track);
     track.m_videoLineMap =
-        interlaced(track) ? interlacedLineMap(area.displayHeight, track.m_displayYOffset) : progressiveLineMap(area);
+        interlaced(track) ? interlacedLineMap(area.displayHeight, track.m_displayYOffset, isStandardDefinitionDV(track))
+                          : progressiveLineMap(area);
     if (track.m_frameLayout == FRAME_LAYOUT_SINGLE_FIELD)
         track.m_videoLineMap[1] = 0;
 }
