@@ -6,6 +6,7 @@
 #include "platform/MXF/Types/FrameLayout.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Vantrel {
@@ -137,7 +138,11 @@ public:
 
     /// Brings the levels to the track's bit depth and within what its encoding admits.
     static void fixColorLevels(PictureTrackInfo& track, bool checkOnly);
+    /// Also gives the target the siting of its chroma where that is resampled (`resampledSiting`).
     static void transformColorLevels(const PictureTrackInfo& source, PictureTrackInfo& target);
+    /// The siting of the source's chroma once the scaler has resampled it to the target's subsampling; none where the
+    /// subsampling stays or either is unknown.
+    static std::optional<std::uint8_t> resampledSiting(const PictureTrackInfo& source, const PictureTrackInfo& target);
     static std::uint32_t transformMinRefLevel(std::uint32_t srcBits, std::uint32_t dstBits, std::uint32_t value);
     static std::uint32_t transformMaxRefLevel(std::uint32_t srcBits, std::uint32_t dstBits, std::uint32_t value);
     static std::uint32_t transformColorRange(std::uint32_t srcBits, std::uint32_t dstBits, std::uint32_t range);

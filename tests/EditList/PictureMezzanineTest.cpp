@@ -202,6 +202,33 @@ TEST(PictureOverrideRule, FillsOnlyWhatIsMissingAndKeepsEachModifierToItsTrack)
     EXPECT_EQ(rule.createSourceOverrides(source).m_trackParameters.m_trackInfoModifiers.size(), 1u);
 }
 
+TEST_F(PictureMezzanine, GivesClipsWhoseChromaIsResampledTheSitingOfTheScaler)
+{
+    const auto sited = [](const wchar_t* label, std::uint8_t siting) {
+        PictureTrackInfo_ptr format = formatOf(label);
+        format->m_cdciData = CDCIData{siting, 16, 235, 225};
+        return format;
+    };
+    // 4:2:0 pictures between the lines beside 4:2:2 co-sited, as Rec. 601 sites them, and at a vertical midpoint,
+    // which 4:2:2 has on every line: others' files of each, all co-sited once in 4:2:2.
+    const PictureTrackInfo_ptr between = sited(L"XDCAM-HD 35 - 1080i/25", 6);
+    const EditTrack_ptr mixed = trackOf(
+        1, 25,
+        {clipOfFormat(between, 2), fillerOf(1), clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 0), 2),
+         clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 4), 2), clipOfFormat(sited(L"AVC-Intra 100 - 1080i/25", 6), 2)});
+    EXPECT_NO_THROW(EditTrackPictureMezzanine(*mixed, L"QvxHD HQ - 1080i/25", nullptr));
+
+    // In 4:2:0 the 4:2:2 pictures are resampled between the lines, but co-sited 4:2:0 ones keep their siting.
+    const EditTrack_ptr clash = trackOf(1, 25,
+                                        {clipOfFormat(between, 2), clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 0), 2),
+                                         fillerOf(1), clipOfFormat(sited(L"XDCAM-HD 35 - 1080i/25", 0), 2)});
+    EXPECT_THROW_MESSAGE(EditTrackPictureMezzanine(*clash, L"XDCAM-HD 35 - 1080i/25", nullptr), InvalidStructure,
+                         L"Target value: 6 Clip value: 0. Clip [3] has its colour difference samples co-sited (0) and "
+                         L"clip [0] sited at a vertical midpoint (6), both in the target's subsampling, which keeps "
+                         L"them where they are: a track states one siting. Render the clips of each siting apart, or "
+                         L"into a target of another subsampling, which resamples them all.");
+}
+
 TEST(PictureColorLevels, LevelsWidenToCoverEveryClip)
 {
     const auto yuv = [](std::uint32_t depth, CDCIData levels) {
@@ -212,26 +239,32 @@ TEST(PictureColorLevels, LevelsWidenToCoverEveryClip)
     };
     LogCapture log(Level::Warn);
     PictureTrackInfo_ptr target = yuv(8, {0, 16, 235, 225});
-    PictureColorLevels::adjustTargetCDCIData(1, yuv(8, {4, 8, 240, {}}), target);
+    std::optional<std::size_t> sitingClip;
+    PictureColorLevels::adjustTargetCDCIData(1, yuv(8, {4, 8, 240, {}}), target, sitingClip);
     EXPECT_EQ(*target->m_cdciData, (CDCIData{0, 8, 240, 225}));
     EXPECT_TRUE(log.contains(Level::Warn, L"Changing Black Ref Level value for the target from 16 to 8 of clip [1]."));
 
-    PictureColorLevels::adjustTargetCDCIData(2, yuv(10, {255, 64, 920, {}}), target);
+    PictureColorLevels::adjustTargetCDCIData(2, yuv(10, {255, 64, 920, {}}), target, sitingClip);
     EXPECT_EQ(*target->m_cdciData, (CDCIData{0, 8, 240, 225}));
     EXPECT_TRUE(log.contains(Level::Warn, L"Kept Black Ref Level value 8 for the target. Clip [2] has 16."));
     EXPECT_TRUE(log.contains(Level::Warn, L"Kept White Ref Level value 240 for the target. Clip [2] has 230."));
 
-    EXPECT_THROW_MESSAGE(PictureColorLevels::adjustTargetCDCIData(3, yuv(8, {1, {}, {}, {}}), target), InvalidStructure,
+    EXPECT_THROW_MESSAGE(PictureColorLevels::adjustTargetCDCIData(3, yuv(8, {1, {}, {}, {}}), target, sitingClip),
+                         InvalidStructure,
                          L"Not all clips have the same Color Siting value. Difference found at clip [3]. Target value: "
-                         L"0 Clip value: 1.");
+                         L"0 Clip value: 1. Clip [3] has its colour difference samples sited at a midpoint across (1) "
+                         L"in the target's subsampling, which keeps them where they are, and the target's presets "
+                         L"give co-sited (0)");
+    EXPECT_EQ(sitingClip, std::nullopt);
     PictureTrackInfo_ptr unsited = yuv(8, {255, {}, {}, {}});
-    PictureColorLevels::adjustTargetCDCIData(4, yuv(8, {1, {}, {}, {}}), unsited);
+    PictureColorLevels::adjustTargetCDCIData(4, yuv(8, {1, {}, {}, {}}), unsited, sitingClip);
     EXPECT_EQ(unsited->m_cdciData->m_colorSiting, 1);
+    EXPECT_EQ(sitingClip, 4u);
 
     // The first levels are taken as they are, without a word.
     log.clear();
     PictureTrackInfo_ptr empty = samplePictureTrack(1);
-    PictureColorLevels::adjustTargetCDCIData(0, yuv(10, {0, 64, 940, 897}), empty);
+    PictureColorLevels::adjustTargetCDCIData(0, yuv(10, {0, 64, 940, 897}), empty, sitingClip);
     EXPECT_EQ(*empty->m_cdciData, (CDCIData{0, 16, 235, 225}));
     EXPECT_TRUE(log.lines(Level::Warn).empty());
 }

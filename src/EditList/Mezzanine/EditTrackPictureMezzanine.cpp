@@ -213,6 +213,7 @@ EditTrackPictureMezzanine::Impl::computeTargetTrackInfo(const EditTrack& track, 
     bool colorMissing = false;
     bool transferAdopted = false;
     bool firstSourceClip = true;
+    std::optional<std::size_t> sitingClip;
     ColorTally colors;
     for (std::size_t i = 0; i < track.clipsCount(); ++i) {
         const EditClip& clip = *track.clip(i);
@@ -254,7 +255,7 @@ EditTrackPictureMezzanine::Impl::computeTargetTrackInfo(const EditTrack& track, 
             if (model == COLORMODEL_RGB)
                 PictureColorLevels::adjustTargetRGBAData(i, clipInfo, target);
             else if (model == COLORMODEL_YUV)
-                PictureColorLevels::adjustTargetCDCIData(i, clipInfo, target);
+                PictureColorLevels::adjustTargetCDCIData(i, clipInfo, target, sitingClip);
         }
 
         // The first clip with a source sets the alpha, wherever fillers put it in the track.

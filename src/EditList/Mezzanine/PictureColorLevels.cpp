@@ -6,6 +6,7 @@
 #include "Model/PictureTrackInfo.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Vantrel::EditList::PictureColorLevels {
 
@@ -26,32 +27,72 @@ Level converted(const Level& value, Transform transform, const PictureTrackInfo&
 
 constexpr std::uint8_t unspecifiedSiting = 255;
 
-/// Codes 0 and 4 of ST 377-1 name the same siting for the formats met here.
-bool sameSiting(std::uint8_t a, std::uint8_t b)
+/// How each siting of ST 377-1 places the colour difference samples.
+constexpr const wchar_t* sitingNames[] = {L"co-sited",
+                                          L"sited at a midpoint across",
+                                          L"sited by three taps",
+                                          L"sited in quincunx",
+                                          L"sited as Rec. 601 sites them",
+                                          L"sited on alternating lines",
+                                          L"sited at a vertical midpoint"};
+
+std::wstring sitingText(std::uint8_t siting)
 {
-    const auto isCositedOrMidpoint = [](std::uint8_t siting) { return siting == 0 || siting == 4; };
-    return a == b || (isCositedOrMidpoint(a) && isCositedOrMidpoint(b));
+    const wchar_t* name = siting < std::size(sitingNames) ? sitingNames[siting] : L"sited as no known code says";
+    return KIV_TEXT(name << L" (" << unsigned{siting} << L")");
 }
 
-void mergeSiting(std::size_t clipIndex, const std::optional<std::uint8_t>& clip, std::optional<std::uint8_t>& target)
+/// Codes 0 and 4 of ST 377-1 name the same siting for the formats met here, and so does 6, a vertical midpoint, where
+/// the target has chroma on every line, so that only the siting across counts.
+bool sameSiting(std::uint8_t a, std::uint8_t b, bool linesSubsampled)
+{
+    const auto isCoSitedAcross = [linesSubsampled](std::uint8_t siting) {
+        return siting == 0 || siting == 4 || (!linesSubsampled && siting == 6);
+    };
+    return a == b || (isCoSitedAcross(a) && isCoSitedAcross(b));
+}
+
+/// The siting of the clip's chroma once in the target's sampling: where that resamples it, the scaler's, whatever the
+/// clip gave for its own sampling. A siting the clip does not give stays unknown.
+std::optional<std::uint8_t> sitingInTarget(const PictureTrackInfo& clip, const PictureTrackInfo& target)
+{
+    const std::optional<std::uint8_t>& own = clip.m_cdciData->m_colorSiting;
+    if (!own || *own == unspecifiedSiting)
+        return own;
+    return Handler::resampledSiting(clip, target).value_or(*own);
+}
+
+void mergeSiting(std::size_t clipIndex, const std::optional<std::uint8_t>& clip, const PictureTrackInfo& target,
+                 std::optional<std::uint8_t>& merged, std::optional<std::size_t>& sitingClip)
 {
     if (!clip || *clip == unspecifiedSiting)
         return;
-    if (!target || *target == unspecifiedSiting) {
-        target = clip;
+    if (!merged || *merged == unspecifiedSiting) {
+        merged = clip;
+        sitingClip = clipIndex;
         return;
     }
-    if (!sameSiting(*target, *clip)) {
-        KIV_THROW(InvalidStructure, L"Not all clips have the same Color Siting value. Difference found at clip ["
-                                        << clipIndex << L"]. Target value: " << unsigned{*target} << L" Clip value: "
-                                        << unsigned{*clip} << L".");
-    }
+    if (sameSiting(*merged, *clip, Handler::verticalSubsampling(target) > 1))
+        return;
+    const std::wstring differs =
+        sitingClip ? KIV_TEXT(L"Clip [" << clipIndex << L"] has its colour difference samples " << sitingText(*clip)
+                                        << L" and clip [" << *sitingClip << L"] " << sitingText(*merged)
+                                        << L", both in the target's subsampling, which keeps them where they are")
+                   : KIV_TEXT(L"Clip [" << clipIndex << L"] has its colour difference samples " << sitingText(*clip)
+                                        << L" in the target's subsampling, which keeps them where they are, and the "
+                                           L"target's presets give "
+                                        << sitingText(*merged));
+    KIV_THROW(InvalidStructure, L"Not all clips have the same Color Siting value. Difference found at clip ["
+                                    << clipIndex << L"]. Target value: " << unsigned{*merged} << L" Clip value: "
+                                    << unsigned{*clip} << L". " << differs
+                                    << L": a track states one siting. Render the clips of each siting apart, or into a "
+                                       L"target of another subsampling, which resamples them all.");
 }
 
 } // namespace
 
 void adjustTargetCDCIData(std::size_t clipIndex, const PictureTrackInfo_const_ptr& clip,
-                          const PictureTrackInfo_ptr& target)
+                          const PictureTrackInfo_ptr& target, std::optional<std::size_t>& sitingClip)
 {
     if (!clip->m_cdciData)
         return;
@@ -59,13 +100,16 @@ void adjustTargetCDCIData(std::size_t clipIndex, const PictureTrackInfo_const_pt
     const Level black = converted(levels.m_blackRefLevel, &Handler::transformMinRefLevel, *clip, *target);
     const Level white = converted(levels.m_whiteRefLevel, &Handler::transformMaxRefLevel, *clip, *target);
     const Level range = converted(levels.m_colorRange, &Handler::transformColorRange, *clip, *target);
+    const std::optional<std::uint8_t> siting = sitingInTarget(*clip, *target);
 
     if (!target->m_cdciData) {
-        target->m_cdciData = CDCIData{levels.m_colorSiting, black, white, range};
+        target->m_cdciData = CDCIData{siting, black, white, range};
+        if (siting && *siting != unspecifiedSiting)
+            sitingClip = clipIndex;
         return;
     }
     CDCIData& merged = *target->m_cdciData;
-    mergeSiting(clipIndex, levels.m_colorSiting, merged.m_colorSiting);
+    mergeSiting(clipIndex, siting, *target, merged.m_colorSiting, sitingClip);
     validateColorDataProperty(L"Black Ref Level", clipIndex, black, merged.m_blackRefLevel, /*keepMinimum*/ true);
     validateColorDataProperty(L"White Ref Level", clipIndex, white, merged.m_whiteRefLevel, /*keepMinimum*/ false);
     validateColorDataProperty(L"Color Range", clipIndex, range, merged.m_colorRange, /*keepMinimum*/ false);

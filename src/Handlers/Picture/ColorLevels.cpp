@@ -311,22 +311,14 @@ void carryLevels(const PictureTrackInfo& source, PictureTrackInfo& target)
         carryAcrossModels(source, target, change);
 }
 
-/// Pictures whose chroma is resampled to another subsampling have the siting of the scaler, which keeps the chroma
-/// co-sited across and sites it between the lines where they are subsampled. A siting the source gives for its own
-/// subsampling holds only while that subsampling is kept; one it does not give is left to the target's writer.
+/// A siting the source gives for its own subsampling holds only while that subsampling is kept; one it does not give
+/// is left to the target's writer.
 void carrySiting(const PictureTrackInfo& source, PictureTrackInfo& target)
 {
-    using Handler = PictureTrackInfoHandler;
-    const std::uint32_t across = Handler::horizontalSubsampling(target);
-    const std::uint32_t down = Handler::verticalSubsampling(target);
-    const bool resampled =
-        across != Handler::horizontalSubsampling(source) || down != Handler::verticalSubsampling(source);
-    if (!resampled || across == 0 || down == 0 || Handler::horizontalSubsampling(source) == 0 ||
-        Handler::verticalSubsampling(source) == 0 || !target.m_cdciData || !target.m_cdciData->m_colorSiting)
+    if (!target.m_cdciData || !target.m_cdciData->m_colorSiting)
         return;
-    constexpr std::uint8_t coSited = 0;
-    constexpr std::uint8_t verticalMidpoint = 6;
-    target.m_cdciData->m_colorSiting = down > 1 ? verticalMidpoint : coSited;
+    if (const std::optional<std::uint8_t> resampled = PictureTrackInfoHandler::resampledSiting(source, target))
+        target.m_cdciData->m_colorSiting = resampled;
 }
 
 bool hasBlackAndWhiteOf(const PictureTrackInfo& track, const LevelSet& levels)
@@ -359,6 +351,22 @@ void PictureTrackInfoHandler::fixColorLevels(PictureTrackInfo& track, bool check
         applyRule({rgba->m_componentMinRef, "ComponentMinRef"}, {rgba->m_componentMaxRef, "ComponentMaxRef"}, noRange);
         applyRule({rgba->m_alphaMinRef, "AlphaMinRef"}, {rgba->m_alphaMaxRef, "AlphaMaxRef"}, noRange);
     }
+}
+
+// The scaler keeps resampled chroma co-sited across and sites it between the lines where they are subsampled.
+std::optional<std::uint8_t> PictureTrackInfoHandler::resampledSiting(const PictureTrackInfo& source,
+                                                                     const PictureTrackInfo& target)
+{
+    const std::uint32_t across = horizontalSubsampling(target);
+    const std::uint32_t down = verticalSubsampling(target);
+    const std::uint32_t sourceAcross = horizontalSubsampling(source);
+    const std::uint32_t sourceDown = verticalSubsampling(source);
+    const bool resampled = across != sourceAcross || down != sourceDown;
+    if (!resampled || across == 0 || down == 0 || sourceAcross == 0 || sourceDown == 0)
+        return std::nullopt;
+    constexpr std::uint8_t coSited = 0;
+    constexpr std::uint8_t verticalMidpoint = 6;
+    return down > 1 ? verticalMidpoint : coSited;
 }
 
 void PictureTrackInfoHandler::transformColorLevels(const PictureTrackInfo& source, PictureTrackInfo& target)

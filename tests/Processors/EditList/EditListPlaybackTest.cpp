@@ -3,6 +3,7 @@
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
 #include "EditList/EditListMediaSession.h"
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
+#include "Handlers/AssetInfoHandler.h"
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Model/AssetInfo.h"
 #include "PresetsAndOverrides/Parameters.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // An edit list whose clips are OP1a files, played by the edit-list source processor into an OP1a file, and checked by
@@ -128,14 +130,14 @@ private:
 /// A job that plays an edit list into an OP1a file.
 class Playback {
 public:
-    Playback() : target(folder.file("played.mxf"))
+    explicit Playback(const wchar_t* videoTemplate = L"IMX 30 - 576i/25") : target(folder.file("played.mxf"))
     {
         startLibrary();
         FileBasedAsset& asset = job.setupFileBasedTarget(testProduct());
         asset.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
         asset.pushBackMediaFilePath(wide(target).c_str());
         asset.audioTemplate(L"PCM");
-        asset.videoTemplate(L"IMX 30 - 576i/25");
+        asset.videoTemplate(videoTemplate);
     }
 
     void setEditList(const EditListInfo_ptr& editList, const std::vector<std::shared_ptr<FileEditSource>>& sources)
@@ -268,6 +270,36 @@ TEST(EditListPlayback, PlaysClipsOfTwoSourcesInTheirOrderExactToTheFrameAndSampl
                                                std::wstring::npos;
                                     }),
               1 + 5);
+}
+
+std::optional<std::uint8_t> sitingOf(const std::string& path)
+{
+    const PictureTrackInfo& picture = *AssetInfoHandler::pictureTrack(*describeOp1a(path), 0);
+    return picture.m_cdciData ? picture.m_cdciData->m_colorSiting : std::nullopt;
+}
+
+// ffmpeg sites 4:2:0 chroma between the lines and 4:2:2 chroma on them. In a target of 4:2:2 the scaler resamples the
+// first to the siting of the second, so the two play in one track.
+TEST(EditListPlayback, CodesClipsOfOtherChromaSitingsWhereTheTargetResamplesThemToOne)
+{
+    Playback playback(L"QvxHD HQ - 1080i/25");
+    const std::string between =
+        op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3, .options = "-pix_fmt yuv420p"});
+    const std::string onTheLines = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 3});
+    ASSERT_EQ(sitingOf(between), 6);
+    ASSERT_EQ(sitingOf(onTheLines), 0);
+    const auto first = std::make_shared<FileEditSource>(between, L"0a");
+    const auto second = std::make_shared<FileEditSource>(onTheLines, L"0b");
+    const auto track = [&](std::uint32_t id, std::uint64_t index) {
+        return trackOf(id, Rational32(25, 1), {clipOf(first, index, 0, {3, 25}), clipOf(second, index, 0, {3, 25})});
+    };
+    playback.setEditList(editListOf({track(1, 0), track(2, 1)}), {first, second});
+
+    playback.complete();
+
+    expectPlayableMxf(playback.target);
+    EXPECT_EQ(pictureChecksums(playback.target).size(), 6u);
+    EXPECT_EQ(sitingOf(playback.target), 0);
 }
 
 TEST(EditListPlayback, PlaysOnlyTheChannelThatASoundClipTakes)
