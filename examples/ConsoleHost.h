@@ -2,10 +2,10 @@
 
 #include "CommandLine.h"
 
+#include <Vantrel/Exceptions.h>
 #include <Vantrel/IEventNotifier.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -39,15 +39,17 @@ private:
 };
 
 /// A thread of the host's own, made of `arguments`, for `purpose`. Where the system refuses it, this says so: the
-/// standard library says only "Resource temporarily unavailable".
+/// standard library says only "Resource temporarily unavailable". The failure is the library's `OSError`, which the
+/// library passes on as it is where a listener of the host throws it.
 template <class Thread, class... Arguments>
 Thread startThread(const char* purpose, Arguments&&... arguments)
 {
     try {
         return Thread(std::forward<Arguments>(arguments)...);
     } catch (const std::system_error& refusal) {
-        throw std::runtime_error(std::string("The system refused a thread ") + purpose + " (" + refusal.what() +
-                                 "): the process is at its limit of threads, or of memory for their stacks.");
+        const std::string message = std::string("The system refused a thread ") + purpose + " (" + refusal.what() +
+                                    "): the process is at its limit of threads, or of memory for their stacks.";
+        throw Vantrel::Exceptions::OSError(message.c_str());
     }
 }
 

@@ -447,22 +447,36 @@ TEST(Convert, FailsWithOneMessageAndStatus1)
     }
 }
 
-TEST(Convert, AtItsLimitOfThreadsSaysThatAThreadWasRefusedAndLeavesNothing)
+TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
 {
-    // The logging library takes the first threads as it loads; then the host's own, then the library's first.
+    // The logging library takes the first threads as it loads; then the hosts' own and the library's come in turn:
+    // convert's thread that waits for Ctrl-C, the library's first, and pull's readers, which it starts from a
+    // listener that the library calls.
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
-    for (const char* allowed : {"4", "5"}) {
-        SCOPED_TRACE(allowed);
+    const struct {
+        const char* example;
+        const char* arguments;
+        const char* allowed;
+    } cases[] = {
+        {"convert", "--to wave", "4"},
+        {"convert", "--to wave", "5"},
+        {"pull", "", "5"},
+        {"pull", "", "6"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.example << " with " << row.allowed << " threads");
         const TempDirectory folder;
+        const std::string output = folder.file(std::string(row.example) == "pull" ? "pictures.raw" : "w%d.wav");
         const Outcome outcome =
-            runExample("convert", "--to wave " + shellQuoted(clip) + " " + folder.file("w%d.wav"),
+            runExample(row.example, std::string(row.arguments) + " " + shellQuoted(clip) + " " + output,
                        std::string("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ") +
-                           "VANTREL_THREADS_ALLOWED=" + allowed + " LD_PRELOAD=" + VANTREL_REFUSED_THREADS + " ");
+                           "VANTREL_THREADS_ALLOWED=" + row.allowed + " LD_PRELOAD=" + VANTREL_REFUSED_THREADS + " ");
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_THAT(outcome.err, testing::ContainsRegex("error: The system refused a thread [^\n]*\\(Resource "
+        EXPECT_THAT(outcome.err, testing::ContainsRegex("^error: The system refused a thread [^\n]*\\(Resource "
                                                         "temporarily unavailable\\)[^\n]*: the process is at its "
                                                         "limit of threads, or of memory for their stacks\\.\n$"));
-        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+        if (std::string(row.example) == "convert")
+            EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
 }
 
