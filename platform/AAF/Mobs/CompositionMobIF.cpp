@@ -89,7 +89,7 @@ Playlist CompositionMobIF::GetPlaylist() const
         if (!slot.holdsEssence())
             continue;
         Playlist::Track& track = playlist.tracks.emplace_back(Playlist::Track{slot.track, {}});
-        for (const auto& [kind, segment, offset] : placed(slot, GetEditRate())) {
+        for (const auto& [kind, segment, offset] : placed(slot.checked(), GetEditRate())) {
             // A mob that the file lacks may well be a master mob.
             const MobIF* source = m_container.GetMob(segment.sourceMobID);
             const bool playsMaster = kind == Kind::Plain && (!source || dynamic_cast<const MasterMobIF*>(source));

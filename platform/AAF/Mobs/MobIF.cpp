@@ -14,16 +14,16 @@ bool countsSamples(const Slot& slot)
 }
 
 /// Among several timecodes the primary one has the physical track number 1.
-TimeCode primaryTimecode(const std::vector<Slot>& slots)
+const Slot* primaryTimecodeSlot(const std::vector<Slot>& slots)
 {
-    TimeCode found;
+    const Slot* found = nullptr;
     for (const Slot& slot : slots) {
-        if (slot.timecode == TimeCode())
+        if (slot.track.kind != TrackKind::Timecode || (slot.timecode == TimeCode() && slot.fault.empty()))
             continue;
         if (slot.physicalTrackNumber == 1)
-            return slot.timecode;
-        if (found == TimeCode())
-            found = slot.timecode;
+            return &slot;
+        if (!found)
+            found = &slot;
     }
     return found;
 }
@@ -47,8 +47,24 @@ MobIF::MobIF(const ContainerIF& container, const Structural::GenericPackage& pac
       m_id(package.packageUID().value_or(NULL_MOB_ID.umid())), m_name(package.name().value_or(L"")),
       m_createTime(package.creationDate().value_or(MXF::SDK::Types::TimeStamp())),
       m_isSubclip(equalIgnoringVersion(package.usage().value_or(UniversalLabel()), subclipUsage)),
-      m_timecode(primaryTimecode(m_slots)), m_attributes(readAttributes(package))
+      m_attributes(readAttributes(package))
 {
+    if (const Slot* timecode = primaryTimecodeSlot(m_slots)) {
+        m_timecode = timecode->timecode;
+        m_timecodeFault = timecode->fault;
+    }
+}
+
+TimeCode MobIF::GetTimeCode() const
+{
+    if (!m_timecodeFault.empty())
+        throw Exceptions::InvalidFile(m_timecodeFault);
+    return m_timecode;
+}
+
+bool MobIF::HasTimeCode() const
+{
+    return GetTimeCode() != TimeCode();
 }
 
 MobIF::~MobIF() = default;
@@ -91,9 +107,9 @@ std::int64_t MobIF::GetLength() const
     // As editors play a clip, it lasts as long as its longest track, which may be sound that outlasts the pictures.
     for (const Slot& slot : m_slots) {
         const bool besidePictures = hasPictures && countsSamples(slot);
-        if (!slot.holdsEssence() || (besidePictures && slot.length < 0))
+        if (!slot.holdsEssence() || (besidePictures && slot.checked().length < 0))
             continue;
-        if (slot.length < 0)
+        if (slot.checked().length < 0)
             return unknownLength;
         longest = std::max(longest, playedLength(slot, rate, besidePictures));
     }
@@ -103,7 +119,7 @@ std::int64_t MobIF::GetLength() const
 MobIF::Origin MobIF::GetOrigin() const
 {
     const Slot* first = firstEssenceSlot();
-    return first && first->editRate > 0 ? Origin{first->origin, first->editRate} : Origin{};
+    return first && first->editRate > 0 ? Origin{first->checked().origin, first->editRate} : Origin{};
 }
 
 std::vector<TrackIndex> MobIF::GetTracks() const
@@ -208,7 +224,7 @@ const Slot& MobIF::slot(SlotID slotID) const
 {
     for (const Slot& candidate : m_slots) {
         if (candidate.id == slotID)
-            return candidate;
+            return candidate.checked();
     }
     throw Exceptions::IndexOutOfBounds(L"The mob " + m_id.to_string() + L" has no slot " + std::to_wstring(slotID) +
                                        L".");

@@ -63,11 +63,13 @@ public:
     /// That of its first slot of essence.
     Origin GetOrigin() const;
 
-    /// That of position 0, with its edit rate; not valid if the mob has none.
-    TimeCode GetTimeCode() const { return m_timecode; }
-    bool HasTimeCode() const { return m_timecode != TimeCode(); }
+    /// That of position 0, with its edit rate; not valid if the mob has none. Both throw `InvalidFile` for a start
+    /// that cannot be counted.
+    TimeCode GetTimeCode() const;
+    bool HasTimeCode() const;
 
-    /// Its picture, sound, data and timecode slots, in their order.
+    /// Its picture, sound, data and timecode slots, in their order. Asking about a slot whose times cannot be played
+    /// as they are stored throws `InvalidFile`, naming the time.
     std::vector<TrackIndex> GetTracks() const;
     std::optional<SlotID> GetSlotID(const TrackIndex& track) const;
 
@@ -108,6 +110,7 @@ private:
     MXF::SDK::Types::TimeStamp m_createTime;
     bool m_isSubclip;
     TimeCode m_timecode;
+    std::wstring m_timecodeFault;
     std::vector<MobAttribute> m_attributes;
 };
 

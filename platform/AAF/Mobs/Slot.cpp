@@ -4,6 +4,7 @@
 #include "platform/AAF/Types/ObjectModel.h"
 
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace Moravel14::Zuvo::Generic {
@@ -11,18 +12,83 @@ namespace {
 
 using Kind = Slot::Component::Kind;
 using Structural::StructuralComponent;
+__extension__ using Wide = __int128;
 
-/// More than a century of sound samples.
-constexpr std::int64_t timeLimit = std::int64_t{1} << 48;
-
-std::int64_t limited(std::int64_t time)
+bool inRange(Wide time)
 {
-    return std::clamp(time, -timeLimit, timeLimit);
+    return time >= -slotTimeLimit && time <= slotTimeLimit;
 }
+
+std::wstring text(Wide value)
+{
+    std::wstring digits;
+    for (Wide rest = value; digits.empty() || rest != 0; rest /= 10)
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + (rest < 0 ? -(rest % 10) : rest % 10)));
+    return value < 0 ? L"-" + digits : digits;
+}
+
+/// Keeps the first fault of a slot, in words that say where it lies. Only the times of essence are played, and of
+/// the rest only a timecode's start.
+class Faults {
+public:
+    Faults(const Structural::GenericPackage& package, Slot& slot)
+        : m_package(package), m_slot(slot), m_holdsEssence(slot.holdsEssence())
+    {
+    }
+
+    /// Its origin, a length or a source clip's start. `what` names it, and is asked only for a fault.
+    template <class Name>
+    void checkTime(Wide time, const Name& what)
+    {
+        if (!inRange(time))
+            note(what() + L" " + text(time) + L", beyond the " + limit() + L" edit units that a time may span.");
+    }
+
+    /// A length may be unknown, but not negative.
+    template <class Name>
+    void checkLength(Wide length, const Name& what)
+    {
+        if (length < unknownLength)
+            note(what() + L" " + text(length) + L", which is negative.");
+        checkTime(length, what);
+    }
+
+    void checkTimecodeStart(Wide start)
+    {
+        if (!inRange(start) && m_slot.fault.empty())
+            m_slot.fault = L"The timecode of " + slotName() + L" starts at frame " + text(start) + L", beyond the " +
+                           limit() + L" frames that a time may span.";
+    }
+
+    void note(const std::wstring& fault)
+    {
+        if (m_holdsEssence && m_slot.fault.empty())
+            m_slot.fault = fault;
+    }
+
+    std::wstring slotName() const
+    {
+        const std::wstring name = m_package.name().value_or(L"");
+        return L"slot " + std::to_wstring(m_slot.id) + L" of the mob " + (name.empty() ? L"" : L"'" + name + L"' ") +
+               MobID(m_package.packageUID().value_or(NULL_MOB_ID.umid())).to_string();
+    }
+
+    std::wstring componentName(std::size_t index) const
+    {
+        return L"Component " + std::to_wstring(index) + L" of " + slotName();
+    }
+
+private:
+    static std::wstring limit() { return L"2^48 (" + std::to_wstring(slotTimeLimit) + L")"; }
+
+    const Structural::GenericPackage& m_package;
+    Slot& m_slot;
+    bool m_holdsEssence;
+};
 
 std::int64_t lengthOf(const StructuralComponent& component)
 {
-    return std::clamp(component.duration().value_or(unknownLength), unknownLength, timeLimit);
+    return component.duration().value_or(unknownLength);
 }
 
 TrackKind kindOf(const Structural::Track& track)
@@ -47,14 +113,17 @@ const Wanted* firstWithin(StructuralComponent& component)
     return nullptr;
 }
 
-Slot::Component read(StructuralComponent& component)
+Slot::Component read(StructuralComponent& component, std::size_t index, Faults& faults)
 {
     MediaSegment segment = MediaSegment::filler(lengthOf(component));
+    faults.checkLength(segment.length, [&] { return faults.componentName(index) + L" has the length"; });
     const auto* clip = firstWithin<Structural::SourceClip>(component);
     if (clip && !clip->sourcePackageUID().value_or(NULL_MOB_ID.umid()).isNull()) {
         segment.sourceMobID = *clip->sourcePackageUID();
         segment.sourceMobSlotID = clip->sourceTrack().value_or(0);
-        segment.sourceStartTime = limited(clip->startPosition().value_or(0));
+        segment.sourceStartTime = clip->startPosition().value_or(0);
+        faults.checkTime(segment.sourceStartTime,
+                         [&] { return faults.componentName(index) + L" plays its source from edit unit"; });
         segment.monoSourceSlotIDs = clip->monoSourceTrackIDs();
         segment.channelIDs = clip->channelIDs();
     }
@@ -65,7 +134,7 @@ Slot::Component read(StructuralComponent& component)
     return {isPlain ? Kind::Plain : isTransition ? Kind::Transition : Kind::Other, std::move(segment)};
 }
 
-std::vector<Slot::Component> flattened(StructuralComponent& root)
+std::vector<Slot::Component> flattened(StructuralComponent& root, Faults& faults)
 {
     std::vector<Slot::Component> components;
     std::unordered_set<const StructuralComponent*> seen;
@@ -78,34 +147,67 @@ std::vector<Slot::Component> flattened(StructuralComponent& root)
             const std::vector<StructuralComponent*> inner = sequence->structuralComponents();
             pending.insert(pending.end(), inner.rbegin(), inner.rend());
         } else {
-            components.push_back(read(component));
+            components.push_back(read(component, components.size(), faults));
         }
     }
     return components;
 }
 
-std::int64_t totalLength(const std::vector<Slot::Component>& components)
+/// What the components last together, transitions overlapping their neighbours; none if a length is unknown. Each
+/// place between them must be a time too, so that walks over the slot cannot overflow.
+std::optional<Wide> totalLength(const std::vector<Slot::Component>& components, Faults& faults)
 {
-    std::int64_t total = 0;
-    for (const auto& [kind, segment] : components) {
+    Wide total = 0;
+    for (std::size_t index = 0; index < components.size(); ++index) {
+        const auto& [kind, segment] = components[index];
         if (segment.length < 0)
-            return unknownLength;
-        total = limited(total + (kind == Kind::Transition ? -segment.length : segment.length));
+            return std::nullopt;
+        total += kind == Kind::Transition ? -Wide{segment.length} : Wide{segment.length};
+        faults.checkTime(total, [&] { return faults.componentName(index) + L" ends at edit unit"; });
     }
     return total;
 }
 
-TimeCode timecodeOf(StructuralComponent& segment, const Slot& slot)
+/// A sequence's own length is what it is played for, and its components are what is played: where they disagree,
+/// either would play something other than the file says.
+std::int64_t slotLength(const StructuralComponent& segment, const std::vector<Slot::Component>& components,
+                        Faults& faults)
+{
+    const std::optional<Wide> total = totalLength(components, faults);
+    const auto together = [&] { return L"The components of " + faults.slotName() + L" last together"; };
+    if (!segment.duration()) {
+        if (total)
+            faults.checkLength(*total, together);
+        return total && *total >= 0 && inRange(*total) ? static_cast<std::int64_t>(*total) : unknownLength;
+    }
+    const std::int64_t length = lengthOf(segment);
+    faults.checkLength(length, [&] { return L"The sequence of " + faults.slotName() + L" has the length"; });
+    if (length >= 0 && total && *total != length)
+        faults.note(together() + L" " + text(*total) + L" edit units, while their sequence has the length " +
+                    text(length) + L".");
+    return length;
+}
+
+TimeCode timecodeOf(StructuralComponent& segment, const Slot& slot, Faults& faults)
 {
     const auto* timecode = firstWithin<Structural::TimecodeComponent>(segment);
     if (!timecode)
         return {};
+    const Wide start = Wide{timecode->startTimecode().value_or(0)} + slot.origin;
+    faults.checkTimecodeStart(start);
     return {timecode->roundedTimecodeBase().value_or(0), timecode->dropFrame().value_or(false),
-            limited(timecode->startTimecode().value_or(0)) + slot.origin,
+            inRange(start) ? static_cast<std::int64_t>(start) : 0,
             slot.editRate > 0 ? std::optional(slot.editRate) : std::nullopt};
 }
 
 } // namespace
+
+const Slot& Slot::checked() const
+{
+    if (!fault.empty())
+        throw Exceptions::InvalidFile(fault);
+    return *this;
+}
 
 std::vector<Slot> readSlots(const Structural::GenericPackage& package)
 {
@@ -119,12 +221,14 @@ std::vector<Slot> readSlots(const Structural::GenericPackage& package)
         slot.track = {kind, numbers[kind]++};
         slot.physicalTrackNumber = track->trackNumber().value_or(0);
         slot.editRate = rate.denominator() > 0 ? rate : 0;
-        slot.origin = limited(track->origin().value_or(0));
+        slot.origin = track->origin().value_or(0);
+        Faults faults(package, slot);
+        faults.checkTime(slot.origin, [&] { return L"The origin of " + faults.slotName() + L" is"; });
         if (StructuralComponent* segment = track->segment()) {
-            slot.components = flattened(*segment);
-            slot.length = segment->duration() ? lengthOf(*segment) : totalLength(slot.components);
+            slot.components = flattened(*segment, faults);
+            slot.length = slotLength(*segment, slot.components, faults);
             if (kind == TrackKind::Timecode)
-                slot.timecode = timecodeOf(*segment, slot);
+                slot.timecode = timecodeOf(*segment, slot, faults);
         }
     }
     return slots;

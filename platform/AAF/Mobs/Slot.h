@@ -4,6 +4,8 @@
 #include "platform/AAF/Types/TimeCode.h"
 #include "platform/AAF/Types/TrackIndex.h"
 
+#include <string>
+
 namespace MXF::SDK::Metadata::Structural {
 class GenericPackage;
 }
@@ -33,9 +35,21 @@ struct Slot {
     std::int64_t length = unknownLength; ///< With what precedes the origin.
     std::vector<Component> components;
     TimeCode timecode; ///< Of a timecode slot, at its origin.
+
+    /// Why its times cannot be played as the file gives them, naming the mob, the slot, the component and the value;
+    /// empty if they can. The times are kept as they are stored. Of a slot without essence only its timecode's start
+    /// counts.
+    std::wstring fault;
+
+    /// Throws `InvalidFile` with `fault`, if there is one: a slot is refused where it is used, so that one that no
+    /// job plays, such as a tape's that claims to last for ever, does not refuse the rest of the file.
+    const Slot& checked() const;
 };
 
-/// Times are limited to a range in which sums of them cannot overflow.
+/// A time beyond this many edit units either way is a fault of its slot, so that sums of times cannot overflow: more
+/// than a century of sound samples.
+inline constexpr std::int64_t slotTimeLimit = std::int64_t{1} << 48;
+
 std::vector<Slot> readSlots(const MXF::SDK::Metadata::Structural::GenericPackage& package);
 
 } // namespace Moravel14::Zuvo::Generic
