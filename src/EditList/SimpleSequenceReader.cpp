@@ -345,14 +345,20 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
     KIV_ENFORCE(editRate.numerator() > 0 && editRate.denominator() > 0, InvalidValue,
                 L"CompositionMob edit rate cannot be zero.");
     track.setEditRate(editRate);
+    // The edit units before a positive origin are not played, and a negative one would play the slot late.
+    const std::int64_t origin = composition.GetSlotOrigin(slot);
+    if (origin != 0)
+        KIV_THROW(NotImplemented, L"CompositionMob slot with ID '"
+                                      << slot << L"' has the origin " << origin
+                                      << L": a composition is played only from slots whose origin is 0.");
     if (const std::optional<Moravel::InexactCut> cut = composition.FindInexactCut(slot))
         refuseInexactCut(slot, *cut, composition.GetSlotEditRate(slot), editRate);
 
-    // Every segment that becomes a clip must have a length: a clip of none would stall the timeline's sections.
+    // A segment of no length plays nothing, and becomes no clip: a clip of none would stall the timeline's sections.
     std::int64_t position = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const MediaSegment& segment = segments[i];
-        if (segment.length <= 0)
+        if (segment.length < 0)
             KIV_THROW(InvalidElement, L"CompositionMob slot with ID '" << slot << L"' has invalid Segment of length '"
                                                                        << segment.length << L"' at index '" << i
                                                                        << L"'.");
@@ -366,10 +372,14 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
     }
 
     for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].length == 0)
+            continue;
         const auto clip = std::make_shared<EditClip>();
         fillEditClip(*clip, segments[i], editRate, i, slot);
         track.appendClip(clip);
     }
+    if (position == 0)
+        KIV_THROW(InvalidFormat, L"CompositionMob slot with ID '" << slot << L"' has only segments of no length.");
 }
 
 void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaSegment& segment,

@@ -591,6 +591,32 @@ TEST_F(SimpleSequence, RefusesANestedCompositionWhateverTheOrderOfItsMobs)
     }
 }
 
+TEST_F(SimpleSequence, PlaysNothingForSegmentsOfNoLength)
+{
+    // Some editors begin and end a track with fillers of no length; a clip of none plays nothing either.
+    const Moravel::MobID a = clip(0).masterMob, b = clip(1).masterMob;
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture,
+         25,
+         {Moravel::MediaSegment::filler(0), playedClip(a, pictureSlot, 5, 20), playedClip(b, pictureSlot, 3, 0),
+          Moravel::MediaSegment::filler(2), playedClip(b, pictureSlot, 0, 10), Moravel::MediaSegment::filler(0)}});
+    const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
+    EditList::EditListAssetInfoExtractor extractor;
+    EXPECT_EQ(extractor.extract(*session, false)->m_duration, Rational64(32, 25));
+
+    const EditList::EditTrack_const_ptr track = containerOf(*session).editListInfo()->track(0);
+    ASSERT_EQ(track->clipsCount(), 3u);
+    const Rational64 lengths[] = {{20, 25}, {2, 25}, {10, 25}};
+    const Rational64 starts[] = {{5, 25}, {0, 1}, {0, 1}};
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(track->clip(index)->length(), lengths[index]) << index;
+        EXPECT_EQ(track->clip(index)->sourceStartTime(), starts[index]) << index;
+    }
+    EXPECT_TRUE(track->clip(1)->isFiller());
+    EXPECT_NE(track->clip(0)->source(), track->clip(2)->source());
+}
+
 TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
 {
     const Moravel::MobID a = clip(0).masterMob;
@@ -611,11 +637,13 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
         Moravel::Composition edit;
         std::wstring message;
     } cases[] = {
-        // Every clip is checked, the last as well: one of no length would never end its section.
-        {"segment of no length",
+        // Every clip is checked, the last as well: one of unknown length would never end its section.
+        {"segment of unknown length",
          pictures(
-             {playedClip(a, pictureSlot, 0, 5), Moravel::MediaSegment::filler(3), playedClip(a, pictureSlot, 5, 0)}),
-         L"CompositionMob slot with ID '1' has invalid Segment of length '0' at index '2'."},
+             {playedClip(a, pictureSlot, 0, 5), Moravel::MediaSegment::filler(3), playedClip(a, pictureSlot, 5, -1)}),
+         L"CompositionMob slot with ID '1' has invalid Segment of length '-1' at index '2'."},
+        {"segments of no length alone", pictures({Moravel::MediaSegment::filler(0), playedClip(a, pictureSlot, 5, 0)}),
+         L"CompositionMob slot with ID '1' has only segments of no length."},
         {"effect", pictures({playedClip(a, pictureSlot, 0, 5), effect}),
          L"CompositionMob slot with ID '1' has segments that are neither SourceClips nor Fillers."},
         {"empty slot", pictures({}), L"CompositionMob slot with ID '1' does not have any segments."},

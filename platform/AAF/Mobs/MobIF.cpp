@@ -77,14 +77,26 @@ MobKind MobIF::GetMobKind() const
     return m_isSubclip ? MobKind::Subclip : MobKind::Plain;
 }
 
+const Slot* MobIF::pictureSlot() const
+{
+    const auto picture = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
+        return slot.track == TrackIndex{TrackKind::Picture, 0};
+    });
+    return picture == m_slots.end() ? nullptr : &*picture;
+}
+
 std::optional<Rational32> MobIF::frameRate() const
 {
-    const std::optional<SlotID> picture = GetSlotID({TrackKind::Picture, 0});
-    return picture ? slot(*picture).editRate : m_timecode.GetEditRate();
+    // Other mobs ask for it too: a fault in another time of the slot is not theirs to meet.
+    const Slot* picture = pictureSlot();
+    return picture ? picture->editRate : m_timecode.GetEditRate();
 }
 
 Rational32 MobIF::GetEditRate() const
 {
+    // A rate that is not positive is the first fault of its slot.
+    if (const Slot* picture = pictureSlot(); picture && !(picture->editRate > 0))
+        picture->checked();
     const Slot* first = firstEssenceSlot();
     if (first && !countsSamples(*first) && !GetSlotID({TrackKind::Picture, 0}))
         return first->editRate;

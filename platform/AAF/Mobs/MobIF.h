@@ -98,6 +98,7 @@ protected:
 
 private:
     const Slot* firstEssenceSlot() const;
+    const Slot* pictureSlot() const;
 
     /// That of its pictures or else its timecode.
     std::optional<Rational32> frameRate() const;

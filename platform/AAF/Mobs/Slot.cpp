@@ -53,6 +53,17 @@ public:
         checkTime(length, what);
     }
 
+    void checkRate(const Rational32& rate)
+    {
+        if (rate.numerator() == 0)
+            note(slotName(true) + L" has an edit rate of zero.");
+        else if (rate.denominator() == 0)
+            note(slotName(true) + L" has an edit rate whose denominator is zero.");
+        else if (rate.numerator() < 0)
+            note(slotName(true) + L" has the negative edit rate " + std::to_wstring(rate.numerator()) + L"/" +
+                 std::to_wstring(rate.denominator()) + L".");
+    }
+
     void checkTimecodeStart(Wide start)
     {
         if (!inRange(start) && m_slot.fault.empty())
@@ -66,10 +77,11 @@ public:
             m_slot.fault = fault;
     }
 
-    std::wstring slotName() const
+    std::wstring slotName(bool leading = false) const
     {
         const std::wstring name = m_package.name().value_or(L"");
-        return L"slot " + std::to_wstring(m_slot.id) + L" of the mob " + (name.empty() ? L"" : L"'" + name + L"' ") +
+        return (leading ? L"Slot " : L"slot ") + std::to_wstring(m_slot.id) + L" of the mob " +
+               (name.empty() ? L"" : L"'" + name + L"' ") +
                MobID(m_package.packageUID().value_or(NULL_MOB_ID.umid())).to_string();
     }
 
@@ -223,6 +235,7 @@ std::vector<Slot> readSlots(const Structural::GenericPackage& package)
         slot.editRate = rate.denominator() > 0 ? rate : 0;
         slot.origin = track->origin().value_or(0);
         Faults faults(package, slot);
+        faults.checkRate(rate);
         faults.checkTime(slot.origin, [&] { return L"The origin of " + faults.slotName() + L" is"; });
         if (StructuralComponent* segment = track->segment()) {
             slot.components = flattened(*segment, faults);

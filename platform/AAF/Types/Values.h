@@ -28,10 +28,11 @@ using SlotID = std::uint32_t;
 /// In place of a length that is not known, or not yet.
 inline constexpr std::int64_t unknownLength = -1;
 
-/// The nearest whole number, halves away from zero; 0 for a zero denominator.
+/// The nearest whole number, halves away from zero; 0 for a zero denominator. Throws `InvalidFile` beyond 2^60.
 std::int64_t round(const Rational64& value);
 
-/// The nearest number of edit units at another rate. Throws `InvalidFile` for a rate that is not positive.
+/// The nearest number of edit units at another rate. Throws `InvalidFile` for a rate that is not positive, and for a
+/// number beyond 2^60, so that sums of them cannot overflow.
 std::int64_t convertUnits(std::int64_t units, const Rational32& from, const Rational32& to);
 
 /// Whether `convertUnits` keeps a position to within less than one unit of `from`: a sample counted at 48000/1 that

@@ -153,6 +153,10 @@ TEST(CompositionTest, RefusesASlotWhoseTimesCannotBeCountedNamingTheTime)
          {played(master, 0, 20)},
          [](Structural::TimelineTrack& slot) { slot.origin(std::numeric_limits<std::int64_t>::max()); },
          L"The origin of slot 1 of the mob 'Edit' @ is 9223372036854775807, beyond"},
+        {"a negative edit rate",
+         {played(master, 0, 20)},
+         [](Structural::TimelineTrack& slot) { slot.editRate(Rational32(25, -1)); },
+         L"Slot 1 of the mob 'Edit' @ has the negative edit rate -25/1."},
         {"a sequence longer than its components",
          {MediaSegment::filler(10), played(master, 0, 20)},
          [](Structural::TimelineTrack& slot) { slot.segment()->duration(40); },
@@ -186,6 +190,28 @@ TEST(CompositionTest, RefusesASlotWhoseTimesCannotBeCountedNamingTheTime)
             }
         }
         EXPECT_EQ(container->GetMob(master)->GetLength(), 100);
+    }
+}
+
+TEST(CompositionTest, RefusesATimeThatComesToMoreThan2To60UnitsAtTheCompositionsRate)
+{
+    const MobID master = MobID::createUnique();
+    Composition composition{.name = L"Edit"};
+    composition.tracks.push_back({TrackKind::Picture, frames, {played(master, 0, 20)}});
+    composition.tracks.push_back({TrackKind::Sound, {1, 2'147'483'647}, {played(master, 0, 100'000'000)}});
+    ContainerIF written;
+    pictureClip(master).PutIntoFile(written);
+    composition.PutIntoFile(written);
+    const std::unique_ptr<ContainerIF> container =
+        CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(written.serialize());
+    ASSERT_NE(container, nullptr);
+
+    try {
+        container->GetMob(composition.mobID)->GetSegments(2);
+        ADD_FAILURE() << "not refused";
+    } catch (const Exceptions::InvalidFile& failure) {
+        EXPECT_STREQ(failure.what(), L"100000000 edit units at the rate 1/2147483647 are more than 2^60 edit units at "
+                                     L"the rate 25/1.");
     }
 }
 
