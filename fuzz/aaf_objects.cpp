@@ -13,31 +13,34 @@ namespace {
 
 using namespace Moravel14::Zuvo::Generic;
 
+/// Each question on its own, as a slot that is refused where it is used leaves the mob's other slots to be read.
 void walk(const MobIF& mob)
 {
-    mob.GetMobKind();
-    mob.GetEditRate();
-    mob.GetLength();
-    mob.GetOrigin();
+    const auto ask = [](auto&& question) { Fuzz::expectOnlyLibraryFailures(question); };
+    ask([&] { mob.GetMobKind(); });
+    ask([&] { mob.GetEditRate(); });
+    ask([&] { mob.GetLength(); });
+    ask([&] { mob.GetOrigin(); });
+    ask([&] { mob.HasTimeCode() && mob.GetTimeCode().isValid(); });
     for (const SlotID slot : mob.GetSlotIDs()) {
-        mob.GetSlotEditRate(slot);
-        mob.GetSlotOrigin(slot);
-        mob.GetSlotDataKind(slot);
-        mob.GetPhysicalTrackNumber(slot);
-        mob.GetSegments(slot);
+        ask([&] { mob.GetSlotEditRate(slot); });
+        ask([&] { mob.GetSlotOrigin(slot); });
+        ask([&] { mob.GetSlotDataKind(slot); });
+        ask([&] { mob.GetPhysicalTrackNumber(slot); });
+        ask([&] { mob.GetSegments(slot); });
     }
     for (const TrackIndex& track : mob.GetTracks())
         mob.GetSlotID(track);
     if (const auto* master = dynamic_cast<const MasterMobIF*>(&mob)) {
-        master->GetPhysicalSourceMobID();
+        ask([&] { master->GetPhysicalSourceMobID(); });
         master->GetReferencedMobIDs();
         for (const SlotID slot : mob.GetSlotIDs())
-            master->computeStartOfMedia(slot);
+            ask([&] { master->computeStartOfMedia(slot); });
     }
     if (const auto* composition = dynamic_cast<const CompositionMobIF*>(&mob)) {
-        composition->GetPlaylist();
+        ask([&] { composition->GetPlaylist(); });
         for (const SlotID slot : mob.GetSlotIDs())
-            composition->FindInexactCut(slot);
+            ask([&] { composition->FindInexactCut(slot); });
     }
 }
 
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         container->GetPrimaryMobID();
         for (const MobID& id : container->GetMobIDs()) {
             if (const MobIF* mob = container->GetMob(id))
-                Fuzz::expectOnlyLibraryFailures([&] { walk(*mob); });
+                walk(*mob);
         }
         container->ExportRegXML();
     });
