@@ -593,7 +593,7 @@ TEST_F(SimpleSequence, RefusesANestedCompositionWhateverTheOrderOfItsMobs)
 
 TEST_F(SimpleSequence, PlaysNothingForSegmentsOfNoLength)
 {
-    // Some editors begin and end a track with fillers of no length; a clip of none plays nothing either.
+    // A filler of no length at either end and a clip of none between play nothing.
     const Moravel::MobID a = clip(0).masterMob, b = clip(1).masterMob;
     Moravel::Composition edit{.name = L"Edit"};
     edit.tracks.push_back(

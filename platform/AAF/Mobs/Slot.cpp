@@ -180,23 +180,20 @@ std::optional<Wide> totalLength(const std::vector<Slot::Component>& components, 
     return total;
 }
 
-/// A sequence's own length is what it is played for, and its components are what is played: where they disagree,
-/// either would play something other than the file says.
+/// The components are what is played, and a writer may leave a sequence's own length 0 as it adds them: where both
+/// are known, the components count. Where a component's length is not known, or the sequence says that its own is
+/// not, as of media still being written, the sequence's own length counts.
 std::int64_t slotLength(const StructuralComponent& segment, const std::vector<Slot::Component>& components,
                         Faults& faults)
 {
     const std::optional<Wide> total = totalLength(components, faults);
-    const auto together = [&] { return L"The components of " + faults.slotName() + L" last together"; };
-    if (!segment.duration()) {
-        if (total)
-            faults.checkLength(*total, together);
-        return total && *total >= 0 && inRange(*total) ? static_cast<std::int64_t>(*total) : unknownLength;
+    const std::optional<std::int64_t> own = segment.duration();
+    if (total && own != unknownLength) {
+        faults.checkLength(*total, [&] { return L"The components of " + faults.slotName() + L" last together"; });
+        return *total >= 0 && inRange(*total) ? static_cast<std::int64_t>(*total) : unknownLength;
     }
-    const std::int64_t length = lengthOf(segment);
+    const std::int64_t length = own.value_or(unknownLength);
     faults.checkLength(length, [&] { return L"The sequence of " + faults.slotName() + L" has the length"; });
-    if (length >= 0 && total && *total != length)
-        faults.note(together() + L" " + text(*total) + L" edit units, while their sequence has the length " +
-                    text(length) + L".");
     return length;
 }
 

@@ -157,11 +157,6 @@ TEST(CompositionTest, RefusesASlotWhoseTimesCannotBeCountedNamingTheTime)
          {played(master, 0, 20)},
          [](Structural::TimelineTrack& slot) { slot.editRate(Rational32(25, -1)); },
          L"Slot 1 of the mob 'Edit' @ has the negative edit rate -25/1."},
-        {"a sequence longer than its components",
-         {MediaSegment::filler(10), played(master, 0, 20)},
-         [](Structural::TimelineTrack& slot) { slot.segment()->duration(40); },
-         L"The components of slot 1 of the mob 'Edit' @ last together 30 edit units, while their sequence has the "
-         L"length 40."},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -236,6 +231,24 @@ TEST(CompositionTest, ReadsTimesUpTo2To48AsTheyAreStored)
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].sourceStartTime, -limit);
     EXPECT_EQ(segments[0].length, limit - 10);
+}
+
+TEST(CompositionTest, LastsAsLongAsItsComponentsWhateverItsSequenceSays)
+{
+    const MobID master = MobID::createUnique();
+    for (const std::int64_t stated : {std::int64_t{0}, std::int64_t{40}, std::int64_t{1} << 62}) {
+        SCOPED_TRACE(stated);
+        Composition composition{.name = L"Edit"};
+        composition.tracks.push_back({TrackKind::Picture, frames, {MediaSegment::filler(10), played(master, 0, 20)}});
+        ContainerIF written;
+        pictureClip(master).PutIntoFile(written);
+        composition.PutIntoFile(written);
+        storedSlot(written, composition.mobID).segment()->duration(stated);
+        const std::unique_ptr<ContainerIF> container =
+            CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(written.serialize());
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->GetMob(composition.mobID)->GetLength(), 30);
+    }
 }
 
 TEST(CompositionTest, RefusesATimecodeThatStartsBeyond2To48WhereItIsAskedFor)
