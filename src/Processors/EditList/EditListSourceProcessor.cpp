@@ -551,7 +551,9 @@ AssetInfo_const_ptr EditListSourceProcessor::outputAssetInfo() const
 
 void EditListSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
 {
-    KIV_ENFORCE(overrides == nullptr, OperationNotAllowed, L"EditListSourceProcessor doesn't support SourceOverrides.");
+    if (overrides != nullptr)
+        KIV_THROW(OperationNotAllowed, L"A composition takes no source overrides: what its clips leave out is filled "
+                                       L"from its label. Give them to a file that the composition is rendered into.");
 }
 
 void EditListSourceProcessor::setHangDetectionInterval(std::chrono::milliseconds interval)

@@ -426,8 +426,13 @@ TEST(EditListSource, RefusesWhatItCannotDo)
     EXPECT_THROW(only.processor->trackInfo(2), Exceptions::IndexOutOfBounds);
     EXPECT_EQ(only.processor->outputTrackSink(1), nullptr);
     only.processor->setOverrides(nullptr);
-    EXPECT_THROW(only.processor->setOverrides(std::make_shared<PresetsAndOverrides::SourceOverrides>()),
-                 Exceptions::OperationNotAllowed);
+    try {
+        only.processor->setOverrides(std::make_shared<PresetsAndOverrides::SourceOverrides>());
+        ADD_FAILURE() << "source overrides of a composition taken";
+    } catch (const Exceptions::OperationNotAllowed& refused) {
+        EXPECT_STREQ(refused.message(), L"A composition takes no source overrides: what its clips leave out is filled "
+                                        L"from its label. Give them to a file that the composition is rendered into.");
+    }
 
     ProcessorHarness harness(*only.processor);
     harness.connectOnly({});
