@@ -332,6 +332,13 @@ std::string mezzanineOverrides(const std::string& description)
     return modifier.empty() ? std::string() : sourceOverrides(modifier);
 }
 
+/// Gives the job's input the source overrides, unless there are none.
+void giveOverrides(Vantrel::JobDefinition& job, const std::string& overrides)
+{
+    if (!overrides.empty())
+        dynamic_cast<Vantrel::FileBasedAsset&>(*job.inputAsset()).presetsAndOverrides(overrides.c_str());
+}
+
 // Each sound track of the mezzanine names the physical source track of its channel, from which the package's
 // channel labels are made, and its samples have the 24 bits that a package takes.
 constexpr const char* mezzaninePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
@@ -410,10 +417,11 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
 
     Vantrel::JobDefinition first;
     mezzanineStep.setUpInput(first);
-    if (const std::string overrides = mezzanineOverrides(description); !overrides.empty()) {
-        Vantrel::FileBasedAsset& input = dynamic_cast<Vantrel::FileBasedAsset&>(*first.inputAsset());
-        input.presetsAndOverrides(overrides.c_str());
-    }
+    // A composition takes no overrides of its source, which its clips' own files would need: the mezzanine that it
+    // is rendered into takes them in the next step instead.
+    const bool composition = commandLine.kind("--from") == Vantrel::AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET;
+    if (!composition)
+        giveOverrides(first, mezzanineOverrides(description));
     setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine, mezzaninePresets);
     first.setCutInfo(commandLine.cut());
     // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
@@ -429,6 +437,8 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     packageStep.replacePaths({mezzanine});
     Vantrel::JobDefinition second;
     packageStep.setUpInput(second);
+    if (composition)
+        giveOverrides(second, mezzanineOverrides(describe(packageStep)));
     setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
     return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted", mezzanine);

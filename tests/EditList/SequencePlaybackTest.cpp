@@ -658,4 +658,32 @@ TEST(SequencePlayback, ACancelAtOnceLeavesNoClipWithAnAtomOfNothing)
     }
 }
 
+// The convert example makes a package of a composition in one step. It gave the composition the overrides that its
+// clips' colour needed, which a composition does not take, and was refused with the check's condition: the mezzanine
+// that the composition is rendered into takes them.
+TEST(SequenceIntoAPackage, TheConvertExampleGivesTheOverridesToTheMezzanine)
+{
+    const TempDirectory folder;
+    const AtomClip clip = writeAtomClip(folder, 25, 1, AtomPicture::PrivatelyLabelledVC3);
+    Moravel::Composition edit{.name = L"Cuts"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture, 25, {playedClip(clip.masterMob, 1, 3, 8), playedClip(clip.masterMob, 1, 15, 6)}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound,
+                           48000,
+                           {playedClip(clip.masterMob, 2, 3 * samplesPerFrame, 8 * samplesPerFrame),
+                            playedClip(clip.masterMob, 2, 15 * samplesPerFrame, 6 * samplesPerFrame)}});
+    const std::string aaf = folder.file("edit.aaf");
+    saveCompositionAAF(aaf, {clip.filelist.get()}, edit);
+
+    const CommandResult made = runCommand(std::string(VANTREL_EXAMPLES_FOLDER) +
+                                              "/convert --from sequence --video 'ProRes 422-HQ - 1080p/25' --audio PCM "
+                                              "--to imf " +
+                                              shellQuoted(aaf) + " " + shellQuoted(folder.file("package")) + " 2>&1",
+                                          std::chrono::minutes(2));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_EQ(probe(folder.file("package/v000000.mxf"), "stream=codec_name,nb_read_frames", "-count_frames"),
+              "prores 14");
+    EXPECT_EQ(probe(folder.file("package/a000001.mxf"), "stream=codec_name,duration"), "pcm_s24le 0.560000");
+}
+
 } // namespace
