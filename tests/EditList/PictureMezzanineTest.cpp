@@ -222,11 +222,30 @@ TEST_F(PictureMezzanine, GivesClipsWhoseChromaIsResampledTheSitingOfTheScaler)
     const EditTrack_ptr clash = trackOf(1, 25,
                                         {clipOfFormat(between, 2), clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 0), 2),
                                          fillerOf(1), clipOfFormat(sited(L"XDCAM-HD 35 - 1080i/25", 0), 2)});
-    EXPECT_THROW_MESSAGE(EditTrackPictureMezzanine(*clash, L"XDCAM-HD 35 - 1080i/25", nullptr), InvalidStructure,
-                         L"Target value: 6 Clip value: 0. Clip [3] has its colour difference samples co-sited (0) and "
-                         L"clip [0] sited at a vertical midpoint (6), both in the target's subsampling, which keeps "
-                         L"them where they are: a track states one siting. Render the clips of each siting apart, or "
-                         L"into a target of another subsampling, which resamples them all.");
+    EXPECT_THROW_MESSAGE(
+        EditTrackPictureMezzanine(*clash, L"XDCAM-HD 35 - 1080i/25", nullptr), InvalidStructure,
+        L"Target value: 6 Clip value: 0. Clip [3] has its colour difference samples co-sited (0) in "
+        L"the target's subsampling, which keeps them where they are, and clip [0], whose siting the "
+        L"track took, sited at a vertical midpoint (6): a track states one siting. Render the clips of "
+        L"each siting apart, or into a target of a subsampling that none of them has, which resamples "
+        L"them all.");
+    // The clip refused may be the one resampled: it was said to keep its siting.
+    const EditTrack_ptr resampledClash =
+        trackOf(1, 25,
+                {clipOfFormat(sited(L"XDCAM-HD 35 - 1080i/25", 0), 2), clipOfFormat(between, 2),
+                 clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 0), 2)});
+    EXPECT_THROW_MESSAGE(EditTrackPictureMezzanine(*resampledClash, L"XDCAM-HD 35 - 1080i/25", nullptr),
+                         InvalidStructure,
+                         L"Clip [1] has its colour difference samples sited at a vertical midpoint (6) in the target's "
+                         L"subsampling, which keeps them where they are, and clip [0], whose siting the track took, "
+                         L"co-sited (0)");
+    const EditTrack_ptr scaledClash = trackOf(
+        1, 25,
+        {clipOfFormat(sited(L"XDCAM-HD 35 - 1080i/25", 0), 2), clipOfFormat(sited(L"XDCAM-HD 50 - 1080i/25", 0), 2)});
+    EXPECT_THROW_MESSAGE(EditTrackPictureMezzanine(*scaledClash, L"XDCAM-HD 35 - 1080i/25", nullptr), InvalidStructure,
+                         L"Clip [1] has its colour difference samples sited at a vertical midpoint (6) once the scaler "
+                         L"resamples them to the target's subsampling, and clip [0], whose siting the track took, "
+                         L"co-sited (0)");
 }
 
 TEST(PictureColorLevels, LevelsWidenToCoverEveryClip)

@@ -62,8 +62,9 @@ std::optional<std::uint8_t> sitingInTarget(const PictureTrackInfo& clip, const P
     return Handler::resampledSiting(clip, target).value_or(*own);
 }
 
-void mergeSiting(std::size_t clipIndex, const std::optional<std::uint8_t>& clip, const PictureTrackInfo& target,
-                 std::optional<std::uint8_t>& merged, std::optional<std::size_t>& sitingClip)
+void mergeSiting(std::size_t clipIndex, const std::optional<std::uint8_t>& clip, bool resampled,
+                 const PictureTrackInfo& target, std::optional<std::uint8_t>& merged,
+                 std::optional<std::size_t>& sitingClip)
 {
     if (!clip || *clip == unspecifiedSiting)
         return;
@@ -74,19 +75,20 @@ void mergeSiting(std::size_t clipIndex, const std::optional<std::uint8_t>& clip,
     }
     if (sameSiting(*merged, *clip, Handler::verticalSubsampling(target) > 1))
         return;
+    // The clip whose siting the track took may have been resampled or not: it is named by its siting alone.
     const std::wstring differs =
-        sitingClip ? KIV_TEXT(L"Clip [" << clipIndex << L"] has its colour difference samples " << sitingText(*clip)
-                                        << L" and clip [" << *sitingClip << L"] " << sitingText(*merged)
-                                        << L", both in the target's subsampling, which keeps them where they are")
-                   : KIV_TEXT(L"Clip [" << clipIndex << L"] has its colour difference samples " << sitingText(*clip)
-                                        << L" in the target's subsampling, which keeps them where they are, and the "
-                                           L"target's presets give "
-                                        << sitingText(*merged));
+        KIV_TEXT(L"Clip [" << clipIndex << L"] has its colour difference samples " << sitingText(*clip)
+                           << (resampled ? L" once the scaler resamples them to the target's subsampling"
+                                         : L" in the target's subsampling, which keeps them where they are")
+                           << L", and "
+                           << (sitingClip ? KIV_TEXT(L"clip [" << *sitingClip << L"], whose siting the track took,")
+                                          : std::wstring(L"the target's presets give"))
+                           << L" " << sitingText(*merged));
     KIV_THROW(InvalidStructure, L"Not all clips have the same Color Siting value. Difference found at clip ["
                                     << clipIndex << L"]. Target value: " << unsigned{*merged} << L" Clip value: "
                                     << unsigned{*clip} << L". " << differs
                                     << L": a track states one siting. Render the clips of each siting apart, or into a "
-                                       L"target of another subsampling, which resamples them all.");
+                                       L"target of a subsampling that none of them has, which resamples them all.");
 }
 
 } // namespace
@@ -109,7 +111,8 @@ void adjustTargetCDCIData(std::size_t clipIndex, const PictureTrackInfo_const_pt
         return;
     }
     CDCIData& merged = *target->m_cdciData;
-    mergeSiting(clipIndex, siting, *target, merged.m_colorSiting, sitingClip);
+    const bool resampled = Handler::resampledSiting(*clip, *target).has_value();
+    mergeSiting(clipIndex, siting, resampled, *target, merged.m_colorSiting, sitingClip);
     validateColorDataProperty(L"Black Ref Level", clipIndex, black, merged.m_blackRefLevel, /*keepMinimum*/ true);
     validateColorDataProperty(L"White Ref Level", clipIndex, white, merged.m_whiteRefLevel, /*keepMinimum*/ false);
     validateColorDataProperty(L"Color Range", clipIndex, range, merged.m_colorRange, /*keepMinimum*/ false);
