@@ -5,7 +5,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Present only where the undefined-behaviour sanitizer is linked in.
+extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss_abort(void*, void*, void*);
+
 namespace TestSupport {
+
+bool DescriptorsRunOut::neededBySanitizer()
+{
+    return __ubsan_handle_dynamic_type_cache_miss_abort != nullptr;
+}
 
 DescriptorsRunOut::DescriptorsRunOut(unsigned spare)
 {

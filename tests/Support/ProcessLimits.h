@@ -16,6 +16,11 @@ public:
     /// The limit in force, as the library's messages give it.
     rlim_t limit() const { return m_limit; }
 
+    /// Whether the undefined-behaviour sanitizer checks this process. It checks the class of a polymorphic object
+    /// through a pipe of its own the first time that it meets that class, so with no descriptor left it takes every
+    /// class that it meets anew for a wrong one and stops the test: descriptors cannot run out under it.
+    static bool neededBySanitizer();
+
 private:
     rlimit m_before{};
     rlim_t m_limit = 0;
