@@ -141,6 +141,35 @@ TEST_F(OpAtomSource, CutsOfOneSessionInTurnReadCompleteFilesOpenedOnce)
     }
 }
 
+/// A complete file that is cut short between two cuts of a session is not read through what the first cut kept of it
+/// as though it were whole: the second cut fails, and says so, rather than play what is no longer there.
+TEST_F(OpAtomSource, FileCutShortBetweenCutsOfOneSessionFailsTheNextCut)
+{
+    const TempDirectory folder;
+    const AtomClip written = writeAtomClip(folder, clipFrames, 2);
+    MoravelOpAtomMediaSession session(opAtomJob(pathsOf(written)));
+    const auto play = [&](int first, int count) {
+        session.jobDefinition().setCutInfo(
+            Core::makeShared<InputMediaCut>(Core::Rational(first, 25), Core::Rational(count, 25)));
+        MoravelOpAtomSourceProcessor processor(L"Source", session, written.description);
+        ProcessorHarness harness(processor);
+        harness.run();
+        return asStrings(harness.output(0).units());
+    };
+    ASSERT_EQ(play(0, 4), unitsOf(written.tracks[0], 0, 4));
+    const std::string& picture = written.tracks[0].path;
+    std::filesystem::resize_file(picture, std::filesystem::file_size(picture) / 2);
+    try {
+        const std::vector<std::string> played = play(7, 5);
+        ADD_FAILURE() << "the cut was played from a file cut short, " << played.size() << " units, "
+                      << (played == unitsOf(written.tracks[0], 7, 5) ? "as they were" : "not as they were");
+    } catch (const Exceptions::BaseException& refusal) {
+        EXPECT_THAT(
+            refusal.message(),
+            testing::HasSubstr(L"The essence of '" + std::wstring(picture.begin(), picture.end()) + L"' ends early"));
+    }
+}
+
 /// Other writers of AAF may give the slots of a master mob an origin, the position 0 of the clip: what lies before it
 /// is not played, and the clip's timecode starts there.
 TEST_F(OpAtomSource, MasterClipOfAnAAFStartsAtTheOriginOfItsSlots)
