@@ -43,7 +43,7 @@ Rational64 durationOf(const EditList::EditListInfo& editList, AssetInfo& result)
     Rational64 duration = undefined;
     for (std::size_t index = 0; index < editList.tracksCount(); ++index) {
         const EditList::EditTrack_const_ptr track = editList.track(index);
-        KIV_ENFORCE(
+        KIV_REQUIRE(
             track->clipsCount() == 1, InvalidStructure,
             L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having more than 1 resource.");
         const EditList::EditClip_const_ptr clip = track->clip(0);
@@ -105,12 +105,12 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
                 L"IMFAssetInfoExtractor requires MediaSession that holds EditListReadingObjectsContainer.");
     auto& container = const_cast<EditList::EditListReadingObjectsContainer&>(*objectsContainer);
     const auto* const fileBasedAsset = dynamic_cast<const FileBasedAsset*>(session.jobDefinition().inputAsset());
-    KIV_ENFORCE(fileBasedAsset != nullptr, OperationNotAllowed,
+    KIV_REQUIRE(fileBasedAsset != nullptr, OperationNotAllowed,
                 L"IMFAssetInfoExtractor requires a FileBasedAsset as input.");
-    KIV_ENFORCE(fileBasedAsset->assetKind() == AssetKind::IMF_MEDIA_ASSET, OperationNotAllowed,
+    KIV_REQUIRE(fileBasedAsset->assetKind() == AssetKind::IMF_MEDIA_ASSET, OperationNotAllowed,
                 L"IMFAssetInfoExtractor can only be used to read information from the IMF package asset.");
     const wchar_t* const metaFilePath = fileBasedAsset->metaFilePath();
-    KIV_ENFORCE(metaFilePath != nullptr && *metaFilePath != 0, InvalidValue,
+    KIV_REQUIRE(metaFilePath != nullptr && *metaFilePath != 0, InvalidValue,
                 L"IMF package asset shall have non-empty MetaFilePath.");
     m_impl->m_cplFolder = MXF::SDK::Platform::pathOf(metaFilePath).parent_path();
 

@@ -117,7 +117,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                                                 const CPL::CompositionPlaylist& cpl, const AssetMaps& assetMaps,
                                                 bool flag, AssetInfo& assetInfo)
 {
-    KIV_ENFORCE(cpl.segmentsCount() == 1, NotImplemented,
+    KIV_REQUIRE(cpl.segmentsCount() == 1, NotImplemented,
                 L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
     auto editList = std::make_shared<EditList::EditListInfo>();
     if (const CPL::CompositionTimecode* timecode = cpl.compositionTimecode()) {
@@ -126,7 +126,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
     }
 
     const auto segment = cpl.segment(0);
-    KIV_ENFORCE(segment->sequenceCount() > 0, InvalidStructure,
+    KIV_REQUIRE(segment->sequenceCount() > 0, InvalidStructure,
                 L"CompositionPlaylist Segment shall have at least 1 Sequence.");
     EditList::EditListSessionManager& sessions = container.sourceSessionManager();
     for (std::size_t s = 0; s < segment->sequenceCount(); ++s) {
@@ -141,15 +141,15 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             const auto clip = std::make_shared<EditList::EditClip>();
             const auto* const trackFileResource =
                 dynamic_cast<const CPL::TrackFileResource*>(sequence->resource(r).get());
-            KIV_ENFORCE(trackFileResource != nullptr, InvalidElement,
+            KIV_REQUIRE(trackFileResource != nullptr, InvalidElement,
                         L"IMFAssetInfoExtractor supports only sequences referencing TrackFileResource.");
-            KIV_ENFORCE(trackFileResource->repeatCount() == nullptr || *trackFileResource->repeatCount() == 1,
+            KIV_REQUIRE(trackFileResource->repeatCount() == nullptr || *trackFileResource->repeatCount() == 1,
                         NotImplemented, L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
             const Rational32 resourceEditRate =
                 trackFileResource->editRate() ? toRational32(*trackFileResource->editRate(),
                                                              L"the Resource '" + trackFileResource->id().urn() + L"'")
                                               : track->editRate();
-            KIV_ENFORCE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
+            KIV_REQUIRE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
             clip->setLength(Core::convertUnitsToSeconds(trackFileResource->intrinsicDuration(), resourceEditRate));
 
@@ -165,7 +165,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                 if (m_eventNotifier)
                     extractor.setEventNotifier(m_eventNotifier, m_notificationPeriod);
                 source->m_assetInfo = extractor.extract(loan.session(), flag);
-                KIV_ENFORCE(source->m_assetInfo->m_tracks.size() == 1, InvalidStructure,
+                KIV_REQUIRE(source->m_assetInfo->m_tracks.size() == 1, InvalidStructure,
                             L"IMFTrackFileResource shall have exactly 1 essence track.");
                 takeCompositionRateForPictures(*source->m_assetInfo, track->editRate());
                 gatherChannelLabels(*source->m_assetInfo, assetInfo);
@@ -187,7 +187,7 @@ IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps, 
             const auto asset = assetMap->asset(index);
             if (asset->id() != id)
                 continue;
-            KIV_ENFORCE(asset->chunkCount() == 1, InvalidElement, L"AssetMapAsset shall contain single Chunk.");
+            KIV_REQUIRE(asset->chunkCount() == 1, InvalidElement, L"AssetMapAsset shall contain single Chunk.");
             return Kiv::DataIO::resolveInFolder(MXF::SDK::Platform::widePath(m_cplFolder), asset->chunk(0)->path(),
                                                 assetMapPath);
         }

@@ -19,6 +19,14 @@
         }                                                                                                              \
     } while (false)
 
+/// Throws with exactly `message` unless the condition holds: for refusals that a host meets, whose users read the
+/// sentence, not the code. The message says what is wrong in the user's terms.
+#define KIV_REQUIRE(condition, Exception, message)                                                                     \
+    do {                                                                                                               \
+        if (!(condition)) [[unlikely]]                                                                                 \
+            KIV_THROW(Exception, message);                                                                             \
+    } while (false)
+
 /// Throws with exactly `message`, and this source position.
 #define KIV_THROW(Exception, message)                                                                                  \
     do {                                                                                                               \

@@ -162,6 +162,13 @@ TEST_F(IMFPackage, IsNotWrittenForPicturesThatBreakTheApplicationRules)
           .soundTracks = 0,
           .options = hdPictures + "-colorspace bt470bg -profile:v 3"},
          "Not applicable Coding Equations value"},
+        // ffmpeg's "center" is the siting of MPEG-1 (3), between the samples of 4:2:0 both ways.
+        {{.coding = ClipCoding::ProRes,
+          .frames = 2,
+          .soundTracks = 0,
+          .options = hdProRes + "-profile:v 3 -chroma_sample_location center"},
+         "Color Siting value shall be present and shall be 00h. Defined in Table 11 @ SMPTE ST 2067-20:2016. Actual: "
+         "3. Where the pictures are co-sited, the input's overrides can say so (ColorSiting 0)."},
     };
     for (const auto& [clip, message] : cases) {
         SCOPED_TRACE(message);

@@ -70,17 +70,17 @@ void requireKnown(const LabelKind& kind, const UniversalLabel& label)
 
 void requireKnownLabels(const PictureTrackInfo& track, bool isYCbCr)
 {
-    KIV_ENFORCE(track.m_transferCharacteristic.has_value(), InvalidValue,
+    KIV_REQUIRE(track.m_transferCharacteristic.has_value(), InvalidValue,
                 L"Transfer Characteristic value shall be present. See section 6.1.2.1.5 @ SMPTE ST 2067-20:2016.");
     requireKnown(transfer, *track.m_transferCharacteristic);
     if (isYCbCr) {
-        KIV_ENFORCE(track.m_codingEquations.has_value(), InvalidValue,
+        KIV_REQUIRE(track.m_codingEquations.has_value(), InvalidValue,
                     L"Coding Equations value shall be present if YCbCr sampling is used. See section 6.1.2.1.6 @ SMPTE "
                     L"ST 2067-20:2016 and section 6.1.2 @ SMPTE ST 2067-21:2016. Shall be ignored if RGB sampling is "
                     L"used.");
         requireKnown(equations, *track.m_codingEquations);
     }
-    KIV_ENFORCE(track.m_colorPrimaries.has_value(), InvalidValue,
+    KIV_REQUIRE(track.m_colorPrimaries.has_value(), InvalidValue,
                 L"Color Primaries value shall be present. See Section 6.1.2.1.7 @ SMPTE ST 2067-20:2016.");
     requireKnown(primaries, *track.m_colorPrimaries);
 }

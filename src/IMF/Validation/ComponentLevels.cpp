@@ -4,6 +4,7 @@
 #include "Kiv/Assert.h"
 
 #include <array>
+#include <string>
 
 namespace Vantrel::IMF {
 
@@ -92,11 +93,11 @@ void checkCDCILevels(const CDCIData& data, ColorimetrySystem system, const YCbCr
 
 void validateRGBAData(const RGBAData& data, ColorimetrySystem system, std::uint32_t depth)
 {
-    KIV_ENFORCE(data.m_componentMinRef.has_value(), InvalidValue,
+    KIV_REQUIRE(data.m_componentMinRef.has_value(), InvalidValue,
                 L"Component Min Ref value shall be present" << definedInBoth(L"Table 10", L"Table 6"));
-    KIV_ENFORCE(data.m_componentMaxRef.has_value(), InvalidValue,
+    KIV_REQUIRE(data.m_componentMaxRef.has_value(), InvalidValue,
                 L"Component Max Ref value shall be present" << definedInBoth(L"Table 10", L"Table 6"));
-    KIV_ENFORCE(!data.m_alphaMaxRef && !data.m_alphaMinRef, InvalidValue,
+    KIV_REQUIRE(!data.m_alphaMaxRef && !data.m_alphaMinRef, InvalidValue,
                 L"Alpha Max Ref and Alpha Min Ref values shall not be present" << definedInApp2(L"Table 9"));
     if (!isOneOf(depth, {8, 10, 12, 16})) {
         KIV_THROW(InvalidValue, L"Pixel Bit Depth shall be 8, 10, 12 or 16. Actual: "
@@ -123,14 +124,17 @@ void validateRGBAData(const RGBAData& data, ColorimetrySystem system, std::uint3
 
 void validateCDCIData(const CDCIData& data, ColorimetrySystem system, std::uint32_t depth)
 {
-    KIV_ENFORCE(data.m_blackRefLevel.has_value(), InvalidValue,
+    KIV_REQUIRE(data.m_blackRefLevel.has_value(), InvalidValue,
                 L"Black Ref Level value shall be present" << definedInLevelTables());
-    KIV_ENFORCE(data.m_whiteRefLevel.has_value(), InvalidValue,
+    KIV_REQUIRE(data.m_whiteRefLevel.has_value(), InvalidValue,
                 L"White Ref Level value shall be present" << definedInLevelTables());
-    KIV_ENFORCE(data.m_colorRange.has_value(), InvalidValue,
+    KIV_REQUIRE(data.m_colorRange.has_value(), InvalidValue,
                 L"Color Range value shall be present" << definedInLevelTables());
-    KIV_ENFORCE(data.m_colorSiting == 0, InvalidValue,
-                L"Color Siting value shall be present and shall be 00h" << definedInApp2(L"Table 11"));
+    KIV_REQUIRE(data.m_colorSiting == 0, InvalidValue,
+                L"Color Siting value shall be present and shall be 00h"
+                    << definedInApp2(L"Table 11") << L" Actual: "
+                    << (data.m_colorSiting ? std::to_wstring(*data.m_colorSiting) : L"none")
+                    << L". Where the pictures are co-sited, the input's overrides can say so (ColorSiting 0).");
 
     for (const YCbCrLevels& levels : yCbCrLevels) {
         if (levels.depth == depth && includes(levels.systems, system))

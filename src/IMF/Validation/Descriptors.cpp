@@ -19,25 +19,25 @@ public:
     /// Some rows go on to name a `section`.
     void shallBePresent(const auto& property, const wchar_t* name, const wchar_t* section = nullptr) const
     {
-        KIV_ENFORCE(property().has_value(), InvalidValue,
+        KIV_REQUIRE(property().has_value(), InvalidValue,
                     name << L" shall be present in " << m_descriptor << definedIn(section));
     }
 
     void shallBeAbsent(const auto& property, const wchar_t* name) const
     {
-        KIV_ENFORCE(!property().has_value(), InvalidValue,
+        KIV_REQUIRE(!property().has_value(), InvalidValue,
                     name << L" shall not be present in " << m_descriptor << definedIn());
     }
 
     void shallBe(const auto& property, const wchar_t* name, unsigned required, const wchar_t* valueText) const
     {
-        KIV_ENFORCE(property() == required, InvalidValue,
+        KIV_REQUIRE(property() == required, InvalidValue,
                     name << L" shall be present in " << m_descriptor << L" and shall be " << valueText << definedIn());
     }
 
     void shallBeAbsentOr(const auto& property, const wchar_t* name, auto allowed, const wchar_t* valueText) const
     {
-        KIV_ENFORCE(property().value_or(allowed) == allowed, InvalidValue,
+        KIV_REQUIRE(property().value_or(allowed) == allowed, InvalidValue,
                     name << L" shall not be present in " << m_descriptor << L" or shall be " << valueText
                          << definedIn());
     }
@@ -105,7 +105,7 @@ void IMFApplication2Validator::validateRGBAEssenceDescriptor(const RGBAEssenceDe
 
 void IMFApplication2Validator::validateCDCIEssenceDescriptor(const CDCIEssenceDescriptor& descriptor) const
 {
-    KIV_ENFORCE(descriptor.componentDepth().has_value(), InvalidValue,
+    KIV_REQUIRE(descriptor.componentDepth().has_value(), InvalidValue,
                 L"Component Depth shall be present in CDCIEssenceDescriptor and shall be equal to the Pixel Bit Depth "
                 L"used (see Section 5.1.3.6)"
                     << definedInApp2(L"Table 11"));
@@ -134,12 +134,12 @@ void IMFApplication2Validator::validateJPEG2000PictureSubDescriptor(const JPEG20
 
     const RGBALayout layout = *subDescriptor.j2cLayout();
     if (colorModel == COLORMODEL_RGB) {
-        KIV_ENFORCE(beginsWith(layout, "RGB", componentDepth), InvalidValue,
+        KIV_REQUIRE(beginsWith(layout, "RGB", componentDepth), InvalidValue,
                     L"The value of the J2CLayoutitem shall be equal to { 'R', x, 'G', x, 'B', x, 0, 0, 0, 0, 0, 0, 0, "
                     L"0, 0, 0 } if RGB sampling is used, where x is the pixel bit depth"
                         << definedInApp2(L"section 6.1.2.4.2"));
     } else {
-        KIV_ENFORCE(beginsWith(layout, "YUV", componentDepth), InvalidValue,
+        KIV_REQUIRE(beginsWith(layout, "YUV", componentDepth), InvalidValue,
                     L"{ 'Y', x, 'U', x, 'V', x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } if YCbCr sampling is used where x is "
                     L"the pixel bit depth"
                         << definedInApp2(L"section 6.1.2.4.2"));

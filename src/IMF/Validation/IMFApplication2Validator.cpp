@@ -110,10 +110,10 @@ void validateInterlaced(const Image& image)
     requireBasicImage(image);
     if (!isOneOf(image.system, {COLOR_1, COLOR_2, COLOR_3}))
         KIV_THROW(InvalidValue, L"Unsupported Colorimetry " << image.system << definedIn);
-    KIV_ENFORCE(isOneOf(image.frameRate, {RATE_25, RATE_30, RATE_2997}), InvalidValue,
+    KIV_REQUIRE(isOneOf(image.frameRate, {RATE_25, RATE_30, RATE_2997}), InvalidValue,
                 L"Unsupported Frame Rate" << definedIn);
-    KIV_ENFORCE(image.is422, InvalidValue, L"Sampling shall be 4:2:2" << definedIn);
-    KIV_ENFORCE(!image.isRGB, InvalidValue, L"Color Component shall be YCbCr" << definedIn);
+    KIV_REQUIRE(image.is422, InvalidValue, L"Sampling shall be 4:2:2" << definedIn);
+    KIV_REQUIRE(!image.isRGB, InvalidValue, L"Color Component shall be YCbCr" << definedIn);
 }
 
 void requireDepth(const Image& image, std::initializer_list<std::uint32_t> depths)
@@ -128,14 +128,14 @@ void requireYCbCr422(const Image& image)
 {
     const std::wstring definedIn = definedInApp2E(L"Table 3");
     requireRasterWithin(image.raster, uhd, definedIn);
-    KIV_ENFORCE(!image.isRGB, InvalidValue, L"Color Component shall be YCbCr" << definedIn);
-    KIV_ENFORCE(image.is422, InvalidValue, L"Sampling shall be 4:2:2" << definedIn);
+    KIV_REQUIRE(!image.isRGB, InvalidValue, L"Color Component shall be YCbCr" << definedIn);
+    KIV_REQUIRE(image.is422, InvalidValue, L"Sampling shall be 4:2:2" << definedIn);
 }
 
 void requireRGB444(const Image& image)
 {
-    KIV_ENFORCE(image.isRGB, InvalidValue, L"Color Component shall be RGB" << definedInApp2E(L"Table 3"));
-    KIV_ENFORCE(!image.is422, InvalidValue, L"Sampling shall be 4:4:4" << definedInApp2E(L"Table 3"));
+    KIV_REQUIRE(image.isRGB, InvalidValue, L"Color Component shall be RGB" << definedInApp2E(L"Table 3"));
+    KIV_REQUIRE(!image.is422, InvalidValue, L"Sampling shall be 4:4:4" << definedInApp2E(L"Table 3"));
 }
 
 void requireYCbCr422OrRGB444(const Image& image)
@@ -165,7 +165,7 @@ void validateProgressive(const Image& image)
     const bool isUsualRate =
         isOneOf(image.frameRate, {RATE_24, RATE_2398, RATE_25, RATE_30, RATE_2997, RATE_50, RATE_5994, RATE_60});
     const bool allows120 = image.isRGB && isOneOf(image.system, {COLOR_3, COLOR_5, COLOR_6, COLOR_7});
-    KIV_ENFORCE(isUsualRate || (allows120 && image.frameRate == RATE_120), InvalidValue,
+    KIV_REQUIRE(isUsualRate || (allows120 && image.frameRate == RATE_120), InvalidValue,
                 L"Unsupported Frame Rate" << definedInImageTables());
 }
 

@@ -163,8 +163,10 @@ void IMFTargetProcessor::Impl::setupPackageFolder(const MediaSessionInternal& se
                                << L"' now, and a folder holds one package: this job leaves the folder as it is. Give "
                                   L"each running job a folder of its own.");
     }
-    KIV_ENFORCE(!::IMF::SDK::Delivery::IMFPackager::holdsPackage(m_outputPath), IOError,
-                L"The IMF package folder " << m_outputPath << L" holds a package already.");
+    KIV_REQUIRE(!::IMF::SDK::Delivery::IMFPackager::holdsPackage(m_outputPath), IOError,
+                L"The IMF package folder '" << m_outputPath
+                                            << L"' holds a package already, and a folder holds one package: this job "
+                                               L"leaves it as it is. Give the job an empty folder, or one not there.");
 }
 
 bool IMFTargetProcessor::isPreloaded() const
