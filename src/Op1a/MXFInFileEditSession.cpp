@@ -89,28 +89,29 @@ MetadataRequests parseMetadataRequests(const InFileEditTargetAsset& asset)
 bool checkMetadataRequests(const MetadataRequests& requests)
 {
     if (const TargetPresets_ptr& presets = requests.presets) {
-        KIV_ENFORCE(presets->m_trackParameters.m_trackInfoModifiers.empty(), OperationNotAllowed,
+        KIV_REQUIRE(presets->m_trackParameters.m_trackInfoModifiers.empty(), OperationNotAllowed,
                     L"In-file edit target does not support presets for track info modifiers.");
-        KIV_ENFORCE(!presets->m_containerParameters.m_duration, OperationNotAllowed,
+        KIV_REQUIRE(!presets->m_containerParameters.m_duration, OperationNotAllowed,
                     L"Preseting the duration via In-file edit target is not supported.");
-        KIV_ENFORCE(!presets->m_containerParameters.m_startOfMedia, NotImplemented,
+        KIV_REQUIRE(!presets->m_containerParameters.m_startOfMedia, NotImplemented,
                     L"Preseting the start of media via In-file edit target is not yet implemented.");
         const auto& constraints = presets->m_containerConstraints;
-        KIV_ENFORCE(!constraints.empty(), InvalidState, L"TargetPresets provided to In-file edit target are empty.");
+        KIV_REQUIRE(!constraints.empty(), InvalidState, L"TargetPresets provided to In-file edit target are empty.");
         const auto* onlyTemplate = constraints.size() == 1
                                        ? dynamic_cast<const ContainerConstraintTemplate*>(constraints.front().get())
                                        : nullptr;
-        KIV_ENFORCE(onlyTemplate != nullptr, InvalidState,
+        KIV_REQUIRE(onlyTemplate != nullptr, InvalidState,
                     L"In-file edit target currently supports a single container constraint template for requesting "
                     L"Physical Source Information to be added.");
-        KIV_ENFORCE(onlyTemplate->m_template == physicalSourceTemplate, OperationNotAllowed,
-                    L"The requested target preset is not supported by the in-file edit target asset.");
+        KIV_REQUIRE(onlyTemplate->m_template == physicalSourceTemplate, OperationNotAllowed,
+                    L"The requested target preset is not supported by the in-file edit target asset. An edit in place "
+                    L"takes only the template Encode Zuvo Physical Source.");
         return true;
     }
     if (const SourceOverrides_ptr& overrides = requests.overrides) {
-        KIV_ENFORCE(!overrides->m_containerParameters.m_duration, OperationNotAllowed,
+        KIV_REQUIRE(!overrides->m_containerParameters.m_duration, OperationNotAllowed,
                     L"Overriding the duration via In-file edit target MetadataOverrides is not supported.");
-        KIV_ENFORCE(!overrides->m_containerParameters.m_startOfMedia, NotImplemented,
+        KIV_REQUIRE(!overrides->m_containerParameters.m_startOfMedia, NotImplemented,
                     L"Overriding the start of media via In-file edit target MetadataOverrides is not yet implemented.");
         return !overrides->m_trackParameters.m_trackInfoModifiers.empty();
     }
@@ -186,8 +187,10 @@ private:
 MXFInFileEditSession::MXFInFileEditSession(const InFileEditTargetAsset& asset) : m_asset(asset)
 {
     jobDefinition().setupFileBasedInput() = asset;
-    KIV_ENFORCE(asset.mediaFilePathsCount() == 1, OperationNotAllowed,
-                L"Expecting one and only one media file path as the single item MXF source in MediaDefinition.");
+    KIV_REQUIRE(asset.mediaFilePathsCount() == 1, OperationNotAllowed,
+                L"Expecting one and only one media file path as the single item MXF source in MediaDefinition. The "
+                L"target of the edit names "
+                    << asset.mediaFilePathsCount() << L": give it the one file to edit.");
     openFile();
     requireFooter();
 }
@@ -252,10 +255,11 @@ void MXFInFileEditSession::requireFooter()
     } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
         // A file cut inside its footer.
     }
-    KIV_ENFORCE(found, InvalidStructure,
+    KIV_REQUIRE(found, InvalidStructure,
                 L"Failed to locate Footer Partition within the last "
                     << footerSearchWindow
-                    << L" bytes of the MXF file. In-File edit is not supported for growing/truncated files.");
+                    << L" bytes of the MXF file. In-File edit is not supported for growing/truncated files. The file '"
+                    << m_asset.mediaFilePath(0) << L"' may still be written, or cut short.");
     reader.loadRipFromFooter();
 }
 
@@ -322,7 +326,7 @@ std::uint32_t MXFInFileEditSession::editUnitElementSize(std::size_t trackIndex, 
     KIV_ENFORCE(trackIndex < original.m_tracks.size(), IndexOutOfBounds, L"Specified track index is out of bounds.");
     const EssenceTrackInfo& track = *original.m_tracks[trackIndex];
     const Rational64 units = seconds * Rational64(track.m_editRate);
-    KIV_ENFORCE(units.denominator() == 1, InvalidValue,
+    KIV_REQUIRE(units.denominator() == 1, InvalidValue,
                 L"Specified position " << seconds << L" is not aligned to the track edit rate " << track.m_editRate
                                        << L".");
 
@@ -457,7 +461,7 @@ bool MXFInFileEditSession::updatePackageIDsIfRequired(PartitionMetadata& metadat
 
     const Structural::Preface& preface = Op1a::MXFUtilities::getPreface(metadata);
     Structural::MaterialPackage* material = Op1a::MXFUtilities::getMaterialPackage(preface);
-    KIV_ENFORCE(material != nullptr, InvalidFormat,
+    KIV_REQUIRE(material != nullptr, InvalidFormat,
                 L"File provided to InFileEditTargetAsset does not contain a material package.");
     renewPackageID(metadata, *material, chosenPackageUID(parameters.masterMobID()),
                    L"Forcefully keeping the MaterialPackage ID the same as original essence when editing file's "

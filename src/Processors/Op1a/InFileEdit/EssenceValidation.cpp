@@ -143,8 +143,9 @@ ElementReaderToElementUnitSource::ElementReaderToElementUnitSource(MXF::SDK::MXF
 std::optional<DataIO::ElementUnit> ElementReaderToElementUnitSource::read()
 {
     const MXF::SDK::MXFIO::ElementReader::EditUnit editUnit = m_reader.read();
-    KIV_ENFORCE(editUnit.numberOfEditUnits == 1 && editUnit.data, NotImplemented,
-                L"Vantrel doesn't support editing ClipWrapped essence containers.");
+    KIV_REQUIRE(editUnit.numberOfEditUnits == 1 && editUnit.data, NotImplemented,
+                L"Vantrel doesn't support editing ClipWrapped essence containers. Make a new file of the edit with a "
+                L"rewrap instead.");
     ++m_unitsRead;
 
     const MXF::SDK::KLV::Packet& packet = *editUnit.data;
@@ -196,7 +197,7 @@ std::optional<DataIO::ElementUnit> EssenceAnalyzerToElementUnitSource::read()
         duration += Rational64(unit.duration);
         chain.push_back(std::move(unit.chain));
     }
-    KIV_ENFORCE(duration == Rational64(m_editUnitDuration), InvalidFormat,
+    KIV_REQUIRE(duration == Rational64(m_editUnitDuration), InvalidFormat,
                 L"EssenceAnalyzer unit duration doesn't match edit unit duration: AnalyzerUnit::Duration = "
                     << duration << L", EditUnitDuration = " << m_editUnitDuration << L".");
     return DataIO::ElementUnit(std::move(chain));
@@ -215,7 +216,7 @@ std::optional<DataIO::ElementUnit> EssenceValidatingProxySource::read()
         return m_source->read();
 
     const std::optional<DataIO::ElementUnit> stored = m_source->read();
-    KIV_ENFORCE(stored && stored->size() == m_reference->bytesRead(), NotFound,
+    KIV_REQUIRE(stored && stored->size() == m_reference->bytesRead(), NotFound,
                 L"MXFInFileEditProcessor failed to synchronize to the start of the edit unit provided on a track with "
                 L"ID '"
                     << m_track->m_trackID

@@ -74,11 +74,13 @@ struct ElementWrite {
 void checkSoundTrack(const SoundTrackInfo& track)
 {
     using Sound = SoundTrackInfoHandler;
-    KIV_ENFORCE(!Sound::isAES3_331(track), InvalidFormat,
-                L"Vantrel doesn't support in-file editing of AES3 ST331 sound elements.");
-    KIV_ENFORCE(!Sound::isMPEG1Audio(track), InvalidFormat,
-                L"Vantrel doesn't support in-file editing of MPEG-1 Layer II sound elements.");
-    KIV_ENFORCE(Sound::bytesPerSample(track) != 0, InvalidFormat,
+    KIV_REQUIRE(!Sound::isAES3_331(track), InvalidFormat,
+                L"Vantrel doesn't support in-file editing of AES3 ST331 sound elements. The file's sound is wrapped "
+                L"as AES3: make a new file of the edit with a rewrap instead.");
+    KIV_REQUIRE(!Sound::isMPEG1Audio(track), InvalidFormat,
+                L"Vantrel doesn't support in-file editing of MPEG-1 Layer II sound elements. Make a new file of the "
+                L"edit with a rewrap instead.");
+    KIV_REQUIRE(Sound::bytesPerSample(track) != 0, InvalidFormat,
                 L"Vantrel doesn't support in-file edit for the sound track with essence encoding '"
                     << Kiv::Basic::enumToWString(track.m_soundEssenceEncoding) << L"' wrapped as '"
                     << Kiv::Basic::enumToWString(track.m_soundEssenceWrapping) << L"'.");
@@ -217,7 +219,7 @@ MXFInFileEditProcessor::Impl::Impl(MXFInFileEditProcessor& self, AssetInfo_const
 
     const std::size_t chainTracks = chainOutput->m_tracks.size();
     const std::size_t fileTracks = m_targetAssetInfo->m_tracks.size();
-    KIV_ENFORCE(chainTracks == fileTracks, InvalidStructure,
+    KIV_REQUIRE(chainTracks == fileTracks, InvalidStructure,
                 L"Chain output AssetInfo tracks count '" << chainTracks << L"' doesn't match in-file tracks count '"
                                                          << fileTracks << L"'.");
 
@@ -254,8 +256,10 @@ void MXFInFileEditProcessor::Impl::mapTracks(const AssetInfo& chainOutput)
         const EssenceTrackInfo& input = *chainOutput.m_tracks[index];
         const auto match = std::find_if(unused.begin(), unused.end(),
                                         [&](const EssenceTrackInfo_ptr& file) { return matchesKind(input, *file); });
-        KIV_ENFORCE(match != unused.end(), InvalidStructure,
-                    L"Failed to map incoming track info to a in-file track of the same essence kind.");
+        KIV_REQUIRE(match != unused.end(), InvalidStructure,
+                    L"Failed to map incoming track info to a in-file track of the same essence kind. The input has a "
+                    L"track of a kind that the file edited lacks, or more of that kind: give an input of the file's "
+                    L"tracks.");
         const EssenceTrackInfo_const_ptr edited = editedPart(*match);
         unused.erase(match);
         if (edited->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
@@ -294,8 +298,9 @@ void MXFInFileEditProcessor::Impl::initialize()
         holder.m_trackInfo = fileTrack;
         holder.m_indexer = m_containerHelper->essenceContainerIndexer(fileTrack->m_trackID);
         holder.m_elementReader = m_containerHelper->createElementReader(fileTrack->m_trackID, m_editRate);
-        KIV_ENFORCE(!holder.m_elementReader->isCustomWrapped(), InvalidFormat,
-                    L"Vantrel doesn't support in-file editing of custom wrapped essence.");
+        KIV_REQUIRE(!holder.m_elementReader->isCustomWrapped(), InvalidFormat,
+                    L"Vantrel doesn't support in-file editing of custom wrapped essence. Make a new file of the edit "
+                    L"with a rewrap instead.");
         buildValidation(holder, input);
     }
     m_initialized = true;
@@ -441,7 +446,7 @@ ElementReader::EditUnit MXFInFileEditProcessor::Impl::nextStoredElement(TrackEle
         holder.m_nextStored ? *std::exchange(holder.m_nextStored, std::nullopt) : holder.m_elementReader->read();
     if (stored.numberOfEditUnits != 0)
         holder.m_nextStored = holder.m_elementReader->read();
-    KIV_ENFORCE(stored.numberOfEditUnits != 0, NotEnoughData,
+    KIV_REQUIRE(stored.numberOfEditUnits != 0, NotEnoughData,
                 L"MXFInFileEditProcesor reached the end of the container being edited on a track with ID '"
                     << holder.m_trackInfo->m_trackID << L"' in MaterialPackage after writing "
                     << m_processedEditUnits.load() << L" edit units.");
@@ -459,8 +464,9 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planEssenceElement(Tra
     }
 
     const ElementReader::EditUnit stored = nextStoredElement(holder);
-    KIV_ENFORCE(stored.numberOfEditUnits == 1 && stored.data, OperationNotAllowed,
-                L"Vantrel doesn't support editing ClipWrapped essence containers.");
+    KIV_REQUIRE(stored.numberOfEditUnits == 1 && stored.data, OperationNotAllowed,
+                L"Vantrel doesn't support editing ClipWrapped essence containers. Make a new file of the edit with a "
+                L"rewrap instead.");
     const MXF::SDK::KLV::Packet& packet = *stored.data;
 
     ElementWrite element;
@@ -475,10 +481,11 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planEssenceElement(Tra
     const bool fits = newSize == space || newSize + KLV_KEY_LENGTH < space;
     // The length field keeps its place and its size, so it must be able to hold the new length.
     const bool lengthFits = MXF::SDK::ByteCoders::minimumBERSize(newSize) <= packet.berLength();
-    KIV_ENFORCE(fits && lengthFits, InvalidElement,
+    KIV_REQUIRE(fits && lengthFits, InvalidElement,
                 L"Written edit unit size is too large. The new element of "
                     << newSize << L" bytes does not fit the " << space
-                    << L" bytes of the stored element and the fill after it.");
+                    << L" bytes of the stored element and the fill after it: code the input's pictures at the file's "
+                       L"size, or make a new file of the edit with a rewrap.");
 
     element.offset = packet.keyAbsoluteOffset() + KLV_KEY_LENGTH;
     element.head.resize(packet.berLength());
@@ -504,7 +511,7 @@ std::uint64_t MXFInFileEditProcessor::Impl::paddedSpace(TrackElementReaderHolder
                 holder.m_indexer->deltaEntryIndex(bodyOffset, static_cast<std::uint64_t>(stored.containerEditUnit),
                                                   deltaIndex);
         }
-        KIV_ENFORCE(!*holder.m_hasFillIndexed, OperationNotAllowed,
+        KIV_REQUIRE(!*holder.m_hasFillIndexed, OperationNotAllowed,
                     L"Cannot update VBE essence element padded with FillItem because FillItem is indexed.");
         space += next->klvLength();
         offset = next->endAbsoluteOffset();
@@ -525,10 +532,10 @@ std::optional<ElementWrite> MXFInFileEditProcessor::Impl::planSoundEssenceElemen
         return std::nullopt;
     }
     const ElementReader::EditUnit stored = nextStoredElement(holder);
-    KIV_ENFORCE(stored.data.has_value(), NotEnoughData, L"Not enough data in the target container.");
+    KIV_REQUIRE(stored.data.has_value(), NotEnoughData, L"Not enough data in the target container.");
     const MXF::SDK::KLV::Packet& packet = *stored.data;
     const std::uint64_t length = packet.length();
-    KIV_ENFORCE(length % bytesPerSample == 0, InvalidElement,
+    KIV_REQUIRE(length % bytesPerSample == 0, InvalidElement,
                 L"Container sound edit unit " << stored.containerEditUnit << L" of size " << length
                                               << L" bytes is not aligned to the sample size " << bytesPerSample
                                               << L".");

@@ -46,7 +46,7 @@ StagedEdit::StagedEdit(const std::wstring& targetPath)
         std::error_code ignored;
         m_descriptor = unnamedFileIn(std::filesystem::temp_directory_path(ignored));
     }
-    KIV_ENFORCE(m_descriptor >= 0, IOError,
+    KIV_REQUIRE(m_descriptor >= 0, IOError,
                 L"Failed to make a file for the bytes of the edit beside the target ("
                     << System::errorMessage(besideTarget) << L") or among the temporary files ("
                     << System::errorMessage(errno) << L").");
@@ -75,7 +75,7 @@ void StagedEdit::writeAt(std::uint64_t offset, const void* data, std::size_t siz
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size != 0) {
         const ssize_t written = TEMP_FAILURE_RETRY(::pwrite(m_descriptor, bytes, size, static_cast<off_t>(offset)));
-        KIV_ENFORCE(written > 0, IOError,
+        KIV_REQUIRE(written > 0, IOError,
                     L"Failed to keep " << size << L" bytes of the edit aside: " << System::errorMessage(errno) << L".");
         bytes += written;
         offset += static_cast<std::uint64_t>(written);
@@ -88,7 +88,7 @@ void StagedEdit::readAt(std::uint64_t offset, void* data, std::size_t size)
     auto* bytes = static_cast<std::uint8_t*>(data);
     while (size != 0) {
         const ssize_t done = TEMP_FAILURE_RETRY(::pread(m_descriptor, bytes, size, static_cast<off_t>(offset)));
-        KIV_ENFORCE(done > 0, IOError,
+        KIV_REQUIRE(done > 0, IOError,
                     L"Failed to read back "
                         << size << L" bytes of the edit: "
                         << (done == 0 ? std::wstring(L"the file is shorter") : System::errorMessage(errno)) << L".");
@@ -120,7 +120,7 @@ void StagedEdit::keepOriginals(MXF::SDK::DataIO::RandomAccessDataSource& origina
     m_originalsOffset = m_stagedBytes;
     for (const Write& write : m_writes) {
         m_buffer.resize(write.size);
-        KIV_ENFORCE(original.seek(write.targetOffset) == write.targetOffset &&
+        KIV_REQUIRE(original.seek(write.targetOffset) == write.targetOffset &&
                         original.read(m_buffer.data(), write.size) == write.size,
                     IOError,
                     L"Failed to read the " << write.size << L" bytes of the target at offset " << write.targetOffset
@@ -134,7 +134,7 @@ void StagedEdit::putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std:
     for (const Write& write : m_writes) {
         m_buffer.resize(write.size);
         readAt(base + write.stagedOffset, m_buffer.data(), m_buffer.size());
-        KIV_ENFORCE(target.seek(write.targetOffset) == write.targetOffset, IOError,
+        KIV_REQUIRE(target.seek(write.targetOffset) == write.targetOffset, IOError,
                     L"Failed to seek the edited file to position " << write.targetOffset << L".");
         target.write(m_buffer.data(), m_buffer.size());
     }

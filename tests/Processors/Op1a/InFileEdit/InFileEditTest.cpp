@@ -327,6 +327,11 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
          .insert = vc3Insert,
          .file = vc3File,
          .message = {L"Expecting one and only one media file path"}},
+        {.name = "of sound wrapped as AES3",
+         .insert = {.coding = ClipCoding::D10, .frames = 10, .timecode = "01:00:00:00"},
+         .file = {.coding = ClipCoding::D10, .frames = 50},
+         .message = {L"Vantrel doesn't support in-file editing of AES3 ST331 sound elements. The file's sound is "
+                     L"wrapped as AES3: make a new file of the edit with a rewrap instead."}},
         {.name = "of another coding",
          .insert = {.coding = ClipCoding::ProRes, .frames = 10},
          .file = vc3File,
