@@ -9,6 +9,7 @@
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/DataIO/JobMarks.h"
 #include "Kiv/Log.h"
+#include "Kiv/Utilities/System.h"
 #include "Model/TrackCast.h"
 #include "Processors/Picture/HeadFrameChain.h"
 #include "Processors/Picture/HeadFrameImage.h"
@@ -230,7 +231,10 @@ void HeadFrameExtractorProcessor::processHeadframeElementUnit(DataIO::ElementUni
     // Until its clip is finished, which takes the mark away.
     Kiv::DataIO::JobMarks::markUnfinished(path);
     file.write(jpeg.m_buffer, jpeg.m_size);
-    KIV_ENFORCE(file.close(), IOError, L"Couldn't finish writing the head frame \"" << path << L"\".");
+    if (!file.close()) {
+        const std::wstring reason = Kiv::Utilities::System::lastErrorMessage();
+        KIV_THROW(IOError, L"Couldn't finish writing the head frame \"" << path << L"\": " << reason << L".");
+    }
 
     m_headFrameDone = m_writtenImagesCount != 0 || m_headFrameOffset <= m_firstFrameOffset;
     ++m_writtenImagesCount;

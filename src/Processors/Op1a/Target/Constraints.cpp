@@ -68,13 +68,17 @@ void checkARDZDFHDF(const AssetInfo& assetInfo, std::uint32_t channels)
 {
     if (const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(assetInfo, 0)) {
         const PictureEssenceEncodingFamily family = PictureTrackInfoHandler::essenceEncodingFamily(*picture);
-        KIV_ENFORCE(
+        KIV_REQUIRE(
             family == PICTUREESSENCEENCODINGFAMILY_MPEG_2 || family == PICTUREESSENCEENCODINGFAMILY_MPEG4_PART_10,
-            InvalidFormat, L"The ARD_ZDF_HDF specification enforces the usage of either XDCAM-HD or AVC media.");
+            InvalidFormat,
+            L"The ARD_ZDF_HDF specification enforces the usage of either XDCAM-HD or AVC media. The target's pictures "
+            L"are "
+                << family << L": give the target an XDCAM-HD or AVC label, or leave the ARD_ZDF_HDF template out.");
     }
-    KIV_ENFORCE(channels == 8 || channels == 16, InvalidFormat,
+    KIV_REQUIRE(channels == 8 || channels == 16, InvalidFormat,
                 L"Incorrect number of audio channels provided for ARD_ZDF_HDF specification compliance. The "
-                L"specification only allows for exactly 8 or 16 channels.");
+                L"specification only allows for exactly 8 or 16 channels. The target would have "
+                    << channels << L": give it 8 or 16 sound tracks of one channel (TargetAudioChannelStructure).");
     checkARDZDFSoundTracks(assetInfo, L"ARD ZDF HDF", 24);
 }
 
@@ -84,12 +88,15 @@ void checkARDZDFSDF(const AssetInfo& assetInfo, std::uint32_t channels)
         const PictureEssenceEncodingFamily family = PictureTrackInfoHandler::essenceEncodingFamily(*picture);
         const bool isD10 =
             family == PICTUREESSENCEENCODINGFAMILY_MPEG_2 && PictureTrackInfoHandler::isD10Compatible(*picture);
-        KIV_ENFORCE(family == PICTUREESSENCEENCODINGFAMILY_DV || isD10, InvalidFormat,
-                    L"The ARD_ZDF_SDF specification enforces the usage of either DV or D-10 media.");
+        KIV_REQUIRE(family == PICTUREESSENCEENCODINGFAMILY_DV || isD10, InvalidFormat,
+                    L"The ARD_ZDF_SDF specification enforces the usage of either DV or D-10 media. The target's "
+                    L"pictures are "
+                        << family << L": give the target a DV or D-10 label, or leave the ARD_ZDF_SDF template out.");
     }
-    KIV_ENFORCE(channels == 8, InvalidFormat,
+    KIV_REQUIRE(channels == 8, InvalidFormat,
                 L"Incorrect number of audio channels provided for ARD_ZDF_SDF specification compliance. The "
-                L"specification only allows for exactly 8 channels.");
+                L"specification only allows for exactly 8 channels. The target would have "
+                    << channels << L": give it 8 sound tracks of one channel (TargetAudioChannelStructure).");
     checkARDZDFSoundTracks(assetInfo, L"ARD ZDF SDF", 16);
 }
 
@@ -97,28 +104,32 @@ void checkIMFSound(const AssetInfo& assetInfo, const SoundTrackInfo& sound)
 {
     const bool hasLabels = assetInfo.m_multiChannelAudioInfo ||
                            Utilities::isFeatureActive(Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019);
-    KIV_ENFORCE(hasLabels, NotEnoughData,
+    KIV_REQUIRE(hasLabels, NotEnoughData,
                 L"As per section 5.3.6.1 @ SMPTE ST 2067-2:2016, in order to create an IMF Track file it is required "
-                L"that the media contains SMPTE ST 377-4 Multi Channel Audio metadata.");
-    KIV_ENFORCE(sound.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED,
+                L"that the media contains SMPTE ST 377-4 Multi Channel Audio metadata. The sound names no channel "
+                L"labels: give the input's sound tracks physical source tracks, whose channels the labels take.");
+    KIV_REQUIRE(sound.m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED,
                 InvalidFormat,
                 L"As per section 5.3.2.1 @ SMPTE ST 2067-2:2016, only uncompressed PCM audio is supported when IMF "
                 L"Track File target preset is activated.");
-    KIV_ENFORCE(sound.m_audioSamplingRate == 48000 || sound.m_audioSamplingRate == 96000, InvalidFormat,
+    KIV_REQUIRE(sound.m_audioSamplingRate == 48000 || sound.m_audioSamplingRate == 96000, InvalidFormat,
                 L"As per section 5.3.2.2 @ SMPTE ST 2067-2:2016, only 48KHz or 96 KHz PCM audio is supported when IMF "
-                L"Track File target preset is activated.");
-    KIV_ENFORCE(sound.m_quantizationBits == 24, InvalidFormat,
+                L"Track File target preset is activated. The sound is sampled at "
+                    << sound.m_audioSamplingRate << L" Hz.");
+    KIV_REQUIRE(sound.m_quantizationBits == 24, InvalidFormat,
                 L"As per section 5.3.2.3 @ SMPTE ST 2067-2:2016, only 24-bit PCM audio is supported when IMF Track "
-                L"File target preset is activated.");
+                L"File target preset is activated. The sound has "
+                    << sound.m_quantizationBits << L" bits: give the target a sound label of 24 bits.");
 }
 
 void checkIMFTrackFile(const AssetInfo& assetInfo)
 {
-    KIV_ENFORCE(assetInfo.m_tracks.size() == 1, OperationNotAllowed,
+    KIV_REQUIRE(assetInfo.m_tracks.size() == 1, OperationNotAllowed,
                 L"As per section 5.1.3 @ SMPTE ST 2067-5:2013, only one essence track can be wrapped per file, when "
-                L"the IMF Track File Target Preset is applied.");
+                L"the IMF Track File Target Preset is applied. The target has "
+                    << assetInfo.m_tracks.size() << L" tracks: make a track file of each.");
     if (const PictureTrackInfo_const_ptr picture = AssetInfoHandler::pictureTrack(assetInfo, 0)) {
-        KIV_ENFORCE(PictureTrackInfoHandler::allowedAsIMFTrack(*picture), InvalidFormat,
+        KIV_REQUIRE(PictureTrackInfoHandler::allowedAsIMFTrack(*picture), InvalidFormat,
                     L"Unsupported essence kind '"
                         << PictureTrackInfoHandler::essenceEncodingFamily(*picture)
                         << L"' to wrap as IMF Track File. Only SMPTE ST 2067-20:2016, SMPTE ST 2067-21:2016 or SMPTE "
@@ -164,8 +175,9 @@ void MXFTargetProcessor::activateConstraints(const ContainerConstraints& constra
         } else if (auto preset = std::dynamic_pointer_cast<const TargetAudioChannelStructure>(constraint)) {
             activateAudioPreset(std::move(preset));
         } else if (auto customizer = std::dynamic_pointer_cast<const SingleItemMXFCustomizer>(constraint)) {
-            KIV_ENFORCE(m_mxfCustomizer == nullptr, OperationNotAllowed,
-                        L"Only one SingleItemMXFCustomizer preset is allowed.");
+            KIV_REQUIRE(m_mxfCustomizer == nullptr, OperationNotAllowed,
+                        L"Only one SingleItemMXFCustomizer preset is allowed. The target's presets give more: "
+                        L"leave one.");
             m_mxfCustomizer = std::move(customizer);
         }
     }
@@ -173,17 +185,22 @@ void MXFTargetProcessor::activateConstraints(const ContainerConstraints& constra
 
 void MXFTargetProcessor::activateAudioPreset(std::shared_ptr<const TargetAudioChannelStructure> preset)
 {
-    KIV_ENFORCE(m_audioPreset == nullptr, OperationNotAllowed,
-                L"Only one TargetAudioChannelStructure preset is allowed.");
+    KIV_REQUIRE(m_audioPreset == nullptr, OperationNotAllowed,
+                L"Only one TargetAudioChannelStructure preset is allowed. The target's presets give more: leave one.");
     const std::uint64_t channels = std::uint64_t{preset->m_numberOfAudioTracks} * preset->m_channelsPerAudioTrack;
-    KIV_ENFORCE(channels <= maximumSoundChannels, OperationNotAllowed,
-                L"Audio presets exceeds maximum number of channels allowed.");
+    KIV_REQUIRE(channels <= maximumSoundChannels, OperationNotAllowed,
+                L"Audio presets exceeds maximum number of channels allowed. The TargetAudioChannelStructure gives "
+                    << preset->m_numberOfAudioTracks << L" tracks of " << preset->m_channelsPerAudioTrack
+                    << L" channels, and a file holds at most " << maximumSoundChannels << L".");
 
     for (std::size_t i = 0; const SoundTrackInfo_const_ptr track = AssetInfoHandler::soundTrack(*m_assetInfo, i); ++i) {
         const bool isMPEG =
             track->m_soundEssenceWrapping == SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_MPEG_ST381_2;
-        KIV_ENFORCE(isMPEG || preset->m_channelsPerAudioTrack == track->m_channelsCount, OperationNotAllowed,
-                    L"Preset channels per track don't match the ones in the audio trackInfo");
+        KIV_REQUIRE(isMPEG || preset->m_channelsPerAudioTrack == track->m_channelsCount, OperationNotAllowed,
+                    L"Preset channels per track don't match the ones in the audio trackInfo. The "
+                    L"TargetAudioChannelStructure gives "
+                        << preset->m_channelsPerAudioTrack << L" channels a track, and sound track " << i << L" has "
+                        << track->m_channelsCount << L".");
     }
     m_audioPreset = std::move(preset);
 }
@@ -191,13 +208,15 @@ void MXFTargetProcessor::activateAudioPreset(std::shared_ptr<const TargetAudioCh
 void MXFTargetProcessor::preCheckSetupParameters()
 {
     const AssetInfo& assetInfo = *m_assetInfo;
-    KIV_ENFORCE(!assetInfo.m_tracks.empty(), InvalidFormat,
-                L"MXFTargetProcessor does not support asset info without tracks.");
-    KIV_ENFORCE(AssetInfoHandler::pictureTracksCount(assetInfo) <= 1, InvalidFormat,
-                L"MXFTargetProcessor does not support more than 1 picture track.");
+    KIV_REQUIRE(!assetInfo.m_tracks.empty(), InvalidFormat,
+                L"MXFTargetProcessor does not support asset info without tracks. The target would have no track.");
+    KIV_REQUIRE(AssetInfoHandler::pictureTracksCount(assetInfo) <= 1, InvalidFormat,
+                L"MXFTargetProcessor does not support more than 1 picture track. The target would have "
+                    << AssetInfoHandler::pictureTracksCount(assetInfo) << L".");
     const std::uint32_t soundChannels = AssetInfoHandler::soundChannelsCount(assetInfo);
-    KIV_ENFORCE(soundChannels <= maximumSoundChannels, InvalidFormat,
-                L"MXFTargetProcessor does not support more than 64 sound channels.");
+    KIV_REQUIRE(soundChannels <= maximumSoundChannels, InvalidFormat,
+                L"MXFTargetProcessor does not support more than 64 sound channels. The target would have "
+                    << soundChannels << L".");
 
     const std::uint32_t writtenChannels = m_audioPreset ? m_audioPreset->m_numberOfAudioTracks : soundChannels;
     if (applyARDZDFHDFConstraints())

@@ -164,9 +164,13 @@ EssenceAnalyzer_ptr MXFTargetProcessor::createWaveAnalyzerForSoundTrack(SoundTra
 void MXFTargetProcessor::enforceARDZDFSampleSize(std::uint16_t bitsPerSample) const
 {
     if (applyARDZDFHDFConstraints())
-        KIV_ENFORCE(bitsPerSample == 24, InvalidFormat, L"The ARD_ZDF_HDF specification requires 24 bit audio.");
+        KIV_REQUIRE(bitsPerSample == 24, InvalidFormat,
+                    L"The ARD_ZDF_HDF specification requires 24 bit audio. The target's sound has "
+                        << bitsPerSample << L" bits: give the target a sound label of 24 bits.");
     else if (applyARDZDFSDFConstraints())
-        KIV_ENFORCE(bitsPerSample == 16, InvalidFormat, L"The ARD_ZDF_SDF specification requires 16 bit audio.");
+        KIV_REQUIRE(bitsPerSample == 16, InvalidFormat,
+                    L"The ARD_ZDF_SDF specification requires 16 bit audio. The target's sound has "
+                        << bitsPerSample << L" bits: give the target a sound label of 16 bits.");
 }
 
 EssenceAnalyzer_ptr
