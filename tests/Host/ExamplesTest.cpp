@@ -1,3 +1,4 @@
+#include "tests/Support/CheckText.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -50,7 +52,14 @@ Outcome runExample(const std::string& example, const std::string& arguments, con
                                             bound);
     EXPECT_TRUE(result.ended) << example << " " << arguments << " had not ended after " << bound.count()
                               << " minutes, and was killed";
-    return {result.exitCode, readFile(folder.file("out")), readFile(folder.file("err"))};
+    const std::string err = readFile(folder.file("err"));
+    // What the library tells a host is shown to its user here, who must read no code in it. The examples lead their
+    // lines with tags of their own.
+    static const std::regex tag("^(error|warning|cancelling|usage): ");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        expectNoCode(wide(std::regex_replace(line, tag, "")));
+    return {result.exitCode, readFile(folder.file("out")), err};
 }
 
 TEST(Describe, PrintsWellFormedXMLThatAgreesWithFfprobe)

@@ -1,3 +1,4 @@
+#include "tests/Support/CheckText.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
@@ -13,7 +14,6 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,7 +29,6 @@ using namespace TestSupport;
 using namespace Vantrel;
 using DataIO::QVElementUnit;
 using testing::HasSubstr;
-using testing::Not;
 
 /// A host that takes one track of the input.
 class ChoosingTrack final : public ISourceCreationListener {
@@ -481,12 +480,7 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
                 EXPECT_THAT(message, HasSubstr(part));
             // No condition of the code, class or call of the library's own, such as "!m_started: " or
             // "analysed: " ahead of the sentence.
-            for (const wchar_t* code : {L"::", L"(): ", L" == ", L" != ", L"->", L" && ", L" || "})
-                EXPECT_THAT(message, Not(HasSubstr(code)));
-            const std::wstring head = message.substr(0, message.find(L": "));
-            EXPECT_FALSE(head.size() < message.size() && head.find(L' ') == head.npos &&
-                         (std::iswlower(head.front()) || head.front() == L'!'))
-                << narrow(message);
+            expectNoCode(message);
         }
         for (std::thread& pusher : std::exchange(pushers, {}))
             pusher.join();

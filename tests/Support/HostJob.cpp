@@ -1,5 +1,6 @@
 #include "tests/Support/HostJob.h"
 
+#include "tests/Support/CheckText.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/LibraryTest.h"
 
@@ -90,20 +91,34 @@ void HostJob::cut(Core::Rational start, Core::Rational length)
 }
 
 MediaSession& HostJob::session()
-{
+try {
     if (!m_session)
         m_session = IOFactory::getInstance().createMediaSession(job);
     return *m_session;
+} catch (const Exceptions::BaseException& failure) {
+    expectNoCode(failure.message());
+    throw;
 }
 
 ChainProcessing::ChainManager& HostJob::manager()
-{
+try {
     if (!m_manager) {
         m_manager = IOFactory::getInstance().createChainManager(session(), L"Test");
         m_manager->setEventNotifier(this, hangInterval, progressInterval);
         m_manager->setMemoryProfileMode(memoryProfile);
     }
     return *m_manager;
+} catch (const Exceptions::BaseException& failure) {
+    expectNoCode(failure.message());
+    throw;
+}
+
+HostJob::Result HostJob::run()
+try {
+    return manager().run();
+} catch (const Exceptions::BaseException& failure) {
+    expectNoCode(failure.message());
+    throw;
 }
 
 void HostJob::complete()
@@ -117,7 +132,13 @@ std::string HostJob::describe()
 {
     MetadataExtractor extractor;
     extractor.setEventNotifier(this, hangInterval);
-    const IEssenceInfo_ptr essenceInfo = extractor.extract(session(), false);
+    IEssenceInfo_ptr essenceInfo;
+    try {
+        essenceInfo = extractor.extract(session(), false);
+    } catch (const Exceptions::BaseException& failure) {
+        expectNoCode(failure.message());
+        throw;
+    }
     const unsigned char* xml = nullptr;
     std::size_t size = 0;
     essenceInfo->essenceInfoXML(xml, size);
@@ -148,6 +169,7 @@ void HostJob::onProgress(const IProgress& report, Core::Int64 sourceDuration)
 void HostJob::onWarning(const IWarning& warning)
 {
     warnings.push_back(warning.asString());
+    expectNoCode(warnings.back());
 }
 
 void HostJob::onStateUpdate(const ProcessingState& state)

@@ -48,7 +48,8 @@ public:
     Vantrel::MediaSession& session();
     Vantrel::ChainProcessing::ChainManager& manager();
 
-    Result run() { return manager().run(); }
+    /// A refusal on the way, and every warning, must be told in words: the test fails where one shows code.
+    Result run();
 
     /// Fails the test, with the library's message, unless the job completes.
     void complete();
