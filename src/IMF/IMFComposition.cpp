@@ -118,7 +118,8 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                                                 bool flag, AssetInfo& assetInfo)
 {
     KIV_REQUIRE(cpl.segmentsCount() == 1, NotImplemented,
-                L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
+                L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment. This one has "
+                    << cpl.segmentsCount() << L": the library plays compositions of one segment.");
     auto editList = std::make_shared<EditList::EditListInfo>();
     if (const CPL::CompositionTimecode* timecode = cpl.compositionTimecode()) {
         editList->setStartTimeCode(MXF::SDK::Utils::TimeCode(timecode->timecodeRate(), timecode->toFrameCounter(),
@@ -144,12 +145,17 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             KIV_REQUIRE(trackFileResource != nullptr, InvalidElement,
                         L"IMFAssetInfoExtractor supports only sequences referencing TrackFileResource.");
             KIV_REQUIRE(trackFileResource->repeatCount() == nullptr || *trackFileResource->repeatCount() == 1,
-                        NotImplemented, L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
+                        NotImplemented,
+                        L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1. The Resource '"
+                            << trackFileResource->id().urn() << L"' gives "
+                            << (trackFileResource->repeatCount() ? *trackFileResource->repeatCount() : 1) << L".");
             const Rational32 resourceEditRate =
                 trackFileResource->editRate() ? toRational32(*trackFileResource->editRate(),
                                                              L"the Resource '" + trackFileResource->id().urn() + L"'")
                                               : track->editRate();
-            KIV_REQUIRE(resourceEditRate > 0, InvalidValue, L"TrackFileResource's EditRate shall be greater than 0.");
+            KIV_REQUIRE(resourceEditRate > 0, InvalidValue,
+                        L"TrackFileResource's EditRate shall be greater than 0. The Resource '"
+                            << trackFileResource->id().urn() << L"' gives " << resourceEditRate << L".");
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
             clip->setLength(Core::convertUnitsToSeconds(trackFileResource->intrinsicDuration(), resourceEditRate));
 

@@ -4,6 +4,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Basic/EnumHelper.h"
 #include "Utilities/FeatureRegistry.h"
 
 #include <Vantrel/Features.h>
@@ -72,8 +73,9 @@ void checkARDZDFHDF(const AssetInfo& assetInfo, std::uint32_t channels)
             family == PICTUREESSENCEENCODINGFAMILY_MPEG_2 || family == PICTUREESSENCEENCODINGFAMILY_MPEG4_PART_10,
             InvalidFormat,
             L"The ARD_ZDF_HDF specification enforces the usage of either XDCAM-HD or AVC media. The target's pictures "
-            L"are "
-                << family << L": give the target an XDCAM-HD or AVC label, or leave the ARD_ZDF_HDF template out.");
+            L"are coded as "
+                << Kiv::Basic::enumToWString(picture->m_pictureEssenceEncoding)
+                << L": give the target an XDCAM-HD or AVC label, or leave the ARD_ZDF_HDF template out.");
     }
     KIV_REQUIRE(channels == 8 || channels == 16, InvalidFormat,
                 L"Incorrect number of audio channels provided for ARD_ZDF_HDF specification compliance. The "
@@ -90,8 +92,9 @@ void checkARDZDFSDF(const AssetInfo& assetInfo, std::uint32_t channels)
             family == PICTUREESSENCEENCODINGFAMILY_MPEG_2 && PictureTrackInfoHandler::isD10Compatible(*picture);
         KIV_REQUIRE(family == PICTUREESSENCEENCODINGFAMILY_DV || isD10, InvalidFormat,
                     L"The ARD_ZDF_SDF specification enforces the usage of either DV or D-10 media. The target's "
-                    L"pictures are "
-                        << family << L": give the target a DV or D-10 label, or leave the ARD_ZDF_SDF template out.");
+                    L"pictures are coded as "
+                        << Kiv::Basic::enumToWString(picture->m_pictureEssenceEncoding)
+                        << L": give the target a DV or D-10 label, or leave the ARD_ZDF_SDF template out.");
     }
     KIV_REQUIRE(channels == 8, InvalidFormat,
                 L"Incorrect number of audio channels provided for ARD_ZDF_SDF specification compliance. The "
@@ -190,8 +193,9 @@ void MXFTargetProcessor::activateAudioPreset(std::shared_ptr<const TargetAudioCh
     const std::uint64_t channels = std::uint64_t{preset->m_numberOfAudioTracks} * preset->m_channelsPerAudioTrack;
     KIV_REQUIRE(channels <= maximumSoundChannels, OperationNotAllowed,
                 L"Audio presets exceeds maximum number of channels allowed. The TargetAudioChannelStructure gives "
-                    << preset->m_numberOfAudioTracks << L" tracks of " << preset->m_channelsPerAudioTrack
-                    << L" channels, and a file holds at most " << maximumSoundChannels << L".");
+                    << channels << L" (" << preset->m_numberOfAudioTracks << L" tracks of "
+                    << preset->m_channelsPerAudioTrack << L"), and a file holds at most " << maximumSoundChannels
+                    << L".");
 
     for (std::size_t i = 0; const SoundTrackInfo_const_ptr track = AssetInfoHandler::soundTrack(*m_assetInfo, i); ++i) {
         const bool isMPEG =

@@ -34,18 +34,19 @@ void replaceMediaFilePath(FileBasedAsset& asset, const std::wstring& path)
 void checkNexioURL(const wchar_t* url)
 {
     constexpr std::size_t longestName = 32;
-    KIV_ENFORCE(QVPathUtils::isFTPURL(url), OperationNotAllowed,
+    KIV_REQUIRE(QVPathUtils::isFTPURL(url), OperationNotAllowed,
                 L"Expecting an FTP path as target asset media file path for Nexio target device. Received '"
-                    << URLParsing::withoutCredentials(url) << L"' instead.");
+                    << URLParsing::withoutCredentials(url)
+                    << L"' instead: a Nexio server takes its files over FTP, so give the target an ftp:// URL.");
 
     const std::wstring path = URLParsing::parseUrl(url).m_path;
-    KIV_ENFORCE(std::ranges::count(path, L'/') == 1, OperationNotAllowed,
+    KIV_REQUIRE(std::ranges::count(path, L'/') == 1, OperationNotAllowed,
                 L"Expecting the target path provided for the Nexio target device to write the MXF file in the FTP root "
                 L"folder. Received '"
                     << path << L"' instead.");
 
     const std::wstring stem = path.substr(0, path.rfind(L'.')).substr(1);
-    KIV_ENFORCE(stem.size() <= longestName, OperationNotAllowed,
+    KIV_REQUIRE(stem.size() <= longestName, OperationNotAllowed,
                 L"Cannot write the operation result to the requested target FTP url for a Nexio server, as it exceeds "
                 L"32 characters. Received '"
                     << path << L"'.");
