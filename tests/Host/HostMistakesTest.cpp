@@ -447,6 +447,11 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          [](HostJob& job) { job.target().videoTemplate(L"IEC-DV - 576i/25 "); },
          Exceptions::InvalidValue("").errorCode(),
          {L"Unsupported edit rate in Encoding label extension. The label gives '25 '."}},
+        {"a class that the label's family lacks",
+         [](HostJob& job) { job.target().videoTemplate(L"XDCAM-EX 50 - 1080i/25"); },
+         Exceptions::InvalidLabel("").errorCode(),
+         {L"Invalid labelClass for XDCAM_EX target computation. The label gives the class \"50\": XDCAM-EX codes at "
+          L"35 and 25."}},
         {"a settings file that is not there",
          [&](HostJob&) {
              Utilities::KivInitializer::getInstance().initializeSettings(wide(folder.file("settings.xml")));

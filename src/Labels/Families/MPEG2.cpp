@@ -55,7 +55,9 @@ bool computeIMX(const EncodingLabelTokens& tokens, const RasterTemplate& raster,
 
 bool computeXDCAM_EX(const EncodingLabelTokens& tokens, const RasterTemplate& raster, PictureTrackInfo& target)
 {
-    KIV_ENFORCE(tokens.labelClass == L"35", InvalidLabel, L"Invalid labelClass for XDCAM_EX target computation.");
+    KIV_REQUIRE(tokens.labelClass == L"35", InvalidLabel,
+                L"Invalid labelClass for XDCAM_EX target computation. The label gives the class \""
+                    << tokens.labelClass << L"\": XDCAM-EX codes at 35 and 25.");
     setCoding(target, ASSETINFO_PICTUREESSENCEENCODING_XDCAM_EX_35, YUV_420_8);
     return applyRules(xdcamEX35, raster, target);
 }

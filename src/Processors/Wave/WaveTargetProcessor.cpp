@@ -137,7 +137,7 @@ WaveTargetProcessor::WaveTargetProcessor(const MediaSessionInternal& session, st
         const SoundTrackInfo_const_ptr sound = AssetInfoHandler::soundTrack(*m_assetInfo, index);
         KIV_ENFORCE(sound != nullptr, InvalidState, L"Non sound track received in WaveTargetProcessor.");
         // Pre-charge, as that of a long-GOP cut's sound, is left out of the file; one unknown or negative is refused.
-        KIV_ENFORCE(sound->m_framePreCharge && *sound->m_framePreCharge >= 0, OperationNotAllowed,
+        KIV_REQUIRE(sound->m_framePreCharge && *sound->m_framePreCharge >= 0, OperationNotAllowed,
                     L"Pre-charge is not allowed.");
     }
     m_resultingAsset->assetKind(AssetKind::WAVE_MEDIA_ASSET);
@@ -161,13 +161,16 @@ void WaveTargetProcessor::activateConstraints(const ContainerConstraints& constr
 
 void WaveTargetProcessor::activateAudioPreset(std::shared_ptr<const AudioPreset> audioPreset)
 {
-    KIV_ENFORCE(m_audioPreset == nullptr, OperationNotAllowed,
-                L"Only one TargetAudioChannelStructure preset is allowed.");
+    KIV_REQUIRE(m_audioPreset == nullptr, OperationNotAllowed,
+                L"Only one TargetAudioChannelStructure preset is allowed. The target's presets give more: leave one.");
     for (const EssenceTrackInfo_ptr& track : m_assetInfo->m_tracks) {
         const auto* const sound = dynamic_cast<const SoundTrackInfo*>(track.get());
         if (sound && sound->m_soundEssenceWrapping != SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_MPEG_ST381_2) {
-            KIV_ENFORCE(audioPreset->m_channelsPerAudioTrack == sound->m_channelsCount, OperationNotAllowed,
-                        L"Preset channels per track don't match the ones in the audio trackInfo");
+            KIV_REQUIRE(audioPreset->m_channelsPerAudioTrack == sound->m_channelsCount, OperationNotAllowed,
+                        L"Preset channels per track don't match the ones in the audio trackInfo. The "
+                        L"TargetAudioChannelStructure gives "
+                            << audioPreset->m_channelsPerAudioTrack << L" channels a track, and the target's sound "
+                            << sound->m_channelsCount << L".");
         }
     }
     m_audioPreset = std::move(audioPreset);
@@ -226,7 +229,7 @@ void WaveTargetProcessor::setupInputSource(std::size_t trackIndex)
     const bool writable =
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED ||
         sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_DOLBY_E;
-    KIV_ENFORCE(writable, InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
+    KIV_REQUIRE(writable, InvalidFormat, L"Encoding must be either UNCOMPRESSED or DolbyE.");
 
     // A track's name from the pattern may be the input's, which the target as a whole is not.
     const std::wstring path = fileName(trackIndex);
