@@ -132,7 +132,7 @@ void MXFInFileEditChainTargetProvider::customizeTargetSoundTracks(SoundTrackMapp
                 KIV_THROW(InvalidStructure,
                           L"De-interleaving input audio for in-file-editing is not supported. Input has "
                               << source->m_channelsCount << L" channels that can't be mapped into " << remaining
-                              << L" channels on the file being edited.");
+                              << L" channels on the file beeing edited.");
             // The target takes the file's description at its own width.
             const std::uint32_t channels = target->m_channelsCount;
             target->copySoundInfoFrom(*existing);
