@@ -484,8 +484,9 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
         EXPECT_THAT(outcome.err, testing::ContainsRegex("^error: The system refused a thread [^\n]*\\(Resource "
                                                         "temporarily unavailable\\)[^\n]*: the process is at its "
                                                         "limit of threads, or of memory for their stacks\\.\n$"));
-        if (std::string(row.example) == "convert")
+        if (std::string(row.example) == "convert") {
             EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+        }
     }
 }
 

@@ -545,8 +545,9 @@ TEST(AtomMediaTest, GrowingLongGOPFileIsReadAsFarAsItIsWrittenAndWholeOnceClosed
         // Reading stops at the footer pack: the flavour wraps its clip in one element, whose length stays zero
         // until the writer finishes it.
         const std::int64_t available = media->GetAvailableLength();
-        if (grown == path)
+        if (grown == path) {
             EXPECT_GT(available, 0);
+        }
         EXPECT_LE(available, 12);
         for (std::int64_t index = 0; index < available; ++index)
             EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
