@@ -760,6 +760,9 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
         // A master clip decodes its first picture for its head frame, which fails on its own where that is damaged.
         {5, true, noPictureStart},
     };
+    // The decoder of the head frame takes a few pictures beyond the first before it gives that back, so it may meet
+    // the damaged one before the atom's writer does: the job then fails as the decoder saw it.
+    const std::wstring headFrameDecoder = L"Edit unit 5 of the codec's input: An edit unit holds no picture.";
     const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 2});
     const std::string damaged = folder.file("damaged.mxf");
     for (const Case& row : cases) {
@@ -775,11 +778,15 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
             job.run();
             ADD_FAILURE() << "the job did not fail";
         } catch (const Exceptions::BaseException& failure) {
-            const bool isOfItsLayer = row.toAtoms
-                                          ? dynamic_cast<const Exceptions::MoravelException*>(&failure) != nullptr
-                                          : dynamic_cast<const Exceptions::MXFException*>(&failure) != nullptr;
-            EXPECT_TRUE(isOfItsLayer) << "a failure of code " << failure.errorCode();
-            EXPECT_THAT(failure.message(), HasSubstr(row.failure));
+            if (row.toAtoms && dynamic_cast<const Exceptions::CodecError*>(&failure) != nullptr) {
+                EXPECT_THAT(failure.message(), HasSubstr(headFrameDecoder));
+            } else {
+                const bool isOfItsLayer = row.toAtoms
+                                              ? dynamic_cast<const Exceptions::MoravelException*>(&failure) != nullptr
+                                              : dynamic_cast<const Exceptions::MXFException*>(&failure) != nullptr;
+                EXPECT_TRUE(isOfItsLayer) << "a failure of code " << failure.errorCode();
+                EXPECT_THAT(failure.message(), HasSubstr(row.failure));
+            }
         }
         EXPECT_FALSE(std::filesystem::exists(target) && !std::filesystem::is_directory(target));
         if (std::filesystem::is_directory(target)) {
