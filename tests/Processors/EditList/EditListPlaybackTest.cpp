@@ -274,7 +274,8 @@ TEST(EditListPlayback, PlaysClipsOfTwoSourcesInTheirOrderExactToTheFrameAndSampl
 
 std::optional<std::uint8_t> sitingOf(const std::string& path)
 {
-    const PictureTrackInfo& picture = *AssetInfoHandler::pictureTrack(*describeOp1a(path), 0);
+    const auto asset = describeOp1a(path);
+    const PictureTrackInfo& picture = *AssetInfoHandler::pictureTrack(*asset, 0);
     return picture.m_cdciData ? picture.m_cdciData->m_colorSiting : std::nullopt;
 }
 
