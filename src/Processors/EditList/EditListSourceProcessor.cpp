@@ -552,8 +552,7 @@ AssetInfo_const_ptr EditListSourceProcessor::outputAssetInfo() const
 void EditListSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
 {
     if (overrides != nullptr)
-        KIV_THROW(OperationNotAllowed, L"A composition takes no source overrides: what its clips leave out is filled "
-                                       L"from its label. Give them to a file that the composition is rendered into.");
+        KIV_THROW(OperationNotAllowed, L"EditListSourceProcessor doesn't support SourceOverrides.");
 }
 
 void EditListSourceProcessor::setHangDetectionInterval(std::chrono::milliseconds interval)

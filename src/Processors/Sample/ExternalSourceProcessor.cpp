@@ -168,7 +168,7 @@ AssetInfo_const_ptr ExternalSourceProcessor::outputAssetInfo() const
 
 void ExternalSourceProcessor::setOverrides(PresetsAndOverrides::SourceOverrides_const_ptr overrides)
 {
-    KIV_ENFORCE(overrides == nullptr, OperationNotAllowed, L"ExternalSourceProcessor doesn't support SourceOverrides.");
+    KIV_REQUIRE(overrides == nullptr, OperationNotAllowed, L"ExternalSourceProcessor doesn't support SourceOverrides.");
 }
 
 void ExternalSourceProcessor::forceDetectBoundedEditUnitSize(const BoundsDetectionRules&)

@@ -431,8 +431,7 @@ TEST(EditListSource, RefusesWhatItCannotDo)
         only.processor->setOverrides(std::make_shared<PresetsAndOverrides::SourceOverrides>());
         ADD_FAILURE() << "source overrides of a composition taken";
     } catch (const Exceptions::OperationNotAllowed& refused) {
-        EXPECT_STREQ(refused.message(), L"A composition takes no source overrides: what its clips leave out is filled "
-                                        L"from its label. Give them to a file that the composition is rendered into.");
+        EXPECT_STREQ(refused.message(), L"EditListSourceProcessor doesn't support SourceOverrides.");
     }
 
     ProcessorHarness harness(*only.processor);

@@ -3,6 +3,7 @@
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
+#include "PresetsAndOverrides/Parameters.h"
 #include "Processors/Sample/ExternalSourceProcessor.h"
 #include "Processors/Sample/ExternalTargetProcessor.h"
 #include "Sample/SampleBasedInputAsset.h"
@@ -137,6 +138,13 @@ TEST_F(ExternalSource, RefusesWhatItCannotDo)
                          L"TrackIndex was bigger than tracks count.");
     EXPECT_THROW_MESSAGE(processor.forceDetectBoundedEditUnitSize({}), Exceptions::OperationNotAllowed,
                          L"ExternalSourceProcessor doesn't support the ForceDetectBoundedEditUnitSize option.");
+    processor.setOverrides(nullptr);
+    try {
+        processor.setOverrides(std::make_shared<PresetsAndOverrides::SourceOverrides>());
+        ADD_FAILURE() << "source overrides of host samples taken";
+    } catch (const Exceptions::OperationNotAllowed& refused) {
+        EXPECT_STREQ(refused.message(), L"ExternalSourceProcessor doesn't support SourceOverrides.");
+    }
 
     ExternalSourceProcessor fresh(emptySession(), L"S", input);
     registerSink(fresh, 0);
