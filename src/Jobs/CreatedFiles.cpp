@@ -10,22 +10,37 @@
 #include <filesystem>
 #include <ranges>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace Vantrel {
 
 using MXF::SDK::Platform::pathOf;
 
 namespace {
 
-std::optional<Kiv::DataIO::FileIdentity> identityAt(const std::wstring& path)
+/// Of the plain file at the path itself, not of where a link there leads; nothing if the path holds no such file.
+std::optional<CreatedFiles::MadeFile> identityAt(const std::wstring& path)
 {
-    return Kiv::DataIO::FileIdentity::ofPlainFileAt(pathOf(path).string());
+    struct statx status;
+    if (::statx(AT_FDCWD, pathOf(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) !=
+            0 ||
+        !S_ISREG(status.stx_mode))
+        return std::nullopt;
+    CreatedFiles::MadeFile made{{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}};
+    if (status.stx_mask & STATX_BTIME) {
+        made.bornSeconds = status.stx_btime.tv_sec;
+        made.bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return made;
 }
 
 } // namespace
 
 void CreatedFiles::addFile(const std::wstring& path)
 {
-    const std::optional<Kiv::DataIO::FileIdentity> identity = identityAt(path);
+    const std::optional<MadeFile> identity = identityAt(path);
     const std::lock_guard lock(m_mutex);
     const auto found = std::ranges::find(m_entries, path, &Entry::path);
     if (found == m_entries.end()) {
@@ -42,8 +57,7 @@ void CreatedFiles::addFile(const std::wstring& path, const std::wstring& sameFil
 {
     const std::lock_guard lock(m_mutex);
     const auto same = std::ranges::find(m_entries, sameFileAs, &Entry::path);
-    const std::optional<Kiv::DataIO::FileIdentity> identity =
-        same != m_entries.end() ? same->identity : std::optional<Kiv::DataIO::FileIdentity>{};
+    const std::optional<MadeFile> identity = same != m_entries.end() ? same->identity : std::optional<MadeFile>{};
     const auto found = std::ranges::find(m_entries, path, &Entry::path);
     if (found == m_entries.end()) {
         m_entries.push_back({path, false, false, identity});
@@ -184,8 +198,7 @@ void CreatedFiles::removeUnfinished() noexcept
         // Another program may have moved the job's file away, or removed it, and put its own at the name: that one is
         // not the job's to remove. A path whose file the job never knew is taken for the job's, as before.
         if (!entry.isFolder && entry.identity) {
-            if (const std::optional<Kiv::DataIO::FileIdentity> there = identityAt(entry.path);
-                there && *there != *entry.identity) {
+            if (const std::optional<MadeFile> there = identityAt(entry.path); there && *there != *entry.identity) {
                 VANTREL_LOG_WARN(L"Left " << entry.path
                                           << L" as it is: it is not the file that the failed job made there, which "
                                              L"another program has moved away or removed and put this one in its "

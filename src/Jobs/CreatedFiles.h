@@ -3,6 +3,7 @@
 #include "Kiv/DataIO/ConfinedFile.h"
 #include "Kiv/DataIO/FolderClaim.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,17 @@ namespace Vantrel {
 /// as does the output of a job that lost essence on the way, which its target completed. Any thread may call.
 class CreatedFiles {
 public:
+    /// The file at a path as the job knew it. Its device and inode alone do not tell it from one made at the name
+    /// after it was removed: once no one has the file open, a file system may give its inode to the next file made.
+    /// The time of its making, where the file system keeps one, does.
+    struct MadeFile {
+        Kiv::DataIO::FileIdentity identity;
+        std::int64_t bornSeconds = 0;
+        std::uint32_t bornNanoseconds = 0;
+
+        friend bool operator==(const MadeFile&, const MadeFile&) = default;
+    };
+
     /// A file that the job has made, or emptied to write it anew, and has not finished yet; also one that was finished
     /// and belongs to a whole that is not. Called once the job has the file open or has written it, so that the file
     /// at the path is the job's: only that file is removed, not one that another program puts there later.
@@ -64,7 +76,7 @@ private:
         bool isFolder;
         bool isFinished;
         /// Of the file that the job made there, where it was known.
-        std::optional<Kiv::DataIO::FileIdentity> identity;
+        std::optional<MadeFile> identity;
     };
 
     struct Opening {

@@ -126,6 +126,33 @@ TEST(CreatedFiles, TellsAFileThatWasThereBeforeTheJobOpenedItFromOneThatTheJobMa
                             HasSubstr(L"Removed " + older + L", which the failed job had begun to overwrite.")));
 }
 
+TEST(CreatedFiles, LeavesTheFileThatAnotherProgramPutsAtTheNameOfOneThatTheJobHadClosed)
+{
+    // Once the job has closed its file and another program has removed it, a file system may give the next file made
+    // the same inode: a file that the other program makes at the name is then not told from the job's by it.
+    const TestSupport::TempDirectory folder;
+    const std::string path = folder.file("made.mxf");
+    const std::wstring wide(path.begin(), path.end());
+    CreatedFiles files;
+    files.opening(wide);
+    TestSupport::writeFile(path, "the job's");
+    files.addFile(wide);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::filesystem::remove(path);
+        TestSupport::writeFile(path, "another program's");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        if (after.st_ino == before.st_ino)
+            break;
+    }
+    files.removeUnfinished();
+
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(TestSupport::readFile(path), "another program's");
+}
+
 TEST(CreatedFiles, ClaimAFolderForTheRunOnceUnderAnyNameAndLetItGoWhenTheRunAndTheTargetsHaveEnded)
 {
     const TestSupport::TempDirectory folder;

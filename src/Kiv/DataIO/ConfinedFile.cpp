@@ -93,14 +93,6 @@ std::optional<FileIdentity> FileIdentity::of(int descriptor)
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
-std::optional<FileIdentity> FileIdentity::ofPlainFileAt(const std::string& path)
-{
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
 int openBeneath(int folder, const std::string& relative)
 {
     // The kernel gives up a resolution through ".." when a rename or mount anywhere in the system races it, and asks

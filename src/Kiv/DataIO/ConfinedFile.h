@@ -15,8 +15,6 @@ struct FileIdentity {
 
     /// Nothing if the descriptor cannot be looked at.
     static std::optional<FileIdentity> of(int descriptor);
-    /// Of the plain file at the path itself, not of where a link there leads; nothing if the path holds no such file.
-    static std::optional<FileIdentity> ofPlainFileAt(const std::string& path);
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
