@@ -12,3 +12,12 @@
             throw;                                                                                                     \
         },                                                                                                             \
         Exception)
+
+/// Expects the statement to throw the library exception `Exception` whose `message()` is `text` and nothing more.
+#define EXPECT_THROW_WHOLE_MESSAGE(statement, Exception, text)                                                         \
+    EXPECT_THROW(                                                                                                      \
+        try { statement; } catch (const Exception& thrown) {                                                           \
+            EXPECT_EQ(std::wstring(text), std::wstring(thrown.message()));                                             \
+            throw;                                                                                                     \
+        },                                                                                                             \
+        Exception)

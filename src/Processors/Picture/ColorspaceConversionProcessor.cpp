@@ -183,7 +183,7 @@ public:
         KIV_ENFORCE(unit.size() == m_sourceFrameSize, InvalidValue,
                     L"ColorspaceConversionProcessor::process - input slice's size doesn't match expected frame size");
         DataIO::Slice target = allocateFrame(m_targetFrameSize);
-        KIV_ENFORCE(target.size() == m_targetFrameSize, BadAlloc,
+        KIV_REQUIRE(target.size() == m_targetFrameSize, BadAlloc,
                     L"ColorspaceConversionProcessor::nextIteration - couldn't allocate enough memory for output "
                     L"buffer");
         const DataIO::Slice source = unit.contiguousBuffer();

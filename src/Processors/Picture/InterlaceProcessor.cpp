@@ -199,7 +199,7 @@ void InterlaceProcessor::onClosed()
 {
     if (m_pendingFrame.size() == 0)
         return;
-    KIV_ENFORCE(m_receivedEditUnits >= 2, InvalidState,
+    KIV_REQUIRE(m_receivedEditUnits >= 2, InvalidState,
                 L"InterlaceProcessor hasn't received enough data to produce any output.");
     VANTREL_LOG_INFO(L"InterlaceProcessor::onClosed - received odd number of progressive frames: last frame has been "
                      L"dropped.");

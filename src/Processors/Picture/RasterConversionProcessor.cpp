@@ -108,7 +108,7 @@ public:
                                    << L" for the specifed input picture format.");
 
         DataIO::Slice target = allocateFrame(m_outputSize);
-        KIV_ENFORCE(target.size() == m_outputSize, BadAlloc,
+        KIV_REQUIRE(target.size() == m_outputSize, BadAlloc,
                     L"RasterConversionProcessor couldn't allocate enough memory for output buffer.");
         const DataIO::Slice source = unit.elementUnit.contiguousBuffer();
         m_converter.convert(source.data(), target.data(), LintuRasterConverter::FullFrame, m_quality);

@@ -101,7 +101,7 @@ public:
                     L"SimpleDeinterlacingProcessor received an edit unit of size "
                         << unit.size() << L" instead of the source frame size " << m_sourceFrameSize << L".");
         DataIO::Slice target = allocateFrame(m_targetFrameSize);
-        KIV_ENFORCE(target.size() == m_targetFrameSize, BadAlloc,
+        KIV_REQUIRE(target.size() == m_targetFrameSize, BadAlloc,
                     L"SimpleDeinterlacingProcessor::nextIteration - couldn't allocate enough memory for output buffer");
         const DataIO::Slice source = unit.contiguousBuffer();
         Deinterlacing::deinterlace(m_geometry, source.data(), target.data());

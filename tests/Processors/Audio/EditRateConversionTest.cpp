@@ -135,8 +135,8 @@ TEST(AudioEditRateConverter, RefusesShortPCMAndFlushesNothingOfAnEmptyStream)
 {
     const SoundTrackInfo_ptr source = pcmTrack(2, 24, 25);
     AudioEditRateConverter shortOne(emptySession(), L"Test", {}, source, 50);
-    EXPECT_THROW_MESSAGE(recut(shortOne, {Bytes(600)}), InvalidState,
-                         L"AudioEditRateConverter hasn't received enough data to produce any output.");
+    EXPECT_THROW_WHOLE_MESSAGE(recut(shortOne, {Bytes(600)}), InvalidState,
+                               L"AudioEditRateConverter hasn't received enough data to produce any output.");
 
     AudioEditRateConverter empty(emptySession(), L"Test", {}, source, 50);
     EXPECT_THAT(recut(empty, {}), IsEmpty());
@@ -184,8 +184,8 @@ TEST(AudioEditRateConverter, RegroupsLayerIIFramesByWhereTheyStartInPiecesOfAnyS
     }
 
     AudioEditRateConverter noFrame(emptySession(), L"Test", {}, source, 50);
-    EXPECT_THROW_MESSAGE(recut(noFrame, {Bytes(300)}), InvalidState,
-                         L"AudioEditRateConverter hasn't received enough data to produce any output.");
+    EXPECT_THROW_WHOLE_MESSAGE(recut(noFrame, {Bytes(300)}), InvalidState,
+                               L"AudioEditRateConverter hasn't received enough data to produce any output.");
 }
 
 TEST(AudioEditRateConverter, OpensTheNextUnitWithAnAACFrameThatRunsPastTheEndOfOne)

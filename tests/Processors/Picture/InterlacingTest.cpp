@@ -125,8 +125,8 @@ TEST(InterlaceProcessor, RefusesWhatItCannotWeave)
 
     InterlaceProcessor lonely(emptySession(), L"Test", {}, source, interlaced25(FRAME_LAYOUT_MIXED_FIELDS));
     ProcessorHarness one(lonely);
-    EXPECT_THROW_MESSAGE(one.process({filled(1920 * 1080 * 2, 16)}), InvalidState,
-                         L"InterlaceProcessor hasn't received enough data to produce any output.");
+    EXPECT_THROW_WHOLE_MESSAGE(one.process({filled(1920 * 1080 * 2, 16)}), InvalidState,
+                               L"InterlaceProcessor hasn't received enough data to produce any output.");
     EXPECT_TRUE(one.output().closed());
 }
 

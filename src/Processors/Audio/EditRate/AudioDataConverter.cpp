@@ -51,7 +51,7 @@ void AudioDataConverter::flush(DataIO::ElementUnitSink& sink)
         while (writeNextUnit(sink)) {
         }
     }
-    KIV_ENFORCE(m_editUnitsWritten > 0, InvalidState,
+    KIV_REQUIRE(m_editUnitsWritten > 0, InvalidState,
                 L"AudioEditRateConverter hasn't received enough data to produce any output.");
 }
 
