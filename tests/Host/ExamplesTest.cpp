@@ -54,11 +54,15 @@ Outcome runExample(const std::string& example, const std::string& arguments, con
                               << " minutes, and was killed";
     const std::string err = readFile(folder.file("err"));
     // What the library tells a host is shown to its user here, who must read no code in it. The examples lead their
-    // lines with tags of their own.
+    // lines with tags of their own; the dynamic loader's report, where a test asks for it, leads its own with the
+    // process's number and a tab, and is no message of ours.
     static const std::regex tag("^(error|warning|cancelling|usage): ");
+    static const std::regex loaderReport("^ *[0-9]+:\t");
     std::istringstream lines(err);
-    for (std::string line; std::getline(lines, line);)
-        expectNoCode(wide(std::regex_replace(line, tag, "")));
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, loaderReport))
+            expectNoCode(wide(std::regex_replace(line, tag, "")));
+    }
     return {result.exitCode, readFile(folder.file("out")), err};
 }
 
