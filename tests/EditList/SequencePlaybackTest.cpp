@@ -626,24 +626,7 @@ TEST(SequencePlayback, ACancelAtOnceLeavesNoClipWithAnAtomOfNothing)
             job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
             job.target().metaFilePath(wide(clip).c_str());
             setUpSequenceJob(job, aaf);
-            ChainProcessing::ChainManager& manager = job.manager();
-            std::atomic<bool> ended = false;
-            std::jthread host([&] {
-                while (!ended) {
-                    try {
-                        manager.cancel();
-                        return;
-                    } catch (const Exceptions::OperationNotAllowed&) {
-                        std::this_thread::yield();
-                    }
-                }
-            });
-            try {
-                EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
-            } catch (const Exceptions::BaseException& failure) {
-                ADD_FAILURE() << "the job failed: " << narrow(failure.message());
-            }
-            ended = true;
+            job.cancelAtOnce();
         }
         std::vector<std::string> atoms;
         if (std::filesystem::exists(clip)) {

@@ -166,25 +166,7 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
             job.target().videoTemplate(L"IMX 50 - 576i/25");
             job.target().audioTemplate(L"PCM");
         }
-        ChainProcessing::ChainManager& manager = job.manager();
-        std::atomic<bool> ended = false;
-        std::jthread host([&] {
-            while (!ended) {
-                try {
-                    manager.cancel();
-                    return;
-                } catch (const Exceptions::OperationNotAllowed&) {
-                    std::this_thread::yield();
-                }
-            }
-        });
-        try {
-            EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
-        } catch (const Exceptions::BaseException& failure) {
-            ADD_FAILURE() << "the job failed: " << narrow(failure.message());
-        }
-        ended = true;
-        host.join();
+        job.cancelAtOnce();
 
         expectDecodableMxf(output);
         const std::string frames = probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0");

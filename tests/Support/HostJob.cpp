@@ -9,11 +9,13 @@
 #include <Vantrel/MetadataExtractor.h>
 #include <Vantrel/ProcessingState.h>
 
+#include <atomic>
 #include <codecvt>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace TestSupport {
 
@@ -177,6 +179,28 @@ void HostJob::onStateUpdate(const ProcessingState& state)
     states.push_back(state.getState());
     if (afterState)
         afterState();
+}
+
+void HostJob::cancelAtOnce()
+{
+    Vantrel::ChainProcessing::ChainManager& cancelled = manager();
+    std::atomic<bool> ended = false;
+    std::jthread host([&] {
+        while (!ended) {
+            try {
+                cancelled.cancel();
+                return;
+            } catch (const Vantrel::Exceptions::OperationNotAllowed&) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    try {
+        EXPECT_EQ(run(), Result::CONVERSION_ABORTED);
+    } catch (const Vantrel::Exceptions::BaseException& failure) {
+        ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+    }
+    ended = true;
 }
 
 std::string elementText(const std::string& xml, const std::string& name)

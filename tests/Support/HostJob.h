@@ -54,6 +54,10 @@ public:
     /// Fails the test, with the library's message, unless the job completes.
     void complete();
 
+    /// Runs the job while a thread of the host cancels it as soon as the manager takes a cancel, as a user who cancels
+    /// at once; fails the test unless the job ends as aborted.
+    void cancelAtOnce();
+
     /// The essence-information document of the input.
     std::string describe();
 
