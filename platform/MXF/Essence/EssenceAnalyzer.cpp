@@ -69,7 +69,7 @@ void EssenceAnalyzer::updateDescriptor()
         return;
     if (done()) {
         finalize();
-        m_descriptor->containerDuration(inEditUnits(m_delivered));
+        m_descriptor->containerDuration(inEditUnits(deliveredDuration()));
     } else if (m_duration && *m_duration >= 0) {
         m_descriptor->containerDuration(inEditUnits(*m_duration));
     }
@@ -85,14 +85,19 @@ bool EssenceAnalyzer::nextEditUnit(EditUnit& unit)
 {
     unit = {};
     if (!m_finalized && preload()) {
-        if (const Rational32 rate = editRate(); rate > 0)
-            unit.duration = Rational32(rate.denominator(), rate.numerator());
+        if (const Rational32 rate = editRate(); rate > 0) {
+            if (rate != m_unitRate) {
+                m_unitRate = rate;
+                m_unitDuration = Rational32(rate.denominator(), rate.numerator());
+            }
+            unit.duration = m_unitDuration;
+        }
         if (readUnit(unit)) {
             if (const std::uint32_t bound = boundedEditUnitSize(); bound != 0 && unit.chain.size() > bound) {
                 throw Exceptions::InvalidLength("An edit unit of " + std::to_string(unit.chain.size()) +
                                                 " bytes exceeds the bounded size of " + std::to_string(bound) + ".");
             }
-            m_delivered += unit.duration;
+            addDelivered(unit.duration);
             return true;
         }
     }
@@ -101,12 +106,28 @@ bool EssenceAnalyzer::nextEditUnit(EditUnit& unit)
     return false;
 }
 
+Rational64 EssenceAnalyzer::deliveredDuration() const
+{
+    return m_deliveredBeforeRun + Rational64(m_runDuration) * Rational64(m_runLength);
+}
+
+void EssenceAnalyzer::addDelivered(const Rational32& duration)
+{
+    if (duration != m_runDuration) {
+        m_deliveredBeforeRun = deliveredDuration();
+        m_runDuration = duration;
+        m_runLength = 0;
+    }
+    ++m_runLength;
+}
+
 void EssenceAnalyzer::finalize()
 {
     if (std::exchange(m_finalized, true))
         return;
     // A duration of many hours may not fit 32 bits; the descriptor has it all the same.
-    if (const Rational32 narrow(m_delivered); narrow == m_delivered)
+    const Rational64 delivered = deliveredDuration();
+    if (const Rational32 narrow(delivered); narrow == delivered)
         setDuration(narrow);
 }
 

@@ -123,7 +123,7 @@ public:
     void finalize();
 
     /// The sum of the durations of the units delivered.
-    Templates::Rational64 deliveredDuration() const { return m_delivered; }
+    Templates::Rational64 deliveredDuration() const;
 
 protected:
     /// The source may be null for an analyser that makes its own units.
@@ -155,13 +155,20 @@ protected:
 
 private:
     std::int64_t inEditUnits(const Templates::Rational64& seconds) const;
+    void addDelivered(const Templates::Rational32& duration);
 
     Templates::Rational32 m_editRate;
     std::uint32_t m_boundedSize = 0;
     std::optional<Types::UniversalLabel> m_essenceCoding;
     std::optional<Templates::Rational32> m_duration;
     Templates::Rational32 m_preCharge;
-    Templates::Rational64 m_delivered;
+    // What has been delivered: the sum before the last run of units of one duration, and that run. Nearly every
+    // unit lasts as long as the one before, and a sum of fractions costs divisions of 128 bits.
+    Templates::Rational64 m_deliveredBeforeRun;
+    Templates::Rational32 m_runDuration;
+    std::int64_t m_runLength = 0;
+    Templates::Rational32 m_unitRate;     ///< The edit rate that `m_unitDuration` is for.
+    Templates::Rational32 m_unitDuration; ///< One edit unit of that rate.
     bool m_validate = true;
     bool m_preloaded = false;
     bool m_finalized = false;

@@ -31,7 +31,7 @@ Mapping WaveEssenceAnalyzer::mapping() const
 
 bool WaveEssenceAnalyzer::isCBE() const
 {
-    const auto samples = cadence();
+    const auto& samples = cadence();
     return samples && m_group % samples->period() == 0;
 }
 
@@ -46,15 +46,22 @@ void WaveEssenceAnalyzer::fillUp(EditUnit& unit, std::uint64_t position) const
 
 std::uint32_t WaveEssenceAnalyzer::boundedEditUnitSize() const
 {
-    const auto samples = cadence();
+    const auto& samples = cadence();
     return samples ? static_cast<std::uint32_t>(samples->mostSamplesIn(m_group) * m_wave.numberBlockAlign()) : 0;
 }
 
-std::optional<Essence::SampleCadence> WaveEssenceAnalyzer::cadence() const
+const std::optional<Essence::SampleCadence>& WaveEssenceAnalyzer::cadence() const
 {
-    if (m_wave.samplesPerSecond() == 0 || editRate() <= 0)
-        return std::nullopt;
-    return Essence::SampleCadence(m_wave.samplesPerSecond(), editRate());
+    const std::uint32_t samplingRate = m_wave.samplesPerSecond();
+    const Templates::Rational32 rate = editRate();
+    if (samplingRate != m_cadence.samplingRate || rate != m_cadence.editRate) {
+        m_cadence.samplingRate = samplingRate;
+        m_cadence.editRate = rate;
+        m_cadence.cadence.reset();
+        if (samplingRate != 0 && rate > 0)
+            m_cadence.cadence.emplace(samplingRate, rate);
+    }
+    return m_cadence.cadence;
 }
 
 bool WaveEssenceAnalyzer::analyzeStart()

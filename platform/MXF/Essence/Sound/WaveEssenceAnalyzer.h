@@ -42,8 +42,8 @@ protected:
     Templates::Rational32 streamEditRate() const override { return static_cast<int>(m_wave.samplesPerSecond()); }
 
 private:
-    /// Nothing until the rates are known.
-    std::optional<Essence::SampleCadence> cadence() const;
+    /// Nothing until the rates are known. Every unit asks for it, so it is made again only when they change.
+    const std::optional<Essence::SampleCadence>& cadence() const;
 
     Essence::Wave::WaveReader m_wave;
     bool m_aes3 = false;
@@ -51,6 +51,13 @@ private:
     std::uint32_t m_group = 1;
     std::uint64_t m_position = 0; ///< In edit units.
     std::uint64_t m_remaining = UINT64_MAX;
+
+    struct CadenceOfRates {
+        std::uint32_t samplingRate = 0;
+        Templates::Rational32 editRate;
+        std::optional<Essence::SampleCadence> cadence;
+    };
+    mutable CadenceOfRates m_cadence;
 };
 
 } // namespace MXF::SDK::GenericContainer::Wave
