@@ -81,16 +81,22 @@ struct TransformPlan {
     /// lanes' own threads, not their instances': each instance is given `instanceThreadsPerLaneThread` times the
     /// threads of its lane. Each instance holds its own memory, which this bounds on a machine of many CPUs.
     unsigned mostThreads = 0;
-    /// For independent units, how many threads a lane's instance is given for each thread of the lane: more than one
-    /// where the codec splits a unit among its threads, whatever their number, without changing what it makes of it.
-    /// The lanes then hold more threads than cores, which lets the lanes still at work at the end of a stream take
-    /// the cores of those that have run out of units.
+    /// How many threads a lane's instance is given for each thread of the lane: more than one where the codec splits
+    /// a unit among its threads, whatever their number, without changing what it makes of it. The lanes then hold
+    /// more threads than cores, which lets the lanes still at work at the end of a stream take the cores of those
+    /// that have run out of units, and a codec of one lane that waits for the last of its threads take a larger share
+    /// of cores that other lanes keep busy.
     unsigned instanceThreadsPerLaneThread = 1;
     /// Once a unit for each lane is not yet processed, no further unit is taken while the input that such units still
     /// hold, those in a lane's hand included, takes this many bytes; so it may go beyond them by less than a unit.
     /// Counted in units alone, the lanes would keep as many pictures of 2160 lines waiting, four times the size, as of
     /// 1080.
     std::size_t mostWaitingInputBytes = std::size_t{128} << 20;
+    /// Where any free lane takes the next unit: beyond two units for each lane's thread, up to eight may be held while
+    /// the units that are done and wait for those before them to leave hold fewer than this many bytes of output; 0
+    /// for no more than two. A lane whose unit is dear, or whose core another thread has taken, then holds back the
+    /// others only once that much has piled up behind it.
+    std::size_t mostWaitingOutputBytes = 0;
 };
 
 /// How many instances a stream runs on, and the threads of each.

@@ -80,8 +80,7 @@ private:
 
 Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
     : m_plan(std::move(plan)), m_threadsPerLane(laneLayout(m_plan, threads).threadsPerLane),
-      m_instanceThreads(m_plan.independentUnits ? m_threadsPerLane * std::max(m_plan.instanceThreadsPerLaneThread, 1u)
-                                                : m_threadsPerLane),
+      m_instanceThreads(m_threadsPerLane * std::max(m_plan.instanceThreadsPerLaneThread, 1u)),
       m_givesBackLater(m_plan.independentUnits && m_threadsPerLane > 1), m_bits(bits), m_provider(std::move(provider)),
       m_lanes(laneLayout(m_plan, threads).lanes)
 {
@@ -132,6 +131,7 @@ UzoResult Pipeline::pop(NIBPtr<IKXMemoryBuffer>& buffer)
         return KXResult_NotAvailable;
     buffer = std::move(m_jobs.front().output.front());
     m_jobs.front().output.pop_front();
+    m_outputBytes -= buffer->GetBytesUsed();
     dropFinishedJobs();
     return UzoResult_OK;
 }
@@ -166,6 +166,7 @@ void Pipeline::discard()
     m_jobs.clear();
     m_unfinished = 0;
     m_inputBytes = 0;
+    m_outputBytes = 0;
     m_unitSoFar.clear();
     m_unitCount = 0;
     m_flushing = false;
@@ -269,6 +270,7 @@ Pipeline::Job* Pipeline::nextJob(Lane& lane)
 
 void Pipeline::deliver(Lane& lane, Job& current, NIBPtr<IKXMemoryBuffer> unit)
 {
+    m_outputBytes += unit->GetBytesUsed();
     if (!m_givesBackLater) {
         current.output.push_back(std::move(unit));
     } else {
@@ -311,14 +313,16 @@ std::uint64_t Pipeline::status() const
     // start their units in turn and mostly finish them so, a few beyond one a thread suffice.
     const std::size_t threads = m_lanes.size() * (m_givesBackLater ? m_threadsPerLane : 1);
     const std::size_t capacity = std::max<std::size_t>(4, 2 * threads);
+    // Where any free lane takes the next unit, one whose unit is dear, or whose core another thread has, would soon
+    // hold back all the others; the units that wait behind it hold only what was made of them, little for an encoder.
+    const bool roomToWait = m_jobs.size() < capacity || (m_plan.historyFree && m_jobs.size() < 4 * capacity &&
+                                                         m_outputBytes < m_plan.mostWaitingOutputBytes);
     const std::size_t unfinishedCapacity = std::max<std::size_t>(4, threads + (threads + 3) / 4);
     // A unit for each lane keeps the lanes at work, so the bytes bound only the units beyond; but they count all input
     // still held, that of units in hand as well, and the unit that takes them past the bound is still taken.
     const bool roomForInput = m_unfinished < m_lanes.size() || m_inputBytes < m_plan.mostWaitingInputBytes;
     return (m_jobs.front().output.empty() ? 0 : m_bits.outputReady) |
-           (!m_flushing && m_jobs.size() < capacity && m_unfinished < unfinishedCapacity && roomForInput
-                ? m_bits.acceptsInput
-                : 0);
+           (!m_flushing && roomToWait && m_unfinished < unfinishedCapacity && roomForInput ? m_bits.acceptsInput : 0);
 }
 
 /// Of the failure that is being handled: the unit that it names, or else the job's own, which the end of the stream

@@ -31,7 +31,8 @@ struct StatusBits {
 /// them, and there are fewer lanes; a plan may bound the threads of all lanes (`laneLayout`), and may give an instance
 /// more threads than its lane counts, for a codec that shares out the work of one unit. An instance may give each
 /// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
-/// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave; but
+/// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave, and
+/// where any free lane takes the next, more while what those that are done hold stays within the plan's bytes; but
 /// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
 /// it; and once one for each lane is unprocessed, no more is taken while the input that they still hold, in hand or
 /// waiting, takes the bytes that the plan allows, since large pictures would otherwise take as many units' room as
@@ -108,8 +109,9 @@ private:
     std::deque<Job*> m_free; ///< Units of a transform without history, for the next lane that is free.
     std::vector<ConstNIBPtr<IKXBuffer>> m_unitSoFar;
     std::uint64_t m_unitCount = 0;
-    std::size_t m_unfinished = 0; ///< Jobs in `m_jobs` that are not processed, which may hold their input.
-    std::size_t m_inputBytes = 0; ///< Of the input that jobs still hold.
+    std::size_t m_unfinished = 0;  ///< Jobs in `m_jobs` that are not processed, which may hold their input.
+    std::size_t m_inputBytes = 0;  ///< Of the input that jobs still hold.
+    std::size_t m_outputBytes = 0; ///< Of the units that jobs have made and that are not yet popped.
     bool m_flushing = false;
     bool m_stopping = false;  ///< The lanes end once their unit in hand is done.
     bool m_abandoned = false; ///< By `abandon`; also stopping.

@@ -22,6 +22,8 @@ struct EncoderThreads {
 
 struct Coders {
     PictureCodec codec;
+    /// As `TransformPlan::instanceThreadsPerLaneThread`, for the decoder.
+    unsigned decoderThreadsPerThread;
     bool independentDecoding;
     bool independentEncoding;
     /// The encoder keeps nothing from one picture to the next that changes how it codes the next; decoders never do.
@@ -69,19 +71,24 @@ EncoderThreads avcIntraThreads(const CodedPictureFormat&)
 // quantiser from the one before too, but stops only between a quantiser at which the picture overflows its fixed size
 // and the next, at which it fits: while coarser quantisers take fewer bits there is one such place, whatever the start,
 // so a picture comes out the same on any lane.
+//
+// libavcodec's long-GOP MPEG-2 decoder shares out the slices of each picture among its threads and waits for the last
+// of them. Behind intra encoders whose lanes keep every core busy, each of its threads gets a core only part of the
+// time, and the lanes wait for pictures; on twice as many threads the decoder takes a larger share of the cores, and
+// a thread that waits for one holds up less of a picture. The pictures are the same on any number.
 constexpr Coders coders[] = {
-    {PictureCodec::Aces, true, true, true, alone, createLibavIntraDecoder, createAcesEncoder},
-    {PictureCodec::AvcIntra, false, true, false, avcIntraThreads, createLongGopDecoder, createAvcIntraEncoder},
-    {PictureCodec::AvcLongGop, false, false, false, alone, createLongGopDecoder, createAvcLongGopEncoder},
-    {PictureCodec::D10, true, true, false, alone, createLibavIntraDecoder, createD10Encoder},
-    {PictureCodec::Dv, true, true, true, alone, createLibavIntraDecoder, createDvEncoder},
-    {PictureCodec::Jfif, true, true, false, alone, createJfifDecoder, createJfifEncoder},
-    {PictureCodec::Jpeg2000, true, true, true, alone, createJpeg2000Decoder, createJpeg2000Encoder},
-    {PictureCodec::Mpeg2, false, false, false, alone, createLongGopDecoder, createMpeg2Encoder},
-    {PictureCodec::ProRes, true, true, true, rowsOnTwoThreads, createLibavIntraDecoder, createProResEncoder},
-    {PictureCodec::QvxUncompressed, true, true, true, alone, createQvxUncompressedDecoder,
+    {PictureCodec::Aces, 1, true, true, true, alone, createLibavIntraDecoder, createAcesEncoder},
+    {PictureCodec::AvcIntra, 1, false, true, false, avcIntraThreads, createLongGopDecoder, createAvcIntraEncoder},
+    {PictureCodec::AvcLongGop, 1, false, false, false, alone, createLongGopDecoder, createAvcLongGopEncoder},
+    {PictureCodec::D10, 1, true, true, false, alone, createLibavIntraDecoder, createD10Encoder},
+    {PictureCodec::Dv, 1, true, true, true, alone, createLibavIntraDecoder, createDvEncoder},
+    {PictureCodec::Jfif, 1, true, true, false, alone, createJfifDecoder, createJfifEncoder},
+    {PictureCodec::Jpeg2000, 1, true, true, true, alone, createJpeg2000Decoder, createJpeg2000Encoder},
+    {PictureCodec::Mpeg2, 2, false, false, false, alone, createLongGopDecoder, createMpeg2Encoder},
+    {PictureCodec::ProRes, 1, true, true, true, rowsOnTwoThreads, createLibavIntraDecoder, createProResEncoder},
+    {PictureCodec::QvxUncompressed, 1, true, true, true, alone, createQvxUncompressedDecoder,
      createQvxUncompressedEncoder},
-    {PictureCodec::Vc3, true, true, true, alone, createLibavIntraDecoder, createVc3Encoder},
+    {PictureCodec::Vc3, 1, true, true, true, alone, createLibavIntraDecoder, createVc3Encoder},
 };
 
 const Coders& codersOf(PictureCodec codec)
@@ -230,9 +237,12 @@ private:
 TransformPlan planPictureDecoding(const CodedPictureFormat& source, const BufferFormat& target)
 {
     const Coders& found = codersOf(source.codec);
-    return {found.independentDecoding,
-            [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
-            found.independentDecoding, 1, "vt-pic-decode"};
+    TransformPlan plan{
+        found.independentDecoding,
+        [=](unsigned threads) { return std::make_unique<Decoding>(found.createDecoder(source, threads), target); },
+        found.independentDecoding, 1, "vt-pic-decode"};
+    plan.instanceThreadsPerLaneThread = found.decoderThreadsPerThread;
+    return plan;
 }
 
 TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPictureFormat& target)
@@ -245,6 +255,8 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
         found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
     plan.mostThreads = threading.most;
     plan.instanceThreadsPerLaneThread = threading.instanceThreadsPerLaneThread;
+    // Coded pictures are small beside the pictures that the lanes are given: at 1080 lines some 60 of QvxHD HQ.
+    plan.mostWaitingOutputBytes = std::size_t{64} << 20;
     return plan;
 }
 

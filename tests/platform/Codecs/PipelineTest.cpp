@@ -38,6 +38,14 @@ public:
         return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_entered >= entered; });
     }
 
+    /// For a lane that goes by without waiting, once it has given its unit.
+    void passBy()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+    }
+
     void open()
     {
         const std::lock_guard lock(m_mutex);
@@ -54,8 +62,9 @@ private:
 
 struct Codec {
     std::size_t outputBytes;
-    bool releasesInput; ///< As soon as it begins, as an encoder does once it has copied its picture.
-    std::size_t delay;  ///< The later units after which a unit comes back, as from frame threads.
+    bool releasesInput;             ///< As soon as it begins, as an encoder does once it has copied its picture.
+    std::size_t delay;              ///< The later units after which a unit comes back, as from frame threads.
+    bool onlyTheFirstWaits = false; ///< The other units pass by the gate, once given.
 };
 
 /// Gives for each unit one of `outputBytes` that begins with the unit's place in the stream.
@@ -67,10 +76,14 @@ public:
     {
         if (m_codec.releasesInput)
             output.releaseInput();
-        m_gate.pass();
+        const bool waits = !m_codec.onlyTheFirstWaits || index == 0;
+        if (waits)
+            m_gate.pass();
         m_held.push_back(index);
         if (m_held.size() > m_codec.delay)
             give(output);
+        if (!waits)
+            m_gate.passBy();
     }
 
     void drain(UnitOutput& output) override
@@ -191,6 +204,45 @@ std::vector<std::uint64_t> drained(Pipeline& pipeline)
         }
     }
     return order;
+}
+
+TEST(Pipeline, FreeLanesGoOnPastADearUnitWhileWhatWaitsBehindItTakesFewBytes)
+{
+    // Two units a lane were held at most, however small the units that waited for the first to leave: one dear
+    // picture, or a lane whose core another thread took, soon held back every lane.
+    const struct {
+        const char* what;
+        std::size_t outputBytes;
+        std::size_t mostWaitingOutputBytes;
+        unsigned accepted; ///< Of which all but the first are done.
+    } rows[] = {
+        {"without a bound for what waits, two units a lane", 1024, 0, 8},
+        {"small units, eight a lane", 1024, mib, 32},
+        {"units that reach the bound", mib / 4, 3 * mib, 13},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gate gate;
+        const Codec codec{row.outputBytes, true, 0, true};
+        TransformPlan plan{true, [&](unsigned) { return std::make_unique<StandIn>(codec, gate); }, true, 1};
+        plan.mostWaitingOutputBytes = row.mostWaitingOutputBytes;
+        Pipeline pipeline(plan, 4, bits, CodecHarness::bufferProvider());
+
+        unsigned pushed = 0;
+        while (pushed < 64 && accepts(pipeline)) {
+            ASSERT_EQ(pipeline.push(Jovix::Uzo::makeComponent<Unit>(1024), UnitBoundary::Ends), UzoResult_OK);
+            ++pushed;
+            // The first unit is at the gate, and every later one has been given.
+            ASSERT_TRUE(gate.await(pushed));
+        }
+        EXPECT_EQ(pushed, row.accepted);
+
+        gate.open();
+        std::vector<std::uint64_t> expected(pushed);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(drained(pipeline), expected);
+        EXPECT_EQ(pipeline.errorText(), "");
+    }
 }
 
 TEST(Pipeline, LanesThatTheSystemRefusesAThreadLeaveTheirUnitsToThoseThatRunOrFailTheStreamSayingWhy)
