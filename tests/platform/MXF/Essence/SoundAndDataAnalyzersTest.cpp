@@ -76,6 +76,19 @@ TEST(WaveAnalyzer, GroupsSamplesForClipWrapping)
     EXPECT_EQ(analyzer.universalLabel(), "060e2b34.04010101.0d010301.02060200"_ul);
 }
 
+TEST(WaveAnalyzer, CutsToTheEditRateSetAfterItsBoundWasAskedAtAnother)
+{
+    const PCMToWave::WaveHeaderStructure header{.bitsPerSample = 16, .numberOfChannels = 1, .samplesPerSecond = 48000};
+    Wave::WaveEssenceAnalyzer analyzer(std::make_shared<PCMToWave>(sourceOf(std::string(2 * 3203, 'x')), header));
+    analyzer.editRate(25);
+    ASSERT_TRUE(analyzer.preload());
+    EXPECT_EQ(analyzer.boundedEditUnitSize(), 3840u);
+    analyzer.editRate(rate525);
+    EXPECT_EQ(analyzer.boundedEditUnitSize(), 3204u);
+    EXPECT_EQ(sizesOf(allUnits(analyzer)), (Sizes{"3204", "3202"}));
+    EXPECT_EQ(analyzer.deliveredDuration(), Rational64(2) * rate525.denominator() / rate525.numerator());
+}
+
 TEST(WaveHeader, IsReadByFfmpegAndByTheReaderWithoutTouchingTheSamples)
 {
     const EncodedStream pcm("stereo.wav", tones(48000, 8008) + "-c:a pcm_s16le");
