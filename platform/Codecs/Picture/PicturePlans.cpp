@@ -255,8 +255,9 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
         found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
     plan.mostThreads = threading.most;
     plan.instanceThreadsPerLaneThread = threading.instanceThreadsPerLaneThread;
-    // Coded pictures are small beside the pictures that the lanes are given: at 1080 lines some 60 of QvxHD HQ.
-    plan.mostWaitingOutputBytes = std::size_t{64} << 20;
+    // Coded pictures are small beside the pictures that the lanes are given: at 1080 lines some 35 of QvxHD HQ, two
+    // more for each of fifteen lanes, which kept every lane at work behind the dear pictures of a 10 s transcode.
+    plan.mostWaitingOutputBytes = std::size_t{32} << 20;
     return plan;
 }
 
