@@ -9,6 +9,8 @@
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace MXF::SDK::MXFIO {
 namespace {
@@ -38,8 +40,10 @@ bool isSkipped(const KLV::Key& key)
 
 bool isEssenceElement(const KLV::Key& key)
 {
-    return Types::compareMasked(key, "060e2b34.01020000.00000000.00000000"_ul,
-                                "ffffffff.ffff0000.00000000.00000000"_ul);
+    // The first six bytes, which every element's key shares, compared at once: the reader asks this of each packet
+    // that it passes, several times, and a masked comparison goes through all sixteen bytes one at a time.
+    constexpr std::array<std::uint8_t, 6> elementPrefix{0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02};
+    return std::memcmp(key.rawBuffer(), elementPrefix.data(), elementPrefix.size()) == 0;
 }
 
 Partition::Partition(Reader2& reader, const KLV::Packet& packet, std::unique_ptr<Packs::PartitionPack> pack)
