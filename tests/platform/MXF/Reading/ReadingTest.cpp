@@ -179,6 +179,32 @@ TEST(MxfReading, KLVsOfUnknownKeysAreSkippedWhereverTheyStand)
     }
 }
 
+TEST(MxfReading, EssenceElementsAreToldByTheEssenceDictionaryAlone)
+{
+    using namespace Types::Literals;
+    // An element of the generic container and one of an older writer's private container: whatever follows the
+    // designator of the essence dictionary (item, element type and number, registry version) is an element's.
+    for (const KLV::Key element :
+         {"060e2b34.01020101.0d010301.15010501"_ul, "060e2b34.01020101.0e040301.16030102"_ul}) {
+        for (std::size_t byte = 0; byte < KLV::Key::size(); ++byte) {
+            KLV::Key changed = element;
+            changed[byte] ^= 0x10;
+            EXPECT_EQ(isEssenceElement(changed), byte >= 6) << "byte " << byte;
+        }
+        EXPECT_TRUE(isEssenceElement(element));
+    }
+    const std::pair<const char*, KLV::Key> others[] = {
+        {"fill", "060e2b34.01010102.03010210.01000000"_ul},
+        {"a partition pack", "060e2b34.02050101.0d010201.01020400"_ul},
+        {"a system item", "060e2b34.02050101.0d010301.04010100"_ul},
+        {"a set of the header metadata", "060e2b34.02530101.0d010101.01012f00"_ul},
+        {"an index table segment", "060e2b34.02530101.0d010201.01100100"_ul},
+        {"a writer's private set, keyed by a UUID", "80530800.36210804.b3b398a5.1c9011d4"_ul},
+    };
+    for (const auto& [name, key] : others)
+        EXPECT_FALSE(isEssenceElement(key)) << name;
+}
+
 TEST(MxfReading, EveryCutOfALongGOPFileDecodesToTheRightPictures)
 {
     constexpr int length = 2;
