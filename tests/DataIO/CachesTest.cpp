@@ -360,18 +360,27 @@ TEST_F(Caches, AWriteBehindFailureAtAnyPieceKeepsWhatWentBeforeAndFailsTheWriter
 
 TEST_F(Caches, RandomReadsGiveWhatTheSourceHolds)
 {
-    m_file->bytes = randomBytes(5'000'000);
-    for (const bool local : {false, true}) {
-        m_file->local = local;
+    // Over a growing file, what a window or a page holds of its end at one time must not hide what comes after.
+    const std::string whole = randomBytes(5'000'000);
+    enum Source { REMOTE, LOCAL, LOCAL_AND_GROWING };
+    for (const Source source : {REMOTE, LOCAL, LOCAL_AND_GROWING}) {
+        m_file->local = source != REMOTE;
+        m_file->growing = source == LOCAL_AND_GROWING;
+        m_file->bytes = m_file->growing ? whole.substr(0, 1'000'000) : whole;
         PageCache cache(m_file, nullptr, 1 << 18, 512, 2);
         std::mt19937 random(3);
         for (int step = 0; step < 2000; ++step) {
+            if (m_file->growing && random() % 16 == 0) {
+                m_file->bytes = whole.substr(0, m_file->bytes.size() + random() % 60'000);
+                m_file->growing = m_file->bytes.size() < whole.size();
+            }
             if (random() % 8 == 0)
                 cache.seek(random() % 2 ? random() % 5'100'000 : cache.absoluteOffset() - random() % 9000);
             const std::uint64_t offset = cache.absoluteOffset();
             const std::size_t size = randomSize(random);
-            ASSERT_TRUE(readSome(cache, size) == m_file->bytes.substr(offset, size)) << step;
-            ASSERT_EQ(cache.endOfStream(), offset + size >= m_file->bytes.size());
+            const std::string there = offset < m_file->bytes.size() ? m_file->bytes.substr(offset, size) : "";
+            ASSERT_TRUE(readSome(cache, size) == there) << source << ", step " << step;
+            ASSERT_EQ(cache.endOfStream(), !m_file->growing && offset + size >= m_file->bytes.size());
         }
         EXPECT_THROW_MESSAGE(cache.read(nullptr, 1), IOError, L"Input buffer is null.");
         EXPECT_THROW(cache.write("x", 1), Exceptions::OperationNotAllowed);
@@ -467,6 +476,64 @@ TEST_F(Caches, ValuesOfALocalFileAreReadStraightIntoTheCallersMemory)
                 EXPECT_LE(m_file->reads.size(), frames * layout.mostReadsAFrame + 4) << layout.name;
             }
         }
+    }
+}
+
+TEST_F(Caches, PacketsLookedAtBeforeTheirPackageIsReadAreReadFromTheSourceOnce)
+{
+    // A reader of content packages looks at the key of every packet of a package, and at the next package's first,
+    // before it reads the package's values: it steps over the picture to the sound and over the sound to the next
+    // package, then comes back for the picture. What those looks loaded must serve the reads that come back for it.
+    constexpr std::size_t key = 20;
+    constexpr std::size_t channel = 3 * 1920;
+    constexpr int frames = 40;
+    struct Layout {
+        const char* name;
+        std::vector<std::size_t> values; ///< Of a package, each after a key.
+        std::size_t mostReadsAFrame;
+    };
+    const Layout layouts[] = {
+        {"the sound of eight channels in one element", {frameSize, 8 * channel}, 4},
+        {"eight channels in elements of their own",
+         {frameSize, channel, channel, channel, channel, channel, channel, channel, channel},
+         6},
+    };
+    m_file->local = true;
+    for (const Layout& layout : layouts) {
+        m_file->bytes.clear();
+        std::vector<std::uint64_t> packages;
+        for (int number = 0; number < frames; ++number) {
+            packages.push_back(m_file->bytes.size());
+            for (const std::size_t value : layout.values)
+                m_file->bytes += randomBytes(key + value, m_file->bytes.size());
+        }
+        packages.push_back(m_file->bytes.size());
+        m_file->reads.clear();
+        PageCache cache(m_file, nullptr, 1 << 20, 512, 8);
+        const auto readAt = [&](std::uint64_t offset, std::size_t size) {
+            cache.seek(offset);
+            ASSERT_TRUE(readSome(cache, size) == m_file->bytes.substr(offset, size)) << layout.name << " " << offset;
+        };
+        for (int number = 0; number < frames; ++number) {
+            std::uint64_t offset = packages[number];
+            for (const std::size_t value : layout.values) {
+                readAt(offset, key);
+                offset += key + value;
+            }
+            readAt(offset, key);
+            offset = packages[number];
+            for (const std::size_t value : layout.values) {
+                readAt(offset, key);
+                readAt(offset + key, value);
+                offset += key + value;
+            }
+        }
+
+        std::vector<MemoryFile::Transfer> reads = m_file->reads;
+        std::ranges::sort(reads, {}, &MemoryFile::Transfer::offset);
+        for (std::size_t read = 1; read < reads.size(); ++read)
+            ASSERT_LE(reads[read - 1].offset + reads[read - 1].size, reads[read].offset) << layout.name;
+        EXPECT_LE(m_file->reads.size(), frames * layout.mostReadsAFrame + 4) << layout.name;
     }
 }
 

@@ -10,6 +10,8 @@ namespace Vantrel::DataIO {
 namespace {
 
 constexpr std::uint64_t windowSize = 16 << 10;
+/// A content package of a picture and eight channels in elements of their own takes five to look at.
+constexpr std::size_t windowsKept = 8;
 /// A header or an index takes a few windows. Only a longer run of small reads is worth a page.
 constexpr std::uint64_t runWorthAPage = 4 * windowSize;
 /// What a window does not hold of a read this large goes straight into the caller's memory: through windows it would
@@ -105,8 +107,8 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::read(void* buffer, std::u
 std::uint64_t RandomAccessBufferedProxyDataSinkSource::readSome(std::uint8_t* buffer, std::uint64_t size,
                                                                 bool isLargeRead)
 {
-    if (windowHoldsPosition())
-        return readFromWindow(buffer, size);
+    if (Window* window = windowAtPosition())
+        return readFromWindow(*window, buffer, size);
     if (!m_allowsUncachedReads || m_pages.contains(m_position - m_position % m_pageSize))
         return readFromPage(buffer, size);
 
@@ -115,12 +117,11 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::readSome(std::uint8_t* bu
         m_uncachedEnd = m_position + count;
         return count;
     }
-    if (!m_window || m_position - m_windowStart > runWorthAPage)
+    if (m_windows.empty() || m_position - m_windowStart > runWorthAPage)
         m_runStart = m_position;
     if (!followsUncachedRead() && m_position - m_runStart >= runWorthAPage)
         return readFromPage(buffer, size);
-    loadWindow(size);
-    return readFromWindow(buffer, size);
+    return readFromWindow(loadWindow(size), buffer, size);
 }
 
 std::uint64_t RandomAccessBufferedProxyDataSinkSource::readFromPage(std::uint8_t* buffer, std::uint64_t size)
@@ -129,18 +130,38 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::readFromPage(std::uint8_t
     return copyOut(pageAt(m_position - offset), offset, buffer, size);
 }
 
-std::uint64_t RandomAccessBufferedProxyDataSinkSource::readFromWindow(std::uint8_t* buffer, std::uint64_t size)
+std::uint64_t RandomAccessBufferedProxyDataSinkSource::readFromWindow(Window& window, std::uint8_t* buffer,
+                                                                      std::uint64_t size)
 {
-    return copyOut(*m_window, m_position - m_windowStart, buffer, size);
+    window.lastUse = ++m_windowUses;
+    return copyOut(window.bytes, m_position - window.start, buffer, size);
 }
 
-void RandomAccessBufferedProxyDataSinkSource::loadWindow(std::uint64_t wanted)
+RandomAccessBufferedProxyDataSinkSource::Window* RandomAccessBufferedProxyDataSinkSource::windowAtPosition()
 {
-    if (!m_window)
-        m_window.emplace(windowSize, m_alignment, 0);
-    m_window->setValidSize(0);
-    m_windowStart = m_position;
-    m_window->setValidSize(readSource(m_windowStart, m_window->data(), windowLength(wanted)));
+    const auto holds = [this](const Window& window) {
+        return m_position >= window.start && m_position - window.start < window.bytes.validSize();
+    };
+    const auto window = std::ranges::find_if(m_windows, holds);
+    return window == m_windows.end() ? nullptr : &*window;
+}
+
+/// It ends where a window kept further on begins, which holds the bytes from there.
+RandomAccessBufferedProxyDataSinkSource::Window&
+RandomAccessBufferedProxyDataSinkSource::loadWindow(std::uint64_t wanted)
+{
+    if (m_windows.size() < windowsKept)
+        m_windows.push_back({CacheBuffer(windowSize, m_alignment, 0), 0, 0});
+    Window& window = *std::ranges::min_element(m_windows, {}, &Window::lastUse);
+    window.bytes.setValidSize(0);
+    std::uint64_t length = windowLength(wanted);
+    for (const Window& other : m_windows) {
+        if (other.start > m_position && other.bytes.validSize() > 0)
+            length = std::min(length, other.start - m_position);
+    }
+    window.start = m_windowStart = m_position;
+    window.bytes.setValidSize(readSource(m_position, window.bytes.data(), length));
+    return window;
 }
 
 /// Just after a large read, the window need hold no more than the keys and small items up to the next one, as the
@@ -154,11 +175,12 @@ std::uint64_t RandomAccessBufferedProxyDataSinkSource::windowLength(std::uint64_
         return windowSize;
     const std::size_t known = std::min(m_stretchesSeen, m_stretches.size());
     const std::uint64_t longest = *std::max_element(m_stretches.begin(), m_stretches.begin() + known);
-    // Far beyond that stretch, as where the packets after a value are looked at before the value is read, the
-    // stretches tell nothing, and one window holds those packets and the small values among them.
-    if (m_position - *m_uncachedEnd > longest + windowSize)
-        return windowSize;
-    const std::uint64_t left = longest - std::min(longest, m_position - *m_uncachedEnd);
+    // Far beyond that stretch, as where the packets after a value are looked at before the value is read, a stretch
+    // like the last ones begins: the window holds its keys and small values, and the reads that come back for them
+    // find it kept.
+    const std::uint64_t sinceLargeRead = m_position - *m_uncachedEnd;
+    const std::uint64_t left =
+        sinceLargeRead > longest + windowSize ? longest : longest - std::min(longest, sinceLargeRead);
     const std::uint64_t length =
         std::clamp((left + stretchGranule - 1) / stretchGranule * stretchGranule, stretchGranule, windowSize);
     return wanted > length ? windowSize : length;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace Vantrel::DataIO {
 
@@ -48,13 +49,20 @@ private:
     /// Each gives some of the bytes at the position, and their number.
     std::uint64_t readSome(std::uint8_t* buffer, std::uint64_t size, bool isLargeRead);
     std::uint64_t readFromPage(std::uint8_t* buffer, std::uint64_t size);
-    std::uint64_t readFromWindow(std::uint8_t* buffer, std::uint64_t size);
 
-    bool windowHoldsPosition() const { return m_window && m_position - m_windowStart < m_window->validSize(); }
+    struct Window {
+        CacheBuffer bytes;
+        std::uint64_t start;
+        std::uint64_t lastUse;
+    };
+
+    /// The window that holds the position, if one does.
+    Window* windowAtPosition();
     bool followsUncachedRead() const { return m_uncachedEnd && m_position - *m_uncachedEnd < m_pageSize; }
     /// `wanted` is what the read that loads it asks for.
-    void loadWindow(std::uint64_t wanted);
+    Window& loadWindow(std::uint64_t wanted);
     std::uint64_t windowLength(std::uint64_t wanted) const;
+    std::uint64_t readFromWindow(Window& window, std::uint8_t* buffer, std::uint64_t size);
     void noteStretchBeforeLargeRead();
 
     CacheBuffer& pageAt(std::uint64_t start);
@@ -76,11 +84,14 @@ private:
     std::map<std::uint64_t, CacheBuffer> m_pages; ///< By their offset in the source.
     bool m_lostBytes = false;
 
-    /// Serves the small reads between two large ones, where a page would also load, and so copy twice, the next large
-    /// one; and those that hop from partition to partition, where it would load megabytes for nothing.
-    std::optional<CacheBuffer> m_window;
-    std::uint64_t m_windowStart = 0;
-    std::uint64_t m_runStart = 0; ///< Of the windows that have followed each other closely.
+    /// Serve the small reads between two large ones, where a page would also load, and so copy twice, the next large
+    /// one; and those that hop from partition to partition, where it would load megabytes for nothing. A few are
+    /// kept, the one used longest ago loaded again: a reader that looks at the keys of a content package's packets
+    /// before it reads their values loads one at each key, and comes back to the first.
+    std::vector<Window> m_windows;
+    std::uint64_t m_windowUses = 0;
+    std::uint64_t m_windowStart = 0; ///< Of the one loaded last.
+    std::uint64_t m_runStart = 0;    ///< Of the windows that have followed each other closely.
     std::optional<std::uint64_t> m_uncachedEnd;
     /// The bytes from the end of a large read to the start of the next, for the last few; a hop over a partition's
     /// packs makes one long stretch, which passes.
