@@ -9,14 +9,17 @@
 
 #include <Vantrel/Exceptions.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -100,6 +103,68 @@ TEST_F(FileIOTest, AShortReadNamesBothCountsAndCanBeRepeated)
     EXPECT_STREQ(bytes, "0123456789abcdef");
     EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. The file is '");
     EXPECT_THROW_MESSAGE(file.seek(-1), IOError, L"position -1 from previous position: 16.");
+}
+
+TEST_F(FileIOTest, EveryTransferAndSeekStartsAtTheHandlersPosition)
+{
+    // Reads and gathered writes name their offsets, and a seek from the start moves the handler's position alone:
+    // the system's own offset is then elsewhere, and no call may start from there.
+    FileHandler file(path("a"), FileIO::CreateAlways);
+    std::string model;
+    const auto write = [&](const std::string& bytes) {
+        model.resize(std::max(model.size(), file.position() + bytes.size()), '\0');
+        model.replace(file.position(), bytes.size(), bytes);
+        file.write(bytes.data(), bytes.size());
+    };
+    const auto read = [&](std::size_t count) {
+        std::string bytes(count, '?');
+        file.read(bytes.data(), count);
+        return bytes;
+    };
+    write("0123456789");
+    file.seek(2);
+    EXPECT_EQ(file.seek(1, FileIO::Current), 3u);
+    EXPECT_EQ(read(2), "34");
+    write("ab");
+    EXPECT_EQ(file.seek(1, FileIO::Current), 8u);
+    EXPECT_EQ(read(2), "89");
+    const std::string pieces[] = {"xy", "z"};
+    const std::span<const std::uint8_t> spans[] = {
+        {reinterpret_cast<const std::uint8_t*>(pieces[0].data()), 2},
+        {reinterpret_cast<const std::uint8_t*>(pieces[1].data()), 1}};
+    file.writeGathered(spans);
+    model += "xyz";
+    write("W");
+    EXPECT_EQ(file.seek(-3, FileIO::Current), 11u);
+    EXPECT_EQ(read(3), "yzW");
+    EXPECT_EQ(file.size(), 14u);
+    EXPECT_EQ(file.position(), 14u);
+    file.seek(12);
+    EXPECT_TRUE(file.extend(4));
+    model.resize(16, '\0');
+    write("E");
+    EXPECT_EQ(file.seek(-2, FileIO::End), 15u);
+    EXPECT_EQ(read(2), std::string("\0E", 2));
+    EXPECT_EQ(readFile(m_folder.file("a")), model);
+
+    file.open(path("a"), FileIO::OpenForRead);
+    EXPECT_EQ(read(4), "0123");
+    file.seek(1);
+    EXPECT_EQ(file.seek(3, FileIO::Current), 4u);
+    EXPECT_EQ(read(3), "4ab");
+
+    // A pipe is written in turn, and its position only follows the bytes: a seek is the system's to refuse.
+    ASSERT_EQ(::mkfifo(m_folder.file("pipe").c_str(), 0600), 0);
+    FileHandler pipe(path("pipe"), FileIO::CreateAlways);
+    pipe.write("ab", 2);
+    pipe.write("c", 1);
+    EXPECT_EQ(pipe.position(), 3u);
+    EXPECT_THROW_MESSAGE(pipe.seek(0), IOError, L"Illegal seek.");
+    const int reader = ::open(m_folder.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    char bytes[4] = {};
+    EXPECT_EQ(::read(reader, bytes, 4), 3);
+    EXPECT_STREQ(bytes, "abc");
+    ::close(reader);
 }
 
 TEST_F(FileIOTest, AWriteBeyondTheLargestFileAllowedSaysSo)

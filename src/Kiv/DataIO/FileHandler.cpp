@@ -57,7 +57,7 @@ bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, File
     close();
     m_path = path;
     m_accessFlags = flags;
-    m_position = 0;
+    m_position = m_descriptorOffset = 0;
     if (!FileIO::fopen(m_handle, path, mode, flags)) {
         const int error = errno;
         if (error == EBUSY || error == ETXTBSY)
@@ -65,6 +65,7 @@ bool FileHandler::open(const std::wstring& path, FileIO::FileOpenMode mode, File
         KIV_THROW(IOError,
                   L"Cannot open '" << path << L"' " << purposeOf(mode) << L": " << whyNotOpened(path, error) << L".");
     }
+    m_seekable = FileIO::fisseekable(*m_handle);
     return true;
 }
 
@@ -125,6 +126,20 @@ void FileHandler::confirmInPlace(std::uint64_t length, bool lookAtPath)
 std::uint64_t FileHandler::seek(std::int64_t offset, FileIO::SeekOrigin origin)
 {
     checkState();
+    // A reader of frames seeks before nearly every read, and a writer after every gathered write: a call of the
+    // system each, where the position is enough. The descriptor's own offset may be elsewhere, so a step from the
+    // position is taken from the start.
+    if (origin == FileIO::Current && m_seekable) {
+        offset += static_cast<std::int64_t>(m_position);
+        origin = FileIO::Begin;
+    }
+    if (origin == FileIO::Begin && offset >= 0 && m_seekable)
+        return m_position = static_cast<std::uint64_t>(offset);
+    return m_position = seekDescriptor(offset, origin);
+}
+
+std::uint64_t FileHandler::seekDescriptor(std::int64_t offset, FileIO::SeekOrigin origin)
+{
     const std::int64_t reached = FileIO::fseek(*m_handle, offset, origin);
     if (reached < 0) {
         const std::wstring reason = System::lastErrorMessage();
@@ -132,7 +147,7 @@ std::uint64_t FileHandler::seek(std::int64_t offset, FileIO::SeekOrigin origin)
                                << offset << L" from previous position: " << m_position << L". File access flags: "
                                << m_accessFlags << L". Last system error: " << reason << L".");
     }
-    return m_position = reached;
+    return m_descriptorOffset = static_cast<std::uint64_t>(reached);
 }
 
 std::uint64_t FileHandler::position() const
@@ -158,18 +173,19 @@ bool FileHandler::extend(std::uint64_t count)
         return false;
     }
     m_position += count;
-    FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
     return true;
 }
 
 std::size_t FileHandler::write(const void* data, std::size_t count)
 {
     checkState();
+    if (m_descriptorOffset != m_position)
+        seekDescriptor(static_cast<std::int64_t>(m_position), FileIO::Begin);
     const std::int64_t written = FileIO::fwrite(*m_handle, data, count);
     // A short write has its reason too, most often a full disk: the call after the last bytes that fitted failed.
     if (std::cmp_not_equal(written, count))
         failTransfer(L"write", count, L"", errno);
-    m_position += count;
+    m_position = m_descriptorOffset = m_position + count;
     return count;
 }
 
@@ -183,15 +199,18 @@ std::size_t FileHandler::writeGathered(std::span<const std::span<const std::uint
     if (std::cmp_not_equal(written, count))
         failTransfer(L"write", count, L"", errno);
     m_position += count;
-    FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
     return count;
 }
 
 std::size_t FileHandler::read(void* data, std::size_t count)
 {
     checkState();
-    const std::size_t got = FileIO::fread(*m_handle, data, count);
+    const bool atDescriptor = m_descriptorOffset == m_position;
+    const std::size_t got =
+        atDescriptor ? FileIO::fread(*m_handle, data, count) : FileIO::freadat(*m_handle, data, count, m_position);
     const int error = errno;
+    if (atDescriptor)
+        m_descriptorOffset += got;
     if (got == 0)
         failTransfer(L"read", count, L"", error);
     // Short at the end of the file, which has no reason to give, or after a failure of the device, which has.
@@ -243,7 +262,8 @@ void FileHandler::refuseFileInUse(const std::wstring& path, FileIO::FileOpenMode
 void FileHandler::failTransfer(const wchar_t* verb, std::size_t count, const std::wstring& shortfall, int error)
 {
     // A caller that tries again, as the reader of a growing file does, must find the file where `position` says.
-    FileIO::fseek(*m_handle, m_position, FileIO::Begin);
+    const std::int64_t placed = FileIO::fseek(*m_handle, static_cast<std::int64_t>(m_position), FileIO::Begin);
+    m_descriptorOffset = placed >= 0 || !m_seekable ? m_position : UINT64_MAX;
     KIV_THROW(IOError, L"Error happened requesting to " << verb << L" at the position " << m_position
                                                         << L" a buffer of " << count << L" bytes" << shortfall << L". "
                                                         << whatFailed(error) << flagsAndReason(error));

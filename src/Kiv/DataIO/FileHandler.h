@@ -11,6 +11,10 @@ namespace Kiv::DataIO {
 
 /// Owns an open file and keeps its position. It does no buffering and asks no alignment of any request.
 /// A failure throws `IOError`, and an operation on a closed handler `InvalidState`. For one thread at a time.
+///
+/// The position is its own: in a file that can be sought, a seek from the start or from the position moves it alone,
+/// reads and gathered writes name their offsets to the system, and only a plain write moves the descriptor's offset
+/// there first.
 class FileHandler {
 public:
     FileHandler() = default;
@@ -41,7 +45,7 @@ public:
     /// Whether `NoBuffering` was asked for and means something on this file system.
     bool bypassesCache() const { return m_handle && FileIO::fisdirect(*m_handle); }
     /// False for a pipe and the like, which `seek` and `size` refuse.
-    bool isSeekable() const { return m_handle && FileIO::fisseekable(*m_handle); }
+    bool isSeekable() const { return m_handle && m_seekable; }
     std::uint64_t seek(std::int64_t offset, FileIO::SeekOrigin origin = FileIO::Begin);
     std::uint64_t position() const;
     std::uint64_t size();
@@ -77,10 +81,15 @@ private:
     /// The access flags where there are any, and the system's reason where there is one.
     std::wstring flagsAndReason(int error) const;
 
+    /// Moves the descriptor's own offset, and gives where it is.
+    std::uint64_t seekDescriptor(std::int64_t offset, FileIO::SeekOrigin origin);
+
     FileIO::fhandle* m_handle = nullptr;
     std::wstring m_path;
     FileIO::FileAccessFlags m_accessFlags = FileIO::NoFlags;
     std::uint64_t m_position = 0;
+    std::uint64_t m_descriptorOffset = 0; ///< Where the system's own offset of the descriptor is.
+    bool m_seekable = false;
 };
 
 } // namespace Kiv::DataIO

@@ -324,6 +324,16 @@ std::size_t fread(fhandle& handle, void* data, std::size_t count)
     return done < 0 ? 0 : done;
 }
 
+std::size_t freadat(fhandle& handle, void* data, std::size_t count, std::uint64_t offset)
+{
+    char* const start = static_cast<char*>(data);
+    const auto readAt = [start, offset](int descriptor, char* into, std::size_t size) {
+        return ::pread(descriptor, into, size, static_cast<off_t>(offset + (into - start)));
+    };
+    const std::int64_t done = transferAll(handle, readAt, start, count);
+    return done < 0 ? 0 : done;
+}
+
 namespace {
 
 /// The most that one call hands to the system. The parts are not read in advance: essence that waited in a queue is in

@@ -146,6 +146,8 @@ bool islackofroom(int error);
 std::int64_t fwrite(fhandle& handle, const void* data, std::size_t count);
 /// Fewer than `count` only at the end of the file or after an error.
 std::size_t fread(fhandle& handle, void* data, std::size_t count);
+/// The same from `offset` on, which leaves the handle's own position where it was.
+std::size_t freadat(fhandle& handle, void* data, std::size_t count, std::uint64_t offset);
 /// The pieces one after the other from `offset` on, through the system's cache, in calls of up to 128 KiB, each read
 /// into this core's cache just before it; the handle's own position stays. Fewer bytes than they hold only after an
 /// error; -1 when that came before the first.
