@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,16 +36,19 @@ public:
     }
 
     /// Sends `packet` to the decoder on the thread, which takes its pictures. The caller leaves the packet and the
-    /// session alone until `finish`.
+    /// session alone until `finish`. Where the system refuses the thread, the caller decodes each unit itself.
     void start(const AVPacket& packet)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_packet = &packet;
-            m_busy = true;
+        std::unique_lock lock(m_mutex);
+        m_packet = &packet;
+        m_busy = true;
+        if (!m_thread.joinable() && !m_decodesInHand)
+            startThread();
+        if (m_decodesInHand) {
+            decodeGiven(lock);
+            return;
         }
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { work(); });
+        lock.unlock();
         m_wake.notify_one();
     }
 
@@ -64,6 +68,18 @@ public:
     }
 
 private:
+    void startThread()
+    {
+        try {
+            m_thread = std::thread([this] { work(); });
+        } catch (const std::system_error& refusal) {
+            // A process at its limit of threads loses only the overlap.
+            log(LogLevel::Warning, "The system refused the thread that decodes ahead (" + refusal.code().message() +
+                                       "); the lane's own thread decodes each unit.");
+            m_decodesInHand = true;
+        }
+    }
+
     void work()
     {
         std::unique_lock lock(m_mutex);
@@ -71,22 +87,28 @@ private:
             m_wake.wait(lock, [this] { return m_stopping || m_packet; });
             if (m_stopping)
                 return;
-            const AVPacket* packet = std::exchange(m_packet, nullptr);
-            lock.unlock();
-            std::exception_ptr failure;
-            try {
-                m_session.decode(packet, [this](const AVFrame& frame) { take(frame); });
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            lock.lock();
-            m_failure = failure;
-            m_busy = false;
-            m_done.notify_one();
+            decodeGiven(lock);
         }
     }
 
-    /// Runs on the thread, which alone touches the frames that it takes until `finish` hands them over.
+    /// Decodes the packet given with the lock released, and keeps what became of it for `finish`.
+    void decodeGiven(std::unique_lock<std::mutex>& lock)
+    {
+        const AVPacket* packet = std::exchange(m_packet, nullptr);
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            m_session.decode(packet, [this](const AVFrame& frame) { take(frame); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        m_failure = failure;
+        m_busy = false;
+        m_done.notify_one();
+    }
+
+    /// Runs on the thread that decodes, which alone touches the frames that it takes until `finish` hands them over.
     void take(const AVFrame& frame)
     {
         if (m_takenCount == m_taken.size()) {
@@ -104,6 +126,7 @@ private:
     const AVPacket* m_packet = nullptr;
     bool m_busy = false;
     bool m_stopping = false;
+    bool m_decodesInHand = false; ///< The thread was refused.
     std::exception_ptr m_failure;
     std::vector<LibavPtr<AVFrame>> m_frames; ///< Owns all of both lists.
     std::vector<AVFrame*> m_taken;           ///< The thread's, as it decodes.

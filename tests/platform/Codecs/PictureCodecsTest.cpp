@@ -1033,6 +1033,44 @@ TEST(PictureDecoders, NameTheDamagedUnitThoughTheyDecodeAUnitAhead)
     }
 }
 
+TEST(PictureDecoders, DecodeLongGopStreamsOnTheLanesThreadWhereTheSystemRefusesTheOneThatDecodesAhead)
+{
+    // The refusal failed the stream as "Edit unit 0 of the codec's input: Resource temporarily unavailable", as if
+    // the first picture were damaged, though the lane's own thread can decode every unit.
+    // libavcodec does without the slice threads that it cannot have, but opens no decoder of frame threads.
+    const struct {
+        const char* preset;
+        const Family& family;
+        PictureCodec codec;
+        unsigned threads;
+    } streams[] = {
+        {"m2v/xdcam/ex/35", mpeg2, PictureCodec::Mpeg2, 2},
+        {"AVC/Panasonic/G12", avcLong, PictureCodec::AvcLongGop, 1},
+    };
+    for (const auto& [preset, family, codec, threads] : streams) {
+        SCOPED_TRACE(preset);
+        const Offer encoder = encoderOf(preset, *encodeQuery(1280, 720, false, r50));
+        const Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 6)).units;
+        ASSERT_EQ(coded.size(), 6u);
+        const Offer decoder = decoderOf(*identifyQuery(family.item, encoder.buffer()));
+        const Outcome threaded = run(*decoder.driver(), coded);
+        ASSERT_EQ(threaded.units.size(), coded.size()) << threaded.error;
+
+        CodedPictureFormat format;
+        format.codec = codec;
+        const auto transform = planPictureDecoding(format, decoder.buffer()).create(threads);
+        CollectedUnits output;
+        {
+            const TestSupport::ThreadsRefused refused;
+            for (std::uint64_t index = 0; index < coded.size(); ++index)
+                transform->process({reinterpret_cast<const std::uint8_t*>(coded[index].data()), coded[index].size()},
+                                   index, output);
+            transform->drain(output);
+        }
+        EXPECT_TRUE(output.units() == threaded.units);
+    }
+}
+
 TEST(PictureDecoders, DamageAnywhereEndsInAnErrorOrInEveryPicture)
 {
     // Damage that still parses may decode; what must never happen is a crash or a picture that goes missing.
