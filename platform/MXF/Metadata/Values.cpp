@@ -240,7 +240,10 @@ bool take(ByteReader& reader, std::wstring& text)
 template <class T>
 Bytes Coding<T>::encode(const T& value)
 {
+    // Grown a byte at a time, the eight bytes of a position would take four allocations. A value of fixed size takes
+    // no more bytes than its type; text grows past them.
     Bytes bytes;
+    bytes.reserve(sizeof(T));
     ByteWriter writer(bytes);
     put(writer, value);
     return bytes;
