@@ -164,6 +164,24 @@ const PrefixPlaces::Place* searchRecord(const PrefixPlaces& record, std::uint64_
     return hit != record.places.end() && hit->offset + 3 <= start + size ? &*hit : nullptr;
 }
 
+/// Passes over the record's hits from `next` on while their codes are passed over, each ending by `end`, a place in
+/// the window that begins at `windowStart` of the block, as the search's steps would one by one: a picture's slices
+/// come in a row. Gives how much of the window has been passed then; `next` is the first hit not passed.
+std::uint64_t passRecordedHits(const PrefixPlaces& record, const PrefixPlaces::Place*& next,
+                               const SyncWordFinder::Codes& passOver, std::uint64_t windowStart,
+                               std::uint64_t passedOver, std::uint64_t end)
+{
+    constexpr std::uint64_t prefixSize = 3;
+    const PrefixPlaces::Place* const last = record.places.data() + record.places.size();
+    for (; next != last && passOver.test(next->word >> 24); ++next) {
+        const std::uint64_t at = next->offset - windowStart;
+        if (at + prefixSize > end)
+            break;
+        passedOver = at + prefixSize;
+    }
+    return passedOver;
+}
+
 } // namespace
 
 void SyncWordFinder::recordPrefixes(const Slice& slice)
@@ -258,6 +276,8 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
         // passes over one for each of its slices.
         std::uint64_t passedOver = 0;
         const PrefixPlaces::Place* nextRecorded = nullptr;
+        const std::uint64_t windowStart =
+            places ? static_cast<std::uint64_t>(window.data() - front.block()->buffer()) : 0;
         for (;;) {
             const std::span<const std::uint8_t> rest = window.subspan(passedOver);
             const std::uint64_t restLimit = limit - passedOver;
@@ -265,8 +285,7 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
                 std::min<std::uint64_t>(std::max(rest.size(), wordSize) - wordSize, restLimit) + 1;
             const std::span<const std::uint8_t> candidates = rest.first(starts + length - 1);
             // With a record, neither the search nor the word at a hit reads the bytes, which are in memory by now.
-            const std::uint64_t start =
-                places ? static_cast<std::uint64_t>(candidates.data() - front.block()->buffer()) : 0;
+            const std::uint64_t start = places ? windowStart + passedOver : 0;
             const PrefixPlaces::Place* const recorded =
                 places ? searchRecord(*places, start, candidates.size(), nextRecorded) : nullptr;
             const std::size_t found = recorded ? static_cast<std::size_t>(recorded->offset - start)
@@ -286,6 +305,9 @@ SyncResult SyncWordFinder::find(std::uint64_t limit, const Codes* passOver)
                     passedOver += position + length;
                     // Prefixes lie at least three bytes apart, so the next place is the record's next.
                     nextRecorded = recorded ? recorded + 1 : nullptr;
+                    if (recorded)
+                        passedOver = passRecordedHits(*places, nextRecorded, *passOver, windowStart, passedOver,
+                                                      std::min<std::uint64_t>(limit, window.size() - wordSize));
                     continue;
                 }
                 pass(passedOver + position + length);

@@ -400,6 +400,13 @@ TEST(SyncWordFinder, FindsEveryPrefixWhateverThePiecesAndTheLimit)
     std::string stream;
     for (int i = 0; i < 3000; ++i)
         stream += "\0\0\1\7\7"[i % 400 < 100 ? 3 : random() % 5];
+    // Prefixes back to back, as a picture's slices stand, in runs that end at every place of a piece and of a limit.
+    for (int run = 0; run < 200; ++run) {
+        stream += std::string(run % 3, '\7');
+        for (int prefix = 0; prefix < run % 37; ++prefix)
+            stream += "\0\0\1\7"s;
+        stream += "\0\0\1"s + "\0\1\2"[run % 3];
+    }
     stream += "\0\0\1"s;
     // Also passing over the prefixes that a 7 follows, and those that a 0 or 1 follows, so that they run together.
     SyncWordFinder::Codes sevens;
