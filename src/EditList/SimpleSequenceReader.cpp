@@ -63,6 +63,16 @@ MXF::SDK::Utils::TimeCode startTimeCode(std::uint8_t frameRate, std::int64_t fra
     return timeCode;
 }
 
+/// A timecode's base is a byte: cut to one, a faster rate would give a timecode that counts at some other rate.
+std::uint8_t timecodeBase(long long framesPerSecond, const std::wstring& counted)
+{
+    constexpr long long largestBase = UINT8_MAX;
+    if (framesPerSecond > largestBase)
+        KIV_THROW(InvalidValue, counted << L", faster than the " << largestBase
+                                        << L" frames a second that the library's timecodes count.");
+    return static_cast<std::uint8_t>(framesPerSecond);
+}
+
 /// A master slot that plays a file mob which the AAF lacks has no track in the master clip's description.
 [[noreturn]] void refuseUnlinkedClip(SlotID slot, const MediaSegment& masterClip, const Moravel::ContainerIF& container)
 {
@@ -306,10 +316,12 @@ void EditListAssetInfoExtractor::Impl::extractStartTimeCode(EditListInfo& editLi
     if (!composition.HasTimeCode())
         return;
     const Moravel::TimeCode timeCode = composition.GetTimeCode();
-    long long frameRate = timeCode.GetFPS();
-    if (const std::optional<Rational32> rate = timeCode.GetEditRate())
-        frameRate = Moravel::round(Rational64(*rate));
-    const auto base = static_cast<std::uint8_t>(frameRate);
+    const std::optional<Rational32> rate = timeCode.GetEditRate();
+    const std::uint8_t base =
+        rate ? timecodeBase(Moravel::round(Rational64(*rate)),
+                            KIV_TEXT(L"The CompositionMob's timecode runs at the edit rate " << *rate))
+             : timecodeBase(timeCode.GetFPS(), KIV_TEXT(L"The CompositionMob's timecode counts "
+                                                        << timeCode.GetFPS() << L" frames a second"));
     if (base != 0)
         editList.setStartTimeCode(startTimeCode(base, timeCode.Position64(), timeCode.GetDrop()));
 }
@@ -317,8 +329,10 @@ void EditListAssetInfoExtractor::Impl::extractStartTimeCode(EditListInfo& editLi
 void EditListAssetInfoExtractor::Impl::createDefaultStartTimeCode(EditListInfo& editList,
                                                                   const Moravel::CompositionMobIF& composition) const
 {
-    editList.setStartTimeCode(
-        startTimeCode(static_cast<std::uint8_t>(Moravel::round(Rational64(composition.GetEditRate()))), 0, false));
+    const Rational32 rate = composition.GetEditRate();
+    editList.setStartTimeCode(startTimeCode(
+        timecodeBase(Moravel::round(Rational64(rate)), KIV_TEXT(L"The CompositionMob plays at the edit rate " << rate)),
+        0, false));
 }
 
 void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Moravel::CompositionMobIF& composition,

@@ -689,6 +689,38 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
                          L"EditListAssetInfoExtractor must be used with an EditListMediaSession instance.");
 }
 
+/// A timecode's base is a byte, so a rate that it cannot count is refused in its own words, not given a base of the
+/// rate's lowest eight bits, which a later check would name as the composition's.
+TEST_F(SimpleSequence, RefusesARateThatNoTimecodeCounts)
+{
+    const Moravel::MobID a = clip(0).masterMob;
+    const auto edit = [&](Moravel::Rational32 rate, Moravel::TimeCode timecode) {
+        Moravel::Composition composition{.name = L"Edit"};
+        composition.tracks.push_back({Moravel::TrackKind::Picture, rate, {playedClip(a, pictureSlot, 0, 5)}});
+        composition.timecode = timecode;
+        return composition;
+    };
+    const struct {
+        Moravel::Composition edit;
+        std::wstring message;
+    } cases[] = {
+        {edit({300, 1}, {}), L"The CompositionMob plays at the edit rate 300/1, faster than the 255 frames a second "
+                             L"that the library's timecodes count."},
+        {edit({2147483647, 1}, {}), L"The CompositionMob plays at the edit rate 2147483647/1, faster than the 255"},
+        {edit(25, Moravel::TimeCode(25, false, 0, Moravel::Rational32(256))),
+         L"The CompositionMob's timecode runs at the edit rate 256/1, faster than the 255"},
+    };
+    for (const auto& [composition, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(message));
+        EXPECT_THROW_MESSAGE(
+            EditList::EditListAssetInfoExtractor().extract(*open(sequenceJob(save(composition))), false),
+            Exceptions::InvalidValue, message);
+    }
+    const AssetInfo_ptr fastest =
+        EditList::EditListAssetInfoExtractor().extract(*open(sequenceJob(save(edit({255, 1}, {})))), false);
+    EXPECT_EQ(fastest->m_startTimecode.frameRate(), 255);
+}
+
 /// As an editor plays a composition whose tracks end apart, it lasts as long as its longest track, and each track
 /// that ends before is filled to that end.
 TEST_F(SimpleSequence, LastsAsLongAsItsLongestTrack)
