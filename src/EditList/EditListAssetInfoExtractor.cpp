@@ -31,7 +31,7 @@ std::wstring clipName(const EditListInfo& editList, std::size_t trackIndex, std:
     const EditClip_const_ptr clip = track->clip(clipIndex);
     const AssetInfo_const_ptr source = clip->sourceAsset();
     return KIV_TEXT(L"The clip at index '"
-                    << clipIndex << L"' of the edit track with ID '" << track->trackID() << L"', of master clip '"
+                    << clipIndex << L"' of " << editTrackName(*track, trackIndex) << L", of master clip '"
                     << (source && source->m_materialName ? *source->m_materialName : L"") << L"' ("
                     << clip->source()->id().to_string() << L"),");
 }
@@ -99,8 +99,8 @@ void refuseSharedSourceChannels(const EditListInfo_const_ptr& editList)
                     KIV_THROW(OperationNotAllowed,
                               clipName(*editList, other->first, other->second)
                                   << L" plays the same source channels as the clip at index '" << one->second
-                                  << L"' of the edit track with ID '" << editList->track(one->first)->trackID()
-                                  << L"'. Referencing same source channels in different tracks is not supported.");
+                                  << L"' of " << editTrackName(*editList->track(one->first), one->first)
+                                  << L". Referencing same source channels in different tracks is not supported.");
                 }
             }
         }

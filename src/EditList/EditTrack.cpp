@@ -1,6 +1,7 @@
 #include "EditList/EditTrack.h"
 
 #include "EditList/EditClip.h"
+#include "Kiv/Text.h"
 #include "Kiv/XML/XMLUtils.h"
 
 namespace Vantrel::EditList {
@@ -59,6 +60,13 @@ EditTrack_ptr EditTrack::clone() const
     for (const EditClip_ptr& clip : m_clips)
         copy->m_clips.push_back(clip->clone());
     return copy;
+}
+
+std::wstring editTrackName(const EditTrack& track, std::size_t index)
+{
+    if (track.trackID() == EditTrack::UNSET_TRACK_ID)
+        return KIV_TEXT(L"the edit track at index '" << index << L"'");
+    return KIV_TEXT(L"the edit track with ID '" << track.trackID() << L"'");
 }
 
 } // namespace Vantrel::EditList

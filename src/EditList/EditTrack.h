@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Vantrel::EditList {
@@ -56,5 +57,9 @@ private:
     MXF::SDK::Templates::Rational<int> m_editRate{0, 1};
     std::vector<EditClip_ptr> m_clips;
 };
+
+/// "the edit track with ID '...'", for messages; a track without an ID, as those of an IMF composition, is named by its
+/// index in its edit list instead.
+std::wstring editTrackName(const EditTrack& track, std::size_t index);
 
 } // namespace Vantrel::EditList

@@ -162,6 +162,25 @@ TEST_F(IMFConversion, RefusesACompositionOfTwoSegmentsAndAnyWhileTheToggleIsOff)
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
 }
 
+TEST_F(IMFConversion, NamesATrackOfTheCompositionByItsPlaceInARefusal)
+{
+    // The picture resource at 75/1: its ten edit units end inside a frame of the composition. A package's tracks
+    // have no IDs.
+    std::string text = readFile(m_package.cpl);
+    const std::size_t resource = text.find("<Resource");
+    const std::string rate = "<EditRate>25 1</EditRate>";
+    const std::size_t at = text.find(rate, resource);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, rate.size(), "<EditRate>75 1</EditRate>");
+    const std::string changed = m_package.packageFolder.file("fast-pictures.xml");
+    writeFile(changed, text);
+    EXPECT_THROW_MESSAGE(Playing(m_package, m_folder.file("fast.mxf"), changed).job.run(),
+                         Exceptions::OperationNotAllowed,
+                         L"The clip at index '0' of the edit track at index '0' ends at 2/15 s, which lies inside an "
+                         L"edit unit of the track's edit rate 25/1.");
+    std::filesystem::remove(changed);
+}
+
 TEST_F(IMFConversion, RefusesATargetThatIsOneOfThePackagesTrackFilesBeforeWritingAnything)
 {
     // The job's input names the composition and the asset map, and not the track files that they lead to.

@@ -77,7 +77,8 @@ public:
         m_assetInfo->m_startTimecode = editList.startTimeCode();
     }
 
-    EssenceTrackInfo_ptr computeMezzanine(const EditTrack& track, const IMediaAsset* target,
+    /// `index` is the track's in the edit list, for messages.
+    EssenceTrackInfo_ptr computeMezzanine(const EditTrack& track, std::size_t index, const IMediaAsset* target,
                                           const PresetsAndOverrides::TrackParameters* parameters);
     DataTrackInfo_ptr computeDataTrackMezzanine(const EditTrack& track, const IMediaAsset* target) const;
 
@@ -86,7 +87,7 @@ public:
 };
 
 EssenceTrackInfo_ptr
-EditListInfoMezzanine::Impl::computeMezzanine(const EditTrack& track, const IMediaAsset* target,
+EditListInfoMezzanine::Impl::computeMezzanine(const EditTrack& track, std::size_t index, const IMediaAsset* target,
                                               const PresetsAndOverrides::TrackParameters* parameters)
 {
     const TrackInfo::TrackType kind = kindOf(track);
@@ -109,10 +110,9 @@ EditListInfoMezzanine::Impl::computeMezzanine(const EditTrack& track, const IMed
         KIV_THROW(InvalidFormat, L"Unsupported EditTrack track type "
                                      << static_cast<int>(kind)
                                      << (kind == TrackInfo::ASSETINFO_TRACKTYPE_UNKNOWN && hasOnlyFillers(track)
-                                             ? KIV_TEXT(L": the edit track with ID '"
-                                                        << track.trackID()
-                                                        << L"' holds fillers alone, and a track's kind of essence is "
-                                                           L"known only from its clips.")
+                                             ? KIV_TEXT(L": " << editTrackName(track, index)
+                                                              << L" holds fillers alone, and a track's kind of "
+                                                                 L"essence is known only from its clips.")
                                              : std::wstring(L".")));
     }
 }
@@ -158,7 +158,7 @@ EditListInfoMezzanine::EditListInfoMezzanine(const EditListInfo& editList) : m_i
     AssetInfo& asset = *m_impl->m_assetInfo;
     for (std::size_t i = 0; i < editList.tracksCount(); ++i) {
         requireClips(*editList.track(i));
-        asset.m_tracks.push_back(m_impl->computeMezzanine(*editList.track(i), nullptr, nullptr));
+        asset.m_tracks.push_back(m_impl->computeMezzanine(*editList.track(i), i, nullptr, nullptr));
     }
     Rational64 duration{-1, 1};
     for (std::size_t i = 0; i < editList.tracksCount(); ++i) {
@@ -183,7 +183,7 @@ EditListInfoMezzanine::EditListInfoMezzanine(EditListInfo& editList, const IMedi
     asset.m_tracks.reserve(editList.tracksCount());
     for (std::size_t i = editList.tracksCount(); i-- > 0;) {
         requireClips(*editList.track(i));
-        if (EssenceTrackInfo_ptr format = m_impl->computeMezzanine(*editList.track(i), &target, &parameters))
+        if (EssenceTrackInfo_ptr format = m_impl->computeMezzanine(*editList.track(i), i, &target, &parameters))
             asset.m_tracks.insert(asset.m_tracks.begin(), std::move(format));
         else
             editList.eraseTrack(i);

@@ -116,8 +116,8 @@ void refuseCutsInsideEditUnits(const Vantrel::EditList::EditListInfo& editList, 
                 if (!liesOnEditUnit(at, format))
                     KIV_THROW(OperationNotAllowed,
                               L"The clip at index '"
-                                  << clipIndex << L"' of the edit track with ID '" << track->trackID() << L"' " << cut
-                                  << at << L" s, which lies inside an edit unit of the track's edit rate "
+                                  << clipIndex << L"' of " << editTrackName(*track, trackIndex) << L" " << cut << at
+                                  << L" s, which lies inside an edit unit of the track's edit rate "
                                   << format.m_editRate << L". A cut inside an edit unit cannot be played exactly.");
             }
             start = end;
