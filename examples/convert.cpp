@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -52,6 +55,64 @@ constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
 /// What a cancel leaves of the output, as the user is told.
 constexpr const char* keepsWhatIsConverted = "the output keeps what has been converted";
 
+/// An empty file that this process makes, with the mark that the library's jobs leave on the files that they have not
+/// finished (docs/limitations.md), for a job to write over. A conversion that is killed leaves it so marked, at
+/// whatever step, as a file that no job finished and no user made; a file system without such attributes keeps no
+/// mark. It is known, as the library knows the files of its jobs, by device, inode and time of making: a file that
+/// another program puts at its path meanwhile is not this one, and is not removed with it.
+class MadeFile {
+public:
+    explicit MadeFile(std::string path) : m_path(std::move(path))
+    {
+        const int descriptor = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            throw std::runtime_error("cannot make " + m_path + ": " + std::strerror(errno));
+        ::fsetxattr(descriptor, "user.vantrel.unfinished", "1", 1, 0);
+        m_identity = identityOf(descriptor, "", AT_EMPTY_PATH);
+        ::close(descriptor);
+    }
+
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
+    ~MadeFile() { remove(); }
+
+    const std::string& path() const { return m_path; }
+
+    /// Removes the file at the path if it is still the one made here. A file put there in the instant between the
+    /// look and the removal goes, as with the library's own files.
+    void remove() const noexcept
+    {
+        const std::optional<Identity> found = identityOf(AT_FDCWD, m_path.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (found && m_identity && *found == *m_identity)
+            ::unlink(m_path.c_str());
+    }
+
+private:
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        /// Zero where the file system keeps no time of making.
+        std::int64_t bornSeconds;
+        std::uint32_t bornNanoseconds;
+
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+
+    static std::optional<Identity> identityOf(int folder, const char* path, int flags)
+    {
+        struct statx status;
+        if (::statx(folder, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+            !S_ISREG(status.stx_mode))
+            return std::nullopt;
+        const bool born = status.stx_mask & STATX_BTIME;
+        return Identity{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
+                        born ? status.stx_btime.tv_sec : 0, born ? status.stx_btime.tv_nsec : 0};
+    }
+
+    std::string m_path;
+    std::optional<Identity> m_identity;
+};
+
 /// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly. A second Ctrl-C
 /// quits at once, and removes the step's temporary file first: no destructor runs then, and the user's folder must
 /// not keep it.
@@ -67,8 +128,8 @@ public:
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     }
 
-    /// `outcome` says what the cancel leaves of the output; `temporary`, unless empty, is removed on quitting at once.
-    CancelOnInterrupt(ChainManager& manager, const char* outcome, const std::string& temporary)
+    /// `outcome` says what the cancel leaves of the output; `temporary`, unless null, is removed on quitting at once.
+    CancelOnInterrupt(ChainManager& manager, const char* outcome, const MadeFile* temporary)
         : m_thread(startThread<std::jthread>("that waits for Ctrl-C",
                                              [this, &manager, outcome, temporary](std::stop_token stop) {
                                                  watch(manager, outcome, temporary, stop, m_asked);
@@ -86,7 +147,7 @@ public:
     }
 
 private:
-    static void watch(ChainManager& manager, const char* outcome, const std::string& temporary,
+    static void watch(ChainManager& manager, const char* outcome, const MadeFile* temporary,
                       const std::stop_token& stop, std::atomic<bool>& asked)
     {
         int signal = 0;
@@ -108,12 +169,10 @@ private:
             quitAtOnce(temporary);
     }
 
-    [[noreturn]] static void quitAtOnce(const std::string& temporary)
+    [[noreturn]] static void quitAtOnce(const MadeFile* temporary)
     {
-        if (!temporary.empty()) {
-            std::error_code notThere;
-            std::filesystem::remove(temporary, notThere);
-        }
+        if (temporary)
+            temporary->remove();
         std::_Exit(Aborted);
     }
 
@@ -208,9 +267,9 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result, bool onlyExi
 }
 
 /// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote unless they are only a step.
-/// `cancelled` says what a cancel leaves; `temporary`, unless empty, is a file that quitting at once removes.
+/// `cancelled` says what a cancel leaves; `temporary`, unless null, is a file that quitting at once removes.
 ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true,
-               const char* cancelled = keepsWhatIsConverted, const std::string& temporary = "")
+               const char* cancelled = keepsWhatIsConverted, const MadeFile* temporary = nullptr)
 {
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
@@ -365,19 +424,6 @@ void refuseStandardDefinition(const std::string& description)
                                  " lines: a package is made of pictures of 720 lines or more, and nothing is written");
 }
 
-/// Makes the mezzanine empty, with the mark that the library's jobs leave on the files that they have not finished
-/// (docs/limitations.md), which the job then writes over. A conversion that is killed leaves the mezzanine so marked,
-/// at whatever step, as a file that no job finished and no user made; a file system without such attributes keeps
-/// no mark.
-void makeMarkedUnfinished(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        throw std::runtime_error("cannot make the mezzanine " + path + ": " + std::strerror(errno));
-    ::fsetxattr(descriptor, "user.vantrel.unfinished", "1", 1, 0);
-    ::close(descriptor);
-}
-
 /// An IMF package takes JPEG 2000 or ProRes pictures that name their colour, and sound whose channels carry labels;
 /// an ordinary OP1a file has none of these, so a mezzanine that has them is made first and the package from it.
 ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folder)
@@ -401,19 +447,10 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     // "package/" and "package/." keep their closing separator when made plain: the folder is the part before it.
     if (!output.has_filename() && output.has_relative_path())
         output = output.parent_path();
-    const std::string mezzanine = (output.parent_path() / ("." + output.filename().string() + "." +
-                                                           std::to_string(::getpid()) + ".mezzanine.mxf"))
-                                      .string();
-    // Whatever ends the steps, a failure or a cancel; quitting at once removes it in `run`.
-    struct Removal {
-        const std::string& path;
-        ~Removal()
-        {
-            std::error_code notThere;
-            std::filesystem::remove(path, notThere);
-        }
-    } const removeMezzanine{mezzanine};
-    makeMarkedUnfinished(mezzanine);
+    // Removed whatever ends the steps, a failure or a cancel; quitting at once removes it in `run`.
+    const MadeFile mezzanine((output.parent_path() /
+                              ("." + output.filename().string() + "." + std::to_string(::getpid()) + ".mezzanine.mxf"))
+                                 .string());
 
     Vantrel::JobDefinition first;
     mezzanineStep.setUpInput(first);
@@ -422,11 +459,12 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     const bool composition = commandLine.kind("--from") == Vantrel::AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET;
     if (!composition)
         giveOverrides(first, mezzanineOverrides(description));
-    setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine, mezzaninePresets);
+    setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine.path(),
+                mezzaninePresets);
     first.setCutInfo(commandLine.cut());
     // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
     constexpr const char* nothingMade = "no package is made, and the mezzanine is removed";
-    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade, mezzanine);
+    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade, &mezzanine);
         status != Completed)
         return status;
 
@@ -434,14 +472,14 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     packageStep.setValue("--video", "");
     packageStep.setValue("--audio", "");
     packageStep.setValue("--from", "op1a");
-    packageStep.replacePaths({mezzanine});
+    packageStep.replacePaths({mezzanine.path()});
     Vantrel::JobDefinition second;
     packageStep.setUpInput(second);
     if (composition)
         giveOverrides(second, mezzanineOverrides(describe(packageStep)));
     setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
-    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted", mezzanine);
+    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted", &mezzanine);
 }
 
 ExitStatus convert(CommandLine commandLine)

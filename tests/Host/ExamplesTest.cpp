@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -577,7 +578,9 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
 /// Runs convert with the arguments, and Ctrl-C once the chain has been built, and once more as soon as convert says
 /// that it is cancelling if `twice`. Gives the exit status, and what was written to the standard output and the
 /// standard error.
-Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments, bool twice = false)
+/// `meanwhile` is done once the job runs, before the Ctrl-C; it is given convert's process ID.
+Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments, bool twice = false,
+                         const std::function<void(pid_t)>& meanwhile = {})
 {
     const std::string log = folder.file("log");
     writeFile(log, "");
@@ -602,6 +605,8 @@ Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::str
         }
         std::this_thread::yield();
     }
+    if (meanwhile)
+        meanwhile(child);
     kill(child, SIGINT);
     while (twice && readFile(log).find("cancelling: ") == std::string::npos) {
         if (waitpid(child, &status, WNOHANG) != 0) {
@@ -688,6 +693,25 @@ TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"list", "log", "package"})) << "the mezzanine is removed";
+}
+
+// The library removes only the files that its jobs made, told apart by device, inode and time of making, and convert
+// its mezzanine likewise: a file that another program put at the mezzanine's path was removed with it.
+TEST(Convert, LeavesAFileThatAnotherProgramPutInPlaceOfTheMezzanine)
+{
+    const TempDirectory folder;
+    std::filesystem::create_directory(folder.file("package"));
+    std::string mezzanine;
+    const Outcome cancelled = cancelledConvert(
+        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::VC3, .frames = 100}), folder.file("package")},
+        /*twice=*/false, [&](pid_t convert) {
+            mezzanine = folder.file(".package." + std::to_string(convert) + ".mezzanine.mxf");
+            writeFile(folder.file("other"), "another program's");
+            std::filesystem::rename(folder.file("other"), mezzanine);
+        });
+    EXPECT_NE(cancelled.status, 0);
+    ASSERT_TRUE(std::filesystem::exists(mezzanine)) << cancelled.err;
+    EXPECT_EQ(readFile(mezzanine), "another program's");
 }
 
 TEST(Edit, OverwritesAStretchOfTheTargetInPlace)
