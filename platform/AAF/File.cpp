@@ -55,9 +55,26 @@ std::optional<File> File::create(const std::wstring& path)
     return std::nullopt;
 }
 
+std::optional<File> File::createUnnamed(const std::wstring& path)
+{
+    static const bool canBeNamed = ::access("/proc/self/fd", X_OK) == 0;
+    if (!canBeNamed)
+        return std::nullopt;
+    const std::wstring folder = path.rfind(L'/') == std::wstring::npos ? L"." : path.substr(0, path.rfind(L'/') + 1);
+    const int descriptor = ::open(wstringToString(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // File systems that make no such files refuse them in one of these ways.
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        return std::nullopt;
+    if (descriptor < 0)
+        fail(L"create", path);
+    File file(descriptor, path);
+    file.m_isUnnamed = true;
+    return file;
+}
+
 File::File(File&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path)),
-      m_written(std::exchange(other.m_written, 0))
+      m_written(std::exchange(other.m_written, 0)), m_isUnnamed(std::exchange(other.m_isUnnamed, false))
 {
 }
 
@@ -66,6 +83,7 @@ File& File::operator=(File&& other) noexcept
     std::swap(m_descriptor, other.m_descriptor);
     std::swap(m_path, other.m_path);
     std::swap(m_written, other.m_written);
+    std::swap(m_isUnnamed, other.m_isUnnamed);
     return *this;
 }
 
@@ -136,12 +154,36 @@ void File::close()
         fail(L"close", m_path);
 }
 
+void File::closeAndName()
+{
+    // A second descriptor keeps the file while the first is closed, which is where a share reports the writes that
+    // it lost.
+    const int kept = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0)
+        fail(L"save", m_path);
+    const auto release = [kept] { ::close(kept); };
+    try {
+        close();
+    } catch (...) {
+        release();
+        throw;
+    }
+    // Linking the descriptor itself needs a privilege; its name in /proc does not.
+    const std::string link = "/proc/self/fd/" + std::to_string(kept);
+    const int linked = ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, wstringToString(m_path).c_str(), AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    release();
+    if (linked != 0)
+        fail(L"save", m_path, error);
+    m_isUnnamed = false;
+}
+
 void File::confirmInPlace(bool lookAtPath) const
 {
     struct stat opened;
     if (::fstat(m_descriptor, &opened) != 0 || !S_ISREG(opened.st_mode))
         return;
-    if (opened.st_nlink == 0)
+    if (opened.st_nlink == 0 && !m_isUnnamed)
         throw Exceptions::IOError(L"'" + m_path +
                                   L"' was removed by another program while this job wrote it: what the job wrote "
                                   L"there is lost.");
@@ -151,8 +193,9 @@ void File::confirmInPlace(bool lookAtPath) const
                                   L" bytes written into it by another program while this job wrote it: the file is "
                                   L"no longer whole.");
     struct stat named;
-    if (lookAtPath && (::stat(wstringToString(m_path).c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-                       named.st_ino != opened.st_ino))
+    if (lookAtPath && !m_isUnnamed &&
+        (::stat(wstringToString(m_path).c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+         named.st_ino != opened.st_ino))
         throw Exceptions::IOError(L"'" + m_path +
                                   L"' was moved away, or another file put in its place, by another program while "
                                   L"this job wrote it: the path no longer leads to what the job wrote.");
@@ -184,6 +227,29 @@ void moveWithoutReplacing(const std::wstring& from, const std::wstring& to)
         fail(L"move a file to", to, EEXIST);
     if (std::rename(source.c_str(), target.c_str()) != 0)
         fail(L"move a file to", to);
+}
+
+void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
+{
+    if (std::optional<File> unnamed = File::createUnnamed(path)) {
+        unnamed->write(0, bytes);
+        unnamed->closeAndName();
+        return;
+    }
+    const std::wstring unique =
+        MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex);
+    const std::wstring temporary = path.substr(0, path.rfind(L'/') + 1) + L"." + unique + L".tmp";
+    std::optional<File> file = File::create(temporary);
+    if (!file)
+        fail(L"create", temporary, EEXIST);
+    try {
+        file->write(0, bytes);
+        file->close();
+        moveWithoutReplacing(temporary, path);
+    } catch (...) {
+        std::remove(wstringToString(temporary).c_str());
+        throw;
+    }
 }
 
 void saveFile(const std::wstring& path, std::span<const std::uint8_t> bytes)

@@ -18,6 +18,11 @@ public:
     /// Nothing if something is there already.
     static std::optional<File> create(const std::wstring& path);
 
+    /// A file in the folder of `path` that has no name there until `closeAndName` gives it that path, so that nobody
+    /// sees half of it and a process that ends meanwhile leaves nothing. Nothing where the file system makes no such
+    /// files, or where the names of open files cannot be reached, through which it is linked.
+    static std::optional<File> createUnnamed(const std::wstring& path);
+
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
     ~File();
@@ -38,6 +43,10 @@ public:
     /// Unlike the destructor, this reports a failure, and also a file that is no longer at its path whole.
     void close();
 
+    /// Closes a file of `createUnnamed` as `close` does, and only then gives it its path, so that one whose closing
+    /// fails is left without a name. Throws `IOError`, also where something is there already, which stays.
+    void closeAndName();
+
 private:
     File(int descriptor, std::wstring path) : m_descriptor(descriptor), m_path(std::move(path)) {}
 
@@ -47,6 +56,7 @@ private:
     int m_descriptor;
     std::wstring m_path;
     std::uint64_t m_written = 0; ///< The end of the furthest write.
+    bool m_isUnnamed = false;    ///< Not yet at `m_path`, by design.
 };
 
 bool fileExists(const std::wstring& path);
@@ -54,5 +64,10 @@ void createFolders(const std::wstring& path);
 
 /// Throws `IOError`, also if something is at the new path.
 void moveWithoutReplacing(const std::wstring& from, const std::wstring& to);
+
+/// Writes a new file at the path, which never replaces what is there and has no name until it is whole: written
+/// without one where the file system allows it, or else as a hidden file beside the path, moved there once closed,
+/// which a process that ends meanwhile leaves behind. Throws `IOError`.
+void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
 
 } // namespace Moravel14::Zuvo::Generic

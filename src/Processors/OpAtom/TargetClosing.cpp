@@ -38,37 +38,17 @@ Moravel::Rational32 rateOf(const MXF::SDK::Templates::Rational<int>& rate)
     return {rate.numerator(), rate.denominator()};
 }
 
-/// Beside the final name first, so that nobody sees half a file; an AAF that is there already stays.
+/// An AAF that is there already stays.
 void saveWithoutReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
-    using namespace MXF::SDK::Platform;
-    const std::wstring temporary =
-        widePath(pathOf(path).parent_path() / pathOf(L"." +
-                                                     MXF::SDK::Types::Factories::UID::generateUUID().toString(
-                                                         MXF::SDK::Types::StringRepresentation::PlainHex) +
-                                                     L".tmp"));
-    std::optional<Moravel::File> file = Moravel::File::create(temporary);
-    KIV_ENFORCE(file.has_value(), IOError, L"Couldn't create a file beside " << path << L".");
-    const auto removeTemporary = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(pathOf(temporary), ignored);
-    };
     try {
-        file->write(0, bytes);
-        file->close();
-    } catch (const Moravel14::Zuvo::Generic::Exceptions::IOError& failure) {
-        removeTemporary();
-        // The temporary file's name means nothing to whoever reads the message.
-        KIV_THROW(IOError, L"Cannot save the clip's AAF '" << path << L"': " << failure.what());
-    } catch (...) {
-        removeTemporary();
-        throw;
-    }
-    try {
-        Moravel::moveWithoutReplacing(temporary, path);
-    } catch (...) {
-        removeTemporary();
-        throw;
+        Moravel::saveNewFile(path, bytes);
+    } catch (const Moravel::Exceptions::IOError& failure) {
+        // A temporary file's name means nothing to whoever reads the message.
+        const std::wstring reason = failure.what();
+        if (reason.find(L"'" + path + L"'") != std::wstring::npos)
+            KIV_THROW(IOError, reason);
+        KIV_THROW(IOError, L"Cannot save the clip's AAF '" << path << L"': " << reason);
     }
 }
 

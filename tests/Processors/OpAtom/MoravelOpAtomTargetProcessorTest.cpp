@@ -20,7 +20,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +288,36 @@ TEST_F(OpAtomRewrap, TellsTheHostWhereItsFilesAreFirstInTheirSubfolderThenInThei
     EXPECT_EQ(host.assets[1][1].rfind(clip + "/clip_V01.", 0), 0u) << host.assets[1][1];
     const auto& resulting = dynamic_cast<const FileBasedAsset&>(*processor->resultingAsset());
     EXPECT_EQ(narrow(resulting.mediaFilePath(1)), host.assets[1][2]) << "the final places";
+}
+
+// Whatever name appears in the clip's folder is what a job killed at that moment leaves there: the AAF is to have its
+// own name only, once it is whole, and no hidden file beside it that nothing would ever remove.
+TEST_F(OpAtomRewrap, GivesTheAAFNoNameButItsOwnOnceWhole)
+{
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 1});
+    create();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, clipFolder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    runToEnd();
+    ASSERT_TRUE(std::filesystem::exists(aafPath()));
+
+    std::set<std::string> named;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (const char* at = events; at < events + length;) {
+            const auto& event = *reinterpret_cast<const inotify_event*>(at);
+            named.insert(event.name);
+            at += sizeof(inotify_event) + event.len;
+        }
+    }
+    ::close(watch);
+    std::set<std::string> left{"Creating"}; // The atoms' folder while they are written, which a next job knows.
+    for (const auto& entry : std::filesystem::directory_iterator(clipFolder()))
+        left.insert(entry.path().filename().string());
+    for (const std::string& name : named)
+        EXPECT_TRUE(left.contains(name)) << name << " appeared in the clip's folder, and went";
+    EXPECT_TRUE(named.contains("Clip01.aaf"));
 }
 
 TEST_F(OpAtomRewrap, TakesOnlyMonoSoundPresetsThatKeepEveryTrack)

@@ -3,6 +3,7 @@
 #include "platform/AAF/Authoring/Filelist.h"
 #include "platform/AAF/ContainerIF.h"
 #include "platform/AAF/Descriptors/Providers.h"
+#include "platform/AAF/File.h"
 #include "platform/AAF/Helper.h"
 #include "platform/AAF/Mobs/MasterMobIF.h"
 #include "platform/AAF/Runtime.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <unistd.h>
 
@@ -106,6 +108,27 @@ TEST(AAFFileTest, MasterClipIsStoredAsAnAAFThatAnIndependentReaderWalks)
 
     const std::string mediainfo = outputOf("mediainfo --Inform='General;%Format%' " + shellQuoted(path));
     EXPECT_EQ(mediainfo, "AAF\n");
+}
+
+TEST(AAFFileTest, ANewFileIsSavedWholeAndNeverReplacesWhatIsThere)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path = folder.file("clip.aaf");
+    const std::wstring widePath(path.begin(), path.end());
+    const std::vector<std::uint8_t> bytes = savedClip(makeClip());
+    saveNewFile(widePath, bytes);
+    EXPECT_EQ(TestSupport::readFile(path), std::string(bytes.begin(), bytes.end()));
+
+    TestSupport::writeFile(path, "the user's");
+    try {
+        saveNewFile(widePath, bytes);
+        ADD_FAILURE() << "saved over the file";
+    } catch (const Exceptions::IOError& failure) {
+        EXPECT_NE(std::wstring(failure.what()).find(L"'" + widePath + L"': File exists."), std::wstring::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(TestSupport::readFile(path), "the user's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(AAFFileTest, ReopenedClipHoldsTheSameMobs)
