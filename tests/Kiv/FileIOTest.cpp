@@ -129,9 +129,8 @@ TEST_F(FileIOTest, EveryTransferAndSeekStartsAtTheHandlersPosition)
     EXPECT_EQ(file.seek(1, FileIO::Current), 8u);
     EXPECT_EQ(read(2), "89");
     const std::string pieces[] = {"xy", "z"};
-    const std::span<const std::uint8_t> spans[] = {
-        {reinterpret_cast<const std::uint8_t*>(pieces[0].data()), 2},
-        {reinterpret_cast<const std::uint8_t*>(pieces[1].data()), 1}};
+    const std::span<const std::uint8_t> spans[] = {{reinterpret_cast<const std::uint8_t*>(pieces[0].data()), 2},
+                                                   {reinterpret_cast<const std::uint8_t*>(pieces[1].data()), 1}};
     file.writeGathered(spans);
     model += "xyz";
     write("W");
