@@ -13,7 +13,7 @@ void reconcileSoundWithMedia(SoundTrackInfo& sound,
     std::optional<SoundTrackInfoHandler::SoundElement> evidence;
     if (const Moravel14::Zuvo::Generic::MediaIF* read = media()) {
         if (const auto element = read->GetFirstElement())
-            evidence = {element->length, element->editUnits, element->editRate};
+            evidence = {element->length, element->editUnits, element->editRate, element->describedEditUnits};
     }
     SoundTrackInfoHandler::reconcileWithElement(sound, evidence);
 }

@@ -54,11 +54,13 @@ public:
     /// 0 among them: a track's sampling rate is known when its first sample is written.
     static void requirePossibleSamplingRate(const MXF::SDK::Templates::Rational32& rate);
     /// An element of a PCM track as it is stored, and the edit units of it that the metadata has it hold: one where
-    /// each element holds an edit unit, all of the track's for a clip.
+    /// each element holds an edit unit, all of the track's for a clip, and for a clip also those of its descriptor's
+    /// length, where it states one.
     struct SoundElement {
         std::uint64_t bytes = 0;
         std::int64_t editUnits = 0;
         MXF::SDK::Templates::Rational32 editRate;
+        std::int64_t describedEditUnits = -1;
     };
     /// Whether a PCM track's BlockAlign disagrees with its ChannelCount and QuantizationBits, unless the samples are
     /// padded or the BlockAlign was left unset.
@@ -66,7 +68,8 @@ public:
     /// For a PCM track read from a file: where its BlockAlign, ChannelCount and QuantizationBits contradict each other,
     /// keeps the sample size that the element holds and mends the other value, warning the host; with no element to
     /// tell, or one that confirms neither, throws `InvalidFormat` naming them. Where they agree, the element must also
-    /// hold the samples that the sampling rate gives its edit units, or the descriptor states a wrong rate or size.
+    /// hold the samples that the sampling rate gives its edit units (of a clip, by its track or by its descriptor), or
+    /// the descriptor states a wrong rate or size.
     /// A BlockAlign of 0 was left unset and is left to `fixWaveData`.
     static void reconcileWithElement(SoundTrackInfo& track, const std::optional<SoundElement>& element);
     /// One line for logs and messages.

@@ -118,7 +118,9 @@ std::optional<MXFContainerHelper::Clip> MXFContainerHelper::clipOf(std::uint32_t
         const std::optional<MXF::SDK::KLV::Packet> clip = storage.firstElementOf(*track);
         if (!clip || !m_reader.holds(clip->endAbsoluteOffset()))
             return std::nullopt;
-        return Clip{clip->length(), MXFIO::nearestUnits(track->duration, track->editRate), track->editRate};
+        const std::int64_t described =
+            track->describedDuration < 0 ? -1 : MXFIO::nearestUnits(track->describedDuration, track->editRate);
+        return Clip{clip->length(), MXFIO::nearestUnits(track->duration, track->editRate), track->editRate, described};
     } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
         // The file ends before the clip's key and length: reading it says so.
         return std::nullopt;

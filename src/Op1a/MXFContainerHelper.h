@@ -46,11 +46,13 @@ public:
     std::optional<FirstElement> firstElement(std::uint32_t trackID) const;
 
     /// The one element of a clip-wrapped track, and the edit units of the file package's track that its metadata has
-    /// it hold, at that track's rate.
+    /// it hold, at that track's rate: by the track's duration, and by its descriptor's length (negative where it
+    /// states none).
     struct Clip {
         std::uint64_t valueLength;
         std::int64_t editUnits;
         Rational32 editRate;
+        std::int64_t describedEditUnits;
     };
     /// Nothing unless the track is clip-wrapped, its duration known and its clip there whole.
     std::optional<Clip> clipOf(std::uint32_t trackID) const;

@@ -151,6 +151,52 @@ TEST(SoundFix, TheElementsDecideBetweenContradictingSampleSizes)
     }
 }
 
+/// Mono at 48 kHz in one clip of 96,000 samples of 3 bytes, counted in samples as atoms count them or in frames of
+/// 25 Hz, whose track states the duration of the clip or twice that, as a writer of a growing clip leaves the duration
+/// that it meant to reach, and whose descriptor states the length of the clip, twice that or none.
+TEST(SoundFix, AClipHoldsTheSamplesThatItsTrackOrItsDescriptorStates)
+{
+    constexpr std::int64_t none = -1;
+    const struct {
+        MXF::SDK::Templates::Rational32 editRate;
+        std::int64_t trackUnits;
+        std::int64_t describedUnits;
+        std::uint32_t bits;
+        std::uint16_t blockAlign;
+        std::uint32_t keptBits; ///< 0 where the track is refused.
+    } cases[] = {
+        {{48000, 1}, 96'000, none, 24, 3, 24},
+        {{48000, 1}, 192'000, 96'000, 24, 3, 24},
+        {{48000, 1}, 192'000, none, 24, 3, 0},
+        {{48000, 1}, 192'000, 192'000, 24, 3, 0},
+        {{48000, 1}, 96'000, 96'000, 16, 2, 0},
+        {{48000, 1}, 192'000, 96'000, 16, 2, 0},
+        {{48000, 1}, 192'000, 96'000, 16, 3, 24},
+        {{48000, 1}, 192'000, none, 16, 3, 0},
+        {{25, 1}, 100, 50, 24, 3, 24},
+        {{25, 1}, 100, none, 24, 3, 0},
+        {{25, 1}, 50, 50, 16, 2, 0},
+    };
+    for (const auto& [editRate, trackUnits, describedUnits, bits, blockAlign, keptBits] : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << trackUnits << " edit units at " << editRate.numerator() << "/" << editRate.denominator() << " ("
+                     << describedUnits << " by the descriptor), " << bits << " bits in " << blockAlign << " bytes");
+        SoundTrackInfo track = sound(L"Uncompressed", L"Wave ST 382", 1);
+        track.m_editRate = editRate;
+        track.m_audioSamplingRate = {48000, 1};
+        track.m_quantizationBits = bits;
+        track.m_waveData = WaveData{blockAlign, 0};
+        const Handler::SoundElement clip{96'000 * 3, trackUnits, editRate, describedUnits};
+        if (keptBits == 0) {
+            EXPECT_THROW(Handler::reconcileWithElement(track, clip), InvalidFormat);
+            continue;
+        }
+        Handler::reconcileWithElement(track, clip);
+        EXPECT_EQ(track.m_quantizationBits, keptBits);
+        EXPECT_EQ(track.m_waveData->m_blockAlign, 3);
+    }
+}
+
 TEST(SoundFix, OneChannelStatusEntryServesAllChannels)
 {
     SoundTrackInfo track = sound(L"Uncompressed", L"AES-3 ST 331", 8);

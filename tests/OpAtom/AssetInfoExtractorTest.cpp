@@ -439,6 +439,9 @@ TEST_F(OpAtomDescription, TakesTheSampleSizeThatTheSoundClipHolds)
         {"a sampling rate of 32 kHz", patched(atom, samplingRate, "\0\0\x7d\0"s),
          L"A sound element of 11520 bytes does not hold the samples of 5760 edit units at 48000/1 that an "
          L"AudioSamplingRate of 32000/1 Hz"},
+        {"32 bits in samples of 4 bytes", patched(patched(atom, bits, "\0\0\0\x20"s), blockAlign, "\0\x04"s),
+         L"A sound element of 11520 bytes does not hold the samples of 5760 edit units at 48000/1 that an "
+         L"AudioSamplingRate of 48000/1 Hz and a BlockAlign of 4 bytes"},
     };
     for (const auto& [name, bytes, refusal] : cases) {
         SCOPED_TRACE(name);

@@ -34,6 +34,7 @@ using Vantrel::OpAtom::MoravelOpAtomAssetInfoExtractor;
 using Vantrel::OpAtom::MoravelOpAtomEssenceReader;
 using Vantrel::OpAtom::MoravelOpAtomMediaSession;
 using Vantrel::Processors::OpAtom::MoravelOpAtomSourceProcessor;
+using namespace std::string_literals;
 
 constexpr int clipFrames = 12;
 
@@ -589,6 +590,49 @@ TEST_F(OpAtomSource, SoundWhoseDescriptorStatesAWrongBlockAlignIsCutIntoTheSampl
         delivered += unit;
     }
     EXPECT_TRUE(delivered == streamBytes(atom, 0)) << "as ffmpeg reads the stated file";
+}
+
+/// A writer of a growing clip may leave its file package's track at the length that the clip was to reach, and give
+/// the descriptor and the material package what it wrote: the clip is read whole, as the material package plays it.
+/// Where the descriptor too states the longer length, nothing tells the clip from one whose samples are of another
+/// size, and it is refused.
+TEST_F(OpAtomSource, SoundClipShorterThanItsFilePackageIsReadAsItsDescriptorStatesIt)
+{
+    const std::string atom = opAtomSoundClip({.frames = 10});
+    const std::string stated = readFile(atom);
+    // The sequence and clip of the material package's track, the file package's and the tape's, in that order.
+    const std::string duration = "\x02\x02\x00\x08\0\0\0\0\0\0\x4b\x00"s;
+    const std::string length = "\x30\x02\x00\x08\0\0\0\0\0\0\x4b\x00"s;
+    std::vector<std::size_t> durations;
+    for (std::size_t at = stated.find(duration); at != std::string::npos; at = stated.find(duration, at + 1))
+        durations.push_back(at);
+    ASSERT_EQ(durations.size(), 6u);
+    std::string longer = stated;
+    for (const std::size_t at : {durations[2], durations[3]})
+        longer[at + duration.size() - 2] = '\x96';
+    std::string described = longer;
+    const std::size_t lengthAt = described.find(length);
+    ASSERT_NE(lengthAt, std::string::npos);
+    described[lengthAt + length.size() - 2] = '\x96';
+
+    const TempDirectory folder;
+    writeFile(folder.file("longer.mxf"), longer);
+    writeFile(folder.file("described.mxf"), described);
+    {
+        const MoravelOpAtomMediaSession session(opAtomJob({folder.file("longer.mxf")}));
+        const AssetInfo_ptr description = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+        EXPECT_EQ(description->m_duration, Rational64(10, 25));
+        MoravelOpAtomSourceProcessor processor(L"Source", session, description);
+        ProcessorHarness harness(processor);
+        harness.run();
+        std::string delivered;
+        for (const std::string& unit : asStrings(harness.output(0).units()))
+            delivered += unit;
+        EXPECT_TRUE(delivered == streamBytes(atom, 0)) << delivered.size() << " bytes";
+    }
+    const MoravelOpAtomMediaSession session(opAtomJob({folder.file("described.mxf")}));
+    EXPECT_THROW_MESSAGE(MoravelOpAtomAssetInfoExtractor().extract(session, false), Exceptions::InvalidFormat,
+                         L"A sound element of 38400 bytes does not hold the samples of 38400 edit units at 48000/1");
 }
 
 } // namespace

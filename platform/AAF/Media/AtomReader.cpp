@@ -98,9 +98,12 @@ std::optional<MediaIF::FirstElement> AtomReader::firstElement()
         const std::optional<MXF::SDK::KLV::Packet> element = m_storage.firstElementOf(m_track);
         if (!element || !m_reader.holds(element->endAbsoluteOffset()))
             return std::nullopt;
-        if (m_storage.isClipWrapped(m_track))
+        if (m_storage.isClipWrapped(m_track)) {
+            const std::int64_t described =
+                m_track.describedDuration < 0 ? -1 : nearestUnits(m_track.describedDuration, m_track.editRate);
             return MediaIF::FirstElement{element->length(), nearestUnits(m_track.duration, m_track.editRate),
-                                         m_track.editRate};
+                                         m_track.editRate, described};
+        }
         return MediaIF::FirstElement{element->length(), 1, m_sampleRate};
     } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
         // A complete file that is cut before its first element: reading it says so.

@@ -61,6 +61,8 @@ public:
         std::uint64_t length = 0;
         std::int64_t editUnits = 0;
         Rational32 editRate;
+        /// Of a clip, the edit units that its descriptor's length gives; negative where it states none.
+        std::int64_t describedEditUnits = -1;
     };
     /// Nothing while the file is not complete, and where it has no element or its duration is unknown.
     std::optional<FirstElement> GetFirstElement() const;

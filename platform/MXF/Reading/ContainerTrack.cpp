@@ -7,6 +7,7 @@
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace MXF::SDK::MXFIO {
 
@@ -77,6 +78,12 @@ void describeEssence(const FileDescriptor& descriptor, ContainerTrack& track)
     const EssenceContainerInfo info =
         essenceContainerInfo(essenceContainerOf(descriptor).value_or(Types::UniversalLabel()));
     track.wrapping = info.wrapping;
+    const std::optional<std::int64_t> length = descriptor.containerDuration();
+    const std::optional<Rational32> rate = descriptor.sampleRate();
+    // Within 64 bits as seconds: a length beyond that is none that a file holds.
+    if (length && *length >= 0 && rate && isUsableRate(*rate) &&
+        *length <= std::numeric_limits<std::int64_t>::max() / rate->denominator())
+        track.describedDuration = secondsOf(*length, *rate);
     if (const auto* picture = dynamic_cast<const GenericPictureEssenceDescriptor*>(&descriptor)) {
         track.mayBeLongGOP = mayBeLongGOP(*picture, info.kind);
         track.hasUnitsOfOneSize = hasUnitsOfOneSize(info.kind);

@@ -22,6 +22,9 @@ struct ContainerTrack {
     Templates::Rational32 editRate;
     Templates::Rational64 origin;        ///< In seconds.
     Templates::Rational64 duration = -1; ///< Of all that is stored, in seconds; negative if unknown.
+    /// What the descriptor's EssenceLength gives, in seconds; negative if it states none. A writer may leave the
+    /// track's duration at what it meant to write and give the descriptor what it wrote.
+    Templates::Rational64 describedDuration = -1;
     Wrapping wrapping = Wrapping::Unknown;
     bool isPicture = false;
     bool mayBeLongGOP = false;

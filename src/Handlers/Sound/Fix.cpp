@@ -28,22 +28,32 @@ bool hasPaddedSamples(const SoundTrackInfo& track)
            (track.m_quantizationBits == 20 && (containersOf(3) || containersOf(4)));
 }
 
-/// Whether an element holds whole samples of `blockAlign` bytes, as many as the sampling rate gives its edit units; at
+/// Whether an element holds whole samples of `blockAlign` bytes, as many as the sampling rate gives `editUnits`; at
 /// rates such as 29.97 the count of an edit unit alternates between the two whole numbers around it.
-bool elementHolds(const SoundTrackInfo& track, const SoundTrackInfoHandler::SoundElement& element,
-                  std::uint64_t blockAlign)
+bool holdsSamplesOf(const SoundTrackInfo& track, const SoundTrackInfoHandler::SoundElement& element,
+                    std::int64_t editUnits, std::uint64_t blockAlign)
 {
     if (blockAlign == 0 || element.bytes % blockAlign != 0)
         return false;
     // Within 2^125: the rates are 32-bit and the count of edit units 63-bit.
     using Wide = __int128;
-    const Wide numerator =
-        Wide{track.m_audioSamplingRate.numerator()} * element.editRate.denominator() * element.editUnits;
+    const Wide numerator = Wide{track.m_audioSamplingRate.numerator()} * element.editRate.denominator() * editUnits;
     const Wide denominator = Wide{track.m_audioSamplingRate.denominator()} * element.editRate.numerator();
     const Wide fewest = numerator / denominator;
     const Wide most = fewest + (numerator % denominator != 0 ? 1 : 0);
     const Wide samples = element.bytes / blockAlign;
     return samples == fewest || samples == most;
+}
+
+/// Whether an element holds the samples of the edit units that its track's duration gives, or, for a clip, those of
+/// its descriptor's length: a writer of a growing clip may leave the track at the duration that it meant to reach
+/// and give the descriptor what it wrote.
+bool elementHolds(const SoundTrackInfo& track, const SoundTrackInfoHandler::SoundElement& element,
+                  std::uint64_t blockAlign)
+{
+    return holdsSamplesOf(track, element, element.editUnits, blockAlign) ||
+           (element.describedEditUnits > 0 && element.describedEditUnits != element.editUnits &&
+            holdsSamplesOf(track, element, element.describedEditUnits, blockAlign));
 }
 
 /// A value mended from the essence is worth the host's notice.

@@ -168,7 +168,8 @@ std::optional<SoundTrackInfoHandler::SoundElement> soundElementOf(const MXFConta
                 return SoundTrackInfoHandler::SoundElement{element->valueLength, 1, sound.m_editRate};
         }
         if (const auto clip = helper.clipOf(sound.m_trackID))
-            return SoundTrackInfoHandler::SoundElement{clip->valueLength, clip->editUnits, clip->editRate};
+            return SoundTrackInfoHandler::SoundElement{clip->valueLength, clip->editUnits, clip->editRate,
+                                                       clip->describedEditUnits};
     } catch (const Exceptions::InvalidElement&) {
         VANTREL_LOG_INFO(L"Sound track " << sound.m_trackID << L" has no essence in the file to judge it by.");
     }
