@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 // An IMF package, written by the library, converted back into an OP1a file through its composition.
 
@@ -225,6 +226,70 @@ TEST_F(IMFConversion, RefusesATargetThatIsOneOfThePackagesTrackFilesBeforeWritin
                                  L"is.");
     }
     EXPECT_EQ(readFile(picture) + readFile(sound), bytes);
+}
+
+TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFramesOfEveryTrack)
+{
+    // The sound track files count samples, so the composition's sound comes a sample at a time. Stopped at once, its
+    // reader left the sound less than a frame, which the cut into the frames of the target refused, and the cancel
+    // failed the job ("AudioEditRateConverter hasn't received enough data to produce any output."). It now plays
+    // every track on to the end of one frame, the first at least. The cancel comes while the target's progress is
+    // reported, from a thread that the report waits for, or as soon as the manager takes one.
+    const struct {
+        const char* name;
+        AssetKind kind;
+        const char* output;
+    } targets[] = {{"Wave", AssetKind::WAVE_MEDIA_ASSET, "w%d.wav"},
+                   {"OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf"}};
+    for (const auto& [name, kind, output] : targets) {
+        for (const int reports : {0, 1, 2, 3, 5}) {
+            SCOPED_TRACE(testing::Message() << name << ", cancel after " << reports << " reports");
+            const TempDirectory folder;
+            Playing playing(m_package, folder.file(output));
+            HostJob& job = playing.job;
+            job.target().assetKind(kind);
+            job.progressInterval = 1;
+            if (reports == 0) {
+                job.cancelAtOnce();
+            } else {
+                bool cancelled = false;
+                job.afterProgress = [&] {
+                    if (cancelled || static_cast<int>(job.progress.size()) < reports)
+                        return;
+                    cancelled = true;
+                    std::thread([&manager = job.manager()] { manager.cancel(); }).join();
+                };
+                try {
+                    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+                } catch (const Exceptions::BaseException& failure) {
+                    ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                    continue;
+                }
+                ASSERT_TRUE(cancelled) << "the job ended before the cancel";
+            }
+
+            // Samples of each sound stream, and the pictures of an OP1a file.
+            std::vector<std::size_t> samples;
+            std::size_t pictures = 0;
+            for (const std::string& file : job.writtenFiles()) {
+                if (kind == AssetKind::WAVE_MEDIA_ASSET) {
+                    samples.push_back(streamBytes(file, 0).size() / bytesPerSample);
+                    continue;
+                }
+                expectDecodableMxf(file);
+                pictures = std::stoul(probe(file, "stream=nb_read_frames", "-count_frames -select_streams v:0"));
+                for (const int stream : {1, 2})
+                    samples.push_back(streamBytes(file, stream).size() / bytesPerSample);
+            }
+            ASSERT_EQ(samples.size(), 2U);
+            EXPECT_EQ(samples[0], samples[1]);
+            EXPECT_GE(samples[0], 48000U / 25);
+            EXPECT_EQ(samples[0] % (48000 / 25), 0U) << "not a whole number of frames";
+            if (kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET) {
+                EXPECT_EQ(pictures * 48000 / 25, samples[0]);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "EditList/EditListMediaSession.h"
 #include "EditList/EditTrack.h"
 #include "EditList/TimelineSection.h"
+#include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
@@ -94,6 +95,17 @@ bool liesOnEditUnit(const Position& seconds, const EssenceTrackInfo& track)
     const MXF::SDK::Templates::Rational<int>& sampling = sound->m_audioSamplingRate;
     return off * sampling.numerator() * track.m_editRate.denominator() <
            b * sampling.denominator() * track.m_editRate.numerator();
+}
+
+/// The units of a track that reach at least `seconds` in; each ends at or after its exact end, as a sound cadence
+/// cuts them. None for a track without a rate.
+std::uint64_t unitsReaching(const Position& seconds, const Rational32& rate)
+{
+    if (rate.numerator() <= 0 || rate.denominator() <= 0 || seconds <= Position{0, 1})
+        return 0;
+    const Wide a = Wide{seconds.numerator()} * rate.numerator();
+    const Wide b = Wide{seconds.denominator()} * rate.denominator();
+    return static_cast<std::uint64_t>((a + b - 1) / b);
 }
 
 /// The sections, their slices and the sound joins all count whole edit units of the mezzanine: a clip that starts,
@@ -263,6 +275,48 @@ public:
         return text.str();
     }
 
+    // Stop between edit units.
+
+    /// Once a stop is asked for, each open track plays on to the same moment: the end of the frame, at the
+    /// composition's rate, that the track furthest on has reached, or the first frame where none has begun one. The
+    /// tracks may count at rates of their own, such as sound that counts samples: a stop at once could leave a track
+    /// less than a frame's sound, which cannot be cut into frames, or tracks of different lengths.
+    void fixUnitsAtStop()
+    {
+        const Rational32 frameRate = AssetInfoHandler::computeEditRate(*m_outputAssetInfo);
+        Position reached{0, 1};
+        for (const auto& [index, source] : m_openTracks) {
+            const Rational32& rate = m_outputAssetInfo->m_tracks[index]->m_editRate;
+            if (rate.numerator() > 0 && rate.denominator() > 0) {
+                reached = std::max(reached, Position{static_cast<long long>(m_deliveredUnits[index]), 1} *
+                                                Position{rate.denominator(), rate.numerator()});
+            }
+        }
+        const std::uint64_t frames = std::max<std::uint64_t>(unitsReaching(reached, frameRate), 1);
+        const Position end =
+            Position{static_cast<long long>(frames), 1} * Position{frameRate.denominator(), frameRate.numerator()};
+        for (const auto& [index, source] : m_openTracks)
+            m_unitsAtStop[index] = unitsReaching(end, m_outputAssetInfo->m_tracks[index]->m_editRate);
+        m_stopFixed = true;
+        VANTREL_LOG_INFO(L"EditListSourceProcessor stops between edit units after " << frames << L" frames at "
+                                                                                    << frameRate << L".");
+    }
+
+    bool reachedStop(std::size_t index) const
+    {
+        return m_stopFixed && m_deliveredUnits.at(index) >= m_unitsAtStop.at(index);
+    }
+
+    /// The inner chains still have units for the tracks, which no one reads any more.
+    bool finishStopped()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            abort();
+        }
+        return finishAborted();
+    }
+
     // Iteration.
 
     bool nextIteration()
@@ -271,12 +325,21 @@ public:
             return finishAborted();
         if (!m_iterator)
             connectOutputSinks();
+        if (m_stopRequested && !m_stopFixed)
+            fixUnitsAtStop();
         processingMaintenance();
 
         bool delivered = false;
         for (auto track = m_openTracks.begin(); track != m_openTracks.end();) {
             const std::size_t index = track->first;
             DataIO::MultiElementUnitSource& source = *track->second;
+            if (reachedStop(index)) {
+                VANTREL_LOG_INFO(L"EditListSourceProcessor is closing track index '"
+                                 << index << L"' at the stop, after " << m_deliveredUnits.at(index) << L" units.");
+                m_sinks.at(index)->close();
+                track = m_openTracks.erase(track);
+                continue;
+            }
             if (!source.endOfStream()) {
                 std::optional<DataIO::ElementUnit> unit = source.read();
                 if (m_aborted)
@@ -287,6 +350,7 @@ public:
                     write(index, std::move(*unit));
                     if (m_aborted)
                         return finishAborted();
+                    ++m_deliveredUnits[index];
                     delivered = true;
                 }
                 ++track;
@@ -309,6 +373,8 @@ public:
         }
 
         if (m_openTracks.empty()) {
+            if (m_stopFixed)
+                return finishStopped();
             waitForRunningJobs(true);
             return false;
         }
@@ -357,6 +423,7 @@ public:
                 continue;
             }
             m_compositionTracks[index] = composition++;
+            m_deliveredUnits[index] = 0;
             const EssenceTrackInfo_ptr& track = m_outputAssetInfo->m_tracks[index];
             if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
                 m_openTracks[index] = std::make_shared<DataIO::MultiSoundElementUnitSource>(
@@ -532,6 +599,11 @@ public:
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<bool> m_aborted = false;
     std::atomic<bool> m_abortedByInnerChain = false;
+    std::atomic<bool> m_stopRequested = false;
+    /// Those below on the processor's thread alone.
+    bool m_stopFixed = false;
+    std::map<std::size_t, std::uint64_t> m_deliveredUnits;
+    std::map<std::size_t, std::uint64_t> m_unitsAtStop;
     std::mutex m_failureMutex;
     std::exception_ptr m_innerFailure;
 };
@@ -577,6 +649,13 @@ bool EditListSourceProcessor::attemptToAbort()
     VANTREL_LOG_INFO(L"EditListSourceProcessor attempt to abort was triggered. Processor state: "
                      << impl.stateDescription() << L".");
     impl.abort();
+    return true;
+}
+
+bool EditListSourceProcessor::attemptToStopBetweenEditUnits()
+{
+    VANTREL_LOG_INFO(L"EditListSourceProcessor is asked to stop between edit units.");
+    m_impl->m_stopRequested = true;
     return true;
 }
 

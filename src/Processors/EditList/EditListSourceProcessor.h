@@ -44,6 +44,9 @@ public:
     /// One unit for each open track; rethrows the error of an inner chain that failed.
     bool nextIteration() override;
     bool attemptToAbort() override;
+    /// For a cancel: each open track plays on to the end of the frame, at the composition's rate, that the track
+    /// furthest on has reached, the first frame at least, and ends there; the inner chains are then aborted.
+    bool attemptToStopBetweenEditUnits() override;
     /// The iterations that delivered a unit.
     std::uint64_t processedEditUnitsCount() override;
 
