@@ -62,7 +62,7 @@ tells
 where KIND of a transcode is "transcode-" and the encoder's name, and OUTCOME is completed, aborted or failed.
 STOP_TO_RETURN_MS is the time from the stop until the run returned, and STOP_TO_RELEASE_MS until the host had also
 let go of the manager and the session; both are -1 when the job ended before it was stopped.
-Only the OUTPUT of a cancelled job is kept, for checking, except an IMF package; the others are removed. Lines
+Only the OUTPUT of a cancelled job is kept, for checking; the others are removed. Lines
 
     resources POINT threads N descriptors N rss_kb N trimmed_rss_kb N heap_kb N
 
@@ -609,8 +609,7 @@ ExitStatus stopping(CommandLine commandLine)
         if (!outcome.failure.empty())
             std::cout << " # " << outcome.failure;
         std::cout << std::endl;
-        const bool isChecked = plan.stop == Stop::Cancel && plan.target != Target::IMFPackage;
-        if (!isChecked)
+        if (plan.stop != Stop::Cancel)
             removeOutput(output);
 
         // The last cycle takes what is left over.
