@@ -9,6 +9,7 @@
 #include <log4cplus/consoleappender.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@ namespace Example {
 
 Library::Library(const CommandLine& commandLine)
 {
+    // A write past the process's limit of file size would end the host by SIGXFSZ, its files unfinished; ignored, the
+    // write fails with EFBIG, and the job fails saying so and removes what it made.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         if (commandLine.has("--verbose")) {
             const log4cplus::SharedAppenderPtr appender(new log4cplus::ConsoleAppender(/*logToStdErr=*/true));

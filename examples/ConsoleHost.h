@@ -12,8 +12,8 @@
 
 namespace Example {
 
-/// Keeps the library started, with the settings of "--settings" and, for "--verbose", its log on standard error.
-/// Everything that came from the library must be gone before this is.
+/// Keeps the library started, with the settings of "--settings" and, for "--verbose", its log on standard error, and
+/// ignores SIGXFSZ. Everything that came from the library must be gone before this is.
 class Library {
 public:
     explicit Library(const CommandLine& commandLine);

@@ -495,6 +495,28 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
     }
 }
 
+TEST(Convert, AtItsLimitOfFileSizeFailsTheJobSayingSoAndLeavesNothing)
+{
+    // A write past the process's limit of file size (ulimit -f) raises SIGXFSZ, whose default action ended convert
+    // there: no message, and the OP1a file left open or the atoms of the clip left in its folder of unfinished files.
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 25, .channels = 2});
+    const struct {
+        const char* to;
+        const char* output;
+    } cases[] = {{"op1a", "out.mxf"}, {"opatom", "clip"}};
+    for (const auto& [to, output] : cases) {
+        SCOPED_TRACE(to);
+        const TempDirectory folder;
+        const Outcome outcome =
+            runExample("convert", std::string("--to ") + to + " " + shellQuoted(clip) + " " + folder.file(output),
+                       "prlimit --fsize=1000000 ");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_THAT(outcome.err, testing::ContainsRegex("^error: [^\n]*(would pass the largest file allowed|File too "
+                                                        "large)[^\n]*\n$"));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    }
+}
+
 TEST(Convert, CannotConvertFromWave)
 {
     const TempDirectory folder;
