@@ -606,9 +606,10 @@ TEST(SequencePlayback, RefusesATargetThatIsOneOfItsSourcesBeforeWritingAnything)
 
 TEST(SequencePlayback, ACancelAtOnceLeavesNoClipWithAnAtomOfNothing)
 {
-    // A composition's reader stops at once at a cancel, which may come before it has given a track anything: the
+    // A composition's reader stopped at once at a cancel, which could come before it had given a track anything: the
     // clip had an AAF and atoms of no essence ("no essence" to ffmpeg), which looked like a clip to a host that found
-    // them. Such a clip is removed, as after an abort; one that is kept has units on every track.
+    // them. Such a clip is removed, as after an abort, and the reader now plays every track to the end of a frame, the
+    // first at least: one that is kept has units on every track.
     const TempDirectory folder;
     const AtomClip a = writeAtomClip(folder, 25, 1);
     Moravel::Composition edit{.name = L"Edit"};

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 // An IMF package, written by the library, converted back into an OP1a file through its composition.
 
@@ -241,52 +243,63 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
         const char* output;
     } targets[] = {{"Wave", AssetKind::WAVE_MEDIA_ASSET, "w%d.wav"},
                    {"OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf"}};
-    for (const auto& [name, kind, output] : targets) {
-        for (const int reports : {0, 1, 2, 3, 5}) {
-            SCOPED_TRACE(testing::Message() << name << ", cancel after " << reports << " reports");
-            const TempDirectory folder;
-            Playing playing(m_package, folder.file(output));
-            HostJob& job = playing.job;
-            job.target().assetKind(kind);
-            job.progressInterval = 1;
-            if (reports == 0) {
-                job.cancelAtOnce();
-            } else {
-                bool cancelled = false;
-                job.afterProgress = [&] {
-                    if (cancelled || static_cast<int>(job.progress.size()) < reports)
-                        return;
-                    cancelled = true;
-                    std::thread([&manager = job.manager()] { manager.cancel(); }).join();
-                };
-                try {
-                    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
-                } catch (const Exceptions::BaseException& failure) {
-                    ADD_FAILURE() << "the job failed: " << narrow(failure.message());
-                    continue;
+    const struct {
+        const WrittenPackage& package;
+        int rate; ///< Frames in 1001 s.
+    } packages[] = {{palPackage(), 25'025}, {ntscPackage(), 30'000}};
+    for (const auto& [package, rate] : packages) {
+        for (const auto& [name, kind, output] : targets) {
+            for (const int reports : {0, 1, 2, 3, 5}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << " at " << rate << "/1001, cancel after " << reports << " reports");
+                const TempDirectory folder;
+                Playing playing(package, folder.file(output));
+                HostJob& job = playing.job;
+                job.target().assetKind(kind);
+                job.progressInterval = 1;
+                if (reports == 0) {
+                    job.cancelAtOnce();
+                } else {
+                    bool cancelled = false;
+                    job.afterProgress = [&] {
+                        if (cancelled || static_cast<int>(job.progress.size()) < reports)
+                            return;
+                        cancelled = true;
+                        std::thread([&manager = job.manager()] { manager.cancel(); }).join();
+                    };
+                    try {
+                        EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+                    } catch (const Exceptions::BaseException& failure) {
+                        ADD_FAILURE() << "the job failed: " << narrow(failure.message());
+                        continue;
+                    }
+                    ASSERT_TRUE(cancelled) << "the job ended before the cancel";
                 }
-                ASSERT_TRUE(cancelled) << "the job ended before the cancel";
-            }
 
-            // Samples of each sound stream, and the pictures of an OP1a file.
-            std::vector<std::size_t> samples;
-            std::size_t pictures = 0;
-            for (const std::string& file : job.writtenFiles()) {
-                if (kind == AssetKind::WAVE_MEDIA_ASSET) {
-                    samples.push_back(streamBytes(file, 0).size() / bytesPerSample);
-                    continue;
+                // Samples of each sound stream, and the pictures of an OP1a file.
+                std::vector<std::size_t> samples;
+                std::size_t pictures = 0;
+                for (const std::string& file : job.writtenFiles()) {
+                    if (kind == AssetKind::WAVE_MEDIA_ASSET) {
+                        samples.push_back(streamBytes(file, 0).size() / bytesPerSample);
+                        continue;
+                    }
+                    expectDecodableMxf(file);
+                    pictures = std::stoul(probe(file, "stream=nb_read_frames", "-count_frames -select_streams v:0"));
+                    for (const int stream : {1, 2})
+                        samples.push_back(streamBytes(file, stream).size() / bytesPerSample);
                 }
-                expectDecodableMxf(file);
-                pictures = std::stoul(probe(file, "stream=nb_read_frames", "-count_frames -select_streams v:0"));
-                for (const int stream : {1, 2})
-                    samples.push_back(streamBytes(file, stream).size() / bytesPerSample);
-            }
-            ASSERT_EQ(samples.size(), 2U);
-            EXPECT_EQ(samples[0], samples[1]);
-            EXPECT_GE(samples[0], 48000U / 25);
-            EXPECT_EQ(samples[0] % (48000 / 25), 0U) << "not a whole number of frames";
-            if (kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET) {
-                EXPECT_EQ(pictures * 48000 / 25, samples[0]);
+                ASSERT_EQ(samples.size(), 2U);
+                EXPECT_EQ(samples[0], samples[1]);
+                // Whole frames end within less than a sample of their exact end, whichever way a cadence rounds.
+                const std::size_t frames = (samples[0] * rate + 48'048'000 / 2) / 48'048'000;
+                EXPECT_GE(frames, 1U);
+                const long long off =
+                    static_cast<long long>(samples[0] * rate) - static_cast<long long>(frames) * 48'048'000;
+                EXPECT_LT(std::abs(off), rate) << "not a whole number of frames";
+                if (kind == AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET) {
+                    EXPECT_EQ(pictures, frames);
+                }
             }
         }
     }
