@@ -280,15 +280,16 @@ public:
     /// Once a stop is asked for, each open track plays on to the same moment: the end of the frame, at the
     /// composition's rate, that the track furthest on has reached, or the first frame where none has begun one. The
     /// tracks may count at rates of their own, such as sound that counts samples: a stop at once could leave a track
-    /// less than a frame's sound, which cannot be cut into frames, or tracks of different lengths.
+    /// less than a frame's sound, which cannot be cut into frames, or tracks of different lengths. A track that has
+    /// ended counts too: a package's pictures may all have been read while its sound is still in its first frame.
     void fixUnitsAtStop()
     {
         const Rational32 frameRate = AssetInfoHandler::computeEditRate(*m_outputAssetInfo);
         Position reached{0, 1};
-        for (const auto& [index, source] : m_openTracks) {
+        for (const auto& [index, delivered] : m_deliveredUnits) {
             const Rational32& rate = m_outputAssetInfo->m_tracks[index]->m_editRate;
             if (rate.numerator() > 0 && rate.denominator() > 0) {
-                reached = std::max(reached, Position{static_cast<long long>(m_deliveredUnits[index]), 1} *
+                reached = std::max(reached, Position{static_cast<long long>(delivered), 1} *
                                                 Position{rate.denominator(), rate.numerator()});
             }
         }

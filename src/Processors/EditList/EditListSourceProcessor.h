@@ -45,7 +45,8 @@ public:
     bool nextIteration() override;
     bool attemptToAbort() override;
     /// For a cancel: each open track plays on to the end of the frame, at the composition's rate, that the track
-    /// furthest on has reached, the first frame at least, and ends there; the inner chains are then aborted.
+    /// furthest on has reached (also one that has ended), the first frame at least, and ends there; the inner chains
+    /// are then aborted.
     bool attemptToStopBetweenEditUnits() override;
     /// The iterations that delivered a unit.
     std::uint64_t processedEditUnitsCount() override;

@@ -421,6 +421,36 @@ TEST(EditListSource, DropsTheTracksWithoutASinkFromTheEditListAndPlaysTheOthers)
     EXPECT_EQ(only.processor->processedEditUnitsCount(), 4u);
 }
 
+TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReachedAlsoOneThatHadEnded)
+{
+    // A package's sound counts samples and comes a sample at a time, so its pictures may all have been read, and
+    // their track ended, while its sound is still in the first frame. The stop looked only at the tracks still open,
+    // and ended the sound after one frame where the pictures had four.
+    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
+    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+    Playback playback;
+    const Rational32 rate(25, 1);
+    playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}),
+                                     trackOf(2, rate, {clipOf(source, 1, 0, {4, 25})})}),
+                         {source});
+    EditListReadingObjectsContainer& container = playback.session->getContainer();
+    const AssetInfo_ptr mezzanine = container.mezzanineFormat()->clone();
+    mezzanine->m_tracks[1]->m_editRate = Rational32(48000, 1);
+    container.setMezzanineFormat(mezzanine);
+    Processors::EditList::EditListSourceProcessor processor(L"Only", *playback.session);
+    ProcessorHarness harness(processor);
+
+    while (!harness.output(0).closed())
+        ASSERT_TRUE(harness.step());
+    ASSERT_LT(harness.output(1).units().size(), 1920u) << "the sound had passed the first frame";
+    processor.attemptToStopBetweenEditUnits();
+    harness.run();
+
+    EXPECT_EQ(harness.output(0).units().size(), 4u);
+    EXPECT_EQ(harness.output(1).units().size(), 4u * 1920);
+    EXPECT_TRUE(harness.output(1).closed());
+}
+
 TEST(EditListSource, RefusesWhatItCannotDo)
 {
     ProcessorOnly only;
