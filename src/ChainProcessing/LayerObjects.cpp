@@ -77,6 +77,11 @@ void LayerObjects::connectPpaToDownstreamProcessor(const DataIO::PushPullAdapter
                       << __FILE__ << L":" << __LINE__);
     }
     input->registerInputTrackSource(inputTrack, adapter);
+    // A processor that reads its tracks in an order of its own, as a target that takes the first unit of each before
+    // it writes, would otherwise wait on one while a source that feeds them all waits for room in another.
+    const auto [first, isFirst] = m_firstInputs.try_emplace(&downstreamProcessor, adapter);
+    if (!isFirst)
+        adapter->shareReaderWith(*first->second);
 }
 
 void LayerObjects::connectTwoProcessorsWithoutPpa(Processors::Processor& upstreamProcessor, std::size_t outputTrack,

@@ -3,6 +3,7 @@
 #include "ChainProcessing/Forward.h"
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace Vantrel::ChainProcessing {
@@ -53,7 +54,7 @@ public:
                                                               std::size_t outputTrack);
     void connectUpstreamProcessorToPpa(Processors::Processor& upstreamProcessor, std::size_t outputTrack,
                                        const DataIO::PushPullAdapter_ptr& adapter);
-    /// Makes an adapter the source of a pulled input track.
+    /// Makes an adapter the source of a pulled input track. The adapters of one processor's inputs share their reader.
     void connectPpaToDownstreamProcessor(const DataIO::PushPullAdapter_ptr& adapter,
                                          Processors::Processor& downstreamProcessor, std::size_t inputTrack);
     /// The downstream processor will run on the thread of the upstream one.
@@ -64,6 +65,8 @@ private:
     Listener* m_listener = &Listener::DEFAULT;
     std::vector<Processor_ptr> m_processors;
     std::vector<DataIO::PushPullAdapter_ptr> m_adapters;
+    /// The first adapter connected to each processor's input.
+    std::map<const Processors::Processor*, DataIO::PushPullAdapter_ptr> m_firstInputs;
 };
 
 } // namespace Vantrel::ChainProcessing

@@ -3,9 +3,47 @@
 #include "Kiv/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
+#include <vector>
 
 namespace Vantrel::DataIO {
+
+/// The queues of one reader, and how many of them it waits on for want of bytes.
+class PushPullAdapter::ReaderGroup {
+public:
+    void add(PushPullAdapter& queue)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queues.push_back(&queue);
+    }
+
+    void remove(const PushPullAdapter& queue)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase(m_queues, &queue);
+    }
+
+    bool readerStarves() const { return m_starvedQueues.load() > 0; }
+
+    /// Called without the lock of `starved`, which the other queues' writers never take.
+    void startStarving(const PushPullAdapter& starved)
+    {
+        ++m_starvedQueues;
+        const std::lock_guard lock(m_mutex);
+        for (PushPullAdapter* queue : m_queues) {
+            if (queue != &starved)
+                queue->wakeWriter();
+        }
+    }
+
+    void stopStarving() { --m_starvedQueues; }
+
+private:
+    std::mutex m_mutex;
+    std::vector<PushPullAdapter*> m_queues;
+    std::atomic<int> m_starvedQueues = 0;
+};
 
 PushPullAdapter::PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id)
     : m_maxBufferSize(std::min(maxBufferSize, largestBufferSize)), m_id(id)
@@ -16,9 +54,21 @@ PushPullAdapter::PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id)
                          << largestBufferSize << L"'.");
 }
 
+PushPullAdapter::~PushPullAdapter()
+{
+    if (m_readerGroup)
+        m_readerGroup->remove(*this);
+}
+
 bool PushPullAdapter::writerMustWait() const
 {
-    return !m_aborted && (m_elementUnitLimit == 0 ? m_queuedBytes >= m_maxBufferSize : atUnitLimit());
+    if (m_aborted)
+        return false;
+    if (m_elementUnitLimit == 0)
+        return m_queuedBytes >= m_maxBufferSize;
+    if (!atUnitLimit())
+        return false;
+    return !(m_readerGroup && m_readerGroup->readerStarves() && m_queuedBytes < m_maxBufferSize);
 }
 
 bool PushPullAdapter::readerMustWait() const
@@ -52,7 +102,7 @@ void PushPullAdapter::write(ElementUnit&& elementUnit)
 std::optional<ElementUnit> PushPullAdapter::read()
 {
     std::unique_lock lock(m_mutex);
-    m_notEmpty.wait(lock, [this] { return !readerMustWait(); });
+    waitForData(lock);
     if (m_queue.empty())
         return ElementUnit();
 
@@ -64,6 +114,32 @@ std::optional<ElementUnit> PushPullAdapter::read()
     lock.unlock();
     m_notFull.notify_all();
     return unit;
+}
+
+void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
+{
+    if (!readerMustWait())
+        return;
+    const auto mayRead = [this] { return !readerMustWait(); };
+    if (!m_readerGroup || m_held) {
+        m_notEmpty.wait(lock, mayRead);
+        return;
+    }
+    const std::shared_ptr<ReaderGroup> group = m_readerGroup;
+    lock.unlock();
+    group->startStarving(*this);
+    lock.lock();
+    m_notEmpty.wait(lock, mayRead);
+    group->stopStarving();
+}
+
+void PushPullAdapter::wakeWriter()
+{
+    // Taken and released, so that a writer that has just found the queue full is waiting by the time it is woken.
+    {
+        const std::lock_guard lock(m_mutex);
+    }
+    m_notFull.notify_all();
 }
 
 bool PushPullAdapter::endOfStream() const
@@ -185,6 +261,20 @@ void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)
         m_notEmpty.notify_all();
     // A limit raised or cleared may let a waiting writer on.
     m_notFull.notify_all();
+}
+
+void PushPullAdapter::shareReaderWith(PushPullAdapter& other)
+{
+    if (&other == this || (m_readerGroup && m_readerGroup == other.m_readerGroup))
+        return;
+    if (!other.m_readerGroup) {
+        other.m_readerGroup = std::make_shared<ReaderGroup>();
+        other.m_readerGroup->add(other);
+    }
+    if (m_readerGroup)
+        m_readerGroup->remove(*this);
+    m_readerGroup = other.m_readerGroup;
+    m_readerGroup->add(*this);
 }
 
 std::uint64_t PushPullAdapter::elementUnitLimit() const

@@ -21,12 +21,18 @@ namespace Vantrel::DataIO {
 ///     any  --reopen-> open, with the queue as it was
 ///
 /// The bound is tested before a unit is added, so a unit of any size passes and the queue can exceed it by one unit.
+///
+/// Queues that one reader takes its units from may share that reader (`shareReaderWith`). While the reader waits on
+/// one of them that holds no bytes, a writer of another is let past its unit limit, though not past its bytes: the
+/// two may be the same thread, which would otherwise wait for room that only the reader can make, while the reader
+/// waits for the unit that it holds.
 class PushPullAdapter final : public ElementUnitSource, public ElementUnitSink {
 public:
     static constexpr std::uint64_t largestBufferSize = 128 << 20;
 
     /// `maxBufferSize` is in bytes and cut down to the largest. `id` is that of the track, or -1.
     PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id);
+    ~PushPullAdapter() override;
 
     /// Blocks while the queue is full, even if it has been closed. A unit that is dropped stays with the caller.
     void write(ElementUnit&& elementUnit) override;
@@ -80,6 +86,10 @@ public:
     void setFollowsMemoryProfile(bool follows) { m_followsMemoryProfile = follows; }
     bool followsMemoryProfile() const { return m_followsMemoryProfile; }
 
+    /// Puts this queue among those whose reader `other` shares, which may hold `other` alone so far. Called while the
+    /// chain is built, before either queue is used.
+    void shareReaderWith(PushPullAdapter& other);
+
     /// Whether a write would block.
     bool isFull() const;
     /// Whether no bytes are queued; there may be units without any.
@@ -94,9 +104,14 @@ public:
     std::uint64_t maxBufferSize() const { return m_maxBufferSize; }
 
 private:
+    class ReaderGroup;
+
     bool atUnitLimit() const { return m_elementUnitLimit != 0 && m_queue.size() >= m_elementUnitLimit; }
     bool writerMustWait() const;
     bool readerMustWait() const;
+    void waitForData(std::unique_lock<std::mutex>& lock);
+    /// Lets a writer that waits for room look again.
+    void wakeWriter();
 
     const std::uint64_t m_maxBufferSize;
     const std::int32_t m_id;
@@ -116,6 +131,7 @@ private:
     mutable bool m_cutDropped = false; ///< A unit, queued or written, that a cut left out.
     std::uint64_t m_unitsRead = 0;
     std::optional<std::uint64_t> m_endAfter;
+    std::shared_ptr<ReaderGroup> m_readerGroup;
 };
 
 using PushPullAdapter_ptr = std::shared_ptr<PushPullAdapter>;

@@ -82,6 +82,40 @@ TEST(PushPullAdapter, AFullQueueHoldsTheWriterUntilItIsReadClearedOrAborted)
     }
 }
 
+// A source that gives a lead of pictures before its first sound, into a target that takes the first unit of each.
+TEST(PushPullAdapter, AWriterPassesItsUnitLimitOnlyWhileItsReaderWaitsOnAnotherOfItsQueues)
+{
+    PushPullAdapter pictures(1000, 1);
+    PushPullAdapter sound(1000, 2);
+    PushPullAdapter data(1000, 3);
+    for (PushPullAdapter* queue : {&pictures, &sound, &data})
+        queue->setElementUnitLimit(2);
+    sound.shareReaderWith(pictures);
+
+    auto source = std::async(std::launch::async, [&] {
+        for (int unit = 0; unit < 10; ++unit)
+            pictures.write(unitOfSize(100));
+        sound.write(unitOfSize(100));
+    });
+    EXPECT_EQ(sound.read().value().size(), 100u);
+    source.get();
+    EXPECT_EQ(pictures.unitCount(), 10u);
+    EXPECT_TRUE(pictures.isFull());
+
+    // Never past its bytes, nor past the limit of a queue that another reader takes from.
+    data.write(unitOfSize(100));
+    data.write(unitOfSize(100));
+    auto reader = std::async(std::launch::async, [&] { return sound.read(); });
+    for (PushPullAdapter* full : {&pictures, &data}) {
+        auto writer = std::async(std::launch::async, [&] { full->write(unitOfSize(100)); });
+        EXPECT_TRUE(isBlocked(writer));
+        full->read();
+        writer.get();
+    }
+    sound.abort();
+    EXPECT_TRUE(reader.get().value().empty());
+}
+
 TEST(PushPullAdapter, UnitsWithoutBytesReachTheReaderOnlyAtTheEndOrAtTheLimit)
 {
     for (const auto release :
