@@ -9,7 +9,7 @@
 
 namespace Vantrel::DataIO {
 
-/// The queues of one reader, and how many of them it waits on for want of bytes.
+/// The queues of one reader, and how many of them it waits on for their first unit.
 class PushPullAdapter::ReaderGroup {
 public:
     void add(PushPullAdapter& queue)
@@ -86,11 +86,14 @@ void PushPullAdapter::write(ElementUnit&& elementUnit)
         return;
     }
 
+    const bool givesALead = atUnitLimit();
     if (m_spareNodes.empty())
         m_spareNodes.emplace_back();
     m_queue.splice(m_queue.end(), m_spareNodes, m_spareNodes.begin());
     m_queuedBytes += elementUnit.size();
     m_queue.back() = std::move(elementUnit);
+    if (givesALead)
+        m_leadUnits = m_queue.size();
     if (m_endAfter && m_unitsRead + m_queue.size() >= *m_endAfter)
         m_closed = true;
 
@@ -121,16 +124,21 @@ void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
     if (!readerMustWait())
         return;
     const auto mayRead = [this] { return !readerMustWait(); };
-    if (!m_readerGroup || m_held) {
+    if (!m_readerGroup || m_held || m_unitsRead != 0) {
         m_notEmpty.wait(lock, mayRead);
         return;
     }
+    // Ended by its destructor, as a thread that is cancelled while it waits unwinds.
+    struct Starving {
+        Starving(ReaderGroup& group, const PushPullAdapter& starved) : group(group) { group.startStarving(starved); }
+        ~Starving() { group.stopStarving(); }
+        ReaderGroup& group;
+    };
     const std::shared_ptr<ReaderGroup> group = m_readerGroup;
     lock.unlock();
-    group->startStarving(*this);
+    const Starving starving(*group, *this);
     lock.lock();
     m_notEmpty.wait(lock, mayRead);
-    group->stopStarving();
 }
 
 void PushPullAdapter::wakeWriter()
@@ -265,16 +273,30 @@ void PushPullAdapter::setElementUnitLimit(std::uint64_t limit)
 
 void PushPullAdapter::shareReaderWith(PushPullAdapter& other)
 {
-    if (&other == this || (m_readerGroup && m_readerGroup == other.m_readerGroup))
+    if (&other == this)
         return;
-    if (!other.m_readerGroup) {
-        other.m_readerGroup = std::make_shared<ReaderGroup>();
-        other.m_readerGroup->add(other);
+    // The chain's last layer is built while the source of the earlier ones may still be writing into these queues.
+    std::shared_ptr<ReaderGroup> group = other.readerGroup();
+    if (!group) {
+        group = std::make_shared<ReaderGroup>();
+        group->add(other);
+        const std::lock_guard lock(other.m_mutex);
+        other.m_readerGroup = group;
     }
-    if (m_readerGroup)
-        m_readerGroup->remove(*this);
-    m_readerGroup = other.m_readerGroup;
-    m_readerGroup->add(*this);
+    const std::shared_ptr<ReaderGroup> earlier = readerGroup();
+    if (earlier == group)
+        return;
+    if (earlier)
+        earlier->remove(*this);
+    group->add(*this);
+    const std::lock_guard lock(m_mutex);
+    m_readerGroup = std::move(group);
+}
+
+std::shared_ptr<PushPullAdapter::ReaderGroup> PushPullAdapter::readerGroup() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_readerGroup;
 }
 
 std::uint64_t PushPullAdapter::elementUnitLimit() const

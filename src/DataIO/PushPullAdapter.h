@@ -3,6 +3,7 @@
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -22,10 +23,11 @@ namespace Vantrel::DataIO {
 ///
 /// The bound is tested before a unit is added, so a unit of any size passes and the queue can exceed it by one unit.
 ///
-/// Queues that one reader takes its units from may share that reader (`shareReaderWith`). While the reader waits on
-/// one of them that holds no bytes, a writer of another is let past its unit limit, though not past its bytes: the
-/// two may be the same thread, which would otherwise wait for room that only the reader can make, while the reader
-/// waits for the unit that it holds.
+/// Queues that one reader takes its units from may share that reader (`shareReaderWith`). While the reader waits for
+/// the first unit of one of them, a writer of another is let past its unit limit, though not past its bytes: the two
+/// may be the same thread, which would otherwise wait for room that only the reader can make, while the reader waits
+/// for the unit that it holds. The queue keeps the room that it took so, since the lead that its writer gave the one
+/// track over the other stays in it for the rest of the stream.
 class PushPullAdapter final : public ElementUnitSource, public ElementUnitSink {
 public:
     static constexpr std::uint64_t largestBufferSize = 128 << 20;
@@ -87,7 +89,7 @@ public:
     bool followsMemoryProfile() const { return m_followsMemoryProfile; }
 
     /// Puts this queue among those whose reader `other` shares, which may hold `other` alone so far. Called while the
-    /// chain is built, before either queue is used.
+    /// chain is built, before the reader runs; their writers may already be running. Not from two threads at once.
     void shareReaderWith(PushPullAdapter& other);
 
     /// Whether a write would block.
@@ -106,10 +108,14 @@ public:
 private:
     class ReaderGroup;
 
-    bool atUnitLimit() const { return m_elementUnitLimit != 0 && m_queue.size() >= m_elementUnitLimit; }
+    bool atUnitLimit() const
+    {
+        return m_elementUnitLimit != 0 && m_queue.size() >= std::max(m_elementUnitLimit, m_leadUnits);
+    }
     bool writerMustWait() const;
     bool readerMustWait() const;
     void waitForData(std::unique_lock<std::mutex>& lock);
+    std::shared_ptr<ReaderGroup> readerGroup() const;
     /// Lets a writer that waits for room look again.
     void wakeWriter();
 
@@ -123,6 +129,7 @@ private:
     std::list<ElementUnit> m_spareNodes; ///< Of units that have been read, so that a running queue never allocates.
     std::uint64_t m_queuedBytes = 0;
     std::uint64_t m_elementUnitLimit = 0;
+    std::uint64_t m_leadUnits = 0; ///< The most units that it took while its reader waited on another queue.
     bool m_followsMemoryProfile = true;
     bool m_closed = false;
     bool m_aborted = false;
@@ -131,7 +138,7 @@ private:
     mutable bool m_cutDropped = false; ///< A unit, queued or written, that a cut left out.
     std::uint64_t m_unitsRead = 0;
     std::optional<std::uint64_t> m_endAfter;
-    std::shared_ptr<ReaderGroup> m_readerGroup;
+    std::shared_ptr<ReaderGroup> m_readerGroup; ///< Under the mutex, as the writer reads it.
 };
 
 using PushPullAdapter_ptr = std::shared_ptr<PushPullAdapter>;

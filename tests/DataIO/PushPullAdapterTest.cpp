@@ -83,36 +83,48 @@ TEST(PushPullAdapter, AFullQueueHoldsTheWriterUntilItIsReadClearedOrAborted)
 }
 
 // A source that gives a lead of pictures before its first sound, into a target that takes the first unit of each.
-TEST(PushPullAdapter, AWriterPassesItsUnitLimitOnlyWhileItsReaderWaitsOnAnotherOfItsQueues)
+TEST(PushPullAdapter, AWriterPassesItsUnitLimitWhileItsReaderWaitsForTheFirstUnitOfAnotherOfItsQueues)
 {
     PushPullAdapter pictures(1000, 1);
     PushPullAdapter sound(1000, 2);
-    PushPullAdapter data(1000, 3);
-    for (PushPullAdapter* queue : {&pictures, &sound, &data})
+    PushPullAdapter captions(1000, 3);
+    PushPullAdapter data(1000, 4);
+    for (PushPullAdapter* queue : {&pictures, &sound, &captions, &data})
         queue->setElementUnitLimit(2);
-    sound.shareReaderWith(pictures);
 
+    // The target's layer is built while the source already writes.
     auto source = std::async(std::launch::async, [&] {
-        for (int unit = 0; unit < 10; ++unit)
+        for (int unit = 0; unit < 9; ++unit)
             pictures.write(unitOfSize(100));
         sound.write(unitOfSize(100));
     });
+    sound.shareReaderWith(pictures);
+    captions.shareReaderWith(pictures);
     EXPECT_EQ(sound.read().value().size(), 100u);
     source.get();
-    EXPECT_EQ(pictures.unitCount(), 10u);
-    EXPECT_TRUE(pictures.isFull());
+    EXPECT_EQ(pictures.unitCount(), 9u);
+
+    // The lead stays: the queue keeps its room, and takes no more while the reader waits on a track that has begun.
+    auto reader = std::async(std::launch::async, [&] { return sound.read(); });
+    auto writer = std::async(std::launch::async, [&] { pictures.write(unitOfSize(100)); });
+    EXPECT_TRUE(isBlocked(writer));
+    pictures.read();
+    writer.get();
+    sound.write(unitOfSize(100));
+    reader.get();
 
     // Never past its bytes, nor past the limit of a queue that another reader takes from.
+    reader = std::async(std::launch::async, [&] { return captions.read(); });
+    pictures.write(unitOfSize(100));
     data.write(unitOfSize(100));
     data.write(unitOfSize(100));
-    auto reader = std::async(std::launch::async, [&] { return sound.read(); });
     for (PushPullAdapter* full : {&pictures, &data}) {
-        auto writer = std::async(std::launch::async, [&] { full->write(unitOfSize(100)); });
+        writer = std::async(std::launch::async, [&] { full->write(unitOfSize(100)); });
         EXPECT_TRUE(isBlocked(writer));
         full->read();
         writer.get();
     }
-    sound.abort();
+    captions.abort();
     EXPECT_TRUE(reader.get().value().empty());
 }
 
