@@ -1,4 +1,5 @@
 #include "AAF/AAFAssetInfoExtractorImpl.h"
+#include "AAF/MPEG2BitRateDeduction.h"
 #include "AAF/MoravelCommonUtils.h"
 #include "AAF/SoundSampleSizeDeduction.h"
 #include "AAF/VC3CompressionDeduction.h"
@@ -366,6 +367,7 @@ void AAFAssetInfoExtractor::Impl::deduceEncodingFromMedia(PictureTrackInfo& pict
         return;
     MediaOpener open(path);
     deduceVC3Compression(picture, descriptor, std::ref(open), path);
+    deduceMPEG2BitRate(picture, std::ref(open));
 }
 
 void AAFAssetInfoExtractor::Impl::reconcileSoundWithMedia(SoundTrackInfo& sound, const FileMobIF& fileMob) const

@@ -1,6 +1,7 @@
 #include "OpAtom/OpAtomTrackLinking.h"
 
 #include "AAF/BaseMoravelAssetInfoExtractorImpl.h"
+#include "AAF/MPEG2BitRateDeduction.h"
 #include "AAF/MoravelCommonUtils.h"
 #include "AAF/SoundSampleSizeDeduction.h"
 #include "AAF/VC3CompressionDeduction.h"
@@ -145,10 +146,11 @@ EssenceTrackInfo_ptr extractOpAtomTrackInfo(const LinkingContext& context, const
     track->m_essencePreCharge = structure.m_essencePreCharge;
     track->m_preFillerLength = structure.m_preFillerLength;
     track->m_postFillerLength = structure.m_postFillerLength;
-    if (auto* picture = dynamic_cast<PictureTrackInfo*>(track.get()))
-        AAF::deduceVC3Compression(
-            *picture, context.fileMob.GetDescriptor(),
-            [&]() -> Moravel::MediaIF& { return *context.container.getMediaIF(context.path, false); }, context.path);
+    if (auto* picture = dynamic_cast<PictureTrackInfo*>(track.get())) {
+        const auto media = [&]() -> Moravel::MediaIF& { return *context.container.getMediaIF(context.path, false); };
+        AAF::deduceVC3Compression(*picture, context.fileMob.GetDescriptor(), media, context.path);
+        AAF::deduceMPEG2BitRate(*picture, media);
+    }
     adjustTrackMetadata(*track, context.container, context.path);
     return track;
 }

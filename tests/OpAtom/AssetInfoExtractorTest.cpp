@@ -409,6 +409,27 @@ TEST_F(OpAtomDescription, LongGOPFileWithoutVCIDIsToldXDCAMByItsBitRate)
     EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50);
 }
 
+/// Some writers describe an atom's MPEG-2 pictures without their bit rate: the first sequence header tells it, as the
+/// same pictures of a descriptor that states it are told XDCAM-HD 50.
+TEST_F(OpAtomDescription, LongGOPFileWithoutItsBitRateIsToldXDCAMByItsSequenceHeader)
+{
+    std::string atom = readFile(opAtomPictureClip({.coding = ClipCoding::MPEG2HD422, .frames = 3}));
+    // The primer maps the descriptor's BitRate to a label that names nothing.
+    const std::string bitRate = "\x06\x0e\x2b\x34\x01\x01\x01\x05\x04\x01\x06\x02\x01\x0b\x00\x00"s;
+    const std::size_t at = atom.find(bitRate);
+    ASSERT_NE(at, std::string::npos);
+    atom[at + 13] = '\x7f';
+    const TempDirectory folder;
+    writeFile(folder.file("unrated.mxf"), atom);
+
+    const MoravelOpAtomMediaSession session(opAtomJob({folder.file("unrated.mxf")}));
+    const AssetInfo_ptr asset = MoravelOpAtomAssetInfoExtractor().extract(session, false);
+    ASSERT_EQ(asset->m_tracks.size(), 1u);
+    const auto& track = dynamic_cast<const PictureTrackInfo&>(*asset->m_tracks[0]);
+    EXPECT_EQ(track.m_videoBitRate, 50'000'000u);
+    EXPECT_EQ(track.m_pictureEssenceEncoding, PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50);
+}
+
 /// The clip of an atom holds all of its samples, which shows which of a contradicting BlockAlign and QuantizationBits
 /// the writer meant, and whether the sampling rate is that of the clip.
 TEST_F(OpAtomDescription, TakesTheSampleSizeThatTheSoundClipHolds)

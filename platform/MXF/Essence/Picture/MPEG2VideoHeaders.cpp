@@ -1,5 +1,9 @@
 #include "platform/MXF/Essence/Picture/MPEG2VideoHeaders.h"
 
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <algorithm>
+
 namespace MXF::SDK::GenericContainer::MPEG::MPEG2Video {
 namespace {
 
@@ -83,6 +87,36 @@ std::optional<std::uint8_t> readActiveFormat(DataIO::BitSliceReader& reader)
         !(reader.readBits(8) & activeFormatFlag))
         return std::nullopt;
     return reader.readBits(8) & 0x0F;
+}
+
+std::optional<Sequence> sequenceAtStartOf(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::uint8_t prefix[] = {0x00, 0x00, 0x01};
+    const auto startsWith = [&](std::size_t at, std::uint8_t code) {
+        return bytes.size() >= at + 4 && std::equal(std::begin(prefix), std::end(prefix), bytes.begin() + at) &&
+               bytes[at + 3] == code;
+    };
+    if (!startsWith(0, SequenceHeaderCode))
+        return std::nullopt;
+    try {
+        Sequence sequence;
+        DataIO::MemoryBitReader header(bytes.subspan(4));
+        sequence.readHeader(header);
+        // The header's quantiser matrices, if any, end before the next start code.
+        for (std::size_t at = 4; at + 4 < bytes.size(); ++at) {
+            if (!std::equal(std::begin(prefix), std::end(prefix), bytes.begin() + at))
+                continue;
+            if (startsWith(at, ExtensionStartCode)) {
+                DataIO::MemoryBitReader extension(bytes.subspan(at + 4));
+                if (extension.readBits(4) == SequenceExtension)
+                    sequence.readExtension(extension);
+            }
+            break;
+        }
+        return sequence;
+    } catch (const Exceptions::InvalidLength&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace MXF::SDK::GenericContainer::MPEG::MPEG2Video

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 /// The headers of ISO/IEC 13818-2. Each is read from just after its start code.
 namespace MXF::SDK::GenericContainer::MPEG::MPEG2Video {
@@ -64,5 +65,9 @@ struct PictureHeader {
 
 /// The active format of user data in the form of ETSI TS 101 154, if that is what the data is.
 std::optional<std::uint8_t> readActiveFormat(DataIO::BitSliceReader& reader);
+
+/// The sequence header with which a coded picture begins, as one that starts a GOP does, and its sequence extension
+/// where it follows within the bytes; nothing where the bytes begin otherwise or end within the header.
+std::optional<Sequence> sequenceAtStartOf(std::span<const std::uint8_t> bytes);
 
 } // namespace MXF::SDK::GenericContainer::MPEG::MPEG2Video
