@@ -816,6 +816,9 @@ TEST(PictureEncoders, OpenGopsHaveAnIdrPictureAsOftenAsAsked)
     EXPECT_EQ(starts, "IDR I IDR I ");
 }
 
+/// The byte that follows the start code of an MPEG-2 group of pictures' header.
+constexpr std::uint8_t mpeg2GroupHeader = 0xB8;
+
 /// The places of the start codes of an MPEG-2 or AVC stream, each with the byte that follows it.
 std::vector<std::pair<std::size_t, std::uint8_t>> startCodes(const std::string& stream)
 {
@@ -1001,12 +1004,12 @@ TEST(PictureDecoders, DamageIsAnErrorAndNeverAMissingPicture)
 
 TEST(PictureDecoders, SayThatALongGopMpeg2StreamStartsWithoutItsSequenceHeader)
 {
-    constexpr std::uint8_t groupHeader = 0xB8;
     const Offer encoder = encoderOf("m2v/xdcam/ex/35", *encodeQuery(1280, 720, false, r25));
     Units coded = run(*encoder.driver(), numberedPictures(encoder.buffer(), 3)).units;
     ASSERT_EQ(coded.size(), 3u);
     const auto codes = startCodes(coded[0]);
-    const auto group = std::find_if(codes.begin(), codes.end(), [](auto code) { return code.second == groupHeader; });
+    const auto group =
+        std::find_if(codes.begin(), codes.end(), [](auto code) { return code.second == mpeg2GroupHeader; });
     ASSERT_NE(group, codes.end());
     const Offer decoder = decoderOf(*identifyQuery(mpeg2.item, encoder.buffer()));
     EXPECT_EQ(run(*decoder.driver(), coded).error, "");
