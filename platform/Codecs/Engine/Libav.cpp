@@ -149,8 +149,8 @@ void checkLibav(int result, const char* action)
 }
 
 LibavSession::LibavSession(LibavCodec codec, Role role)
-    : m_context(allocated(libav().avcodec_alloc_context3(findCodec(codec, role)))), m_frame(allocateFrame()),
-      m_packet(allocated(libav().av_packet_alloc()))
+    : m_codec(findCodec(codec, role)), m_role(role), m_context(allocated(libav().avcodec_alloc_context3(m_codec))),
+      m_frame(allocateFrame()), m_packet(allocated(libav().av_packet_alloc()))
 {
     static const LogRedirection redirection;
     m_context->opaque = &m_damageReported;
@@ -168,14 +168,42 @@ LibavSession::~LibavSession()
 
 void LibavSession::open(const std::string& options)
 {
+    int result = tryToOpen(options);
+    // libavcodec opens no decoder whose frame threads it cannot all have, as at a process's limit of threads. A
+    // decoder gives the same pictures on any number; an encoder's stream may differ, so that one fails.
+    if (result == AVERROR(EAGAIN) && m_role == Role::Decoder && m_context->thread_count != 1) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = "";
+        libav().av_strerror(result, reason, sizeof reason);
+        log(LogLevel::Warning, "The system refused the threads of the " + std::string(m_codec->name) + " decoder (" +
+                                   reason + "); it decodes on one.");
+        reopenOnOneThread();
+        result = tryToOpen(options);
+    }
+    checkLibav(result, "The codec cannot be opened");
+}
+
+int LibavSession::tryToOpen(const std::string& options)
+{
     AVDictionary* dictionary = nullptr;
     int result = libav().av_dict_parse_string(&dictionary, options.c_str(), "=", ";", 0);
     if (result >= 0)
-        result = libav().avcodec_open2(m_context.get(), nullptr, &dictionary);
+        result = libav().avcodec_open2(m_context.get(), m_codec, &dictionary);
     if (result >= 0 && libav().av_dict_count(dictionary) != 0)
         result = AVERROR_OPTION_NOT_FOUND;
     libav().av_dict_free(&dictionary);
-    checkLibav(result, "The codec cannot be opened");
+    return result;
+}
+
+// A context that failed to open may not be opened again; a new one takes the fields that its options hold, and
+// those that are no options.
+void LibavSession::reopenOnOneThread()
+{
+    LibavPtr<AVCodecContext> fresh(allocated(libav().avcodec_alloc_context3(m_codec)));
+    checkLibav(libav().av_opt_copy(fresh.get(), m_context.get()), "The codec cannot be opened again");
+    fresh->opaque = m_context->opaque;
+    fresh->codec_tag = m_context->codec_tag;
+    fresh->thread_count = 1;
+    m_context = std::move(fresh);
 }
 
 AVPacket& LibavSession::packetOf(Bytes bytes)

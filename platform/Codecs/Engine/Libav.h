@@ -39,7 +39,8 @@ public:
     AVCodecContext& context() const { return *m_context; }
     bool isOpen() const { return libav().avcodec_is_open(m_context.get()) != 0; }
 
-    /// `options` is a list such as "g=12;bf=2".
+    /// `options` is a list such as "g=12;bf=2". A decoder whose threads the system refuses is opened on one, in a
+    /// context of the same fields: `context` is then another.
     void open(const std::string& options = {});
 
     /// A copy of `bytes` with the padding that decoders and parsers read into; valid until the next call.
@@ -75,9 +76,13 @@ public:
     }
 
 private:
+    int tryToOpen(const std::string& options);
+    void reopenOnOneThread();
     bool receiveFrame();
     bool receivePacket();
 
+    const AVCodec* const m_codec;
+    const Role m_role;
     std::atomic<bool> m_damageReported{false};
     LibavPtr<AVCodecContext> m_context;
     LibavPtr<AVFrame> m_frame;

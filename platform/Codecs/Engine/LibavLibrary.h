@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/rational.h>
 }
@@ -48,6 +49,7 @@ namespace codecs {
     X(avutil, av_log_format_line2)                                                                                     \
     X(avutil, av_log_set_callback)                                                                                     \
     X(avutil, av_mul_q)                                                                                                \
+    X(avutil, av_opt_copy)                                                                                             \
     X(avutil, av_pix_fmt_desc_get)                                                                                     \
     X(avutil, av_strerror)
 

@@ -1039,8 +1039,9 @@ TEST(PictureDecoders, NameTheDamagedUnitThoughTheyDecodeAUnitAhead)
 TEST(PictureDecoders, DecodeLongGopStreamsOnTheLanesThreadWhereTheSystemRefusesTheOneThatDecodesAhead)
 {
     // The refusal failed the stream as "Edit unit 0 of the codec's input: Resource temporarily unavailable", as if
-    // the first picture were damaged, though the lane's own thread can decode every unit.
-    // libavcodec does without the slice threads that it cannot have, but opens no decoder of frame threads.
+    // the first picture were damaged, though the lane's own thread can decode every unit. libavcodec does without
+    // the slice threads that it cannot have, but opens no AVC decoder whose frame threads it cannot have: that one
+    // must be opened again on one thread.
     const struct {
         const char* preset;
         const Family& family;
@@ -1048,7 +1049,7 @@ TEST(PictureDecoders, DecodeLongGopStreamsOnTheLanesThreadWhereTheSystemRefusesT
         unsigned threads;
     } streams[] = {
         {"m2v/xdcam/ex/35", mpeg2, PictureCodec::Mpeg2, 2},
-        {"AVC/Panasonic/G12", avcLong, PictureCodec::AvcLongGop, 1},
+        {"AVC/Panasonic/G12", avcLong, PictureCodec::AvcLongGop, 3},
     };
     for (const auto& [preset, family, codec, threads] : streams) {
         SCOPED_TRACE(preset);
