@@ -40,14 +40,16 @@ constexpr const char* usage =
     R"(usage: convert [--from KIND] [--to KIND] [--video LABEL] [--audio LABEL] [--presets FILE]
                [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS] [--verbose] INPUT... OUTPUT
 
-KIND is op1a (the default), opatom, sequence or imf; --to takes wave too, and not sequence. For opatom and imf,
-OUTPUT is a folder; for wave it holds %d for the number of the channel. An IMF package, of pictures of 720 lines
-or more, is made in two steps: a mezzanine OP1a file beside OUTPUT with ProRes 422-HQ pictures (unless LABEL names
-others, or they are ProRes or JPEG 2000 already), colour labels (BT.709 where the input has none), 24-bit sound and
-a physical source, and then the package from it; --presets apply to the second. Without a LABEL the essence is kept
-as it is. START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end. A sequence (an AAF
-composition) needs both --video and --audio. Ctrl-C cancels: the output keeps what has been converted, except that
-a package cancelled while its mezzanine is made is not made at all.
+KIND is op1a (the default), opatom, sequence or imf; --to takes wave too, and not sequence. INPUT is an OP1a file;
+for opatom, the clip's AAF and every one of its atom files; for sequence, the composition's AAF and, if its clips
+are not where it says, a map of where they lie; for imf, the package's composition and then its asset map. For
+opatom and imf, OUTPUT is a folder; for wave it holds %d for the number of the channel. An IMF package, of pictures
+of 720 lines or more, is made in two steps: a mezzanine OP1a file beside OUTPUT with ProRes 422-HQ pictures (unless
+LABEL names others, or they are ProRes or JPEG 2000 already), colour labels (BT.709 where the input has none),
+24-bit sound and a physical source, and then the package from it; --presets apply to the second. Without a LABEL the
+essence is kept as it is. START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end. A
+sequence (an AAF composition) needs both --video and --audio. Ctrl-C cancels: the output keeps what has been
+converted, except that a package cancelled while its mezzanine is made is not made at all.
 )";
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;

@@ -13,7 +13,9 @@ namespace {
 
 constexpr const char* usage = R"(usage: describe [--from KIND] [--settings FILE] [--wait MS] INPUT...
 
-KIND is op1a (the default), opatom, sequence, imf or wave.
+KIND is op1a (the default), opatom, sequence, imf or wave. INPUT is an OP1a or Wave file; for opatom, the clip's
+AAF and every one of its atom files; for sequence, the composition's AAF and, if its clips are not where it says, a
+map of where they lie; for imf, the package's composition and then its asset map.
 )";
 
 ExitStatus describe(const CommandLine& commandLine)

@@ -21,9 +21,11 @@ constexpr const char* usage =
     R"(usage: pull [--from KIND] [--video LABEL] [--settings FILE] [--cut START:LENGTH|START:end] [--wait MS]
             INPUT... OUTPUT
 
-KIND is op1a (the default), opatom, sequence or imf. The pictures are decoded as LABEL, Uncompressed unless
-given; with an empty LABEL they come as they are stored. OUTPUT receives the pictures of the first picture track.
-START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end.
+KIND is op1a (the default), opatom, sequence or imf. INPUT is an OP1a file; for opatom, the clip's AAF and every one
+of its atom files; for sequence, the composition's AAF and, if its clips are not where it says, a map of where they
+lie; for imf, the package's composition and then its asset map. The pictures are decoded as LABEL, Uncompressed
+unless given; with an empty LABEL they come as they are stored. OUTPUT receives the pictures of the first picture
+track. START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end.
 )";
 
 /// Learns the tracks once the job has settled them, and reads each on a thread of its own: every track must be read,
