@@ -433,10 +433,12 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     Vantrel::Utilities::IFeatureRegistry& features =
         Vantrel::Utilities::KivInitializer::getInstance().featureRegistry();
     features.setFeatureActive(Vantrel::Utilities::Features::ENABLE_IMF, true);
-    features.setFeatureActive(Vantrel::Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019, true);
 
     const std::string description = describe(commandLine);
     refuseStandardDefinition(description);
+    // Sound whose channels carry labels already, as that of a package or of a file made from one, keeps them.
+    const bool labelled = description.find("<qvei:MultiChannelAudioInfo") != std::string::npos;
+    features.setFeatureActive(Vantrel::Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019, !labelled);
     CommandLine mezzanineStep = commandLine;
     const bool packageable = description.find(">ProRes</qvei:PictureEssenceEncodingFamily>") != std::string::npos ||
                              description.find(">J2K</qvei:PictureEssenceEncodingFamily>") != std::string::npos;

@@ -597,6 +597,47 @@ TEST(Convert, WritesIMFPackagesThatDescribeAndConvertReadBack)
     EXPECT_THAT(refused.err, HasSubstr("Please check the ENABLE_IMF toggle"));
 }
 
+TEST(Convert, PackagesAPackageAgainAndAFilePlayedFromOneKeepingTheirSoundAndItsLabels)
+{
+    // The mezzanine of a package gets labels for its sound channels made up, which may not stand beside labels that
+    // the sound carries already: a package, and a file played from one, failed with "Multichannel audio information
+    // not allowed ...". Their own labels are kept.
+    const TempDirectory folder;
+    writeFile(folder.file("settings.xml"), settingsDocument("<FeatureToggles><FeatureToggle><Name>ENABLE_IMF</Name>"
+                                                            "<IsActive>1</IsActive></FeatureToggle></FeatureToggles>"));
+    const std::string settings = "--settings " + folder.file("settings.xml") + " ";
+    const std::string clip = op1aClip({.coding = ClipCoding::ProRes,
+                                       .frames = 6,
+                                       .soundTracks = 2,
+                                       .bits = 24,
+                                       .options = "-s 1920x1080 -aspect 16:9 -profile:v 3 -color_primaries bt709 "
+                                                  "-color_trc bt709 -colorspace bt709 -color_range tv"});
+    const auto package = [&](const std::string& input, const std::string& name) {
+        const Outcome written = runExample("convert", settings + input + " " + folder.file(name));
+        EXPECT_EQ(written.status, 0) << written.err;
+        return written.out.substr(0, written.out.find('\n')) + " " + folder.file(name + "/ASSETMAP.xml");
+    };
+    const auto labels = [](const std::string& package) {
+        return outputOf("grep -o 'MCATagSymbol>[^<]*' " + package.substr(0, package.find(' ')) + " | sort");
+    };
+    const std::string first = package("--to imf " + shellQuoted(clip), "first");
+    const Outcome played = runExample("convert", settings + "--from imf " + first + " " + folder.file("played.mxf"));
+    ASSERT_EQ(played.status, 0) << played.err;
+
+    for (const std::string& input : {"--from imf " + first, folder.file("played.mxf")}) {
+        SCOPED_TRACE(input);
+        const std::string again = package("--to imf " + input, "again");
+        EXPECT_THAT(labels(again), HasSubstr("chLt"));
+        EXPECT_EQ(labels(again), labels(first));
+        for (const char* track : {"a000001.mxf", "a000002.mxf"}) {
+            EXPECT_TRUE(streamBytes(folder.file(std::string("again/") + track), 0) ==
+                        streamBytes(folder.file(std::string("first/") + track), 0))
+                << track << ": the samples differ";
+        }
+        std::filesystem::remove_all(folder.file("again"));
+    }
+}
+
 /// Runs convert with the arguments, and Ctrl-C once the chain has been built, and once more as soon as convert says
 /// that it is cancelling if `twice`. Gives the exit status, and what was written to the standard output and the
 /// standard error.
