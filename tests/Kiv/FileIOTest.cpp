@@ -152,6 +152,18 @@ TEST_F(FileIOTest, EveryTransferAndSeekStartsAtTheHandlersPosition)
     EXPECT_EQ(file.seek(3, FileIO::Current), 4u);
     EXPECT_EQ(read(3), "4ab");
 
+    // An edit in place reads where the system's offset stands, which moves it, and then patches elsewhere: the patch
+    // must not land where that read, or one cut short by the end of the file, left the offset.
+    file.open(path("a"), FileIO::OpenForReadWrite);
+    EXPECT_EQ(read(4), model.substr(0, 4));
+    file.seek(0);
+    write("W");
+    EXPECT_EQ(read(14), model.substr(1, 14));
+    EXPECT_THROW(read(4), IOError);
+    file.seek(17);
+    write("Z");
+    EXPECT_EQ(readFile(m_folder.file("a")), model);
+
     // A pipe is written in turn, and its position only follows the bytes: a seek is the system's to refuse.
     ASSERT_EQ(::mkfifo(m_folder.file("pipe").c_str(), 0600), 0);
     FileHandler pipe(path("pipe"), FileIO::CreateAlways);
