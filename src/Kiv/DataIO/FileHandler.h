@@ -12,9 +12,9 @@ namespace Kiv::DataIO {
 /// Owns an open file and keeps its position. It does no buffering and asks no alignment of any request.
 /// A failure throws `IOError`, and an operation on a closed handler `InvalidState`. For one thread at a time.
 ///
-/// The position is its own: in a file that can be sought, a seek from the start or from the position moves it alone,
-/// reads and gathered writes name their offsets to the system, and only a plain write moves the descriptor's offset
-/// there first.
+/// The position is its own: in a file that can be sought, a seek from the start or from the position moves it alone.
+/// Gathered writes name their offsets to the system, and so do reads unless the descriptor's offset stands at the
+/// position already, where they move it on; a plain write moves it to the position first where it stands elsewhere.
 class FileHandler {
 public:
     FileHandler() = default;
