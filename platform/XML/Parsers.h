@@ -140,7 +140,7 @@ protected:
 /// The one function that the module exports; it cannot fail.
 using OpenParsers = const Parsers* (*)();
 inline constexpr char openParsersName[] = "vantrelXMLParsers";
-/// The library's version, for which the module was built (`openLibraryModule`).
+/// The library's version, for which the module was built (`Machine::openLibraryModule`).
 inline constexpr char parsersVersionName[] = "vantrelXMLModuleVersion";
 
 /// Opens the module on the first call, from beside the object that holds this code, and keeps it open for good.

@@ -1,6 +1,6 @@
 #include "platform/XML/Parsers.h"
 
-#include "platform/XML/LibraryModule.h"
+#include "platform/Machine/LibraryModule.h"
 
 #include <xercesc/sax/InputSource.hpp>
 
@@ -25,7 +25,7 @@ const Parsers& parsers()
         return *opened;
 
     opened = reinterpret_cast<OpenParsers>(
-        openLibraryModule("The XML parser", VANTREL_XML_MODULE, parsersVersionName, openParsersName))();
+        Machine::openLibraryModule("The XML parser", VANTREL_XML_MODULE, parsersVersionName, openParsersName))();
     return *opened;
 }
 

@@ -60,7 +60,7 @@ public:
 /// The one function that the module exports: starts Xalan and returns the engine, or null if it cannot start.
 using StartEngine = Engine* (*)();
 inline constexpr char startEngineName[] = "vantrelStartXSLTEngine";
-/// The library's version, for which the module was built (`ConfinedXML::openLibraryModule`).
+/// The library's version, for which the module was built (`Machine::openLibraryModule`).
 inline constexpr char engineVersionName[] = "vantrelXSLTModuleVersion";
 
 /// Opens the module on the first call, from beside the object that holds this code, and keeps it open for good;

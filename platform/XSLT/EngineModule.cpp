@@ -1,6 +1,6 @@
 #include "platform/XSLT/Engine.h"
 
-#include "platform/XML/LibraryModule.h"
+#include "platform/Machine/LibraryModule.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -19,8 +19,8 @@ StartEngine openModule()
     if (start)
         return start;
 
-    start = reinterpret_cast<StartEngine>(ConfinedXML::openLibraryModule("The stylesheet engine", VANTREL_XSLT_MODULE,
-                                                                         engineVersionName, startEngineName));
+    start = reinterpret_cast<StartEngine>(
+        Machine::openLibraryModule("The stylesheet engine", VANTREL_XSLT_MODULE, engineVersionName, startEngineName));
     return start;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/XML/LibraryModule.h"
+#include "platform/Machine/LibraryModule.h"
 
 #include "platform/Machine/LibraryFolder.h"
 #include "platform/Machine/SharedLibrary.h"
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace ConfinedXML {
+namespace Machine {
 
 void* openLibraryModule(const std::string& what, const char* file, const char* versionName, const char* entry)
 {
@@ -28,4 +28,4 @@ void* openLibraryModule(const std::string& what, const char* file, const char* v
     return function;
 }
 
-} // namespace ConfinedXML
+} // namespace Machine

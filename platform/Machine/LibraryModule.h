@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace ConfinedXML {
+namespace Machine {
 
 /// The version of the library, which each of its modules exports as a text under a name of its own, so that a module
 /// of another version is refused before its entry point is called: the tables of operations may differ between them.
@@ -15,4 +15,4 @@ inline constexpr char moduleVersion[] = VANTREL_MODULE_VERSION;
 /// tries again.
 void* openLibraryModule(const std::string& what, const char* file, const char* versionName, const char* entry);
 
-} // namespace ConfinedXML
+} // namespace Machine
