@@ -1,7 +1,5 @@
 #include "platform/AAF/Runtime.h"
 
-#include <log4cplus/logger.h>
-
 namespace Moravel14::Zuvo::Generic {
 
 bool InitAAFTK()
@@ -11,19 +9,22 @@ bool InitAAFTK()
     return true;
 }
 
+// A caller that has an appender has loaded log4cplus, so the module starts nothing.
 void addLogAppender(const log4cplus::SharedAppenderPtr& appender)
 {
-    log4cplus::Logger::getInstance(loggerName).addAppender(appender);
+    LogModule::open().logger(loggerName).attach(appender);
 }
 
 void removeLogAppender(const log4cplus::SharedAppenderPtr& appender)
 {
-    log4cplus::Logger::getInstance(loggerName).removeAppender(appender);
+    if (const LogModule::Operations* log = LogModule::opened())
+        log->logger(loggerName).detach(appender);
 }
 
 void clearLogAppenders()
 {
-    log4cplus::Logger::getInstance(loggerName).removeAllAppenders();
+    if (const LogModule::Operations* log = LogModule::opened())
+        log->logger(loggerName).detachAll();
 }
 
 } // namespace Moravel14::Zuvo::Generic

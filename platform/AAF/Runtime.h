@@ -1,6 +1,6 @@
 #pragma once
 
-#include <log4cplus/appender.h>
+#include "platform/Log/Log4cplus.h"
 
 namespace Moravel14::Zuvo::Generic {
 

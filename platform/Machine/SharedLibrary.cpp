@@ -14,6 +14,14 @@ void* openForGood(const char* file) noexcept
     return dlopen(file, RTLD_LAZY | RTLD_LOCAL);
 }
 
+bool isLoaded(const char* file) noexcept
+{
+    void* const handle = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
 void* findSymbol(void* handle, const char* name) noexcept
 {
     return dlsym(handle, name);

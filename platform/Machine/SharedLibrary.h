@@ -12,6 +12,9 @@ namespace Machine {
 /// Null when it cannot be opened: `loaderFailure` then says why.
 void* openForGood(const char* file) noexcept;
 
+/// Whether the library `file` is in the process already; this never loads it.
+bool isLoaded(const char* file) noexcept;
+
 /// The symbol `name` of the library that `handle` holds, or of those that it needs, in the loader's order; null if
 /// none has it.
 void* findSymbol(void* handle, const char* name) noexcept;

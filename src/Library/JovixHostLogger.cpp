@@ -1,11 +1,9 @@
 #include "Library/JovixHostLogger.h"
 
 #include "Kiv/Utilities/StringHelper.h"
+#include "Library/LibraryLog.h"
 
-#include <Vantrel/Logger.h>
-
-#include <log4cplus/logger.h>
-#include <log4cplus/spi/loggingevent.h>
+#include <log4cplus/loglevel.h>
 
 namespace Vantrel::Utilities {
 namespace {
@@ -46,8 +44,8 @@ JovixHostLogger* JovixHostLogger::create()
 void JovixHostLogger::logWrite(_uzoDebugLevel level, const wchar_t* source, const char* file, int line,
                                const wchar_t* message)
 {
-    const log4cplus::spi::InternalLoggingEvent event(narrow(source), logLevelOf(level), narrow(message), file, line);
-    Logger::getInstance().getLogger().log(event);
+    if (LogModule::NamedLogger* const library = libraryLog())
+        library->writeAs(narrow(source), logLevelOf(level), narrow(message), file, line);
 }
 
 } // namespace Vantrel::Utilities

@@ -2,11 +2,12 @@
 
 #include "Kiv/Assert.h"
 #include "Library/LibraryInstance.h"
+#include "Library/LibraryLog.h"
 #include "platform/MXF/DataIO/MemoryBlockFactory.h"
 
 #include <Vantrel/KivInitializer.h>
 
-#include <log4cplus/nullappender.h>
+#include <log4cplus/helpers/pointer.h>
 
 #include <atomic>
 
@@ -36,9 +37,9 @@ bool libraryIsInitialized()
 void initialize(IUzoUnknown* hostObject)
 {
     g_vantrelInstance.setInitialized(true);
-    Logger& logger = Logger::getInstance();
+    Logger::getInstance();
     KivInitializer::getInstance().initialize(hostObject);
-    logger.plugAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    Utilities::discardStartUpLog();
 }
 
 void initializeWithLogger(const log4cplus::SharedAppenderPtr& appender, IUzoUnknown* hostObject)

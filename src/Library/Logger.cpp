@@ -2,17 +2,14 @@
 
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Library/LibraryLog.h"
+#include "Utilities/OpenLog4cplus.h"
 #include "platform/AAF/Runtime.h"
 #include "platform/IMF/Runtime.h"
 
-#include <log4cplus/initializer.h>
-#include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
-#include <log4cplus/spi/loggingevent.h>
-#include <log4cplus/thread/syncprims-pub-impl.h>
+#include <log4cplus/helpers/pointer.h>
 
-#include <algorithm>
-#include <deque>
+#include <atomic>
 #include <utility>
 
 namespace Vantrel::Utilities {
@@ -20,104 +17,99 @@ namespace {
 
 namespace Moravel = Moravel14::Zuvo::Generic;
 using Kiv::Utilities::StringHelper;
-using log4cplus::spi::InternalLoggingEvent;
 
 constexpr char g_loggerName[] = "Vantrel";
 constexpr char g_cacheLogAppenderName[] = "VANTREL_INIT_LOG_CACHE_APPENDER";
 
-/// Keeps log4cplus running for as long as the library is loaded. The sink writes through it rather than through the
-/// singleton, so that a line that is logged during shut-down finds a logger.
-struct Log4cplusRuntime {
-    log4cplus::Initializer initializer;
-    log4cplus::Logger root = log4cplus::Logger::getRoot();
-    log4cplus::Logger library = log4cplus::Logger::getInstance(g_loggerName);
-
-    ~Log4cplusRuntime() { Kiv::Log::setSink({}); }
-} g_log4cplus;
-
 Logger* g_instance = nullptr;
 
-/// Keeps a copy of every event. Start-up logs a hundred or so, which a deque keeps without copying them again as it
-/// grows.
-class LogCacheAppender final : public log4cplus::Appender {
-public:
-    LogCacheAppender() { setName(g_cacheLogAppenderName); }
-    ~LogCacheAppender() override { destructorImpl(); }
-
-    void close() override {}
-
-    std::deque<InternalLoggingEvent> takeEvents()
-    {
-        const log4cplus::thread::MutexGuard guard(access_mutex);
-        return std::exchange(m_events, {});
-    }
-
-private:
-    void append(const InternalLoggingEvent& event) override
-    {
-        // An event looks up its thread when first asked, which must not be left to the thread that replays it.
-        event.gatherThreadSpecificData();
-        m_events.push_back(event);
-    }
-
-    std::deque<InternalLoggingEvent> m_events;
-};
-
-bool hasReader(log4cplus::Logger& logger)
-{
-    const log4cplus::SharedAppenderPtrList appenders = logger.getAllAppenders();
-    return std::any_of(appenders.begin(), appenders.end(),
-                       [](const auto& appender) { return typeid(*appender) != typeid(log4cplus::NullAppender); });
-}
+/// The library's logger once log4cplus is there. The sink writes through it rather than through the singleton, so
+/// that a line that is logged during shut-down finds a logger.
+std::atomic<LogModule::NamedLogger*> g_library{nullptr};
 
 /// log4cplus enables DEBUG by default, so a host that takes no log would otherwise pay for composing every line.
 bool sinkAccepts(Kiv::Log::Level level)
 {
-    log4cplus::Logger& logger = g_log4cplus.library;
-    return logger.isEnabledFor(static_cast<log4cplus::LogLevel>(level)) &&
-           (hasReader(logger) || (logger.getAdditivity() && hasReader(g_log4cplus.root)));
+    LogModule::NamedLogger* const library = g_library.load(std::memory_order_acquire);
+    return library && library->reaches(static_cast<int>(level));
 }
 
 void sinkWrite(const Kiv::Log::Record& record)
 {
-    g_log4cplus.library.forcedLog(static_cast<log4cplus::LogLevel>(record.level),
-                                  StringHelper::toUTF8Lossy(record.message), record.file, record.line, record.function);
+    if (LogModule::NamedLogger* const library = g_library.load(std::memory_order_acquire))
+        library->write(static_cast<int>(record.level), StringHelper::toUTF8Lossy(record.message), record.file,
+                       record.line, record.function);
 }
+
+constexpr wchar_t g_purpose[] = L"the library's log";
 
 } // namespace
 
 struct Logger::Impl {
-    log4cplus::Logger library = g_log4cplus.library;
-    log4cplus::Logger imf = log4cplus::Logger::getInstance(StringHelper::toUTF8Lossy(::IMF::SDK::loggerName()));
+    LogModule::NamedLogger* library = nullptr;
+    LogModule::NamedLogger* imf = nullptr;
+    std::unique_ptr<LogModule::EventCache> cache;
     Kiv::Log::Sink previousSink;
+
+    /// From here every event is kept until the first appender is plugged.
+    void open(const LogModule::Operations& log)
+    {
+        if (library)
+            return;
+        library = &log.logger(g_loggerName);
+        imf = &log.logger(StringHelper::toUTF8Lossy(::IMF::SDK::loggerName()));
+        g_library.store(library, std::memory_order_release);
+        cache = log.eventCache(g_cacheLogAppenderName);
+        attach(cache->shared());
+        previousSink = Kiv::Log::setSink({sinkWrite, Kiv::Log::Level::Trace, sinkAccepts});
+    }
 
     void attach(const log4cplus::SharedAppenderPtr& appender)
     {
-        library.addAppender(appender);
+        library->attach(appender);
         Moravel::addLogAppender(appender);
-        imf.addAppender(appender);
+        imf->attach(appender);
+    }
+
+    void detach(const log4cplus::SharedAppenderPtr& appender)
+    {
+        library->detach(appender);
+        Moravel::removeLogAppender(appender);
+        imf->detach(appender);
+    }
+
+    void plug(const log4cplus::SharedAppenderPtr& appender)
+    {
+        attach(appender);
+        if (!cache)
+            return;
+        if (library->holdsAppenderNamed(cache->name())) {
+            detach(cache->shared());
+            cache->replayInto(appender);
+        }
+        cache.reset();
     }
 };
 
 Logger::Logger() : m_impl(std::make_unique<Impl>())
 {
-    m_impl->attach(log4cplus::SharedAppenderPtr(new LogCacheAppender));
-    m_impl->previousSink = Kiv::Log::setSink({sinkWrite, Kiv::Log::Level::Trace, sinkAccepts});
+    // Without log4cplus in the process no host has an appender for the library yet; one that loads log4cplus later
+    // ties the library's log to it by plugging an appender or asking for the logger.
+    if (const LogModule::Operations* log = openLog4cplusWhereLoaded(g_purpose))
+        m_impl->open(*log);
 }
 
 Logger::~Logger()
 {
-    Kiv::Log::setSink(m_impl->previousSink);
+    if (!m_impl->library)
+        return;
+    Kiv::Log::setSink(std::exchange(m_impl->previousSink, {}));
+    m_impl->library->closeAndDetachAll(*m_impl->imf);
+    m_impl->cache.reset();
+    m_impl->library = nullptr;
 
-    m_impl->library.closeNestedAppenders();
-    for (const log4cplus::SharedAppenderPtr& appender : m_impl->library.getAllAppenders()) {
-        if (!appender->isClosed())
-            appender->close();
-        m_impl->imf.removeAppender(appender);
-    }
-    m_impl->library.removeAllAppenders();
-
-    log4cplus::Logger::getInstance(Moravel::loggerName).closeNestedAppenders();
+    if (const LogModule::Operations* log = LogModule::opened())
+        log->logger(Moravel::loggerName).closeAppenders();
     Moravel::clearLogAppenders();
 }
 
@@ -133,31 +125,41 @@ void Logger::destroyInstance()
     delete std::exchange(g_instance, nullptr);
 }
 
+// A caller that has an appender, or that asks for log4cplus's logger, has loaded log4cplus, so the module starts
+// nothing.
 log4cplus::Logger& Logger::getLogger()
 {
-    return m_impl->library;
+    m_impl->open(openLog4cplus(g_purpose));
+    return m_impl->library->logger();
 }
 
 void Logger::plugAppender(const log4cplus::SharedAppenderPtr& appender)
 {
     if (!appender)
         return;
-    m_impl->attach(appender);
-
-    const log4cplus::SharedAppenderPtr named = m_impl->library.getAppender(g_cacheLogAppenderName);
-    auto* cache = dynamic_cast<LogCacheAppender*>(named.get());
-    if (!cache)
-        return;
-    removeAppender(named);
-    for (const InternalLoggingEvent& event : cache->takeEvents())
-        appender->doAppend(event);
+    m_impl->open(openLog4cplus(g_purpose));
+    m_impl->plug(appender);
 }
 
 void Logger::removeAppender(const log4cplus::SharedAppenderPtr& appender)
 {
-    m_impl->library.removeAppender(appender);
-    Moravel::removeLogAppender(appender);
-    m_impl->imf.removeAppender(appender);
+    if (m_impl->library)
+        m_impl->detach(appender);
+}
+
+LogModule::NamedLogger* libraryLog() noexcept
+{
+    return g_library.load(std::memory_order_acquire);
+}
+
+void discardStartUpLog()
+{
+    const LogModule::Operations* log = LogModule::opened();
+    Logger& logger = Logger::getInstance();
+    if (!log)
+        return;
+    const std::unique_ptr<LogModule::Appender> dropping = log->nullAppender();
+    logger.plugAppender(dropping->shared());
 }
 
 } // namespace Vantrel::Utilities

@@ -2,21 +2,15 @@
 
 #include "Kiv/DataIO/FileIO.h"
 #include "Kiv/Utilities/StringHelper.h"
+#include "Utilities/OpenLog4cplus.h"
 #include "platform/MXF/Types/Platform.h"
 
 #include <Vantrel/PerformanceLogger.h>
-
-#include <log4cplus/fileappender.h>
-#include <log4cplus/helpers/property.h>
-#include <log4cplus/layout.h>
-#include <log4cplus/logger.h>
-#include <log4cplus/spi/loggingevent.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <optional>
 
 namespace Vantrel::Utilities {
 namespace {
@@ -36,26 +30,6 @@ constexpr Log logs[] = {
     {PerformanceLoggerImpl::TargetSampleLevel, "TargetSampleLevel"},
 };
 
-/// Keeps its file open until it is destroyed, even when a host shuts down or reconfigures log4cplus.
-class PerformanceLoggingAppender final : public log4cplus::FileAppender {
-public:
-    explicit PerformanceLoggingAppender(const log4cplus::helpers::Properties& properties)
-        : FileAppender(properties, std::ios_base::app)
-    {
-    }
-
-    void close() override {}
-};
-
-/// The bare message, flushed so that the log is complete if the process dies.
-class EmptyLayout final : public log4cplus::Layout {
-public:
-    void formatAndAppend(log4cplus::tostream& output, const log4cplus::spi::InternalLoggingEvent& event) override
-    {
-        output << event.getMessage() << std::endl;
-    }
-};
-
 /// Ends with a separator, or is empty for the working directory.
 std::wstring getLoggingPath()
 {
@@ -70,22 +44,12 @@ std::wstring getLoggingPath()
     return {};
 }
 
-log4cplus::Logger openLog(const std::string& name, const std::string& filePrefix)
+LogModule::NamedLogger* openLog(const LogModule::Operations& module, const std::string& name,
+                                const std::string& filePrefix)
 {
-    log4cplus::Logger logger = log4cplus::Logger::getInstance("QuelmarPerformanceLogger" + name);
-    logger.removeAllAppenders();
-    logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
-
-    log4cplus::helpers::Properties properties;
-    properties.setProperty("ImmediateFlush", "false");
-    properties.setProperty("Append", "true");
-    properties.setProperty("BufferSize", "65536");
-    properties.setProperty("File", filePrefix + name + ".log");
-
-    const log4cplus::SharedAppenderPtr appender(new PerformanceLoggingAppender(properties));
-    appender->setLayout(std::make_unique<EmptyLayout>());
-    logger.addAppender(appender);
-    return logger;
+    LogModule::NamedLogger& logger = module.logger("QuelmarPerformanceLogger" + name);
+    logger.writeOnlyToFile(filePrefix + name + ".log");
+    return &logger;
 }
 
 } // namespace
@@ -103,11 +67,11 @@ public:
         setup();
     }
 
-    std::optional<log4cplus::Logger> loggerOf(OperationName bit)
+    LogModule::NamedLogger* loggerOf(OperationName bit)
     {
         const std::lock_guard lock(m_mutex);
         const auto found = m_loggers.find(bit);
-        return found == m_loggers.end() ? std::nullopt : std::optional(found->second);
+        return found == m_loggers.end() ? nullptr : found->second;
     }
 
 private:
@@ -120,13 +84,17 @@ private:
         std::replace(owner.begin(), owner.end(), L'/', L'_');
 
         const std::string filePrefix = StringHelper::toUTF8Lossy(getLoggingPath() + L"Perf_" + owner + L"_");
+        // The logs write through log4cplus's file appenders, so a host that has not loaded log4cplus has it loaded
+        // here.
+        const LogModule::Operations& module = openLog4cplus(L"the performance logs");
         for (const Log& log : logs)
-            m_loggers.emplace(log.bit, openLog(log.name, filePrefix));
+            m_loggers.emplace(log.bit, openLog(module, log.name, filePrefix));
     }
 
     std::mutex m_mutex;
     std::wstring m_ownerName;
-    std::map<OperationName, log4cplus::Logger> m_loggers;
+    /// The module keeps the loggers until the process ends.
+    std::map<OperationName, LogModule::NamedLogger*> m_loggers;
 };
 
 PerformanceLoggerImpl::PerformanceLoggerImpl() : m_impl(std::make_unique<Impl>()) {}
@@ -162,8 +130,8 @@ void PerformanceLoggerImpl::writeMsg(const std::wstring& message, unsigned opera
     for (const Log& log : logs) {
         if (!(operations & log.bit))
             continue;
-        if (const auto logger = m_impl->loggerOf(log.bit))
-            logger->log(log4cplus::INFO_LOG_LEVEL, line);
+        if (LogModule::NamedLogger* const logger = m_impl->loggerOf(log.bit))
+            logger->write(LogModule::infoLevel, line, __FILE__, __LINE__, __func__);
     }
 }
 

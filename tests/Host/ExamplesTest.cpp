@@ -6,6 +6,7 @@
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/Probe.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -117,25 +118,44 @@ TEST(Convert, ListsWhatAFailedJobKeptAndNothingWhereItKeptNothing)
     }
 }
 
-TEST(Describe, SaysSoWhenTheXMLParserIsMissing)
+/// The library copied into `folder`, with those of its modules that are not `left` beside it, so that the loader finds
+/// it before the one of the build folder.
+void copyLibraryWithout(const TempDirectory& folder, const std::string& left)
 {
-    // The library alone, found before the one of the build folder that has its modules beside it.
-    const TempDirectory folder;
     std::filesystem::copy_file(examples + "/../libvantrel.so.1", folder.file("libvantrel.so.1"));
+    for (const std::string module : {"libvantrel-xml.so.1", "libvantrel-xslt.so.1", "libvantrel-log.so.1"})
+        if (module != left)
+            std::filesystem::create_symlink(examples + "/../" + module, folder.file(module));
+}
+
+TEST(Describe, SaysSoWhenAModuleOfTheLibraryIsMissing)
+{
+    // describe links log4cplus, so the library opens its logging module as it starts.
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
-    const Outcome outcome = runExample("describe", shellQuoted(clip), "LD_LIBRARY_PATH=" + folder.path() + " ");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_THAT(outcome.err, StartsWith("error: The XML parser cannot start: The XML parser " +
-                                        folder.file("libvantrel-xml.so.1") + " cannot be opened: "));
-    EXPECT_THAT(outcome.err, HasSubstr("No such file or directory"));
+    const struct {
+        std::string module;
+        std::string error;
+    } cases[] = {
+        {"libvantrel-xml.so.1", "error: The XML parser cannot start: The XML parser "},
+        {"libvantrel-log.so.1", "error: log4cplus cannot be had for the library's log: The logging module "},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.module);
+        const TempDirectory folder;
+        copyLibraryWithout(folder, row.module);
+        const Outcome outcome = runExample("describe", shellQuoted(clip), "LD_LIBRARY_PATH=" + folder.path() + " ");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, StartsWith(row.error + folder.file(row.module) + " cannot be opened: "));
+        EXPECT_THAT(outcome.err, HasSubstr("No such file or directory"));
+    }
 }
 
 TEST(Describe, RefusesAnXMLParserOfAnotherVersion)
 {
-    // The library alone, with a module beside it that the test builds.
+    // The library, with an XML parser beside it that the test builds.
     const TempDirectory folder;
-    std::filesystem::copy_file(examples + "/../libvantrel.so.1", folder.file("libvantrel.so.1"));
+    copyLibraryWithout(folder, "libvantrel-xml.so.1");
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
     const std::string entry = R"(extern "C" void* vantrelXMLParsers() { return nullptr; })";
     const std::string version = VANTREL_VERSION;
@@ -470,12 +490,12 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
     const struct {
         const char* example;
         const char* arguments;
-        const char* allowed;
+        unsigned allowed;
     } cases[] = {
-        {"convert", "--to wave", "4"},
-        {"convert", "--to wave", "5"},
-        {"pull", "", "5"},
-        {"pull", "", "6"},
+        {"convert", "--to wave", 4},
+        {"convert", "--to wave", 5},
+        {"pull", "", 5},
+        {"pull", "", 6},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.example << " with " << row.allowed << " threads");
@@ -483,8 +503,7 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
         const std::string output = folder.file(std::string(row.example) == "pull" ? "pictures.raw" : "w%d.wav");
         const Outcome outcome =
             runExample(row.example, std::string(row.arguments) + " " + shellQuoted(clip) + " " + output,
-                       std::string("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ") +
-                           "VANTREL_THREADS_ALLOWED=" + row.allowed + " LD_PRELOAD=" + VANTREL_REFUSED_THREADS + " ");
+                       threadsAllowed(row.allowed));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_THAT(outcome.err, testing::ContainsRegex("^error: The system refused a thread [^\n]*\\(Resource "
                                                         "temporarily unavailable\\)[^\n]*: the process is at its "

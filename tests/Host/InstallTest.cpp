@@ -104,7 +104,8 @@ void buildHost(const TempDirectory& host, const std::string& target)
 }
 
 /// Runs a describe built against the copy and the tree's own on one clip: the same XML must come out, and the copy's
-/// libvantrel.so, and the XML parser and stylesheet engine that a description opens, must be the ones loaded.
+/// libvantrel.so, the XML parser and stylesheet engine that a description opens, and the logging module that a host
+/// with log4cplus has opened, must be the ones loaded.
 void expectDescribesLikeTheTreesExample(const InstalledCopy& copy, const std::string& describe,
                                         const std::string& environment)
 {
@@ -125,7 +126,7 @@ void expectDescribesLikeTheTreesExample(const InstalledCopy& copy, const std::st
     // The dynamic loader names each library as it maps it.
     const std::string mapped =
         outputOf("LD_DEBUG=files " + environment + " " + shellQuoted(describe) + " " + shellQuoted(clip) + " 2>&1");
-    for (const std::string module : {"libvantrel-xml", "libvantrel-xslt"}) {
+    for (const std::string module : {"libvantrel-xml", "libvantrel-xslt", "libvantrel-log"}) {
         const std::regex opening("file=(\\S*/" + module + "\\.so\\." + major + ") ");
         std::smatch opened;
         ASSERT_TRUE(std::regex_search(mapped, opened, opening)) << module << mapped;
@@ -145,7 +146,8 @@ TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescri
     EXPECT_THAT(dynamic, HasSubstr("Library soname: [libvantrel.so." + major + "]"));
     EXPECT_THAT(dynamic, testing::Not(HasSubstr("PATH"))) << "the copy must not load anything from the build folder";
     // Every process that loads the library pays for what it links; the codec, XML, compound-file, network and
-    // hashing libraries are opened by name when a job first needs them.
+    // hashing libraries are opened by name when a job first needs them, and log4cplus, which starts threads as it is
+    // loaded, where a host has it or turns the performance logs on.
     std::set<std::string> linked;
     const std::regex needed(R"(\(NEEDED\) +Shared library: \[(lib[^.\]-]+|ld-linux-x86-64))");
     for (std::sregex_iterator match(dynamic.begin(), dynamic.end(), needed), end; match != end; ++match)
@@ -153,8 +155,8 @@ TEST(InstalledCopy, HoldsTheVersionedLibraryThePublicHeadersAndBothPackageDescri
     // A build under a sanitizer links its run-time as well.
     for (const char* runtime : {"libasan", "libtsan", "libubsan"})
         linked.erase(runtime);
-    EXPECT_EQ(linked, (std::set<std::string>{"libboost_filesystem", "libc", "libgcc_s", "liblog4cplus", "libm",
-                                             "libstdc++", "libz", "ld-linux-x86-64"}));
+    EXPECT_EQ(linked, (std::set<std::string>{"libboost_filesystem", "libc", "libgcc_s", "libm", "libstdc++", "libz",
+                                             "ld-linux-x86-64"}));
 
     EXPECT_EQ(filesBelow(copy.path("include")), filesBelow(sourceFolder + "/include"));
     for (const char* file : {"VantrelConfig.cmake", "VantrelConfigVersion.cmake"})

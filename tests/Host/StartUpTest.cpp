@@ -1,6 +1,11 @@
+#include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfCheckers.h"
+#include "tests/Support/ProcessLimits.h"
 #include "tests/Support/RecordingAppender.h"
+#include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Components/IUzoComponentFactory.h>
 #include <Vantrel/Exceptions.h>
@@ -11,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -139,6 +145,69 @@ TEST_F(StartUp, AJobNeedsAStartedLibraryAndSaysSo)
     uninitialize();
     EXPECT_THROW_MESSAGE(IOFactory::getInstance().createMediaSession(job), Exceptions::OperationNotAllowed,
                          L"not initialized");
+}
+
+TEST(StartUpOfAHost, AtItsLimitOfThreadsFailsTheJobNamingTheThreadRatherThanEndingAsItLoads)
+{
+    // The host links the library alone, as one that gives it no appender may: loading the library then starts no
+    // thread, and the first threads that the job starts are refused in turn.
+    using namespace TestSupport;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 6, .channels = 2});
+    const auto pictureChecksums = [](const std::string& path) {
+        return outputOf("ffmpeg -v error -i " + shellQuoted(path) +
+                        " -map 0:v -f framemd5 - | grep -v '^#' | sed 's/.*, //'");
+    };
+    for (const unsigned allowed : {0u, 1u, 2u, 16u}) {
+        SCOPED_TRACE(testing::Message() << allowed << " threads");
+        const TempDirectory folder;
+        const std::string target = folder.file("out.mxf");
+        const CommandResult result = runCommand(threadsAllowed(allowed) + VANTREL_BARE_HOST " " + shellQuoted(clip) +
+                                                    " " + shellQuoted(target) + " 2>&1",
+                                                std::chrono::seconds(120));
+        if (allowed < 16) {
+            EXPECT_EQ(result.exitCode, 1) << result.output;
+            EXPECT_THAT(result.output,
+                        testing::MatchesRegex("error: The system refused a thread for [^\n]* \\(Resource "
+                                              "temporarily unavailable\\): the process is at its limit "
+                                              "of threads, or of memory for their stacks\\.\n"));
+            EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+        } else {
+            ASSERT_EQ(result.exitCode, 0) << result.output;
+            expectPlayableMxf(target);
+            EXPECT_EQ(pictureChecksums(target), pictureChecksums(clip));
+        }
+    }
+}
+
+TEST(StartUpOfAHost, ThatTurnsOnThePerformanceLogsAtItsLimitOfThreadsIsToldSoRatherThanEnded)
+{
+    // The logs write through log4cplus, which the library then loads, once it has seen the threads of log4cplus's
+    // pool started and gone. The stand-in counts every thread started, so those of the trial count too.
+    using namespace TestSupport;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 6, .channels = 2});
+    for (const unsigned allowed : {0u, 3u, 16u}) {
+        SCOPED_TRACE(testing::Message() << allowed << " threads");
+        const TempDirectory folder;
+        const std::string logs = folder.file("logs");
+        std::filesystem::create_directory(logs);
+        const CommandResult result =
+            runCommand("ProgramData= AppData=" + shellQuoted(logs) + " " + threadsAllowed(allowed) +
+                           VANTREL_BARE_HOST " --performance-logs " + shellQuoted(clip) + " " +
+                           shellQuoted(folder.file("out.mxf")) + " 2>&1",
+                       std::chrono::seconds(120));
+        if (allowed < 16) {
+            EXPECT_EQ(result.exitCode, 1) << result.output;
+            EXPECT_EQ(result.output, "error: The system refused a thread of the pool that log4cplus starts as it is "
+                                     "loaded, for the performance logs (Resource temporarily unavailable): the "
+                                     "process is at its limit of threads, or of memory for their stacks.\n");
+            EXPECT_FALSE(std::filesystem::exists(folder.file("out.mxf")));
+        } else {
+            ASSERT_EQ(result.exitCode, 0) << result.output;
+            expectPlayableMxf(folder.file("out.mxf"));
+            EXPECT_THAT(readFile(logs + "/Zuvo/Kiv/Perf_bare_Read.log"),
+                        testing::HasSubstr("**** Start working with File : "));
+        }
+    }
 }
 
 } // namespace

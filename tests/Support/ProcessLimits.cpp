@@ -32,4 +32,11 @@ DescriptorsRunOut::~DescriptorsRunOut()
     ::setrlimit(RLIMIT_NOFILE, &m_before);
 }
 
+std::string threadsAllowed(unsigned count)
+{
+    // The address sanitizer wants to be the first library loaded, which the stand-in is instead.
+    return "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 VANTREL_THREADS_ALLOWED=" + std::to_string(count) +
+           " LD_PRELOAD=" VANTREL_REFUSED_THREADS " ";
+}
+
 } // namespace TestSupport

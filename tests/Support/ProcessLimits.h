@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <sys/resource.h>
 
 namespace TestSupport {
@@ -25,5 +27,11 @@ private:
     rlimit m_before{};
     rlim_t m_limit = 0;
 };
+
+/// The start of a shell command line whose program may start only `count` threads, as a process at its limit of
+/// threads (`ulimit -u`, a control group's `pids.max`) is refused every further one: a stand-in for the system's
+/// `pthread_create` is loaded ahead of the program's libraries, so that the count is exact from the first thread that
+/// a library starts as it is loaded.
+std::string threadsAllowed(unsigned count);
 
 } // namespace TestSupport

@@ -4,8 +4,6 @@
 #include "platform/AAF/Types/Exceptions.h"
 #include "platform/Machine/SharedLibrary.h"
 
-#include <log4cplus/logger.h>
-
 #include <string>
 
 namespace Moravel14::Zuvo::Generic::Storage {
@@ -19,7 +17,8 @@ Exceptions::IOError failure(const std::string& reason)
 /// The compound-file library would otherwise tell the host's standard error about every damaged file.
 void logLibraryMessage(const char*, GLogLevelFlags, const char* message, void*) noexcept
 try {
-    log4cplus::Logger::getInstance(loggerName).log(log4cplus::WARN_LOG_LEVEL, message);
+    if (const LogModule::Operations* log = LogModule::opened())
+        log->logger(loggerName).write(LogModule::warnLevel, message, __FILE__, __LINE__, __func__);
 } catch (...) {
     // Nothing may unwind through the library, and the failure is reported by an exception anyway.
 }
