@@ -207,8 +207,8 @@ TEST_F(FileIOTest, AWriteBeyondTheLargestFileAllowedSaysSo)
 
 TEST_F(FileIOTest, DescriptorsRunOutAreNamedAsTheLimitThatTheyAre)
 {
-    if (TestSupport::DescriptorsRunOut::neededBySanitizer())
-        GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+    if (TestSupport::DescriptorsRunOut::leftToAChild())
+        return;
     const std::wstring existing = path("existing");
     writeFile(m_folder.file("existing"), "bytes");
     FileHandler written(path("written"), FileIO::CreateAlways);

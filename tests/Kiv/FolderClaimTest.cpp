@@ -47,8 +47,8 @@ TEST(FolderClaim, IsRefusedUnderAnyNameOfTheFolderUntilItsLastHoldIsReleased)
 
 TEST(FolderClaim, ThatCannotBeHadForWantOfDescriptorsSaysSo)
 {
-    if (TestSupport::DescriptorsRunOut::neededBySanitizer())
-        GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+    if (TestSupport::DescriptorsRunOut::leftToAChild())
+        return;
     const TestSupport::TempDirectory folder;
     const FolderClaim claim(wide(folder.path()));
     const TestSupport::DescriptorsRunOut runOut;

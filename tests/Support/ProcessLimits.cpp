@@ -1,5 +1,13 @@
 #include "tests/Support/ProcessLimits.h"
 
+#include "tests/Support/Command.h"
+#include "tests/Support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -9,10 +17,50 @@
 extern "C" __attribute__((weak)) void __ubsan_handle_dynamic_type_cache_miss_abort(void*, void*, void*);
 
 namespace TestSupport {
+namespace {
 
-bool DescriptorsRunOut::neededBySanitizer()
+/// Set in the environment of the child that runs a test in place of its parent.
+constexpr char childMark[] = "VANTREL_TEST_WITHOUT_CLASS_CHECKS";
+
+/// The sanitizer reads its suppressions with its first report, for which it needs a descriptor: this makes that report
+/// now, a wrong class that the suppressions drop, while descriptors are left.
+[[gnu::noinline]] void readSanitizerSuppressions()
 {
-    return __ubsan_handle_dynamic_type_cache_miss_abort != nullptr;
+    struct Base {
+        virtual ~Base() = default;
+    };
+    struct Taken : Base {};
+    struct Given : Base {};
+    const std::unique_ptr<Base> given = std::make_unique<Given>();
+    [[maybe_unused]] Taken* volatile taken = static_cast<Taken*>(given.get());
+}
+
+} // namespace
+
+bool DescriptorsRunOut::leftToAChild()
+{
+    if (!__ubsan_handle_dynamic_type_cache_miss_abort)
+        return false;
+    if (std::getenv(childMark)) {
+        readSanitizerSuppressions();
+        return false;
+    }
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    // A report that is suppressed by its kind and file is dropped before anything else is looked up, so the child
+    // needs no descriptor for it.
+    const TempDirectory folder;
+    writeFile(folder.file("suppressions"), "vptr:*\n");
+    const char* const options = std::getenv("UBSAN_OPTIONS");
+    const std::string childOptions = std::string(options && *options ? std::string(options) + ":" : "") +
+                                     "suppressions=" + folder.file("suppressions");
+    const CommandResult child = runCommand(std::string(childMark) + "=1 UBSAN_OPTIONS=" + shellQuoted(childOptions) +
+                                               " " + shellQuoted(std::filesystem::read_symlink("/proc/self/exe")) +
+                                               " --gtest_filter=" + shellQuoted(name) + " 2>&1",
+                                           std::chrono::minutes(2));
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_THAT(child.output, testing::HasSubstr("[       OK ] " + name)) << "the child did not run the test";
+    return true;
 }
 
 DescriptorsRunOut::DescriptorsRunOut(unsigned spare)

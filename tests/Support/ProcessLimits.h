@@ -18,10 +18,12 @@ public:
     /// The limit in force, as the library's messages give it.
     rlim_t limit() const { return m_limit; }
 
-    /// Whether the undefined-behaviour sanitizer checks this process. It checks the class of a polymorphic object
-    /// through a pipe of its own the first time that it meets that class, so with no descriptor left it takes every
-    /// class that it meets anew for a wrong one and stops the test: descriptors cannot run out under it.
-    static bool neededBySanitizer();
+    /// Under the undefined-behaviour sanitizer, runs the test that calls this again, alone, in a child process of
+    /// this program, fails the test unless the child passes it, and returns true: the caller then returns at once.
+    /// Elsewhere, and in that child, returns false. The sanitizer checks the class of a polymorphic object through a
+    /// pipe of its own the first time that it meets that class, so with no descriptor left it takes every class that
+    /// it meets anew for a wrong one and stops the test; the child's sanitizer reports no such check.
+    static bool leftToAChild();
 
 private:
     rlimit m_before{};

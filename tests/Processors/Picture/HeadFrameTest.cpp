@@ -163,8 +163,8 @@ TEST_F(HeadFrame, RefusesAFrameTooShortForItsPlanes)
 
 TEST_F(HeadFrame, WithoutDescriptorsFailsWithAnErrorOfTheLibrarysOwnThatNamesTheLimit)
 {
-    if (TestSupport::DescriptorsRunOut::neededBySanitizer())
-        GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+    if (TestSupport::DescriptorsRunOut::leftToAChild())
+        return;
     // The first head frame of the process opens the image library, and every one opens its file.
     const PictureTrackInfo_ptr track = uncompressed(COMPONENTORDER_YVU_4220_PLANAR, COMPONENTTYPE_8BIT, {400, 225});
     const Units frames = ffmpegFrames("testsrc2=size=400x224,scale=400:225", "yuv422p", 1);
