@@ -20,8 +20,11 @@ namespace Vantrel::Utilities {
 
 /// Connects the library's log to the log4cplus logger "Vantrel", in UTF-8. Levels and layouts are the host's to set.
 ///
-/// From its creation it keeps every event, until the first appender is plugged and receives them.
-/// `Vantrel::initialize` creates it and `Vantrel::uninitialize` destroys it; neither step takes a lock.
+/// Where the process has log4cplus as it is created, it keeps every event from then until the first appender is
+/// plugged, which receives them; otherwise it ties the log to log4cplus when the host first plugs an appender or asks
+/// for the logger. Those calls throw `IOError` where the library's logging module cannot be opened.
+/// `Vantrel::initialize` creates it and `Vantrel::uninitialize` destroys it; neither step takes a lock. In between,
+/// any thread may plug and remove appenders and ask for the logger.
 class VANTREL_API Logger : public Core::PublicAllocation {
 public:
     static Logger& getInstance();

@@ -10,6 +10,7 @@
 #include <log4cplus/helpers/pointer.h>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace Vantrel::Utilities {
@@ -46,6 +47,9 @@ constexpr wchar_t g_purpose[] = L"the library's log";
 } // namespace
 
 struct Logger::Impl {
+    /// Hosts may plug appenders and ask for the logger on several threads at once, and the first of these calls may
+    /// be the one that ties the log to log4cplus; this guards what follows.
+    std::mutex mutex;
     LogModule::NamedLogger* library = nullptr;
     LogModule::NamedLogger* imf = nullptr;
     std::unique_ptr<LogModule::EventCache> cache;
@@ -78,16 +82,16 @@ struct Logger::Impl {
         imf->detach(appender);
     }
 
-    void plug(const log4cplus::SharedAppenderPtr& appender)
+    /// Attaches the appender and gives the cache where it was still attached, for its events to be replayed into the
+    /// appender outside the lock: the host's appender runs code of the host's.
+    std::unique_ptr<LogModule::EventCache> plug(const log4cplus::SharedAppenderPtr& appender)
     {
         attach(appender);
-        if (!cache)
-            return;
-        if (library->holdsAppenderNamed(cache->name())) {
-            detach(cache->shared());
-            cache->replayInto(appender);
-        }
-        cache.reset();
+        std::unique_ptr<LogModule::EventCache> earlier = std::move(cache);
+        if (!earlier || !library->holdsAppenderNamed(earlier->name()))
+            return nullptr;
+        detach(earlier->shared());
+        return earlier;
     }
 };
 
@@ -129,7 +133,9 @@ void Logger::destroyInstance()
 // nothing.
 log4cplus::Logger& Logger::getLogger()
 {
-    m_impl->open(openLog4cplus(g_purpose));
+    const LogModule::Operations& log = openLog4cplus(g_purpose);
+    const std::lock_guard lock(m_impl->mutex);
+    m_impl->open(log);
     return m_impl->library->logger();
 }
 
@@ -137,12 +143,18 @@ void Logger::plugAppender(const log4cplus::SharedAppenderPtr& appender)
 {
     if (!appender)
         return;
-    m_impl->open(openLog4cplus(g_purpose));
-    m_impl->plug(appender);
+    const LogModule::Operations& log = openLog4cplus(g_purpose);
+    std::unique_lock lock(m_impl->mutex);
+    m_impl->open(log);
+    const std::unique_ptr<LogModule::EventCache> earlier = m_impl->plug(appender);
+    lock.unlock();
+    if (earlier)
+        earlier->replayInto(appender);
 }
 
 void Logger::removeAppender(const log4cplus::SharedAppenderPtr& appender)
 {
+    const std::lock_guard lock(m_impl->mutex);
     if (m_impl->library)
         m_impl->detach(appender);
 }

@@ -10,6 +10,9 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 using namespace Vantrel::Utilities;
@@ -51,6 +54,27 @@ TEST_F(Logging, OnlyTheFirstAppenderReceivesTheEarlierEventsOfAllLayers)
     EXPECT_TRUE(second->isClosed());
     for (const char* name : {"Vantrel", "Moravel", "IMFSDK"})
         EXPECT_TRUE(log4cplus::Logger::getInstance(name).getAllAppenders().empty()) << name;
+}
+
+TEST_F(Logging, AppendersPluggedOnTwoThreadsAtOnceAreBothAttachedAndOneHasTheEarlierEvents)
+{
+    Logger& logger = Logger::getInstance();
+    VANTREL_LOG_INFO(L"early");
+    const Recorder first;
+    const Recorder second;
+    std::thread other([&] { logger.plugAppender(second.shared); });
+    logger.getLogger();
+    logger.plugAppender(first.shared);
+    other.join();
+    VANTREL_LOG_INFO(L"late");
+
+    const auto count = [](const Recorder& recorder, const std::string& message) {
+        const std::vector<std::string> messages = recorder->messages();
+        return std::count(messages.begin(), messages.end(), message);
+    };
+    EXPECT_EQ(count(first, "early") + count(second, "early"), 1);
+    EXPECT_EQ(count(first, "late"), 1);
+    EXPECT_EQ(count(second, "late"), 1);
 }
 
 TEST_F(Logging, LinesAreComposedOnlyForAReaderAtTheLevelThatTheHostSets)
