@@ -14,8 +14,10 @@ public:
     bool isActive() const;
     void setActive(bool active);
 
-    /// Opens the owner's files for appending; throws `IOError` if their folder cannot be created.
-    /// A null or empty name keeps the previous files in use.
+    /// Opens the owner's files for appending. Throws `IOError` if their folder cannot be created or the library's
+    /// logging module cannot be opened, and `OSError` if the system refuses a thread that log4cplus, which writes the
+    /// files, would start as it is loaded; a name that failed may be given again. A null or empty name keeps the
+    /// previous files in use.
     void setOwnerName(const wchar_t* ownerName);
 
 private:

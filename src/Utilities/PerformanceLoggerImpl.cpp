@@ -58,13 +58,15 @@ class PerformanceLoggerImpl::Impl {
 public:
     std::atomic<bool> active{false};
 
+    /// The name is taken only once its files are open, so that a host told of a failure may try it again.
     void setOwnerName(const std::wstring& ownerName)
     {
         const std::lock_guard lock(m_mutex);
         if (ownerName == m_ownerName)
             return;
+        if (!ownerName.empty())
+            openFiles(ownerName);
         m_ownerName = ownerName;
-        setup();
     }
 
     LogModule::NamedLogger* loggerOf(OperationName bit)
@@ -75,12 +77,10 @@ public:
     }
 
 private:
-    void setup()
+    void openFiles(const std::wstring& ownerName)
     {
-        if (m_ownerName.empty())
-            return;
         // The name is part of a file name, and must not lead out of the log folder.
-        std::wstring owner = m_ownerName;
+        std::wstring owner = ownerName;
         std::replace(owner.begin(), owner.end(), L'/', L'_');
 
         const std::string filePrefix = StringHelper::toUTF8Lossy(getLoggingPath() + L"Perf_" + owner + L"_");

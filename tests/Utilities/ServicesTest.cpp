@@ -152,6 +152,17 @@ TEST_F(PerformanceLogs, LinesReachTheChosenFilesOfTheOwnerAtOnce)
     EXPECT_EQ(log(".._Y_Read"), "other owner\n");
 }
 
+TEST_F(PerformanceLogs, AnOwnerWhoseFilesCouldNotBeOpenedIsTriedAgain)
+{
+    writeFile(m_folder.file("taken"), "");
+    setenv("AppData", m_folder.file("taken").c_str(), 1);
+    EXPECT_THROW(m_switch.setOwnerName(L"Z"), Vantrel::Exceptions::IOError);
+    setenv("AppData", m_folder.path().c_str(), 1);
+    m_switch.setOwnerName(L"Z");
+    m_writer.writeMsg(L"again", PerformanceLoggerImpl::Read);
+    EXPECT_EQ(log("Z_Read"), "again\n");
+}
+
 TEST_F(PerformanceLogs, ATimedOperationWritesOneLineOfEightFields)
 {
     using Timer = IOOperationScopedPerfLogger;
