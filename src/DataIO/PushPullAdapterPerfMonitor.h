@@ -12,7 +12,7 @@
 namespace Vantrel::DataIO {
 
 /// Writes the fill level of each adapter of a group to a performance log: once a second, on a thread of its own, and
-/// a last time when it is destroyed.
+/// a last time when it is destroyed. Throws `OSError` where the system refuses the thread.
 class PushPullAdapterPerfMonitor {
 public:
     using OperationName = Utilities::PerformanceLoggerImpl::OperationName;

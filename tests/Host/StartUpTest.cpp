@@ -147,6 +147,11 @@ TEST_F(StartUp, AJobNeedsAStartedLibraryAndSaysSo)
                          L"not initialized");
 }
 
+/// What a host is told of a thread of its job that the system refused.
+constexpr char jobThreadRefused[] = "error: The system refused a thread for [^\n]* \\(Resource temporarily "
+                                    "unavailable\\): the process is at its limit of threads, or of memory for "
+                                    "their stacks\\.\n";
+
 TEST(StartUpOfAHost, AtItsLimitOfThreadsFailsTheJobNamingTheThreadRatherThanEndingAsItLoads)
 {
     // The host links the library alone, as one that gives it no appender may: loading the library then starts no
@@ -166,10 +171,7 @@ TEST(StartUpOfAHost, AtItsLimitOfThreadsFailsTheJobNamingTheThreadRatherThanEndi
                                                 std::chrono::seconds(120));
         if (allowed < 16) {
             EXPECT_EQ(result.exitCode, 1) << result.output;
-            EXPECT_THAT(result.output,
-                        testing::MatchesRegex("error: The system refused a thread for [^\n]* \\(Resource "
-                                              "temporarily unavailable\\): the process is at its limit "
-                                              "of threads, or of memory for their stacks\\.\n"));
+            EXPECT_THAT(result.output, testing::MatchesRegex(jobThreadRefused));
             EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
         } else {
             ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -181,11 +183,15 @@ TEST(StartUpOfAHost, AtItsLimitOfThreadsFailsTheJobNamingTheThreadRatherThanEndi
 
 TEST(StartUpOfAHost, ThatTurnsOnThePerformanceLogsAtItsLimitOfThreadsIsToldSoRatherThanEnded)
 {
-    // The logs write through log4cplus, which the library then loads, once it has seen the threads of log4cplus's
-    // pool started and gone. The stand-in counts every thread started, so those of the trial count too.
+    // The logs write through log4cplus, which the library then loads, once it has seen the four threads of
+    // log4cplus's pool started and gone. The stand-in counts every thread started, so those of the trial count too:
+    // from 8 on, the threads of the job are refused in turn, the one that samples its queues for the logs among them.
     using namespace TestSupport;
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 6, .channels = 2});
-    for (const unsigned allowed : {0u, 3u, 16u}) {
+    const std::string poolRefused = "error: The system refused a thread of the pool that log4cplus starts as it is "
+                                    "loaded, for the performance logs (Resource temporarily unavailable): the "
+                                    "process is at its limit of threads, or of memory for their stacks.\n";
+    for (const unsigned allowed : {0u, 3u, 8u, 9u, 10u, 11u, 16u}) {
         SCOPED_TRACE(testing::Message() << allowed << " threads");
         const TempDirectory folder;
         const std::string logs = folder.file("logs");
@@ -197,9 +203,10 @@ TEST(StartUpOfAHost, ThatTurnsOnThePerformanceLogsAtItsLimitOfThreadsIsToldSoRat
                        std::chrono::seconds(120));
         if (allowed < 16) {
             EXPECT_EQ(result.exitCode, 1) << result.output;
-            EXPECT_EQ(result.output, "error: The system refused a thread of the pool that log4cplus starts as it is "
-                                     "loaded, for the performance logs (Resource temporarily unavailable): the "
-                                     "process is at its limit of threads, or of memory for their stacks.\n");
+            if (allowed < 8)
+                EXPECT_EQ(result.output, poolRefused);
+            else
+                EXPECT_THAT(result.output, testing::MatchesRegex(jobThreadRefused));
             EXPECT_FALSE(std::filesystem::exists(folder.file("out.mxf")));
         } else {
             ASSERT_EQ(result.exitCode, 0) << result.output;
