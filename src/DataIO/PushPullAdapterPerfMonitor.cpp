@@ -1,13 +1,11 @@
 #include "DataIO/PushPullAdapterPerfMonitor.h"
 
-#include "Kiv/Assert.h"
 #include "Kiv/Log.h"
-#include "Kiv/Utilities/StringHelper.h"
+#include "Utilities/Thread/RefusedThread.h"
 
 #include <chrono>
 #include <ctime>
 #include <iomanip>
-#include <system_error>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -31,15 +29,9 @@ std::wstring localTimeOfDay()
 PushPullAdapterPerfMonitor::PushPullAdapterPerfMonitor(std::uint64_t tag,
                                                        std::shared_ptr<PushPullAdapterManipulator> manipulator,
                                                        OperationName operationName)
-    : m_tag(tag), m_manipulator(std::move(manipulator)), m_operationName(operationName)
+    : m_tag(tag), m_manipulator(std::move(manipulator)), m_operationName(operationName),
+      m_thread(Utilities::Thread::startThread(L"the performance log of the queues", [this] { monitorThread(); }))
 {
-    try {
-        m_thread = std::thread(&PushPullAdapterPerfMonitor::monitorThread, this);
-    } catch (const std::system_error& refusal) {
-        KIV_THROW(OSError, L"The system refused a thread for the performance log of the queues ("
-                               << Kiv::Utilities::StringHelper::fromUTF8Lossy(refusal.code().message())
-                               << L"): the process is at its limit of threads, or of memory for their stacks.");
-    }
 }
 
 PushPullAdapterPerfMonitor::~PushPullAdapterPerfMonitor()

@@ -8,6 +8,7 @@
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TempDirectory.h"
+#include "tests/Support/Threads.h"
 
 #include <gmock/gmock.h>
 
@@ -358,6 +359,14 @@ TEST_F(GrowingFile, TheEndOfGrowthTakesInTheLastBytesAtOnce)
         EXPECT_TRUE(source.endOfStream());
     }
     EXPECT_TRUE(log.contains(L"[Main] Clean exiting GrowingFileDataSource length refreshing thread."));
+}
+
+TEST_F(GrowingFile, ThatCannotHaveItsThreadSaysSo)
+{
+    append("01234");
+    const ThreadsRefused refused;
+    EXPECT_THROW_MESSAGE(GrowingFileDataSource(L"Main", m_path, false), Exceptions::OSError,
+                         L"The system refused a thread for the length of the growing file " + m_path + L" (");
 }
 
 TEST_F(GrowingFile, ReadersOnSeveralThreadsEachGetEveryByte)

@@ -1,6 +1,7 @@
 #include "DataIO/Bytes/GrowingFileDataSource.h"
 
 #include "Kiv/Log.h"
+#include "Utilities/Thread/RefusedThread.h"
 
 #include <algorithm>
 #include <utility>
@@ -36,7 +37,8 @@ void GrowingFileDataSource::watch()
 {
     const Lock lock(m_mutex);
     if (!m_growingFinished && !m_refreshThread.joinable())
-        m_refreshThread = std::thread(&GrowingFileDataSource::refreshLengthUntilFinished, this);
+        m_refreshThread = Utilities::Thread::startThread(L"the length of the growing file " + m_path,
+                                                         [this] { refreshLengthUntilFinished(); });
 }
 
 void GrowingFileDataSource::refreshLengthUntilFinished()

@@ -27,12 +27,13 @@ public:
     /// of growth: an owner that can tell a finished file at once spares it the thread.
     enum class Watching { fromOpening, onRequest };
 
-    /// `name` is for the log. Throws `IOError` if the file cannot be opened.
+    /// `name` is for the log. Throws `IOError` if the file cannot be opened, and `OSError` if the system refuses the
+    /// thread.
     GrowingFileDataSource(std::wstring name, std::wstring path, bool waitForData,
                           Watching watching = Watching::fromOpening);
     ~GrowingFileDataSource() override;
 
-    /// Starts the thread unless it runs or the growth has ended.
+    /// Starts the thread unless it runs or the growth has ended; throws `OSError` if the system refuses it.
     void watch();
 
     /// Gives what is there. A source that waits blocks, without a time limit, for the first byte or the end of growth.

@@ -4,12 +4,12 @@
 #include "Kiv/Log.h"
 #include "Kiv/Utilities/StringHelper.h"
 #include "Utilities/ExceptionHelper.h"
+#include "Utilities/Thread/RefusedThread.h"
 #include "platform/MXF/Types/WideTextException.h"
 
 #include <pthread.h>
 
 #include <chrono>
-#include <system_error>
 
 namespace Vantrel::Utilities::Thread {
 namespace {
@@ -167,14 +167,7 @@ void ThreadHolder::start(Lock& lock)
     VANTREL_LOG_INFO(L"ThreadHolder::run is about to start a thread " << m_threadName << L".");
     const auto startTime = steady_clock::now();
 
-    try {
-        m_thread = std::thread(&ThreadHolder::process, this);
-    } catch (const std::system_error& refusal) {
-        KIV_THROW(OSError, L"The system refused a thread for "
-                               << m_threadName << L" ("
-                               << Kiv::Utilities::StringHelper::fromUTF8Lossy(refusal.code().message())
-                               << L"): the process is at its limit of threads, or of memory for their stacks.");
-    }
+    m_thread = startThread(m_threadName, [this] { process(); });
     m_hasThread = true;
     m_request = Request::None;
 
