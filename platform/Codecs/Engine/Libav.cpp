@@ -130,13 +130,18 @@ LibavPtr<AVFrame> allocateFrame()
     return LibavPtr<AVFrame>(allocated(libav().av_frame_alloc()));
 }
 
+std::string reasonOf(int result)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = "";
+    libav().av_strerror(result, text, sizeof text);
+    return text;
+}
+
 void checkLibav(int result, const char* action)
 {
     if (result >= 0)
         return;
-    char text[AV_ERROR_MAX_STRING_SIZE] = "";
-    libav().av_strerror(result, text, sizeof text);
-    std::string reason = text;
+    std::string reason = reasonOf(result);
     // Codecs return a bare -1 where something inside them failed, mostly memory or a thread that they could not
     // have, which reads as EPERM's "Operation not permitted": nothing was refused for want of a permission.
     if (result == AVERROR(EPERM))
@@ -168,26 +173,31 @@ LibavSession::~LibavSession()
 
 void LibavSession::open(const std::string& options)
 {
-    int result = tryToOpen(options);
+    int result = tryToOpen(*m_context, options);
+    const bool onThreads = m_context->thread_count != 1;
     // libavcodec opens no decoder whose frame threads it cannot all have, as at a process's limit of threads. A
-    // decoder gives the same pictures on any number; an encoder's stream may differ, so that one fails.
-    if (result == AVERROR(EAGAIN) && m_role == Role::Decoder && m_context->thread_count != 1) {
-        char reason[AV_ERROR_MAX_STRING_SIZE] = "";
-        libav().av_strerror(result, reason, sizeof reason);
+    // decoder gives the same pictures on any number.
+    if (result == AVERROR(EAGAIN) && m_role == Role::Decoder && onThreads) {
         log(LogLevel::Warning, "The system refused the threads of the " + std::string(m_codec->name) + " decoder (" +
-                                   reason + "); it decodes on one.");
-        reopenOnOneThread();
-        result = tryToOpen(options);
+                                   reasonOf(result) + "); it decodes on one.");
+        m_context = copyOnOneThread();
+        result = tryToOpen(*m_context, options);
     }
+    // An encoder's stream may differ on other threads, so that one fails; libx264 gives no reason, and one that opens
+    // on one thread was refused its threads, or the memory for them, and not its settings.
+    if (result < 0 && m_role == Role::Encoder && onThreads && tryToOpen(*copyOnOneThread(), options) >= 0)
+        throw LimitReached("The " + std::string(m_codec->name) + " encoder cannot have its " +
+                           std::to_string(m_context->thread_count) + " threads (" + reasonOf(result) +
+                           "), though it opens on one: the process is at its limit of threads, or of memory for them.");
     checkLibav(result, "The codec cannot be opened");
 }
 
-int LibavSession::tryToOpen(const std::string& options)
+int LibavSession::tryToOpen(AVCodecContext& context, const std::string& options) const
 {
     AVDictionary* dictionary = nullptr;
     int result = libav().av_dict_parse_string(&dictionary, options.c_str(), "=", ";", 0);
     if (result >= 0)
-        result = libav().avcodec_open2(m_context.get(), m_codec, &dictionary);
+        result = libav().avcodec_open2(&context, m_codec, &dictionary);
     if (result >= 0 && libav().av_dict_count(dictionary) != 0)
         result = AVERROR_OPTION_NOT_FOUND;
     libav().av_dict_free(&dictionary);
@@ -196,14 +206,14 @@ int LibavSession::tryToOpen(const std::string& options)
 
 // A context that failed to open may not be opened again; a new one takes the fields that its options hold, and
 // those that are no options.
-void LibavSession::reopenOnOneThread()
+LibavPtr<AVCodecContext> LibavSession::copyOnOneThread() const
 {
-    LibavPtr<AVCodecContext> fresh(allocated(libav().avcodec_alloc_context3(m_codec)));
-    checkLibav(libav().av_opt_copy(fresh.get(), m_context.get()), "The codec cannot be opened again");
-    fresh->opaque = m_context->opaque;
-    fresh->codec_tag = m_context->codec_tag;
-    fresh->thread_count = 1;
-    m_context = std::move(fresh);
+    LibavPtr<AVCodecContext> copy(allocated(libav().avcodec_alloc_context3(m_codec)));
+    checkLibav(libav().av_opt_copy(copy.get(), m_context.get()), "The codec cannot be opened again");
+    copy->opaque = m_context->opaque;
+    copy->codec_tag = m_context->codec_tag;
+    copy->thread_count = 1;
+    return copy;
 }
 
 AVPacket& LibavSession::packetOf(Bytes bytes)

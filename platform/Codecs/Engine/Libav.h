@@ -24,6 +24,9 @@ using LibavPtr = std::unique_ptr<T, LibavDeleter>;
 
 LibavPtr<AVFrame> allocateFrame();
 
+/// libav's text for a negative result.
+std::string reasonOf(int result);
+
 /// Throws `CodecError` for a negative result, with `action` and libav's reason.
 void checkLibav(int result, const char* action);
 
@@ -40,7 +43,8 @@ public:
     bool isOpen() const { return libav().avcodec_is_open(m_context.get()) != 0; }
 
     /// `options` is a list such as "g=12;bf=2". A decoder whose threads the system refuses is opened on one, in a
-    /// context of the same fields: `context` is then another.
+    /// context of the same fields: `context` is then another. An encoder that opens only on one thread throws
+    /// `LimitReached`.
     void open(const std::string& options = {});
 
     /// A copy of `bytes` with the padding that decoders and parsers read into; valid until the next call.
@@ -76,8 +80,8 @@ public:
     }
 
 private:
-    int tryToOpen(const std::string& options);
-    void reopenOnOneThread();
+    int tryToOpen(AVCodecContext& context, const std::string& options) const;
+    LibavPtr<AVCodecContext> copyOnOneThread() const;
     bool receiveFrame();
     bool receivePacket();
 

@@ -30,6 +30,12 @@ private:
     std::uint64_t m_unit;
 };
 
+/// A codec that cannot have the threads, or the memory, that it needs: the process's limit, and no unit's fault.
+class LimitReached : public CodecError {
+public:
+    using CodecError::CodecError;
+};
+
 /// The text of the exception that is being handled, whatever its family.
 std::string currentExceptionText();
 

@@ -326,13 +326,15 @@ std::uint64_t Pipeline::status() const
 }
 
 /// Of the failure that is being handled: the unit that it names, or else the job's own, which the end of the stream
-/// has not.
+/// has not; a limit of the process is no unit's.
 std::optional<std::uint64_t> Pipeline::failedUnit(const Job& job, bool endsStream)
 {
     try {
         throw;
     } catch (const UnitError& failure) {
         return failure.unit();
+    } catch (const LimitReached&) {
+        return std::nullopt;
     } catch (...) {
         return endsStream ? std::nullopt : std::optional(job.index);
     }

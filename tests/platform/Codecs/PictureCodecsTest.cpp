@@ -1075,6 +1075,32 @@ TEST(PictureDecoders, DecodeLongGopStreamsOnTheLanesThreadWhereTheSystemRefusesT
     }
 }
 
+TEST(PictureEncoders, SayThatTheProcessIsAtItsLimitWhereTheSystemRefusesTheirThreads)
+{
+    // x264 gives no reason where its frame threads are refused: a transcode to AVC-Intra failed as "Edit unit 0 of the
+    // codec's input: The codec cannot be opened: Generic error in an external library.", as if a picture were at fault.
+    CodedPictureFormat format;
+    format.codec = PictureCodec::AvcIntra;
+    format.variant = Variant::Rp2027;
+    format.sampling.depth = 10;
+    format.width = 1920;
+    format.height = 1080;
+    format.scan = Scan::TopFieldFirst;
+    format.rate = FrameRate(25);
+    format.bitRate = 100'000'000;
+    const TransformPlan plan = planPictureEncoding(format.buffer(format.sampling.codecLayout()), format);
+    ASSERT_NO_THROW(plan.create(3));
+
+    const TestSupport::ThreadsRefused refused;
+    try {
+        plan.create(3);
+        ADD_FAILURE() << "x264 opened on three threads that the system refused";
+    } catch (const LimitReached& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("encoder cannot have its 3 threads"));
+    }
+    EXPECT_NO_THROW(plan.create(1));
+}
+
 TEST(PictureDecoders, DamageAnywhereEndsInAnErrorOrInEveryPicture)
 {
     // Damage that still parses may decode; what must never happen is a crash or a picture that goes missing.
