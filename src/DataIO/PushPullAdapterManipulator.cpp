@@ -9,15 +9,6 @@
 namespace Vantrel::DataIO {
 namespace {
 
-constexpr std::uint64_t elementUnitLimitOf(ChainProcessing::MemoryProfileMode mode)
-{
-    switch (mode) {
-    case ChainProcessing::MEMORY_PROFILE_MINIMAL: return 8;
-    case ChainProcessing::MEMORY_PROFILE_REDUCED: return 12;
-    default: return 0;
-    }
-}
-
 std::uint32_t roundedPercentage(std::uint64_t bytes, std::uint64_t capacity)
 {
     if (bytes >= capacity)

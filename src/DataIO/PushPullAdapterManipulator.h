@@ -11,6 +11,16 @@
 
 namespace Vantrel::DataIO {
 
+/// The units that a queue of pictures holds at most in the profile; 0 where its bytes alone bound it.
+constexpr std::uint64_t elementUnitLimitOf(ChainProcessing::MemoryProfileMode mode)
+{
+    switch (mode) {
+    case ChainProcessing::MEMORY_PROFILE_MINIMAL: return 8;
+    case ChainProcessing::MEMORY_PROFILE_REDUCED: return 12;
+    default: return 0;
+    }
+}
+
 /// Acts on a group of adapters at once, and keeps them alive. Any thread may call; no adapter is ever called with
 /// the group's own lock held.
 class PushPullAdapterManipulator {

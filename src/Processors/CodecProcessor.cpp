@@ -2,6 +2,7 @@
 
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
+#include "DataIO/PushPullAdapterManipulator.h"
 #include "Kiv/Assert.h"
 #include "Processors/CodecPushOutput.h"
 #include "Processors/MultiTrackPullInput.h"
@@ -30,6 +31,11 @@ CodecProcessor::CodecProcessor(const MediaSessionInternal& session, EssenceTrack
 }
 
 CodecProcessor::~CodecProcessor() = default;
+
+void CodecProcessor::setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode)
+{
+    m_mostThreads = static_cast<std::uint32_t>(DataIO::elementUnitLimitOf(mode));
+}
 
 void CodecProcessor::createPullInput(EssenceTrackInfo_const_ptr inputTrackInfo)
 {

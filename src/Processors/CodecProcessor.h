@@ -2,6 +2,9 @@
 
 #include "Processors/PullPushProcessor.h"
 
+#include <Vantrel/MemoryProfileMode.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +35,15 @@ public:
     virtual void setNumWorkers(std::uint32_t count) = 0;
     virtual std::uint32_t numWorkers() const = 0;
 
+    /// In the profiles that count the pictures of a queue, a codec whose lanes code every picture alike, whichever
+    /// takes it, takes no more threads than a queue holds pictures: each lane holds an instance of the codec and the
+    /// pictures in its hands, and an encoder of VC-3 at 1080 lines weighs some 17 MiB alone. Codecs whose rate control
+    /// carries from one picture to the next keep their lanes, which fewer would make other bytes of. A codec that has
+    /// opened keeps its threads. Any thread may call.
+    void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode);
+    /// The bound of the profile on the codec's threads; 0 for none.
+    std::uint32_t mostThreads() const { return m_mostThreads; }
+
 protected:
     /// The input track has been refreshed. Called while the processor's thread is paused.
     virtual void notifyRefresh(EssenceTrackInfo_const_ptr /*newInputTrackInfo*/) {}
@@ -51,6 +63,7 @@ private:
     const std::unique_ptr<RefreshListener> m_refreshListener;
     std::unique_ptr<PullInput> m_pullInput;
     std::unique_ptr<PushOutput> m_pushOutput;
+    std::atomic<std::uint32_t> m_mostThreads = 0;
 };
 
 } // namespace Vantrel::Processors

@@ -118,11 +118,13 @@ private:
 
 NIBPtr<IKXTransformDriverSB> createTransformDriver(TransformPlan plan, const IKXNode* threads)
 {
-    const auto count = [threads](std::uint32_t key) -> std::uint64_t {
-        return threads ? threads->Find<std::uint32_t>(key).value_or(1) : 1;
+    const auto count = [threads](std::uint32_t key, std::uint32_t absent) -> std::uint64_t {
+        return threads ? threads->Find<std::uint32_t>(key).value_or(absent) : absent;
     };
-    return Jovix::Uzo::makeComponent<TransformDriver>(
-        std::move(plan), usableThreads(count(dalc_threads_per_worker) * count(dalc_workers)));
+    std::uint64_t wanted = count(dalc_threads_per_worker, 1) * count(dalc_workers, 1);
+    if (const std::uint64_t most = count(dalc_most_threads_alike, 0); most != 0 && plan.historyFree)
+        wanted = std::min(wanted, most);
+    return Jovix::Uzo::makeComponent<TransformDriver>(std::move(plan), usableThreads(wanted));
 }
 
 NIBPtr<IGOPCloser> createGopCloser()

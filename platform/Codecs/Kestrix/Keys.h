@@ -50,6 +50,9 @@ inline constexpr std::uint32_t color_conversion_709 = fourcc("c709");
 inline constexpr std::uint32_t node_driver_allocation = fourcc("dalc");
 inline constexpr std::uint32_t dalc_threads_per_worker = fourcc("ncor"); ///< `std::uint32_t`
 inline constexpr std::uint32_t dalc_workers = fourcc("nwrk");            ///< `std::uint32_t`
+/// Unless 0, a bound on those threads where the lanes code every unit alike (`TransformPlan::historyFree`), so that
+/// fewer lanes change no byte of what they make. `std::uint32_t`.
+inline constexpr std::uint32_t dalc_most_threads_alike = fourcc("mlik");
 
 // The GOP closer's configuration and its answer; every field is a `std::uint64_t`.
 inline constexpr std::uint32_t node_closer_config = fourcc("ccon");

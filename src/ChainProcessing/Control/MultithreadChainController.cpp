@@ -8,7 +8,10 @@
 #include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
+#include "Processors/CodecProcessor.h"
 #include "Processors/SourcePushProcessor.h"
+
+#include <vector>
 
 namespace Vantrel::ChainProcessing {
 
@@ -47,8 +50,10 @@ struct MultithreadChainController::Impl {
     ProcessingStage m_stage;
     std::mutex m_pauseMutex; ///< Keeps `pause` and `resume` apart.
 
-    std::mutex m_memoryProfileMutex; ///< Keeps what the sources were told in step with the host's last choice.
+    /// Keeps what the sources and codecs were told in step with the host's last choice.
+    std::mutex m_memoryProfileMutex;
     MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
+    std::vector<std::shared_ptr<Processors::CodecProcessor>> m_codecs; ///< Under that mutex.
     ChainSources m_sources;
     HostReporter m_reporter;
     TargetAssetChangedListener m_targetAssetChangedListener;
@@ -80,6 +85,11 @@ void MultithreadChainController::Impl::registerProcessors(const LayerObjects& la
             const std::lock_guard lock(m_memoryProfileMutex);
             source->setMemoryProfileMode(m_memoryProfileMode);
             m_sources.add(source);
+        }
+        if (const auto codec = std::dynamic_pointer_cast<Processors::CodecProcessor>(processor)) {
+            const std::lock_guard lock(m_memoryProfileMutex);
+            codec->setMemoryProfileMode(m_memoryProfileMode);
+            m_codecs.push_back(codec);
         }
         m_listeners.registerChainObject(processor);
     }
@@ -255,6 +265,8 @@ void MultithreadChainController::setMemoryProfileMode(MemoryProfileMode mode)
     m_impl->m_memoryProfileMode = mode;
     for (const Processors::SourcePushProcessor_ptr& source : m_impl->m_sources.processors())
         source->setMemoryProfileMode(mode);
+    for (const std::shared_ptr<Processors::CodecProcessor>& codec : m_impl->m_codecs)
+        codec->setMemoryProfileMode(mode);
 }
 
 void MultithreadChainController::pause()

@@ -43,11 +43,12 @@ void KestrixProcessorImpl::initialize()
     m_transformDriverFactory = createTransformDriverFactory();
 }
 
-void KestrixProcessorImpl::initializeTransformDriver()
+void KestrixProcessorImpl::initializeTransformDriver(std::uint32_t mostThreads)
 {
     const std::lock_guard lock(m_driverMutex);
     VANTREL_LOG_INFO(L"Initializing " << name() << L" transform driver.");
-    const NIBPtr<codecs::IKXNode> threads = KestrixHelpers::setupThreadConfiguration(m_maxThreadsCount, m_numWorkers);
+    const NIBPtr<codecs::IKXNode> threads =
+        KestrixHelpers::setupThreadConfiguration(m_maxThreadsCount, m_numWorkers, mostThreads);
     m_transformDriver = m_transformDriverFactory->createTransformDriver(threads.inArg());
     KIV_ENFORCE(m_transformDriver, ObjectCreationError,
                 L"Unable to create transform driver from current Kestrix data format mapping.");

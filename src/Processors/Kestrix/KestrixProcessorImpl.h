@@ -42,8 +42,9 @@ public:
 
     /// Chooses the mapping. A concrete processor calls it last in its constructor.
     void initialize();
-    /// Once, before the first unit.
-    void initializeTransformDriver();
+    /// Once, before the first unit. `mostThreads`, unless 0, bounds the threads of all workers together where every
+    /// lane of the driver codes alike, so that what the driver makes is the same.
+    void initializeTransformDriver(std::uint32_t mostThreads = 0);
     bool isTransformDriverInitialized() const { return !m_transformDriver.isNull(); }
 
     /// Pushes the unit and passes on what the driver finishes meanwhile.

@@ -156,16 +156,19 @@ Slice detachOutputSlice(codecs::IKXMemoryBuffer& buffer)
 
 namespace KestrixHelpers {
 
-NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers)
+NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers,
+                                                 std::uint32_t mostThreads)
 {
     NIBPtr<codecs::IKXNode> node = codecs::kxnode(codecs::node_driver_allocation);
     const std::uint32_t usableCpus = Machine::usableCpuCount();
     const std::uint32_t threads =
         threadsPerWorker != 0 && threadsPerWorker < usableCpus ? threadsPerWorker : usableCpus;
     VANTREL_LOG_INFO(L"Setting codecs to use " << threads << L" threads per worker, with " << workers
-                                               << L" workers running.");
+                                               << L" workers running, and at most " << mostThreads
+                                               << L" threads where every lane codes alike (0: no bound).");
     codecs::kxnode_set<std::uint32_t>(node, codecs::dalc_threads_per_worker, threads);
     codecs::kxnode_set<std::uint32_t>(node, codecs::dalc_workers, workers);
+    codecs::kxnode_set<std::uint32_t>(node, codecs::dalc_most_threads_alike, mostThreads);
     return node;
 }
 

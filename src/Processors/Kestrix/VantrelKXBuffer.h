@@ -56,8 +56,10 @@ MXF::SDK::DataIO::Slice detachOutputSlice(codecs::IKXMemoryBuffer& buffer);
 namespace KestrixHelpers {
 
 /// The `codecs::node_driver_allocation` of a driver. A thread count of 0, or one above the CPUs that the process may
-/// use, is that number of CPUs; the workers are passed as they are.
-NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers);
+/// use, is that number of CPUs; the workers are passed as they are. `mostThreads`, unless 0, bounds the threads of all
+/// workers together where every lane codes alike (`codecs::dalc_most_threads_alike`).
+NIBPtr<codecs::IKXNode> setupThreadConfiguration(std::uint32_t threadsPerWorker, std::uint32_t workers,
+                                                 std::uint32_t mostThreads = 0);
 
 } // namespace KestrixHelpers
 

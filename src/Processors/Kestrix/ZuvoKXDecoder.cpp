@@ -45,7 +45,7 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         if (!isTransformDriverInitialized())
-            initializeTransformDriver();
+            initializeTransformDriver(m_owner.mostThreads());
         push(std::move(unit));
     }
 

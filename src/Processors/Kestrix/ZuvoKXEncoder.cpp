@@ -61,7 +61,7 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         if (!isTransformDriverInitialized())
-            initializeTransformDriver();
+            initializeTransformDriver(m_owner.mostThreads());
         DataIO::requireNoPosTableOffset(unit, L"ZuvoKXEncoder");
         push(std::move(unit));
     }

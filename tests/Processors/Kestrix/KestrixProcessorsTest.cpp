@@ -8,6 +8,7 @@
 #include "Processors/Kestrix/ZuvoKXEncoder.h"
 #include "Processors/Kestrix/ZuvoKXGOPCloser.h"
 #include "Utilities/Media/AVCIntraUtils.h"
+#include "platform/Machine/Cpus.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -215,6 +216,32 @@ TEST_F(KestrixEncoding, HandsOnAtMostOnePictureAnIterationAlsoAtTheEnd)
     EXPECT_LE(harness.output().units().size() - before, 1u);
     EXPECT_EQ(harness.output().units().size(), pictures);
     EXPECT_TRUE(harness.output().closed());
+}
+
+// Each lane holds a coder of its own and the pictures in its hands: in the profiles that count a queue's pictures, a
+// chain's encoder whose lanes code alike takes no more lanes than a queue holds pictures. VC-3's pictures go to any
+// free lane, and more pictures than CPUs come faster than a lane codes one, so every lane that may start does; the
+// lanes stay until the encoder goes.
+TEST_F(KestrixEncoding, TakesNoMoreLanesThanTheMemoryProfileLetsAQueueHoldPictures)
+{
+    const wchar_t* label = L"QvxHD HQ - 1080i/25";
+    const std::uint32_t cpus = Machine::usableCpuCount();
+    const struct {
+        ChainProcessing::MemoryProfileMode profile;
+        std::uint32_t lanes;
+    } cases[] = {
+        {ChainProcessing::MEMORY_PROFILE_MINIMAL, std::min(cpus, 8u)},
+        {ChainProcessing::MEMORY_PROFILE_REDUCED, std::min(cpus, 12u)},
+    };
+    for (const auto& [profile, lanes] : cases) {
+        SCOPED_TRACE(testing::Message() << "profile " << profile << ", " << cpus << " CPUs");
+        const std::shared_ptr<ZuvoKXEncoder> processor = encoder(label, targetOf(label, *hd));
+        processor->setMemoryProfileMode(profile);
+        const auto picture = std::dynamic_pointer_cast<const PictureTrackInfo>(processor->pullInput().trackInfo(0));
+        const Units pictures(cpus + 1, Bytes(Handler::uncompressedBufferSize(*picture), 0x80));
+        EXPECT_THAT(ProcessorHarness(*processor).process(pictures), SizeIs(pictures.size()));
+        EXPECT_LE(TestSupport::threadsNamed("vt-pic-encode"), lanes);
+    }
 }
 
 TEST_F(KestrixEncoding, AnXAVC4KTargetGetsTheBoundsOfItsProfile)
