@@ -198,7 +198,12 @@ IMFAssetInfoExtractor::Impl::locateResourceFilepath(const AssetMaps& assetMaps, 
                                                 assetMapPath);
         }
     }
-    KIV_THROW(NotFound, L"Failed to locate AssetMapAsset for resource ID '" << id.to_string() << L"'.");
+    // A host that gives the composition alone meets this first.
+    KIV_THROW(NotFound, L"Failed to locate AssetMapAsset for resource ID '"
+                            << id.to_string() << L"'."
+                            << (assetMaps.empty() ? L" The input names no asset map: its media files are the "
+                                                    L"package's asset maps, in which its track files are found."
+                                                  : L""));
 }
 
 } // namespace Vantrel::IMF

@@ -392,6 +392,8 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
                          L"is not well-formed XML");
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {package.folder.file("ASSETMAP.xml"), ""}).run(),
                          Exceptions::InvalidValue, L"IMF package asset has empty MediaFilePath at index '1'.");
+    EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {}).run(), Exceptions::NotFound,
+                         L"'. The input names no asset map: its media files are the package's asset maps");
     EXPECT_THROW_MESSAGE(Extraction("", {}).run(), Exceptions::InvalidValue,
                          L"IMF package asset shall have non-empty MetaFilePath.");
 
