@@ -245,9 +245,10 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
                    {"OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf"}};
     const struct {
         const WrittenPackage& package;
-        int rate; ///< Frames in 1001 s.
-    } packages[] = {{palPackage(), 25'025}, {ntscPackage(), 30'000}};
-    for (const auto& [package, rate] : packages) {
+        int rate;            ///< Frames in 1001 s.
+        std::size_t samples; ///< Of the whole composition.
+    } packages[] = {{palPackage(), 25'025, 48000 / 25 * palFrames}, {ntscPackage(), 30'000, 24024}};
+    for (const auto& [package, rate, wholeSamples] : packages) {
         for (const auto& [name, kind, output] : targets) {
             for (const int reports : {0, 1, 2, 3, 5}) {
                 SCOPED_TRACE(testing::Message()
@@ -257,10 +258,12 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
                 HostJob& job = playing.job;
                 job.target().assetKind(kind);
                 job.progressInterval = 1;
+                bool completed = false;
                 if (reports == 0) {
                     job.cancelAtOnce();
                 } else {
                     bool cancelled = false;
+                    HostJob::Result result{};
                     job.afterProgress = [&] {
                         if (cancelled || static_cast<int>(job.progress.size()) < reports)
                             return;
@@ -268,12 +271,17 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
                         std::thread([&manager = job.manager()] { manager.cancel(); }).join();
                     };
                     try {
-                        EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+                        result = job.run();
                     } catch (const Exceptions::BaseException& failure) {
                         ADD_FAILURE() << "the job failed: " << narrow(failure.message());
                         continue;
                     }
                     ASSERT_TRUE(cancelled) << "the job ended before the cancel";
+                    // A cancel during one of the last reports may find every unit written: the job then completes.
+                    if (result == HostJob::Result::CONVERSION_COMPLETED)
+                        completed = true;
+                    else
+                        EXPECT_EQ(result, HostJob::Result::CONVERSION_ABORTED);
                 }
 
                 // Samples of each sound stream, and the pictures of an OP1a file.
@@ -291,6 +299,9 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
                 }
                 ASSERT_EQ(samples.size(), 2U);
                 EXPECT_EQ(samples[0], samples[1]);
+                if (completed) {
+                    EXPECT_EQ(samples[0], wholeSamples) << "a completed job wrote less than the composition";
+                }
                 // Whole frames end within less than a sample of their exact end, whichever way a cadence rounds.
                 const std::size_t frames = (samples[0] * rate + 48'048'000 / 2) / 48'048'000;
                 EXPECT_GE(frames, 1U);

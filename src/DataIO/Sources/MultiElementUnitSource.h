@@ -17,6 +17,8 @@ public:
     /// Throws `NotEnoughData` if a source gives no unit although it has not ended.
     std::optional<ElementUnit> read() override;
     bool endOfStream() const override;
+    /// Whether the next `read` reads the source that is being read, and not one that follows it.
+    bool staysOnCurrentSource() const { return !m_sources.empty() && !m_sources.front()->endOfStream(); }
 
 protected:
     /// Is told the size of every unit that is read from a source.

@@ -26,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <sstream>
 #include <utility>
@@ -106,6 +107,19 @@ std::uint64_t unitsReaching(const Position& seconds, const Rational32& rate)
     const Wide a = Wide{seconds.numerator()} * rate.numerator();
     const Wide b = Wide{seconds.denominator()} * rate.denominator();
     return static_cast<std::uint64_t>((a + b - 1) / b);
+}
+
+/// The end, in units of a track at `rate`, of the frame at `frameRate` in which the track's unit `unit` starts.
+std::uint64_t frameEndAfter(std::uint64_t unit, const Rational32& rate, const Rational32& frameRate)
+{
+    const Position start = Position{static_cast<long long>(unit), 1} * Position{rate.denominator(), rate.numerator()};
+    const Position framePeriod{frameRate.denominator(), frameRate.numerator()};
+    const auto endOfFrames = [&](std::uint64_t frames) {
+        return unitsReaching(Position{static_cast<long long>(frames), 1} * framePeriod, rate);
+    };
+    const std::uint64_t frames = unitsReaching(start, frameRate);
+    const std::uint64_t end = endOfFrames(frames);
+    return end > unit ? end : endOfFrames(frames + 1);
 }
 
 /// The sections, their slices and the sound joins all count whole edit units of the mezzanine: a clip that starts,
@@ -342,7 +356,7 @@ public:
                 continue;
             }
             if (!source.endOfStream()) {
-                std::optional<DataIO::ElementUnit> unit = source.read();
+                std::optional<DataIO::ElementUnit> unit = readRun(index, source);
                 if (m_aborted)
                     return finishAborted();
                 // The last source may end just after the test above and give nothing: the track is looked at again
@@ -351,7 +365,6 @@ public:
                     write(index, std::move(*unit));
                     if (m_aborted)
                         return finishAborted();
-                    ++m_deliveredUnits[index];
                     delivered = true;
                 }
                 ++track;
@@ -384,6 +397,38 @@ public:
         return true;
     }
 
+    /// What a track hands on in one iteration, as one unit: a unit of its own, or, of sound that counts samples, the
+    /// samples up to the end of the composition's frame in which the next one lies. A sample at a time through the
+    /// queues and the processors downstream cost a package's sound some 1,920 iterations a frame. A run stops short
+    /// at a stop, and where the source that it reads ends: the next one may belong to an inner chain that has not
+    /// started yet. Counts the units that it reads; gives nothing where the track has nothing now.
+    std::optional<DataIO::ElementUnit> readRun(std::size_t index, DataIO::MultiElementUnitSource& source)
+    {
+        std::uint64_t& delivered = m_deliveredUnits.at(index);
+        std::optional<DataIO::ElementUnit> unit = source.read();
+        if (!unit || unit->empty() || m_aborted)
+            return unit;
+        ++delivered;
+        if (!m_countsSamples.contains(index))
+            return unit;
+
+        const Rational32& rate = m_outputAssetInfo->m_tracks[index]->m_editRate;
+        std::uint64_t end = frameEndAfter(delivered - 1, rate, m_frameRate);
+        if (m_stopFixed)
+            end = std::min(end, m_unitsAtStop.at(index));
+        const DataIO::ElementUnit::Metadata metadata = unit->metadata();
+        DataIO::Chain run = unit->extractChainData();
+        while (delivered < end && source.staysOnCurrentSource() && !m_aborted) {
+            std::optional<DataIO::ElementUnit> next = source.read();
+            if (!next || next->empty())
+                break;
+            ++delivered;
+            for (const DataIO::Slice& slice : next->chainData())
+                run.extend(slice);
+        }
+        return DataIO::ElementUnit(std::move(run), metadata);
+    }
+
     /// An abort of the chain may close what lies downstream while a unit is on its way there.
     void write(std::size_t track, DataIO::ElementUnit&& unit)
     {
@@ -413,6 +458,7 @@ public:
                     L"EditListSourceProcessor requires an edit list in the "
                     L"EditListMediaSession to run.");
         const AssetInfo_ptr mezzanine = m_outputAssetInfo->clone();
+        m_frameRate = AssetInfoHandler::computeEditRate(*m_outputAssetInfo);
 
         std::size_t composition = 0;
         for (std::size_t index = 0; index < m_outputAssetInfo->m_tracks.size(); ++index) {
@@ -426,10 +472,12 @@ public:
             m_compositionTracks[index] = composition++;
             m_deliveredUnits[index] = 0;
             const EssenceTrackInfo_ptr& track = m_outputAssetInfo->m_tracks[index];
-            if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND)
+            if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND) {
                 m_openTracks[index] = std::make_shared<DataIO::MultiSoundElementUnitSource>(
                     std::dynamic_pointer_cast<const SoundTrackInfo>(track));
-            else
+                if (m_frameRate > Rational32(0) && track->m_editRate > m_frameRate)
+                    m_countsSamples.insert(index);
+            } else
                 m_openTracks[index] = std::make_shared<DataIO::MultiElementUnitSource>();
         }
 
@@ -604,6 +652,8 @@ public:
     /// Those below on the processor's thread alone.
     bool m_stopFixed = false;
     std::map<std::size_t, std::uint64_t> m_deliveredUnits;
+    Rational32 m_frameRate;                ///< The composition's.
+    std::set<std::size_t> m_countsSamples; ///< Sound tracks handed on in runs.
     std::map<std::size_t, std::uint64_t> m_unitsAtStop;
     std::mutex m_failureMutex;
     std::exception_ptr m_innerFailure;

@@ -41,7 +41,8 @@ public:
     void setHangDetectionInterval(std::chrono::milliseconds interval) override;
     void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode) override;
 
-    /// One unit for each open track; rethrows the error of an inner chain that failed.
+    /// One unit for each open track, which for sound that counts samples joins those up to the end of the frame, at
+    /// the composition's rate, or of the clip; rethrows the error of an inner chain that failed.
     bool nextIteration() override;
     bool attemptToAbort() override;
     /// For a cancel: each open track plays on to the end of the frame, at the composition's rate, that the track

@@ -1,11 +1,13 @@
 #include "ChainProcessing/Managers/GenericChainManager.h"
 #include "ChainProcessing/Source/IChainSourceProvider.h"
 #include "ChainProcessing/Target/ChainTargetProviderFactory.h"
+#include "DataIO/Sound/BlockAlign.h"
 #include "EditList/EditListMediaSession.h"
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/IAssetInfoExtractor.h"
 #include "Model/AssetInfo.h"
+#include "Model/SoundTrackInfo.h"
 #include "PresetsAndOverrides/Parameters.h"
 #include "Processors/EditList/EditListSourceProcessor.h"
 #include "Processors/Op1a/Reading/MXFSourceProcessor.h"
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -421,34 +424,83 @@ TEST(EditListSource, DropsTheTracksWithoutASinkFromTheEditListAndPlaysTheOthers)
     EXPECT_EQ(only.processor->processedEditUnitsCount(), 4u);
 }
 
-TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReachedAlsoOneThatHadEnded)
-{
-    // A package's sound counts samples and comes a sample at a time, so its pictures may all have been read, and
-    // their track ended, while its sound is still in the first frame. The stop looked only at the tracks still open,
-    // and ended the sound after one frame where the pictures had four.
-    const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
-    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+/// Pictures and sound of four frames, whose sound counts samples as a package's does, played by the processor alone;
+/// the sound may be cut into clips at any sample.
+struct SampleCountingSound {
+    /// One clip of sound, or two.
+    explicit SampleCountingSound(std::vector<Rational64> soundClips = {{4, 25}})
+    {
+        const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
+        const auto source = std::make_shared<FileEditSource>(file, L"0a");
+        const Rational32 rate(25, 1);
+        const EditTrack_ptr sound =
+            soundClips.size() == 1
+                ? trackOf(2, rate, {clipOf(source, 1, 0, soundClips[0])})
+                : trackOf(2, rate, {clipOf(source, 1, 0, soundClips[0]), clipOf(source, 1, 0, soundClips[1])});
+        playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}), sound}), {source});
+        EditListReadingObjectsContainer& container = playback.session->getContainer();
+        const AssetInfo_ptr mezzanine = container.mezzanineFormat()->clone();
+        mezzanine->m_tracks[1]->m_editRate = Rational32(48000, 1);
+        container.setMezzanineFormat(mezzanine);
+        processor = std::make_unique<Processors::EditList::EditListSourceProcessor>(L"Only", *playback.session);
+        harness = std::make_unique<ProcessorHarness>(*processor);
+    }
+
+    /// Those of track 1 so far, in samples of its own block align.
+    std::vector<std::uint64_t> runs() const
+    {
+        const std::uint64_t blockAlign =
+            DataIO::blockAlignOf(dynamic_cast<const SoundTrackInfo&>(*processor->trackInfo(1)));
+        std::vector<std::uint64_t> samples;
+        for (const std::uint64_t size : harness->output(1).sizes())
+            samples.push_back(size / blockAlign);
+        return samples;
+    }
+
     Playback playback;
-    const Rational32 rate(25, 1);
-    playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}),
-                                     trackOf(2, rate, {clipOf(source, 1, 0, {4, 25})})}),
-                         {source});
-    EditListReadingObjectsContainer& container = playback.session->getContainer();
-    const AssetInfo_ptr mezzanine = container.mezzanineFormat()->clone();
-    mezzanine->m_tracks[1]->m_editRate = Rational32(48000, 1);
-    container.setMezzanineFormat(mezzanine);
-    Processors::EditList::EditListSourceProcessor processor(L"Only", *playback.session);
-    ProcessorHarness harness(processor);
+    std::unique_ptr<Processors::EditList::EditListSourceProcessor> processor;
+    std::unique_ptr<ProcessorHarness> harness;
+};
 
-    while (!harness.output(0).closed())
-        ASSERT_TRUE(harness.step());
-    ASSERT_LT(harness.output(1).units().size(), 1920u) << "the sound had passed the first frame";
-    processor.attemptToStopBetweenEditUnits();
-    harness.run();
+TEST(EditListSource, HandsSoundThatCountsSamplesOnAFrameAtATimeAndStopsOnTheSamplesOfAClipsEnd)
+{
+    // A sample a unit through the queues and processors downstream cost a package's sound 1,920 iterations a frame.
+    // The sound now goes on a frame a unit, ending where the clip that it plays ends, as the next clip's chain may not
+    // have started yet.
+    SampleCountingSound whole;
+    whole.harness->run();
+    EXPECT_EQ(whole.harness->output(0).units().size(), 4u);
+    EXPECT_EQ(whole.runs(), std::vector<std::uint64_t>(4, 1920));
+    const Bytes sound = whole.harness->output(1).bytes();
 
-    EXPECT_EQ(harness.output(0).units().size(), 4u);
-    EXPECT_EQ(harness.output(1).units().size(), 4u * 1920);
-    EXPECT_TRUE(harness.output(1).closed());
+    SampleCountingSound cut({{1000, 48000}, {3, 25}});
+    cut.harness->run();
+    EXPECT_EQ(cut.runs(), (std::vector<std::uint64_t>{1000, 920, 1920, 1920, 1000}))
+        << "the runs end at the clip's end and at each frame's";
+    const auto sample = static_cast<std::ptrdiff_t>(sound.size() / (4 * 1920));
+    Bytes joined(sound.begin(), sound.begin() + 1000 * sample);
+    joined.insert(joined.end(), sound.begin(), sound.begin() + 3 * 1920 * sample);
+    EXPECT_TRUE(cut.harness->output(1).bytes() == joined) << "the samples differ";
+}
+
+TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReached)
+{
+    // Sound that counts samples plays on to the end of the frame of the pictures, never past it, also where the stop
+    // comes before any unit.
+    for (const std::size_t steps : {0, 1, 2, 4}) {
+        SCOPED_TRACE(steps);
+        SampleCountingSound only;
+        for (std::size_t step = 0; step < steps; ++step)
+            ASSERT_TRUE(only.harness->step());
+        only.processor->attemptToStopBetweenEditUnits();
+        only.harness->run();
+
+        const std::size_t frames = only.harness->output(0).units().size();
+        EXPECT_EQ(frames, std::clamp<std::size_t>(steps, 1, 4));
+        const std::vector<std::uint64_t> runs = only.runs();
+        EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), std::uint64_t{0}), frames * 1920);
+        EXPECT_TRUE(only.harness->output(1).closed());
+    }
 }
 
 TEST(EditListSource, RefusesWhatItCannotDo)
