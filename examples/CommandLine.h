@@ -9,7 +9,8 @@
 
 namespace Example {
 
-enum ExitStatus { Completed = 0, Failed = 1, BadUsage = 2, Aborted = 3 };
+/// Cancelled is a job stopped and finished with what it had; QuitAtOnce one abandoned, its output left unfinished.
+enum ExitStatus { Completed = 0, Failed = 1, BadUsage = 2, Aborted = 3, QuitAtOnce = 4 };
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;

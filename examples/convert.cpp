@@ -49,7 +49,10 @@ LABEL names others, or they are ProRes or JPEG 2000 already), colour labels (BT.
 24-bit sound and a physical source, and then the package from it; --presets apply to the second. Without a LABEL the
 essence is kept as it is. START and LENGTH are seconds, as 2 or 1001/500; "end" as LENGTH runs to the end. A
 sequence (an AAF composition) needs both --video and --audio. Ctrl-C cancels: the output keeps what has been
-converted, except that a package cancelled while its mezzanine is made is not made at all.
+converted, except that a package cancelled while its mezzanine is made is not made at all. A second Ctrl-C quits at
+once and names the output, which is left unfinished (the mezzanine is removed).
+
+Exit status: 0 converted, 1 failed, 2 bad usage, 3 cancelled, 4 quit at once.
 )";
 
 constexpr Vantrel::Core::Int64 progressIntervalMs = 100;
@@ -116,8 +119,9 @@ private:
 };
 
 /// Cancels the conversion on Ctrl-C, so that what has been written so far is finished properly. A second Ctrl-C
-/// quits at once, and removes the step's temporary file first: no destructor runs then, and the user's folder must
-/// not keep it.
+/// quits at once with a status of its own, and removes the step's temporary file first: no destructor runs then, and
+/// the user's folder must not keep it. The output is not removed, as it may be all that there is of a recording: the
+/// user is told that it is unfinished.
 class CancelOnInterrupt {
 public:
     /// Threads inherit the mask, so this comes before the first is started: the libraries start some as they load.
@@ -130,11 +134,13 @@ public:
         pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     }
 
-    /// `outcome` says what the cancel leaves of the output; `temporary`, unless null, is removed on quitting at once.
-    CancelOnInterrupt(ChainManager& manager, const char* outcome, const MadeFile* temporary)
-        : m_thread(startThread<std::jthread>("that waits for Ctrl-C",
+    /// `outcome` says what the cancel leaves of the output, and `left` what quitting at once does; `temporary`,
+    /// unless null, is removed on quitting at once.
+    CancelOnInterrupt(ChainManager& manager, const char* outcome, std::string left, const MadeFile* temporary)
+        : m_left("\nquit at once: " + std::move(left) + "\n"),
+          m_thread(startThread<std::jthread>("that waits for Ctrl-C",
                                              [this, &manager, outcome, temporary](std::stop_token stop) {
-                                                 watch(manager, outcome, temporary, stop, m_asked);
+                                                 watch(manager, outcome, m_left, temporary, stop, m_asked);
                                              }))
     {
     }
@@ -149,7 +155,7 @@ public:
     }
 
 private:
-    static void watch(ChainManager& manager, const char* outcome, const MadeFile* temporary,
+    static void watch(ChainManager& manager, const char* outcome, const std::string& left, const MadeFile* temporary,
                       const std::stop_token& stop, std::atomic<bool>& asked)
     {
         int signal = 0;
@@ -162,20 +168,22 @@ private:
             // The run is still analysing its input and has no chain to stop yet.
             constexpr timespec tick{0, 10'000'000};
             if (sigtimedwait(&s_interrupt, nullptr, &tick) == SIGINT && !stop.stop_requested())
-                quitAtOnce(temporary);
+                quitAtOnce(left, temporary);
             if (stop.stop_requested())
                 return;
         }
         sigwait(&s_interrupt, &signal);
         if (!stop.stop_requested())
-            quitAtOnce(temporary);
+            quitAtOnce(left, temporary);
     }
 
-    [[noreturn]] static void quitAtOnce(const MadeFile* temporary)
+    [[noreturn]] static void quitAtOnce(const std::string& left, const MadeFile* temporary)
     {
         if (temporary)
             temporary->remove();
-        std::_Exit(Aborted);
+        // Past the stream, which another thread may hold as the process ends under it.
+        [[maybe_unused]] const ssize_t told = ::write(STDERR_FILENO, left.data(), left.size());
+        std::_Exit(QuitAtOnce);
     }
 
     static bool tryToCancel(ChainManager& manager)
@@ -197,6 +205,7 @@ private:
         return signals;
     }();
 
+    const std::string m_left;
     std::atomic<bool> m_asked = false;
     std::jthread m_thread;
 };
@@ -268,10 +277,17 @@ void listFiles(const Vantrel::ChainProcessing::ChainResult& result, bool onlyExi
     }
 }
 
+/// What quitting at once leaves of the output that a job writes: a file, or a folder of them, that it has not finished.
+std::string leftUnfinished(const std::string& output)
+{
+    return "the output is left unfinished: " + output;
+}
+
 /// Runs one job to its end, cancelled by Ctrl-C, and lists the files that it wrote unless they are only a step.
-/// `cancelled` says what a cancel leaves; `temporary`, unless null, is a file that quitting at once removes.
-ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, bool listing = true,
-               const char* cancelled = keepsWhatIsConverted, const MadeFile* temporary = nullptr)
+/// `cancelled` says what a cancel leaves, and `left` what quitting at once does; `temporary`, unless null, is a file
+/// that quitting at once removes.
+ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine, const std::string& left,
+               bool listing = true, const char* cancelled = keepsWhatIsConverted, const MadeFile* temporary = nullptr)
 {
     ConsoleNotifier notifier;
     Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
@@ -279,7 +295,7 @@ ExitStatus run(const Vantrel::JobDefinition& job, const CommandLine& commandLine
     const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"convert");
     manager->setEventNotifier(&notifier, commandLine.hangInterval(), progressIntervalMs);
 
-    const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled, temporary);
+    const CancelOnInterrupt cancelOnInterrupt(*manager, cancelled, left, temporary);
     ChainManager::ConversionResult outcome{};
     try {
         outcome = manager->run();
@@ -468,7 +484,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     first.setCutInfo(commandLine.cut());
     // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
     constexpr const char* nothingMade = "no package is made, and the mezzanine is removed";
-    if (const ExitStatus status = run(first, mezzanineStep, /*listing=*/false, nothingMade, &mezzanine);
+    if (const ExitStatus status = run(first, mezzanineStep, nothingMade, /*listing=*/false, nothingMade, &mezzanine);
         status != Completed)
         return status;
 
@@ -483,7 +499,8 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
         giveOverrides(second, mezzanineOverrides(describe(packageStep)));
     setUpTarget(second, packageStep, Vantrel::AssetKind::IMF_MEDIA_ASSET, folder,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
-    return run(second, packageStep, /*listing=*/true, "the package keeps what has been converted", &mezzanine);
+    return run(second, packageStep, leftUnfinished(folder), /*listing=*/true,
+               "the package keeps what has been converted", &mezzanine);
 }
 
 ExitStatus convert(CommandLine commandLine)
@@ -500,7 +517,7 @@ ExitStatus convert(CommandLine commandLine)
     setUpTarget(job, commandLine, commandLine.kind("--to"), output,
                 commandLine.has("--presets") ? readPresets(commandLine.value("--presets")) : "");
     job.setCutInfo(commandLine.cut());
-    return run(job, commandLine);
+    return run(job, commandLine, leftUnfinished(output));
 }
 
 } // namespace

@@ -767,7 +767,8 @@ TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
     const Outcome quit = cancelledConvert(
         folder, {"--to", "imf", op1aClip({.coding = ClipCoding::VC3, .frames = 100}), folder.file("package")},
         /*twice=*/true);
-    EXPECT_EQ(quit.status, 3);
+    EXPECT_EQ(quit.status, 4);
+    EXPECT_THAT(quit.err, HasSubstr("quit at once: no package is made, and the mezzanine is removed"));
     EXPECT_EQ(quit.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(folder.file("package")));
     std::vector<std::string> left;
@@ -775,6 +776,36 @@ TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"list", "log", "package"})) << "the mezzanine is removed";
+}
+
+TEST(Convert, QuittingAtOnceTellsItselfApartFromACancelAndNamesTheUnfinishedOutput)
+{
+    // The input stops inside an edit unit, after its pictures: the cancel waits for the rest of the unit for as long as
+    // --wait, and only quitting ends convert. It exited as a clean cancel does, with 3, and named no output.
+    const TempDirectory folder;
+    const std::string bytes = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2}));
+    // The essence elements' keys, whose lengths take the long form: the 25th picture is the largest of its unit.
+    const std::string elementKey("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12);
+    std::size_t end = 0;
+    for (int pictures = 0; pictures < 25;) {
+        const std::size_t key = bytes.find(elementKey, end);
+        ASSERT_NE(key, std::string::npos);
+        const std::size_t width = static_cast<std::uint8_t>(bytes[key + 16]) & 0x7f;
+        std::uint64_t length = 0;
+        for (std::size_t at = 0; at < width; ++at)
+            length = length << 8 | static_cast<std::uint8_t>(bytes[key + 17 + at]);
+        end = key + 17 + width + length;
+        pictures += length > 100'000;
+    }
+    writeFile(folder.file("growing.mxf"), bytes.substr(0, end + 8));
+    const std::string output = folder.file("out.mxf");
+
+    const Outcome quit =
+        cancelledConvert(folder, {"--wait", "60000", folder.file("growing.mxf"), output}, /*twice=*/true);
+    EXPECT_EQ(quit.status, 4) << quit.err;
+    EXPECT_THAT(quit.err, HasSubstr("quit at once: the output is left unfinished: " + output + "\n"));
+    EXPECT_EQ(quit.out, "") << "an unfinished file is listed as one written";
+    EXPECT_TRUE(std::filesystem::exists(output));
 }
 
 // The library removes only the files that its jobs made, told apart by device, inode and time of making, and convert
