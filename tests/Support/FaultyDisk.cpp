@@ -26,6 +26,8 @@ struct Disk {
     std::atomic<bool> removalFreesRoom = false;
     std::atomic<std::uint64_t> mostACall = unlimited;
     std::atomic<std::uint64_t> written = 0;
+    std::atomic<std::uint64_t> readable = unlimited;
+    std::atomic<std::uint64_t> read = 0;
     std::atomic<int> failures = 0;
 };
 
@@ -37,6 +39,8 @@ Function* next(const char* name)
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
+using Read = ssize_t(int, void*, size_t);
+using ReadAt = ssize_t(int, void*, size_t, off_t);
 using Write = ssize_t(int, const void*, size_t);
 using WriteVector = ssize_t(int, const iovec*, int, off_t);
 using Descriptor = int(int);
@@ -44,6 +48,18 @@ using Allocate = int(int, int, off_t, off_t);
 using Remove = int(const char*);
 
 // The C library's functions, each looked up on first use, whenever that comes.
+Read* realRead()
+{
+    static Read* const real = next<Read>("read");
+    return real;
+}
+
+ReadAt* realPread()
+{
+    static ReadAt* const real = next<ReadAt>("pread");
+    return real;
+}
+
 Write* realWrite()
 {
     static Write* const real = next<Write>("write");
@@ -91,6 +107,8 @@ Descriptor* realClose()
 // through it. The thread sanitizer takes that for a fault of its own and hangs, and the race is never shown.
 __attribute__((constructor)) void lookUpTheRealFunctions()
 {
+    realRead();
+    realPread();
     realWrite();
     realPwritev();
     realFallocate();
@@ -151,6 +169,35 @@ std::size_t room(std::size_t count)
     return static_cast<std::size_t>(std::min<std::uint64_t>(left, count));
 }
 
+/// How much of `count` bytes one read may move: what comes before the mark, counted as read at once, so that readers
+/// on several threads cannot pass the mark together; 0 sets EIO.
+std::size_t claimReading(std::size_t count)
+{
+    std::uint64_t done = disk.read.load();
+    std::uint64_t fits = 0;
+    do {
+        const std::uint64_t mark = disk.readable.load();
+        fits = std::min<std::uint64_t>(done >= mark ? 0 : mark - done, count);
+    } while (fits > 0 && !disk.read.compare_exchange_weak(done, done + fits));
+    if (fits == 0 && count > 0) {
+        ++disk.failures;
+        errno = EIO;
+    }
+    return static_cast<std::size_t>(fits);
+}
+
+/// Reads what the disk lets one call read with `call`, and gives back the claim on what it did not read.
+template <class Call>
+ssize_t readFromDisk(std::size_t count, Call call)
+{
+    const std::size_t fits = claimReading(count);
+    if (fits == 0 && count > 0)
+        return -1;
+    const ssize_t done = call(fits);
+    disk.read -= fits - static_cast<std::size_t>(std::max<ssize_t>(done, 0));
+    return done;
+}
+
 int failedClosing(int result)
 {
     if (result != 0 || !disk.closingFails)
@@ -166,6 +213,22 @@ int failedClosing(int result)
 #define VANTREL_STAND_IN __attribute__((visibility("default")))
 
 extern "C" {
+
+VANTREL_STAND_IN ssize_t read(int descriptor, void* data, size_t count)
+{
+    Read* const real = realRead();
+    if (!isOnDisk(descriptor))
+        return real(descriptor, data, count);
+    return readFromDisk(count, [&](std::size_t fits) { return real(descriptor, data, fits); });
+}
+
+VANTREL_STAND_IN ssize_t pread(int descriptor, void* data, size_t count, off_t offset)
+{
+    ReadAt* const real = realPread();
+    if (!isOnDisk(descriptor))
+        return real(descriptor, data, count, offset);
+    return readFromDisk(count, [&](std::size_t fits) { return real(descriptor, data, fits, offset); });
+}
 
 VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
 {
@@ -279,6 +342,8 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.removalFreesRoom = false;
     disk.mostACall = unlimited;
     disk.written = 0;
+    disk.readable = unlimited;
+    disk.read = 0;
     disk.failures = 0;
     disk.armed.store(true, std::memory_order_release);
 }
@@ -311,6 +376,16 @@ void FaultyDisk::freeRoomOnRemoval()
 void FaultyDisk::failClosing()
 {
     disk.closingFails = true;
+}
+
+void FaultyDisk::failReadsAfter(std::uint64_t bytes)
+{
+    disk.readable = bytes;
+}
+
+std::uint64_t FaultyDisk::read() const
+{
+    return disk.read;
 }
 
 std::uint64_t FaultyDisk::written() const

@@ -5,10 +5,10 @@
 
 namespace TestSupport {
 
-/// Makes the files of one folder fail as a full or failing disk does. The process's `write`, `pwritev`, `fallocate`,
-/// `fsync`, `close`, `remove` and `unlink` are replaced by ones that pass everything else on to the C library, so the
-/// library's own code meets the errors where a real disk would raise them. One may exist at a time; it is meant for the
-/// thread that runs the job.
+/// Makes the files of one folder fail as a full or failing disk does. The process's `read`, `pread`, `write`,
+/// `pwritev`, `fallocate`, `fsync`, `close`, `remove` and `unlink` are replaced by ones that pass everything else on to
+/// the C library, so the library's own code meets the errors where a real disk would raise them. One may exist at a
+/// time; it is meant for the thread that runs the job.
 class FaultyDisk final {
 public:
     /// Counts what is written into `folder` and fails nothing until told to.
@@ -32,6 +32,12 @@ public:
     /// descriptor is closed all the same.
     void failClosing();
 
+    /// The disk cannot read past `bytes` read from the folder's files: a read that crosses the mark moves what comes
+    /// before it, as a short read, and every read after it fails with EIO, as a damaged sector or a lost share does.
+    void failReadsAfter(std::uint64_t bytes);
+
+    /// Bytes read from the folder so far.
+    std::uint64_t read() const;
     /// Bytes written or claimed into the folder so far.
     std::uint64_t written() const;
     /// Calls that were made to fail.
