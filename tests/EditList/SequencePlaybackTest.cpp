@@ -2,6 +2,7 @@
 #include "tests/Support/Command.h"
 #include "tests/Support/CompositionAAF.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -546,6 +547,47 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
                 EXPECT_NE(std::wstring(refused.message()).find(part), std::wstring::npos) << narrow(refused.message());
         }
         EXPECT_FALSE(std::filesystem::exists(played));
+    }
+}
+
+TEST(SequencePlayback, FailsWithTheSystemsReasonWhereAClipCannotBeReadToItsEndAndLeavesNothing)
+{
+    // Each clip plays in an inner chain; one whose reading failed ended its streams as they end at the clip's end.
+    const TempDirectory clips;
+    const AtomClip a = writeAtomClip(clips, 10, 1);
+    const AtomClip b = writeAtomClip(clips, 10, 1);
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10), playedClip(b.masterMob, 1, 0, 10)}});
+    edit.tracks.push_back(
+        {Moravel::TrackKind::Sound,
+         48000,
+         {playedClip(a.masterMob, 2, 0, 10 * samplesPerFrame), playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)}});
+    const std::string aaf = clips.file("edit.aaf");
+    saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
+    std::uint64_t cleanRead = 0;
+    {
+        const TempDirectory out;
+        HostJob job("", out.file("played.mxf"));
+        setUpSequenceJob(job, aaf);
+        const FaultyDisk disk(clips.path());
+        job.complete();
+        cleanRead = disk.read();
+    }
+
+    for (const std::uint64_t mark : {cleanRead / 2, cleanRead - 1}) {
+        SCOPED_TRACE(mark);
+        const TempDirectory out;
+        std::optional<HostJob> job(std::in_place, "", out.file("played.mxf"));
+        setUpSequenceJob(*job, aaf);
+        {
+            FaultyDisk disk(clips.path());
+            disk.failReadsAfter(mark);
+            EXPECT_THROW_MESSAGE(job->run(), Exceptions::IOError, L"Input/output error");
+            EXPECT_GT(disk.failures(), 0);
+            job.reset();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(out.path()));
     }
 }
 

@@ -380,6 +380,12 @@ public:
                 ++track;
                 continue;
             }
+            // An inner chain that fails ends its streams too, as its target closes them, and an abort ends them all:
+            // the track has not ended then, and closing its sink would flush what lies downstream as if it had, which
+            // may fail for want of the rest and hide the failure that caused it.
+            awaitChainsThatHaveEnded(index);
+            if (m_aborted)
+                return finishAborted();
             VANTREL_LOG_INFO(L"EditListSourceProcessor is about to close a sink for track index '"
                              << index << L"'. Processed edit units for track: " << m_processedEditUnits.load() << L".");
             m_sinks.at(index)->close();
@@ -606,6 +612,34 @@ public:
             return true;
         default: return false;
         }
+    }
+
+    /// Waits for the inner chains of a track whose every stream has ended, and throws the failure of one that failed.
+    /// Such a chain needs nothing more of this processor, so the wait cannot hold it up. Not under the mutex, which a
+    /// chain takes as it fails.
+    void awaitChainsThatHaveEnded(std::size_t outputTrack)
+    {
+        const std::size_t composition = m_compositionTracks.at(outputTrack);
+        for (const SectionProcessingEntry& section : m_sections) {
+            for (const SectionSourceProcessingEntry& entry : section.m_running) {
+                if (!entry.m_source->editClip(composition) || !hasEndedEveryStream(entry))
+                    continue;
+                entry.m_future->wait(-1);
+                checkSubChainState(entry, true);
+            }
+        }
+    }
+
+    bool hasEndedEveryStream(const SectionSourceProcessingEntry& entry) const
+    {
+        for (const auto& [index, composition] : m_compositionTracks) {
+            if (!entry.m_source->editClip(composition))
+                continue;
+            const DataIO::ElementUnitSource_ptr source = entry.m_handler->sourceForTrack(composition);
+            if (source && !source->endOfStream())
+                return false;
+        }
+        return true;
     }
 
     void waitForRunningJobs(bool rethrow)
