@@ -30,7 +30,11 @@ std::string absoluteFolderOfThisCode()
     const std::filesystem::path file = fileOfThisCode();
     if (file.empty())
         return {};
+    // The modules lie beside the file itself, which a host may have linked to from a folder of its own.
     std::error_code failure;
+    const std::filesystem::path resolved = std::filesystem::canonical(file, failure);
+    if (!failure)
+        return resolved.parent_path().string();
     const std::filesystem::path absolute = std::filesystem::absolute(file, failure);
     return failure ? std::string() : absolute.lexically_normal().parent_path().string();
 }

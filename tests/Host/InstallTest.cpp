@@ -217,6 +217,11 @@ TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
              copy.pkgConfig("--cflags --libs vantrel log4cplus") + ") 2>&1");
 
     expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(copy.libraryFolder()));
+
+    // Installed by a link from a folder of the host's, the library still opens the modules that lie beside it.
+    const TempDirectory linked;
+    fs::create_symlink(copy.libraryFolder() + "/libvantrel.so." + major, linked.file("libvantrel.so." + major));
+    expectDescribesLikeTheTreesExample(copy, describe, "LD_LIBRARY_PATH=" + shellQuoted(linked.path()));
 }
 
 /// The blocks of C++ in a document of the tree, each a whole program.
