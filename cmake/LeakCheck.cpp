@@ -6,6 +6,14 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+// libx264 keeps what a failed open of its encoder allocated, as where the system refuses its threads: its fail path
+// frees the encoder alone. Nothing of ours holds those blocks; a context of libavcodec's that we failed to free would
+// still be reported, as libavcodec allocates it.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libx264.so\n";
+}
+
 namespace {
 
 class LeakCheckWhenTheTestsHaveEnded final : public testing::Environment {
