@@ -550,21 +550,30 @@ TEST(SequencePlayback, RefusesWhatItCouldNotPlayBeforeWritingAnything)
     }
 }
 
+/// Saves into `aaf` a composition that plays the first `framesOfA` frames of `a` and then the first `framesOfB` of `b`,
+/// their pictures on one track and their sound on another.
+void saveTwoClipsAAF(const std::string& aaf, const AtomClip& a, std::int64_t framesOfA, const AtomClip& b,
+                     std::int64_t framesOfB)
+{
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture,
+                           25,
+                           {playedClip(a.masterMob, 1, 0, framesOfA), playedClip(b.masterMob, 1, 0, framesOfB)}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound,
+                           48000,
+                           {playedClip(a.masterMob, 2, 0, framesOfA * samplesPerFrame),
+                            playedClip(b.masterMob, 2, 0, framesOfB * samplesPerFrame)}});
+    saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
+}
+
 TEST(SequencePlayback, FailsWithTheSystemsReasonWhereAClipCannotBeReadToItsEndAndLeavesNothing)
 {
     // Each clip plays in an inner chain; one whose reading failed ended its streams as they end at the clip's end.
     const TempDirectory clips;
     const AtomClip a = writeAtomClip(clips, 10, 1);
     const AtomClip b = writeAtomClip(clips, 10, 1);
-    Moravel::Composition edit{.name = L"Edit"};
-    edit.tracks.push_back(
-        {Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10), playedClip(b.masterMob, 1, 0, 10)}});
-    edit.tracks.push_back(
-        {Moravel::TrackKind::Sound,
-         48000,
-         {playedClip(a.masterMob, 2, 0, 10 * samplesPerFrame), playedClip(b.masterMob, 2, 0, 10 * samplesPerFrame)}});
     const std::string aaf = clips.file("edit.aaf");
-    saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
+    saveTwoClipsAAF(aaf, a, 10, b, 10);
     std::uint64_t cleanRead = 0;
     {
         const TempDirectory out;
@@ -597,15 +606,8 @@ TEST(SequencePlayback, RefusesATargetThatIsOneOfItsSourcesBeforeWritingAnything)
     const TempDirectory folder;
     const AtomClip a = writeAtomClip(folder, 25, 1);
     const AtomClip b = writeAtomClip(folder, 25, 1);
-    Moravel::Composition edit{.name = L"Edit"};
-    edit.tracks.push_back(
-        {Moravel::TrackKind::Picture, 25, {playedClip(a.masterMob, 1, 0, 10), playedClip(b.masterMob, 1, 0, 25)}});
-    edit.tracks.push_back(
-        {Moravel::TrackKind::Sound,
-         48000,
-         {playedClip(a.masterMob, 2, 0, 10 * samplesPerFrame), playedClip(b.masterMob, 2, 0, 25 * samplesPerFrame)}});
     const std::string aaf = folder.file("edit.aaf");
-    saveCompositionAAF(aaf, {a.filelist.get(), b.filelist.get()}, edit);
+    saveTwoClipsAAF(aaf, a, 10, b, 25);
     // The map places the second clip's picture, whose file mob then has no locator.
     const MXF::SDK::Types::UMID32 mappedMob = b.filelist->tracks()[0].ownerMobID().umid();
     dropLocators(aaf, mappedMob);

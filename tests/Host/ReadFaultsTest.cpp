@@ -121,24 +121,9 @@ struct Case {
     Moment moment;
 };
 
-std::string showName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
-
 void PrintTo(const Case& faultCase, std::ostream* stream)
 {
     *stream << faultCase.name;
-}
-
-/// The files and folders below the folder, by their relative paths.
-std::vector<std::string> entriesIn(const std::string& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 /// A job of the case's target, set up in `out`, that reads the source that `input` sets up.
@@ -191,7 +176,7 @@ TEST_P(ReadFault, FailsTheJobWithTheSystemsReasonAndLeavesNothing)
         EXPECT_GT(disk.failures(), 0);
         job.reset();
     }
-    EXPECT_EQ(entriesIn(out.path()), std::vector<std::string>{});
+    EXPECT_EQ(entriesBelow(out.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ReadFault,
@@ -201,6 +186,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, ReadFault,
                                          Case{"OpAtomToOP1aAtTheLastByte", opAtomClip, toOp1a, Moment::AtTheLastByte},
                                          Case{"IMFToOP1aInTheMiddle", imfPackage, toOp1a, Moment::InTheMiddle},
                                          Case{"IMFToWaveAtTheLastByte", imfPackage, toWave, Moment::AtTheLastByte}),
-                         showName);
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -116,16 +116,6 @@ void PrintTo(const Case& faultCase, std::ostream* stream)
     *stream << faultCase.name;
 }
 
-/// The files and folders below the folder, by their relative paths.
-std::vector<std::string> entriesIn(const std::string& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 class WriteFault : public LibraryTest, public testing::WithParamInterface<Case> {
 protected:
     const ScopedFeature m_imf{Features::ENABLE_IMF};
@@ -206,7 +196,7 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
         left = {"edited.mxf"};
     if (faultCase.setUp == toOpAtomInAFolderOfTheHost)
         left = {"Clip01"};
-    EXPECT_EQ(entriesIn(folders.out.path()), left);
+    EXPECT_EQ(entriesBelow(folders.out.path()), left);
 }
 
 #define VANTREL_FAULT_CASES(format, setUp)                                                                             \
@@ -250,7 +240,7 @@ TEST_F(ReservedSpace, ADiskWithoutRoomForTheHeadersReserveFailsTheJobBeforeItsEs
     }
     // No more than the header's start: not one picture, which takes some 450 kB.
     EXPECT_LT(writtenWhenFull, 64u << 10);
-    EXPECT_EQ(entriesIn(folders.out.path()), std::vector<std::string>{});
+    EXPECT_EQ(entriesBelow(folders.out.path()), std::vector<std::string>{});
 }
 
 } // namespace

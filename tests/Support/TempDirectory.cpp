@@ -1,5 +1,6 @@
 #include "tests/Support/TempDirectory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,15 @@ void writeFile(const std::string& path, const std::string& bytes)
 {
     if (!std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes)).flush())
         throw std::runtime_error("Cannot write " + path);
+}
+
+std::vector<std::string> entriesBelow(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -21,5 +22,8 @@ private:
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+
+/// The files and folders below the folder, by their paths relative to it, in order.
+std::vector<std::string> entriesBelow(const std::string& folder);
 
 } // namespace TestSupport
