@@ -35,13 +35,17 @@ MutableBytes UnitOutput::allocateCopy(Bytes unit, std::size_t size)
 
 LaneLayout laneLayout(const TransformPlan& plan, unsigned threads)
 {
+    const auto instanceThreads = [&plan](unsigned perLane) {
+        return perLane * std::max(plan.instanceThreadsPerLaneThread, 1u) +
+               (perLane > 1 ? plan.extraInstanceThreads : 0);
+    };
     if (!plan.independentUnits)
-        return {1, threads};
+        return {1, threads, instanceThreads(threads)};
     unsigned offered = std::max(threads, 1u);
     if (plan.mostThreads != 0)
         offered = std::min(offered, plan.mostThreads);
     const unsigned perLane = std::clamp(plan.threadsPerInstance, 1u, offered);
-    return {(offered + perLane - 1) / perLane, perLane};
+    return {(offered + perLane - 1) / perLane, perLane, instanceThreads(perLane)};
 }
 
 } // namespace codecs

@@ -93,6 +93,10 @@ struct TransformPlan {
     /// that have run out of units, and a codec of one lane that waits for the last of its threads take a larger share
     /// of cores that other lanes keep busy.
     unsigned instanceThreadsPerLaneThread = 1;
+    /// Where a lane has several threads, the threads that its instance is given beyond those: for a codec whose
+    /// instance gives a unit back only after later ones and waits for the oldest before it takes the next, so that
+    /// its other threads, done with theirs, need not idle while that one is late.
+    unsigned extraInstanceThreads = 0;
     /// Once a unit for each lane is not yet processed, no further unit is taken while the input that such units still
     /// hold, those in a lane's hand included, takes this many bytes; so it may go beyond them by less than a unit.
     /// Counted in units alone, the lanes would keep as many pictures of 2160 lines waiting, four times the size, as of
@@ -105,10 +109,11 @@ struct TransformPlan {
     std::size_t mostWaitingOutputBytes = 0;
 };
 
-/// How many instances a stream runs on, and the threads of each.
+/// How many instances a stream runs on, the threads that each lane counts, and those that its instance is given.
 struct LaneLayout {
     unsigned lanes = 1;
     unsigned threadsPerLane = 1;
+    unsigned threadsPerInstance = 1;
     bool operator==(const LaneLayout&) const = default;
 };
 

@@ -80,7 +80,7 @@ private:
 
 Pipeline::Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider)
     : m_plan(std::move(plan)), m_threadsPerLane(laneLayout(m_plan, threads).threadsPerLane),
-      m_instanceThreads(m_threadsPerLane * std::max(m_plan.instanceThreadsPerLaneThread, 1u)),
+      m_instanceThreads(laneLayout(m_plan, threads).threadsPerInstance),
       m_givesBackLater(m_plan.independentUnits && m_threadsPerLane > 1), m_bits(bits), m_provider(std::move(provider)),
       m_lanes(laneLayout(m_plan, threads).lanes)
 {

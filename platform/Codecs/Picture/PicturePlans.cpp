@@ -18,6 +18,7 @@ struct EncoderThreads {
     unsigned perInstance;
     unsigned most;                             ///< As `TransformPlan::mostThreads`; 0 for as many as the CPUs.
     unsigned instanceThreadsPerLaneThread = 1; ///< As `TransformPlan`'s.
+    unsigned extraInstanceThreads = 0;         ///< As `TransformPlan`'s.
 };
 
 struct Coders {
@@ -55,13 +56,19 @@ EncoderThreads rowsOnTwoThreads(const CodedPictureFormat&)
 // of three were no slower. At 2160 lines x264 holds 150 MiB alone and 60 MiB for each further frame thread, so lanes
 // of one would take half as much again there too.
 //
+// x264 hands a lane's pictures to its frame threads in turn and takes the next only once the oldest is done, so where
+// that one is late, or has lost its core, the others finish theirs and wait; and the lanes' last pictures end apart.
+// Up to 1080 lines each x264 gets a frame thread more than its lane counts, twenty on fifteen cores, which the cores
+// share out: the threads that are not held up take the cores of those that are. Above 1080 lines a frame thread holds
+// some 90 MiB, and the lanes keep three.
+//
 // Every lane, and every frame thread of one, holds memory of its own, and more lanes hold more pictures in the queue.
 // No layout of more threads is sure to stay under 1.5 GiB, so on a machine of more CPUs the encoder keeps the layout
 // that it has on fifteen.
-EncoderThreads avcIntraThreads(const CodedPictureFormat&)
+EncoderThreads avcIntraThreads(const CodedPictureFormat& format)
 {
     constexpr unsigned frameThreads = 3, most = 15;
-    return {frameThreads, most};
+    return {frameThreads, most, 1, format.height > 1080 ? 0u : 1u};
 }
 
 // AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours
@@ -255,6 +262,7 @@ TransformPlan planPictureEncoding(const BufferFormat& source, const CodedPicture
         found.independentEncoding && found.encoderHistoryFree, threading.perInstance, "vt-pic-encode"};
     plan.mostThreads = threading.most;
     plan.instanceThreadsPerLaneThread = threading.instanceThreadsPerLaneThread;
+    plan.extraInstanceThreads = threading.extraInstanceThreads;
     // Coded pictures are small beside the pictures that the lanes are given: at 1080 lines some 35 of QvxHD HQ, two
     // more for each of fifteen lanes, which kept every lane at work behind the dear pictures of a 10 s transcode.
     plan.mostWaitingOutputBytes = std::size_t{32} << 20;

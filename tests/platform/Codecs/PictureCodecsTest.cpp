@@ -628,18 +628,19 @@ TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
 
 TEST(PictureEncoders, AvcIntraLanesHoldNoMoreOnAMachineOfManyCpusThanOnFifteen)
 {
-    // Each lane of x264, and each of its frame threads, holds tens of MiB: five lanes of three are what a transcode
-    // holds under 1.5 GiB at 1080 lines, and more CPUs must not take it further.
+    // Each lane of x264, and each of its frame threads, holds tens of MiB: five lanes of four frame threads are what
+    // a transcode holds under 1.5 GiB at 1080 lines, and more CPUs must not take it further. A lane of one thread
+    // gives each picture back at once, which a frame thread more would not.
     struct Case {
         unsigned cpus;
         unsigned height;
         LaneLayout layout;
     };
     constexpr Case cases[] = {
-        {1, 1080, {1, 1}},  {2, 1080, {1, 2}},  {4, 1080, {2, 3}},  {15, 1080, {5, 3}},
-        {16, 1080, {5, 3}}, {32, 1080, {5, 3}}, {64, 1080, {5, 3}}, {128, 1080, {5, 3}},
-        {1, 2160, {1, 1}},  {2, 2160, {1, 2}},  {4, 2160, {2, 3}},  {15, 2160, {5, 3}},
-        {16, 2160, {5, 3}}, {32, 2160, {5, 3}}, {64, 2160, {5, 3}}, {128, 2160, {5, 3}},
+        {1, 1080, {1, 1, 1}},  {2, 1080, {1, 2, 3}},  {4, 1080, {2, 3, 4}},  {15, 1080, {5, 3, 4}},
+        {16, 1080, {5, 3, 4}}, {32, 1080, {5, 3, 4}}, {64, 1080, {5, 3, 4}}, {128, 1080, {5, 3, 4}},
+        {1, 2160, {1, 1, 1}},  {2, 2160, {1, 2, 2}},  {4, 2160, {2, 3, 3}},  {15, 2160, {5, 3, 3}},
+        {16, 2160, {5, 3, 3}}, {32, 2160, {5, 3, 3}}, {64, 2160, {5, 3, 3}}, {128, 2160, {5, 3, 3}},
     };
     for (const Case& c : cases) {
         CodedPictureFormat format;
@@ -649,6 +650,8 @@ TEST(PictureEncoders, AvcIntraLanesHoldNoMoreOnAMachineOfManyCpusThanOnFifteen)
         const LaneLayout layout = laneLayout(planPictureEncoding({}, format), c.cpus);
         EXPECT_EQ(layout.lanes, c.layout.lanes) << c.cpus << " CPUs, " << c.height << " lines";
         EXPECT_EQ(layout.threadsPerLane, c.layout.threadsPerLane) << c.cpus << " CPUs, " << c.height << " lines";
+        EXPECT_EQ(layout.threadsPerInstance, c.layout.threadsPerInstance)
+            << c.cpus << " CPUs, " << c.height << " lines";
     }
 }
 
