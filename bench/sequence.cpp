@@ -17,19 +17,21 @@ namespace {
 
 namespace Moravel = Moravel14::Zuvo::Generic;
 
-constexpr const char* usage = R"(usage: sequence [--frames N] [--fillers] CLIP.aaf CUTS OUTPUT.aaf
+constexpr const char* usage = R"(usage: sequence [--frames N] [--fillers | --longer-fillers] CLIP.aaf CUTS OUTPUT.aaf
 
 Writes OUTPUT.aaf, which holds the master clip of CLIP.aaf and a composition of CUTS cuts of the same length that
 together play all of its whole cuts once, as the primary mob. Put it beside CLIP.aaf, whose media it names. Prints
 the length of a cut and the order in which the cuts of the clip are played. --frames N makes each cut N frames long
 and plays the clip's cuts of that length again, in the same order, where CUTS is more than the clip holds;
---fillers puts a filler as long as a cut after each cut.
+--fillers puts a filler as long as a cut after each cut, --longer-fillers one a frame longer after each cut than
+after the cut before, the first as long as a cut.
 )";
 
 struct Plan {
     std::int64_t cuts = 0;
     std::int64_t cutFrames = 0; ///< 0: the clip's length over the cuts
     bool fillers = false;
+    bool longerFillers = false; ///< Each filler a frame longer than the one before.
 };
 
 std::wstring wide(const std::string& text)
@@ -88,13 +90,16 @@ int run(const std::string& clipPath, const Plan& plan, const std::string& output
         }
         const std::int64_t unitsPerCut = cutFrames * perFrame.numerator();
         Moravel::Composition::Track track{kind, rate};
+        std::int64_t fillerUnits = unitsPerCut;
         for (const std::int64_t cut : order) {
             track.segments.push_back({.length = unitsPerCut,
                                       .sourceMobID = master.GetMobID(),
                                       .sourceMobSlotID = slot,
                                       .sourceStartTime = cut * unitsPerCut});
-            if (plan.fillers)
-                track.segments.push_back(Moravel::MediaSegment::filler(unitsPerCut));
+            if (plan.fillers || plan.longerFillers)
+                track.segments.push_back(Moravel::MediaSegment::filler(fillerUnits));
+            if (plan.longerFillers)
+                fillerUnits += perFrame.numerator();
         }
         sequence.tracks.push_back(std::move(track));
     }
@@ -123,6 +128,8 @@ int main(int argc, char** argv)
         const std::string option = argv[first];
         if (option == "--fillers")
             plan.fillers = true;
+        else if (option == "--longer-fillers")
+            plan.longerFillers = true;
         else if (option == "--frames" && first + 1 < argc)
             plan.cutFrames = std::atoll(argv[++first]);
         else

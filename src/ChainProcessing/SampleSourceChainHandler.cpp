@@ -17,6 +17,7 @@
 #include "EditList/EditListMediaSession.h"
 #include "EditList/TimelineSection.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
@@ -116,15 +117,17 @@ private:
 
 /// Counts the units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's thread.
 /// Asked to, it also notes the units of the clip, those that the track's source delivers, as long as they stay within
-/// the bytes that a composition keeps of its fillers.
+/// the bytes that a composition keeps of its fillers, and whether all of them are the first one over again.
 class CountingSink final : public DataIO::ElementUnitSink {
 public:
     explicit CountingSink(DataIO::ElementUnitSink_ptr sink) : m_sink(std::move(sink)) {}
 
-    void noteClip(std::uint64_t units)
+    /// `repeats`: whether the clip's units may all be one; it then keeps the first, whatever the bytes of the rest.
+    void noteClip(std::uint64_t units, bool repeats)
     {
         const std::lock_guard lock(m_mutex);
         m_clipUnits = units;
+        m_repeats = repeats;
     }
 
     void write(DataIO::ElementUnit&& elementUnit) override
@@ -150,11 +153,31 @@ public:
         return std::move(m_noted);
     }
 
+    /// The first of the clip's units, if there were two or more and every one was the first over again.
+    std::optional<DataIO::ElementUnit> takeRepeated()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_clipUnits || !m_repeats || *m_clipUnits < 2 || m_notedUnits < *m_clipUnits)
+            return std::nullopt;
+        m_repeats = false;
+        return std::move(m_first);
+    }
+
 private:
     void note(const DataIO::ElementUnit& unit)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_clipUnits || m_overflow || m_notedUnits >= *m_clipUnits)
+        if (!m_clipUnits || m_notedUnits >= *m_clipUnits)
+            return;
+        if (unit.empty())
+            m_repeats = false;
+        else if (m_notedUnits == 0)
+            m_first = unit.clone();
+        else if (m_repeats)
+            m_repeats = sameBytes(unit, m_first);
+        if (!unit.empty())
+            ++m_notedUnits;
+        if (m_overflow)
             return;
         m_notedBytes += unit.size();
         if (m_notedBytes > EditList::CodedFills::byteLimit) {
@@ -163,8 +186,15 @@ private:
             return;
         }
         m_noted.push_back(unit.empty() ? DataIO::ElementUnit() : unit.clone());
-        if (!unit.empty())
-            ++m_notedUnits;
+    }
+
+    static bool sameBytes(const DataIO::ElementUnit& unit, const DataIO::ElementUnit& other)
+    {
+        if (unit.size() != other.size())
+            return false;
+        const DataIO::Slice bytes = unit.contiguousBuffer();
+        const DataIO::Slice otherBytes = other.contiguousBuffer();
+        return std::ranges::equal(bytes.bytes(), otherBytes.bytes());
     }
 
     const DataIO::ElementUnitSink_ptr m_sink;
@@ -175,7 +205,34 @@ private:
     std::uint64_t m_notedUnits = 0;
     std::uint64_t m_notedBytes = 0;
     bool m_overflow = false;
+    bool m_repeats = false;
+    DataIO::ElementUnit m_first;
 };
+
+/// Whether every unit of fill that the inner chain codes into the track comes out as the first, however many a filler
+/// has: each comes from the same unit of fill, black or silence, and its coding carries nothing from the units before
+/// it. The picture encoders of these families code each picture alone, whichever lane takes it; those of D-10, JFIF
+/// and AVC-Intra start each picture's rate control from where the last left it, and long GOPs code groups. Sound of a
+/// whole number of samples a unit is the same silence in every unit.
+bool codesEachFillUnitAlone(const EssenceTrackInfo& track)
+{
+    constexpr PictureEssenceEncodingFamily alone[] = {
+        PICTUREESSENCEENCODINGFAMILY_UNCOMPRESSED, PICTUREESSENCEENCODINGFAMILY_VC3,
+        PICTUREESSENCEENCODINGFAMILY_PRORES,       PICTUREESSENCEENCODINGFAMILY_DV,
+        PICTUREESSENCEENCODINGFAMILY_J2K,          PICTUREESSENCEENCODINGFAMILY_ACES,
+        PICTUREESSENCEENCODINGFAMILY_QVX_UNCOMPRESSED,
+    };
+    if (const auto* picture = dynamic_cast<const PictureTrackInfo*>(&track))
+        return std::ranges::find(alone, PictureTrackInfoHandler::essenceEncodingFamily(*picture)) != std::end(alone);
+    if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track)) {
+        const auto& samples = sound->m_audioSamplingRate;
+        const auto& units = track.m_editRate;
+        const std::int64_t numerator = std::int64_t{samples.numerator()} * units.denominator();
+        const std::int64_t denominator = std::int64_t{samples.denominator()} * units.numerator();
+        return SoundTrackInfoHandler::isPCMAudio(*sound) && denominator > 0 && numerator % denominator == 0;
+    }
+    return false;
+}
 
 const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
 {
@@ -425,7 +482,8 @@ public:
                 const std::size_t mezzanine = *ref.m_mezzanineTrackIndex;
                 const auto counted = std::make_shared<CountingSink>(m_pushPullAdapters.at(mezzanine));
                 if (isFill())
-                    counted->noteClip(m_sliceSources.at(mezzanine)->units());
+                    counted->noteClip(m_sliceSources.at(mezzanine)->units(),
+                                      codesEachFillUnitAlone(*m_mezzanineFormat->m_tracks[mezzanine]));
                 m_countingSinks.emplace(mezzanine, counted);
                 m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, counted);
                 MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
@@ -440,17 +498,18 @@ public:
 
     // A filler like one coded before.
 
-    /// Whether every track of a filler has the units kept of one like it, which it then plays instead of coding them
-    /// again.
+    /// Whether every track of a filler has the units kept of one like it, or the unit that every filler of the track
+    /// repeats, which it then plays instead of coding them again.
     bool findCodedFill()
     {
         if (!isFill() || m_sliceSources.empty())
             return false;
         const EditList::CodedFills& fills = m_session.getContainer().codedFills();
         std::map<std::size_t, EditList::CodedFills::Units> found;
-        for (const auto& entry : m_sliceSources) {
-            const std::size_t mezzanine = entry.first;
+        for (const auto& [mezzanine, slice] : m_sliceSources) {
             std::optional<EditList::CodedFills::Units> units = fills.find(codedFillKey(mezzanine));
+            if (!units)
+                units = fills.findRepeated(mezzanine, slice->units());
             if (!units)
                 return false;
             found.emplace(mezzanine, std::move(*units));
@@ -483,7 +542,9 @@ public:
             return;
         EditList::CodedFills& fills = m_session.getContainer().codedFills();
         for (const auto& [mezzanine, sink] : m_countingSinks) {
-            if (std::optional<EditList::CodedFills::Units> units = sink->takeClip())
+            if (std::optional<DataIO::ElementUnit> unit = sink->takeRepeated())
+                fills.keepRepeated(mezzanine, std::move(*unit));
+            else if (std::optional<EditList::CodedFills::Units> units = sink->takeClip())
                 fills.keep(codedFillKey(mezzanine), std::move(*units));
         }
     }

@@ -36,10 +36,34 @@ void CodedFills::keep(const Key& key, Units units)
     m_bytes += bytes;
 }
 
+std::optional<CodedFills::Units> CodedFills::findRepeated(std::size_t track, std::uint64_t units) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_repeated.find(track);
+    if (found == m_repeated.end())
+        return std::nullopt;
+    Units copies;
+    copies.reserve(units);
+    for (std::uint64_t unit = 0; unit < units; ++unit)
+        copies.push_back(found->second.clone());
+    return copies;
+}
+
+void CodedFills::keepRepeated(std::size_t track, DataIO::ElementUnit unit)
+{
+    const std::uint64_t bytes = unit.size();
+    const std::lock_guard lock(m_mutex);
+    if (m_repeated.contains(track) || bytes > byteLimit - m_bytes)
+        return;
+    m_repeated.emplace(track, std::move(unit));
+    m_bytes += bytes;
+}
+
 void CodedFills::clear()
 {
     const std::lock_guard lock(m_mutex);
     m_fills.clear();
+    m_repeated.clear();
     m_bytes = 0;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/Probe.h"
@@ -265,6 +266,56 @@ TEST(SequencePlayback, PlaysAFillerLikeAnEarlierOneAsThatOneWasCoded)
     };
     const std::string fill(4 * samplesPerFrame * 2, '\0');
     EXPECT_EQ(streamBytes(played, 1), fill + soundOf(0, 11) + fill + soundOf(12, 11));
+}
+
+/// Fillers of different lengths of a format whose every picture is coded alone play the black picture and the silence
+/// of the first one coded, over and over, rather than each opening an encoder to code them again.
+TEST(SequencePlayback, PlaysFillersOfAnyLengthFromTheFirstCodedWithoutAnEncoderEach)
+{
+    const TempDirectory folder;
+    const AtomClip a = writeAtomClip(folder, 25, 1);
+    constexpr std::size_t fillers = 5, firstFill = 2, cut = 2;
+    Moravel::Composition edit{.name = L"Edit"};
+    edit.tracks.push_back({Moravel::TrackKind::Picture, 25, {}});
+    edit.tracks.push_back({Moravel::TrackKind::Sound, 48000, {}});
+    for (std::size_t index = 0; index < fillers; ++index) {
+        const std::int64_t fill = firstFill + index, start = cut * index;
+        edit.tracks[0].segments.push_back(Moravel::MediaSegment::filler(fill));
+        edit.tracks[0].segments.push_back(playedClip(a.masterMob, 1, start, cut));
+        edit.tracks[1].segments.push_back(Moravel::MediaSegment::filler(fill * samplesPerFrame));
+        edit.tracks[1].segments.push_back(
+            playedClip(a.masterMob, 2, start * samplesPerFrame, cut * samplesPerFrame));
+    }
+
+    const LogCapture log(LogCapture::Level::Info);
+    const std::string played = playedComposition(folder, a, edit);
+    std::size_t encoders = 0;
+    for (const std::wstring& line : log.lines())
+        encoders += line.find(L"Encoder transform driver is initialized") != std::wstring::npos;
+    EXPECT_GE(encoders, 1u);
+    EXPECT_LT(encoders, fillers) << "the fillers after the first that was coded open none";
+
+    const std::vector<std::string> pictures = streamPackets(played, 0);
+    const std::string sound = streamBytes(played, 1);
+    std::set<std::string> black;
+    std::size_t frame = 0;
+    for (std::size_t index = 0; index < fillers; ++index) {
+        const std::size_t fill = firstFill + index;
+        ASSERT_GE(pictures.size(), frame + fill + cut);
+        black.insert(pictures.begin() + static_cast<std::ptrdiff_t>(frame),
+                     pictures.begin() + static_cast<std::ptrdiff_t>(frame + fill));
+        EXPECT_TRUE(std::vector(pictures.begin() + static_cast<std::ptrdiff_t>(frame + fill),
+                                pictures.begin() + static_cast<std::ptrdiff_t>(frame + fill + cut)) ==
+                    std::vector(a.tracks[0].units.begin() + static_cast<std::ptrdiff_t>(cut * index),
+                                a.tracks[0].units.begin() + static_cast<std::ptrdiff_t>(cut * index + cut)))
+            << "cut " << index;
+        const std::size_t silence = frame * samplesPerFrame * 2;
+        EXPECT_EQ(sound.substr(silence, fill * samplesPerFrame * 2), std::string(fill * samplesPerFrame * 2, '\0'))
+            << "filler " << index;
+        frame += fill + cut;
+    }
+    EXPECT_EQ(pictures.size(), frame);
+    EXPECT_EQ(black.size(), 1u) << "one black picture in every filler";
 }
 
 /// Sound that outlasts the pictures is played whole, as an editor plays the composition, with black after the
