@@ -283,8 +283,7 @@ TEST(SequencePlayback, PlaysFillersOfAnyLengthFromTheFirstCodedWithoutAnEncoderE
         edit.tracks[0].segments.push_back(Moravel::MediaSegment::filler(fill));
         edit.tracks[0].segments.push_back(playedClip(a.masterMob, 1, start, cut));
         edit.tracks[1].segments.push_back(Moravel::MediaSegment::filler(fill * samplesPerFrame));
-        edit.tracks[1].segments.push_back(
-            playedClip(a.masterMob, 2, start * samplesPerFrame, cut * samplesPerFrame));
+        edit.tracks[1].segments.push_back(playedClip(a.masterMob, 2, start * samplesPerFrame, cut * samplesPerFrame));
     }
 
     const LogCapture log(LogCapture::Level::Info);
