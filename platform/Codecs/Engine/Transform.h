@@ -85,7 +85,8 @@ struct TransformPlan {
     /// For independent units, a bound on the threads offered to the lanes, however many are offered; 0 for no limit.
     /// The lanes take them `threadsPerInstance` at a time, the last rounded up to a whole instance's. It bounds the
     /// lanes' own threads, not their instances': each instance is given `instanceThreadsPerLaneThread` times the
-    /// threads of its lane. Each instance holds its own memory, which this bounds on a machine of many CPUs.
+    /// threads of its lane, and `extraInstanceThreads` more. Each instance holds its own memory, which this bounds on a
+    /// machine of many CPUs.
     unsigned mostThreads = 0;
     /// How many threads a lane's instance is given for each thread of the lane: more than one where the codec splits
     /// a unit among its threads, whatever their number, without changing what it makes of it. The lanes then hold

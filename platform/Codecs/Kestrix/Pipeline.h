@@ -29,15 +29,15 @@ struct StatusBits {
 /// or whose core is shared, holds back no other. Other transforms get one lane and all threads. A lane starts when it
 /// is first needed, and its instance ends with the stream. An instance that works on several threads gets as many of
 /// them, and there are fewer lanes; a plan may bound the threads of all lanes (`laneLayout`), and may give an instance
-/// more threads than its lane counts, for a codec that shares out the work of one unit. An instance may give each
-/// unit back later, and a unit that it gives goes to the oldest of its lane's that has none yet. Up to twice as many
-/// units as the lanes' threads are held, so that lanes go on while the oldest unit waits for its turn to leave, and
-/// where any free lane takes the next, more while what those that are done hold stays within the plan's bytes; but
-/// only a quarter more may be unprocessed, since those hold their input, which a transform may release once it has read
-/// it; and once one for each lane is unprocessed, no more is taken while the input that they still hold, in hand or
-/// waiting, takes the bytes that the plan allows, since large pictures would otherwise take as many units' room as
-/// small ones. Abandoned, or as it ends, it begins no unit any more, and
-/// each lane ends its instance as soon as its unit in hand is done.
+/// more threads than its lane counts, for a codec that shares out the work of one unit or that works on several units
+/// at once and waits for the oldest. An instance may give each unit back later, and a unit that it gives goes to the
+/// oldest of its lane's that has none yet. Up to twice as many units as the lanes' threads are held, so that lanes go
+/// on while the oldest unit waits for its turn to leave, and where any free lane takes the next, more while what those
+/// that are done hold stays within the plan's bytes; but only a quarter more may be unprocessed, since those hold their
+/// input, which a transform may release once it has read it; and once one for each lane is unprocessed, no more is
+/// taken while the input that they still hold, in hand or waiting, takes the bytes that the plan allows, since large
+/// pictures would otherwise take as many units' room as small ones. Abandoned, or as it ends, it begins no unit any
+/// more, and each lane ends its instance as soon as its unit in hand is done.
 class Pipeline {
 public:
     Pipeline(TransformPlan plan, unsigned threads, StatusBits bits, NIBPtr<IKXBufferProvider> provider);
