@@ -5,15 +5,34 @@
 #include <Vantrel/IWarning.h>
 #include <Vantrel/KivInitializer.h>
 #include <Vantrel/Library.h>
-
-#include <log4cplus/consoleappender.h>
+#include <Vantrel/ModulePath.h>
 
 #include <algorithm>
 #include <csignal>
+#include <dlfcn.h>
 #include <iostream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace Example {
+
+namespace {
+
+/// Beside the library, by its whole path: a sanitizer's dlopen, in place of the host's, would look for a bare name
+/// along its own run path. Kept open until the process ends, as log4cplus must be.
+void initializeWithConsoleLog()
+{
+    const std::string path = narrow(Vantrel::Utilities::GlobalUtils::modulePath()) + "/libexample-console-log.so";
+    void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        throw std::runtime_error(std::string("--verbose needs the log's module: ") + dlerror());
+    const auto initialize = reinterpret_cast<void (*)()>(dlsym(module, "exampleInitializeWithConsoleLog"));
+    if (!initialize)
+        throw std::runtime_error(std::string("--verbose needs the log's module: ") + dlerror());
+    initialize();
+}
+
+} // namespace
 
 Library::Library(const CommandLine& commandLine)
 {
@@ -21,13 +40,10 @@ Library::Library(const CommandLine& commandLine)
     // write fails with EFBIG, and the job fails saying so and removes what it made.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        if (commandLine.has("--verbose")) {
-            const log4cplus::SharedAppenderPtr appender(new log4cplus::ConsoleAppender(/*logToStdErr=*/true));
-            appender->setThreshold(log4cplus::INFO_LOG_LEVEL);
-            Vantrel::initializeWithLogger(appender);
-        } else {
+        if (commandLine.has("--verbose"))
+            initializeWithConsoleLog();
+        else
             Vantrel::initialize();
-        }
         if (commandLine.has("--settings"))
             Vantrel::Utilities::KivInitializer::getInstance().initializeSettings(
                 location(commandLine.value("--settings")));

@@ -118,32 +118,38 @@ TEST(Convert, ListsWhatAFailedJobKeptAndNothingWhereItKeptNothing)
     }
 }
 
-/// The library copied into `folder`, with those of its modules that are not `left` beside it, so that the loader finds
-/// it before the one of the build folder.
+/// The library copied into `folder`, with those of its modules that are not `left` beside it, and the examples' log
+/// module, so that the loader finds it before the one of the build folder.
 void copyLibraryWithout(const TempDirectory& folder, const std::string& left)
 {
     std::filesystem::copy_file(examples + "/../libvantrel.so.1", folder.file("libvantrel.so.1"));
-    for (const std::string module : {"libvantrel-xml.so.1", "libvantrel-xslt.so.1", "libvantrel-log.so.1"})
+    for (const std::string module :
+         {"libvantrel-xml.so.1", "libvantrel-xslt.so.1", "libvantrel-log.so.1", "libexample-console-log.so"})
         if (module != left)
             std::filesystem::create_symlink(examples + "/../" + module, folder.file(module));
 }
 
-TEST(Describe, SaysSoWhenAModuleOfTheLibraryIsMissing)
+TEST(Examples, SaySoWhenAModuleOfTheLibraryIsMissing)
 {
-    // describe links log4cplus, so the library opens its logging module as it starts.
+    // convert --verbose hands the library an appender, so the library opens its logging module as it starts.
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
     const struct {
         std::string module;
+        std::string command;
         std::string error;
     } cases[] = {
-        {"libvantrel-xml.so.1", "error: The XML parser cannot start: The XML parser "},
-        {"libvantrel-log.so.1", "error: log4cplus cannot be had for the library's log: The logging module "},
+        {"libvantrel-xml.so.1", "describe", "error: The XML parser cannot start: The XML parser "},
+        {"libvantrel-log.so.1", "convert --verbose",
+         "error: log4cplus cannot be had for the library's log: The logging module "},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.module);
         const TempDirectory folder;
         copyLibraryWithout(folder, row.module);
-        const Outcome outcome = runExample("describe", shellQuoted(clip), "LD_LIBRARY_PATH=" + folder.path() + " ");
+        const std::string example = row.command.substr(0, row.command.find(' '));
+        const std::string arguments = row.command.substr(example.size()) + " " + shellQuoted(clip) +
+                                      (example == "convert" ? " " + folder.file("out.mxf") : "");
+        const Outcome outcome = runExample(example, arguments, "LD_LIBRARY_PATH=" + folder.path() + " ");
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, "");
         EXPECT_THAT(outcome.err, StartsWith(row.error + folder.file(row.module) + " cannot be opened: "));
@@ -483,19 +489,19 @@ TEST(Convert, FailsWithOneMessageAndStatus1)
 
 TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
 {
-    // The logging library takes the first threads as it loads; then the hosts' own and the library's come in turn:
-    // convert's thread that waits for Ctrl-C, the library's first, and pull's readers, which it starts from a
-    // listener that the library calls.
+    // The hosts' own threads and the library's come in turn: convert's thread that waits for Ctrl-C, the library's
+    // first, and pull's readers, which it starts from a listener that the library calls. Without "--verbose" the
+    // hosts load no logging library, which would take the first four.
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
     const struct {
         const char* example;
         const char* arguments;
         unsigned allowed;
     } cases[] = {
-        {"convert", "--to wave", 4},
-        {"convert", "--to wave", 5},
-        {"pull", "", 5},
-        {"pull", "", 6},
+        {"convert", "--to wave", 0},
+        {"convert", "--to wave", 1},
+        {"pull", "", 1},
+        {"pull", "", 2},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.example << " with " << row.allowed << " threads");
@@ -912,8 +918,9 @@ TEST(Examples, OpenTheCodecLibrariesOnlyForAJobThatCodes)
 
 /// Xalan, libgsf, libcurl and libcrypto, with the libraries behind them, cost every process some milliseconds of
 /// loading, so the library opens each when a job first needs it: a rewrap needs none, a description applies a
-/// stylesheet, an OP-Atom clip gets its AAF, a compound file, and a clip read over FTP needs libcurl.
-TEST(Examples, OpenTheXMLStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobsThatUseThem)
+/// stylesheet, an OP-Atom clip gets its AAF, a compound file, and a clip read over FTP needs libcurl. The hosts load
+/// log4cplus, which starts four threads as it is loaded, only for "--verbose" (the cancel of convert logs so).
+TEST(Examples, OpenTheXMLStylesheetCompoundFileNetworkAndLogLibrariesOnlyForTheJobsThatUseThem)
 {
     const TempDirectory folder;
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 5, .channels = 2});
@@ -947,6 +954,9 @@ TEST(Examples, OpenTheXMLStylesheetCompoundFileAndNetworkLibrariesOnlyForTheJobs
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.writesACompoundFile) << library;
         for (const char* library : {"file=libcurl.so", "file=libssl.so"})
             EXPECT_EQ(outcome.err.find(library) != std::string::npos, job.talksToAServer) << library;
+        // The library looks whether the host has loaded log4cplus, which the loader reports too, but starts none of it.
+        EXPECT_THAT(outcome.err, Not(testing::ContainsRegex("calling init: [^\n]*liblog4cplus"))) << "log4cplus";
+        EXPECT_THAT(outcome.err, Not(HasSubstr("libvantrel-log.so"))) << "the library's logging module";
         // Only the hashes of an IMF package need libcrypto, though the XML parser's and the network's libraries
         // may bring it along.
         if (!job.readsOrWritesXML && !job.talksToAServer) {

@@ -70,7 +70,7 @@ find_package(Vantrel ${WANTED} REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(Log4cplus REQUIRED IMPORTED_TARGET log4cplus)
 
-add_executable(describe ${EXAMPLES}/describe.cpp ${EXAMPLES}/CommandLine.cpp ${EXAMPLES}/ConsoleHost.cpp)
+add_executable(describe ${EXAMPLES}/describe.cpp ${EXAMPLES}/CommandLine.cpp ${EXAMPLES}/ConsoleHost.cpp HostLog.cpp)
 target_link_libraries(describe PRIVATE Vantrel::Vantrel PkgConfig::Log4cplus)
 
 get_target_property(include Vantrel::Vantrel INTERFACE_INCLUDE_DIRECTORIES)
@@ -86,10 +86,17 @@ target_compile_options(headers PRIVATE -Wall -Wextra -Werror)
 set_target_properties(headers PROPERTIES NO_SYSTEM_FROM_IMPORTED ON)
 )";
 
+/// A host's own use of log4cplus, beside the example's sources: the example loads log4cplus only for a log that its
+/// user asks for, and a host that has it makes the library open its logging module as it starts.
+constexpr const char* hostLog = R"(#include <log4cplus/logger.h>
+const log4cplus::Logger hostLogger = log4cplus::Logger::getInstance("Host");
+)";
+
 /// Configures the host project against the copy, asking for the given version; gives cmake's exit status and output.
 CommandResult configureHost(const InstalledCopy& copy, const TempDirectory& host, const std::string& wanted)
 {
     writeFile(host.file("CMakeLists.txt"), hostProject);
+    writeFile(host.file("HostLog.cpp"), hostLog);
     return runCommand(
         shellQuoted(VANTREL_CMAKE) + " -G " + shellQuoted(VANTREL_GENERATOR) + " -S " + shellQuoted(host.path()) +
         " -B " + shellQuoted(host.file("build")) + " -DCMAKE_CXX_COMPILER=" + shellQuoted(VANTREL_CXX) +
@@ -213,6 +220,8 @@ TEST(InstalledCopy, BuildsTheDescribeExampleThroughPkgConfig)
     std::string sources;
     for (const char* source : {"describe.cpp", "CommandLine.cpp", "ConsoleHost.cpp"})
         sources += " " + shellQuoted(examples + "/" + source);
+    writeFile(host.file("HostLog.cpp"), hostLog);
+    sources += " " + shellQuoted(host.file("HostLog.cpp"));
     outputOf(shellQuoted(VANTREL_CXX) + " -std=c++20 " + hostFlags + sources + " -o " + shellQuoted(describe) + " $(" +
              copy.pkgConfig("--cflags --libs vantrel log4cplus") + ") 2>&1");
 
