@@ -427,16 +427,15 @@ TEST(EditListSource, DropsTheTracksWithoutASinkFromTheEditListAndPlaysTheOthers)
 /// Pictures and sound of four frames, whose sound counts samples as a package's does, played by the processor alone;
 /// the sound may be cut into clips at any sample.
 struct SampleCountingSound {
-    /// One clip of sound, or two.
-    explicit SampleCountingSound(std::vector<Rational64> soundClips = {{4, 25}})
+    /// Each clip of sound plays the source's sound from its start.
+    explicit SampleCountingSound(const std::vector<Rational64>& soundClips = {{4, 25}})
     {
         const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
         const auto source = std::make_shared<FileEditSource>(file, L"0a");
         const Rational32 rate(25, 1);
-        const EditTrack_ptr sound =
-            soundClips.size() == 1
-                ? trackOf(2, rate, {clipOf(source, 1, 0, soundClips[0])})
-                : trackOf(2, rate, {clipOf(source, 1, 0, soundClips[0]), clipOf(source, 1, 0, soundClips[1])});
+        const EditTrack_ptr sound = trackOf(2, rate, {});
+        for (const Rational64& length : soundClips)
+            sound->appendClip(clipOf(source, 1, 0, length));
         playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}), sound}), {source});
         EditListReadingObjectsContainer& container = playback.session->getContainer();
         const AssetInfo_ptr mezzanine = container.mezzanineFormat()->clone();
@@ -501,6 +500,27 @@ TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReached)
         EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), std::uint64_t{0}), frames * 1920);
         EXPECT_TRUE(only.harness->output(1).closed());
     }
+}
+
+TEST(EditListSource, ACancelCountsTheFramesOfATrackThatHadEnded)
+{
+    // Sound in short clips comes a clip's end at a time, so the pictures can all have been read, and their track
+    // ended, while the sound is still in its first frame: the stop must not end the sound after that one frame.
+    std::vector<Rational64> clips(12, Rational64{160, 48000});
+    clips.push_back({3, 25});
+    SampleCountingSound only(clips);
+    while (!only.harness->output(0).closed())
+        ASSERT_TRUE(only.harness->step());
+    const std::vector<std::uint64_t> before = only.runs();
+    ASSERT_LT(std::accumulate(before.begin(), before.end(), std::uint64_t{0}), 1920u)
+        << "the sound had passed the first frame";
+    only.processor->attemptToStopBetweenEditUnits();
+    only.harness->run();
+
+    EXPECT_EQ(only.harness->output(0).units().size(), 4u);
+    const std::vector<std::uint64_t> runs = only.runs();
+    EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), std::uint64_t{0}), 4u * 1920);
+    EXPECT_TRUE(only.harness->output(1).closed());
 }
 
 TEST(EditListSource, RefusesWhatItCannotDo)
