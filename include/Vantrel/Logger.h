@@ -21,8 +21,9 @@ namespace Vantrel::Utilities {
 /// Connects the library's log to the log4cplus logger "Vantrel", in UTF-8. Levels and layouts are the host's to set.
 ///
 /// Where the process has log4cplus as it is created, it keeps every event from then until the first appender is
-/// plugged, which receives them; otherwise it ties the log to log4cplus when the host first plugs an appender or asks
-/// for the logger. Those calls throw `IOError` where the library's logging module cannot be opened.
+/// plugged, which receives them (`Vantrel::initialize` plugs one that drops them at its end); otherwise it ties the
+/// log to log4cplus when the host first plugs an appender or asks for the logger, and keeps no event: each goes to
+/// the appenders of its moment. Those calls throw `IOError` where the library's logging module cannot be opened.
 /// `Vantrel::initialize` creates it and `Vantrel::uninitialize` destroys it; neither step takes a lock. In between,
 /// any thread may plug and remove appenders and ask for the logger.
 class VANTREL_API Logger : public Core::PublicAllocation {

@@ -55,16 +55,21 @@ struct Logger::Impl {
     std::unique_ptr<LogModule::EventCache> cache;
     Kiv::Log::Sink previousSink;
 
-    /// From here every event is kept until the first appender is plugged.
-    void open(const LogModule::Operations& log)
+    /// Ties the log to log4cplus. Where that happens as the logger is created, the start-up to come is kept until
+    /// the first appender is plugged, which start-up itself does at its end where the host gave none. Where
+    /// log4cplus arrived later, start-up has passed and its lines are gone: a cache then would keep every line for
+    /// as long as the host reads the log through log4cplus alone and plugs nothing.
+    void open(const LogModule::Operations& log, bool keepStartUp)
     {
         if (library)
             return;
         library = &log.logger(g_loggerName);
         imf = &log.logger(StringHelper::toUTF8Lossy(::IMF::SDK::loggerName()));
         g_library.store(library, std::memory_order_release);
-        cache = log.eventCache(g_cacheLogAppenderName);
-        attach(cache->shared());
+        if (keepStartUp) {
+            cache = log.eventCache(g_cacheLogAppenderName);
+            attach(cache->shared());
+        }
         previousSink = Kiv::Log::setSink({sinkWrite, Kiv::Log::Level::Trace, sinkAccepts});
     }
 
@@ -100,7 +105,7 @@ Logger::Logger() : m_impl(std::make_unique<Impl>())
     // Without log4cplus in the process no host has an appender for the library yet; one that loads log4cplus later
     // ties the library's log to it by plugging an appender or asking for the logger.
     if (const LogModule::Operations* log = openLog4cplusWhereLoaded(g_purpose))
-        m_impl->open(*log);
+        m_impl->open(*log, true);
 }
 
 Logger::~Logger()
@@ -135,7 +140,7 @@ log4cplus::Logger& Logger::getLogger()
 {
     const LogModule::Operations& log = openLog4cplus(g_purpose);
     const std::lock_guard lock(m_impl->mutex);
-    m_impl->open(log);
+    m_impl->open(log, false);
     return m_impl->library->logger();
 }
 
@@ -145,7 +150,7 @@ void Logger::plugAppender(const log4cplus::SharedAppenderPtr& appender)
         return;
     const LogModule::Operations& log = openLog4cplus(g_purpose);
     std::unique_lock lock(m_impl->mutex);
-    m_impl->open(log);
+    m_impl->open(log, false);
     const std::unique_ptr<LogModule::EventCache> earlier = m_impl->plug(appender);
     lock.unlock();
     if (earlier)

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -179,6 +180,26 @@ TEST(StartUpOfAHost, AtItsLimitOfThreadsFailsTheJobNamingTheThreadRatherThanEndi
             EXPECT_EQ(pictureChecksums(target), pictureChecksums(clip));
         }
     }
+}
+
+TEST(StartUpOfAHost, ThatLoadsLog4cplusAfterTheStartAndReadsTheLogThroughItAloneLeavesNoLineKept)
+{
+    // The host's plug-in brings log4cplus and gives the library's logger an appender through log4cplus, asking the
+    // library only for the logger. A cache of the lines for a first appender to be plugged grew with the log for as
+    // long as the host ran; such an appender, plugged after the job, was handed every line of it.
+    using namespace TestSupport;
+    const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 6, .channels = 2});
+    const TempDirectory folder;
+    const CommandResult result = runCommand(VANTREL_BARE_HOST " --late-log " + shellQuoted(clip) + " " +
+                                                shellQuoted(folder.file("out.mxf")) + " 2>&1",
+                                            std::chrono::seconds(120));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    long read = 0;
+    long handedOn = -1;
+    ASSERT_EQ(std::sscanf(result.output.c_str(), "read %ld, handed on %ld", &read, &handedOn), 2) << result.output;
+    EXPECT_GT(read, 10) << "the reader had no lines of the job";
+    EXPECT_EQ(handedOn, 0);
+    expectPlayableMxf(folder.file("out.mxf"));
 }
 
 TEST(StartUpOfAHost, ThatTurnsOnThePerformanceLogsAtItsLimitOfThreadsIsToldSoRatherThanEnded)
