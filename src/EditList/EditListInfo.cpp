@@ -10,7 +10,10 @@
 #include "Model/Comparison/ComparisonTools.h"
 #include "Utilities/SchemaHelper.h"
 
+#include <cwctype>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace Vantrel::EditList {
 
@@ -21,6 +24,25 @@ using Kiv::XML::XMLManager;
 using Utilities::SchemaHelper;
 
 constexpr const wchar_t* rootName = L"EditListInfo";
+
+/// The start of a document that a message names, with its runs of white space as one space, and its length where it
+/// goes on: a host's edit list may run to megabytes, and the parser's reason gives the place that matters.
+std::wstring openingOf(std::string_view document)
+{
+    constexpr std::size_t shown = 100;
+    const std::wstring text = Kiv::Utilities::StringHelper::fromUTF8Lossy(document);
+    std::wstring opening;
+    std::size_t next = 0;
+    for (; next < text.size() && opening.size() < shown; ++next) {
+        if (!std::iswspace(text[next]))
+            opening += text[next];
+        else if (!opening.empty() && opening.back() != L' ')
+            opening += L' ';
+    }
+    if (next < text.size())
+        opening += L"... (" + std::to_wstring(document.size()) + L" bytes)";
+    return opening;
+}
 
 } // namespace
 
@@ -68,12 +90,13 @@ void EditListInfo::load(const xercesc::DOMElement& element)
 
 void EditListInfo::load(const unsigned char* data, std::size_t size)
 {
+    std::wstring failure;
     const Kiv::XML::DOMDocument_ptr document =
-        XMLManager::loadFromMemory(data, size, SchemaHelper::editListInfoSchemaDescriptors());
+        XMLManager::loadFromMemory(data, size, SchemaHelper::editListInfoSchemaDescriptors(), &failure);
     if (!document) {
         const std::string_view text = data ? std::string_view(reinterpret_cast<const char*>(data), size) : "";
-        KIV_THROW(IOError, L"Failed to load EditListInfo from the following xml: "
-                               << Kiv::Utilities::StringHelper::fromUTF8Lossy(text) << L".");
+        KIV_THROW(IOError,
+                  L"Failed to load EditListInfo from the following xml: " << openingOf(text) << L". " << failure);
     }
     const xercesc::DOMElement* root = documentElement(*document);
     if (!root)

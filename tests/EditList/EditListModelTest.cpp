@@ -2,6 +2,7 @@
 #include "EditList/EditListInfo.h"
 #include "EditList/EditTrack.h"
 #include "EditList/XMLLoadedEditSource.h"
+#include "Kiv/Utilities/StringHelperExtension.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLUtils.h"
 #include "Model/AssetInfo.h"
@@ -178,6 +179,34 @@ TEST(EditListDocument, AppendsToWhatTheListHolds)
     EditListInfo_ptr editList = sampleEditList();
     loadUnvalidated(*editList, textOf(sampleEditList()->editListInfoXML()));
     EXPECT_EQ(editList->tracksCount(), 4u);
+}
+
+TEST(EditListDocument, ADocumentThatFailsItsSchemaIsRefusedWithTheReasonAndItsPlace)
+{
+    // The refusal repeated the whole document, which may be long, and not why it was refused.
+    const std::string valid = documentWithClip("<SourceTrackIndex>0</SourceTrackIndex>");
+    const struct {
+        std::string document;
+        std::string reason;
+    } cases[] = {
+        {std::regex_replace(valid, std::regex("<TrackID>1<"), "<TrackID>one<"), ".*'one'.* \\(line:3, col:[0-9]+\\)"},
+        {std::regex_replace(valid, std::regex(R"(<StartTimeCode>[\s\S]*</StartTimeCode>)"), ""),
+         ".*StartTimeCode.* \\(line:10, col:[0-9]+\\)"},
+        {valid.substr(0, valid.find("<Length>")), ".*'EditClip'.* \\(line:7, col:[0-9]+\\)"},
+    };
+    for (const auto& [document, reason] : cases) {
+        SCOPED_TRACE(document);
+        try {
+            loadedFrom(document);
+            ADD_FAILURE() << "The document was taken.";
+        } catch (const IOError& refusal) {
+            const std::string message = Kiv::Utilities::StringHelper::wstringToString(refusal.message());
+            EXPECT_THAT(message, testing::MatchesRegex("Failed to load EditListInfo from the following xml: "
+                                                       "<EditListInfo xmlns=\"urn:ZUVO:Vantrel:EditListInfo\" [^<]* "
+                                                       "\\([0-9,]+ bytes\\)\\. " +
+                                                       reason + "\\."));
+        }
+    }
 }
 
 TEST(EditListDocument, RefusesWhatItCannotRead)
