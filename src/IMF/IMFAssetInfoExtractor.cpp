@@ -137,7 +137,7 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
 
         if (const InputMediaCut_ptr cut = session.jobDefinition().cutInfo()) {
             Core::TimeRange range(*cut, true);
-            range.align(toRational32(cpl.editRate(), compositionPlaylist));
+            range.align(compositionRateOf(cpl));
             editList->trim(range.start(), range.length());
         }
         container.setEditListInfo(editList);

@@ -94,22 +94,37 @@ private:
     MediaSessionInternal_ptr m_session;
 };
 
-} // namespace
-
-Rational32 toRational32(const SDK::Types::Rational& rate, const std::wstring& owner)
+/// A rate of a document as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with the
+/// sign on the numerator, and above zero; `InvalidCast` or `InvalidValue` otherwise, naming the part or the value and
+/// the owner of the EditRate, an element of the kind `kind` (the CompositionPlaylist, a Resource) whose Id is `id`.
+/// `checked` names the kind as the refusal of a rate that is not above zero does.
+Rational32 positiveRate(const SDK::Types::Rational& rate, const wchar_t* checked, const wchar_t* kind,
+                        const std::wstring& id)
 {
     // Parts beyond the largest signed value would change sign as 32-bit values, so they are refused with the rest.
     constexpr std::int64_t largest = INT32_MAX;
     const auto check = [&](std::int64_t part, const wchar_t* name) {
         if (part < 0 || part > largest) {
             KIV_THROW(InvalidCast, L"Type size exceeded when converting signed to unsigned value: the "
-                                       << name << L" " << part << L" of the EditRate of " << owner
-                                       << L" lies outside 0 to " << largest << L".");
+                                       << name << L" " << part << L" of the EditRate of the " << kind << L" '" << id
+                                       << L"' lies outside 0 to " << largest << L".");
         }
     };
     check(rate.numerator(), L"numerator");
     check(rate.denominator(), L"denominator");
-    return Rational32(static_cast<std::int32_t>(rate.numerator()), static_cast<std::int32_t>(rate.denominator()));
+    const Rational32 converted(static_cast<std::int32_t>(rate.numerator()),
+                               static_cast<std::int32_t>(rate.denominator()));
+    KIV_REQUIRE(converted > 0, InvalidValue,
+                checked << L"'s EditRate shall be greater than 0. The " << kind << L" '" << id << L"' gives "
+                        << converted << L".");
+    return converted;
+}
+
+} // namespace
+
+Rational32 compositionRateOf(const CPL::CompositionPlaylist& cpl)
+{
+    return positiveRate(cpl.editRate(), L"CompositionPlaylist", L"CompositionPlaylist", cpl.id().urn());
 }
 
 EditList::EditListInfo_ptr
@@ -129,6 +144,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
     const auto segment = cpl.segment(0);
     KIV_REQUIRE(segment->sequenceCount() > 0, InvalidStructure,
                 L"CompositionPlaylist Segment shall have at least 1 Sequence.");
+    const Rational32 compositionRate = compositionRateOf(cpl);
     EditList::EditListSessionManager& sessions = container.sourceSessionManager();
     for (std::size_t s = 0; s < segment->sequenceCount(); ++s) {
         const auto sequence = segment->sequence(s);
@@ -136,7 +152,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             KIV_THROW(InvalidElement, L"IMFAssetInfoExtractor only supports Sequences of MAIN_IMAGE, MAIN_AUDIO or "
                                       L"ANCILLARY_DATA type.");
         const auto track = std::make_shared<EditList::EditTrack>();
-        track->setEditRate(toRational32(cpl.editRate(), compositionPlaylist));
+        track->setEditRate(compositionRate);
 
         for (std::size_t r = 0; r < sequence->resourceCount(); ++r) {
             const auto clip = std::make_shared<EditList::EditClip>();
@@ -149,13 +165,10 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                         L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1. The Resource '"
                             << trackFileResource->id().urn() << L"' gives "
                             << (trackFileResource->repeatCount() ? *trackFileResource->repeatCount() : 1) << L".");
-            const Rational32 resourceEditRate =
-                trackFileResource->editRate() ? toRational32(*trackFileResource->editRate(),
-                                                             L"the Resource '" + trackFileResource->id().urn() + L"'")
-                                              : track->editRate();
-            KIV_REQUIRE(resourceEditRate > 0, InvalidValue,
-                        L"TrackFileResource's EditRate shall be greater than 0. The Resource '"
-                            << trackFileResource->id().urn() << L"' gives " << resourceEditRate << L".");
+            const Rational32 resourceEditRate = trackFileResource->editRate()
+                                                    ? positiveRate(*trackFileResource->editRate(), L"TrackFileResource",
+                                                                   L"Resource", trackFileResource->id().urn())
+                                                    : compositionRate;
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
             clip->setLength(Core::convertUnitsToSeconds(trackFileResource->intrinsicDuration(), resourceEditRate));
 

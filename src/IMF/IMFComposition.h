@@ -31,12 +31,10 @@ struct PackageAssetMap {
 /// One per media file path of the input, in its order.
 using AssetMaps = std::vector<PackageAssetMap>;
 
-/// A rate of a document as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with the
-/// sign on the numerator; `InvalidCast` otherwise, naming the part, its value and the owner of the EditRate, such as
-/// `compositionPlaylist`.
-MXF::SDK::Templates::Rational32 toRational32(const ::IMF::SDK::Types::Rational& rate, const std::wstring& owner);
-
-inline constexpr const wchar_t* compositionPlaylist = L"the CompositionPlaylist";
+/// The composition's EditRate as the edit list holds it: each part from 0 to the largest 32-bit value, reduced, with
+/// the sign on the numerator, and above zero. `InvalidCast` or `InvalidValue` otherwise, naming the composition and
+/// the value, as a resource's rate is refused.
+MXF::SDK::Templates::Rational32 compositionRateOf(const ::IMF::SDK::Metadata::CPL::CompositionPlaylist& cpl);
 
 class IMFAssetInfoExtractor::Impl {
 public:

@@ -361,11 +361,21 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
     throwsFor(Package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration><RepeatCount>2</RepeatCount>")),
               L"Vantrel doesn't support TrackFileResource having RepeatCount other than 1.");
     throwsFor(Package(Package::resource("<EditRate>0 1</EditRate><IntrinsicDuration>4</IntrinsicDuration>")),
-              L"TrackFileResource's EditRate shall be greater than 0.");
+              L"TrackFileResource's EditRate shall be greater than 0. The Resource "
+              L"'urn:uuid:00000000-0000-4000-8000-0000000000c1' gives 0/1.");
+    // A composition at 0/1 was taken where its resources had rates of their own, and named as a resource's fault
+    // where they had not.
+    const std::string ownRate = Package::resource("<EditRate>24 1</EditRate><IntrinsicDuration>4</IntrinsicDuration>");
+    for (const std::string& resource : {good, ownRate})
+        throwsFor(Package(resource, "", "0 1"), L"CompositionPlaylist's EditRate shall be greater than 0. The "
+                                                L"CompositionPlaylist 'urn:uuid:00000000-0000-4000-8000-000000000001' "
+                                                L"gives 0/1.");
     const std::wstring exceeded = L"Type size exceeded when converting signed to unsigned value: the ";
     throwsFor(Package(good, "", "4294967296 1"),
-              exceeded + L"numerator 4294967296 of the EditRate of the CompositionPlaylist lies outside 0 to "
-                         L"2147483647.");
+              exceeded + L"numerator 4294967296 of the EditRate of the CompositionPlaylist "
+                         L"'urn:uuid:00000000-0000-4000-8000-000000000001' lies outside 0 to 2147483647.");
+    throwsFor(Package(good, "", "-24 1"), exceeded + L"numerator -24 of the EditRate of the CompositionPlaylist "
+                                                     L"'urn:uuid:00000000-0000-4000-8000-000000000001' lies outside");
     throwsFor(Package(Package::resource("<EditRate>24 2147483648</EditRate><IntrinsicDuration>4</IntrinsicDuration>")),
               exceeded + L"denominator 2147483648 of the EditRate of the Resource "
                          L"'urn:uuid:00000000-0000-4000-8000-0000000000c1' lies outside 0 to 2147483647.");
