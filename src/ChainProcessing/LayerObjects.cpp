@@ -3,6 +3,7 @@
 #include "ChainProcessing/ChainHelper.h"
 #include "DataIO/IdealPPASize.h"
 #include "DataIO/PushPullAdapter.h"
+#include "Handlers/PictureTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Model/EssenceTrackInfo.h"
 #include "Processors/PushPushProcessor.h"
@@ -53,6 +54,10 @@ DataIO::PushPullAdapter_ptr LayerObjects::connectUpstreamProcessorToPpa(Processo
                                                              static_cast<std::int32_t>(track->m_trackID));
     adapter->setFollowsMemoryProfile(track->m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_SOUND &&
                                      track->m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_DATA);
+    // An uncompressed picture may be larger than the first lead, and the lanes of an encoder take several at once.
+    const auto* picture = dynamic_cast<const PictureTrackInfo*>(track.get());
+    if (!picture || PictureTrackInfoHandler::isCompressed(*picture))
+        adapter->paceWriter();
     connectUpstreamProcessorToPpa(upstreamProcessor, outputTrack, adapter);
     return adapter;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Vantrel::DataIO {
@@ -39,10 +40,28 @@ public:
 
     void stopStarving() { --m_starvedQueues; }
 
+    /// Whether the writers of paced queues may pass their leads.
+    bool readerWaits() const { return m_waits.load() > 0 || readerStarves(); }
+
+    /// The reader, which has had units, waits on `empty`: the other queues' writers pass their leads meanwhile, and
+    /// those that had waited at them keep longer ones. Called without the lock of `empty`.
+    void startWaiting(const PushPullAdapter& empty)
+    {
+        ++m_waits;
+        const std::lock_guard lock(m_mutex);
+        for (PushPullAdapter* queue : m_queues) {
+            if (queue != &empty)
+                queue->growLeadAndWakeWriter();
+        }
+    }
+
+    void stopWaiting() { --m_waits; }
+
 private:
     std::mutex m_mutex;
     std::vector<PushPullAdapter*> m_queues;
     std::atomic<int> m_starvedQueues = 0;
+    std::atomic<int> m_waits = 0;
 };
 
 PushPullAdapter::PushPullAdapter(std::uint64_t maxBufferSize, std::int32_t id)
@@ -60,12 +79,17 @@ PushPullAdapter::~PushPullAdapter()
         m_readerGroup->remove(*this);
 }
 
-bool PushPullAdapter::writerMustWait() const
+bool PushPullAdapter::writerMustWait(bool resuming) const
 {
     if (m_aborted)
         return false;
-    if (m_elementUnitLimit == 0)
-        return m_queuedBytes >= m_maxBufferSize;
+    if (m_elementUnitLimit == 0) {
+        if (m_queuedBytes >= m_maxBufferSize)
+            return true;
+        if (m_lead == 0 || m_lead >= m_maxBufferSize || (m_readerGroup && m_readerGroup->readerWaits()))
+            return false;
+        return resuming ? m_queuedBytes > m_lead / 2 : m_queuedBytes >= m_lead;
+    }
     if (!atUnitLimit())
         return false;
     return !(m_readerGroup && m_readerGroup->readerStarves() && m_queuedBytes < m_maxBufferSize);
@@ -80,7 +104,12 @@ bool PushPullAdapter::readerMustWait() const
 void PushPullAdapter::write(ElementUnit&& elementUnit)
 {
     std::unique_lock lock(m_mutex);
-    m_notFull.wait(lock, [this] { return !writerMustWait(); });
+    if (writerMustWait()) {
+        m_writerHeldAtLead = m_writerHeldAtLead || (m_elementUnitLimit == 0 && m_queuedBytes < m_maxBufferSize);
+        ++m_waitingWriters;
+        m_notFull.wait(lock, [this] { return !writerMustWait(true); });
+        --m_waitingWriters;
+    }
     if (m_closed) {
         m_cutDropped = m_cutDropped || (m_endAfter && !m_aborted);
         return;
@@ -113,9 +142,11 @@ std::optional<ElementUnit> PushPullAdapter::read()
     m_queuedBytes -= unit->size();
     m_spareNodes.splice(m_spareNodes.begin(), m_queue, m_queue.begin());
     ++m_unitsRead;
+    const bool writerGoesOn = m_waitingWriters != 0 && !writerMustWait(true);
 
     lock.unlock();
-    m_notFull.notify_all();
+    if (writerGoesOn)
+        m_notFull.notify_all();
     return unit;
 }
 
@@ -124,6 +155,22 @@ void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
     if (!readerMustWait())
         return;
     const auto mayRead = [this] { return !readerMustWait(); };
+    if (!m_held && m_unitsRead != 0) {
+        growLead();
+        if (m_readerGroup) {
+            struct Waiting {
+                Waiting(ReaderGroup& group, const PushPullAdapter& empty) : group(group) { group.startWaiting(empty); }
+                ~Waiting() { group.stopWaiting(); }
+                ReaderGroup& group;
+            };
+            const std::shared_ptr<ReaderGroup> group = m_readerGroup;
+            lock.unlock();
+            const Waiting waiting(*group, *this);
+            lock.lock();
+            m_notEmpty.wait(lock, mayRead);
+            return;
+        }
+    }
     if (!m_readerGroup || m_held || m_unitsRead != 0) {
         m_notEmpty.wait(lock, mayRead);
         return;
@@ -139,6 +186,28 @@ void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
     const Starving starving(*group, *this);
     lock.lock();
     m_notEmpty.wait(lock, mayRead);
+}
+
+void PushPullAdapter::paceWriter()
+{
+    constexpr std::uint64_t firstLeadPart = 32;
+    const std::lock_guard lock(m_mutex);
+    m_lead = std::max<std::uint64_t>(m_maxBufferSize / firstLeadPart, 1);
+}
+
+void PushPullAdapter::growLead()
+{
+    if (std::exchange(m_writerHeldAtLead, false))
+        m_lead = std::min(m_maxBufferSize, 2 * m_lead);
+}
+
+void PushPullAdapter::growLeadAndWakeWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        growLead();
+    }
+    m_notFull.notify_all();
 }
 
 void PushPullAdapter::wakeWriter()

@@ -23,6 +23,12 @@ namespace Vantrel::DataIO {
 ///
 /// The bound is tested before a unit is added, so a unit of any size passes and the queue can exceed it by one unit.
 ///
+/// A paced queue (`paceWriter`) holds its writer to a lead over the reader that starts at a small part of the bound
+/// and grows up to it only as the reader shows that it needs more. A writer that is faster than its reader, as the
+/// reader of a file is beside the writer of another, would otherwise fill the whole bound: with memory that is new to
+/// the process, which the system zeroes as it is first touched, and that is then read back from memory rather than
+/// from a cache.
+///
 /// Queues that one reader takes its units from may share that reader (`shareReaderWith`). While the reader waits for
 /// the first unit of one of them, a writer of another is let past its unit limit, though not past its bytes: the two
 /// may be the same thread, which would otherwise wait for room that only the reader can make, while the reader waits
@@ -88,6 +94,13 @@ public:
     void setFollowsMemoryProfile(bool follows) { m_followsMemoryProfile = follows; }
     bool followsMemoryProfile() const { return m_followsMemoryProfile; }
 
+    /// Paces the writer, while there is no unit limit: its lead starts at a 32nd of the bound and doubles each time the
+    /// reader, which has had units, finds the queue empty although the writer has waited at the lead since it last
+    /// grew. A writer held at the lead goes on once half of it has been read, so that the two do not take turns at
+    /// each unit. While the reader waits on any of the queues that it shares, their writers are not held to their
+    /// leads, only to their bounds, as without pacing. Set before the adapter is shared.
+    void paceWriter();
+
     /// Puts this queue among those whose reader `other` shares, which may hold `other` alone so far. Called while the
     /// chain is built, before the reader runs; their writers may already be running. Not from two threads at once.
     void shareReaderWith(PushPullAdapter& other);
@@ -112,7 +125,11 @@ private:
     {
         return m_elementUnitLimit != 0 && m_queue.size() >= std::max(m_elementUnitLimit, m_leadUnits);
     }
-    bool writerMustWait() const;
+    /// `resuming` for a writer that has already waited.
+    bool writerMustWait(bool resuming = false) const;
+    /// Doubles the lead, up to the bound, if the writer has waited at it since it last grew.
+    void growLead();
+    void growLeadAndWakeWriter();
     bool readerMustWait() const;
     void waitForData(std::unique_lock<std::mutex>& lock);
     std::shared_ptr<ReaderGroup> readerGroup() const;
@@ -130,6 +147,9 @@ private:
     std::uint64_t m_queuedBytes = 0;
     std::uint64_t m_elementUnitLimit = 0;
     std::uint64_t m_leadUnits = 0; ///< The most units that it took while its reader waited on another queue.
+    std::uint64_t m_lead = 0;      ///< The bytes that a paced writer may queue; 0 when it is not paced.
+    bool m_writerHeldAtLead = false;
+    std::uint32_t m_waitingWriters = 0;
     bool m_followsMemoryProfile = true;
     bool m_closed = false;
     bool m_aborted = false;

@@ -128,6 +128,89 @@ TEST(PushPullAdapter, AWriterPassesItsUnitLimitWhileItsReaderWaitsForTheFirstUni
     EXPECT_TRUE(reader.get().value().empty());
 }
 
+TEST(PushPullAdapter, APacedWriterKeepsAShortLeadThatGrowsOnlyWhenItsReaderCatchesUpWithIt)
+{
+    PushPullAdapter adapter(32'000, 1); // A first lead of 1,000 bytes.
+    adapter.paceWriter();
+    for (std::uint64_t lead = 1'000; lead <= 32'000; lead *= 2) {
+        while (!adapter.isFull())
+            adapter.write(unitOfSize(600));
+        EXPECT_EQ(adapter.unitCount(), (lead + 599) / 600) << lead;
+        if (lead == 32'000)
+            break;
+
+        // Held until half of its lead has gone, not at each unit read.
+        auto writer = std::async(std::launch::async, [&] { adapter.write(unitOfSize(600)); });
+        EXPECT_TRUE(isBlocked(writer));
+        adapter.read();
+        if (lead == 1'000) {
+            EXPECT_TRUE(isBlocked(writer));
+        }
+        while (writer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (adapter.accessible() != 0)
+                adapter.read();
+        }
+        while (adapter.accessible() != 0)
+            adapter.read();
+
+        // The reader has caught up with a writer that waited: the lead doubles.
+        auto reader = std::async(std::launch::async, [&] { return adapter.read(); });
+        EXPECT_TRUE(isBlocked(reader));
+        adapter.write(unitOfSize(600));
+        reader.get();
+    }
+
+    // A writer that was not held keeps its lead however often the reader waits.
+    PushPullAdapter unheld(32'000, 2);
+    unheld.paceWriter();
+    for (int round = 0; round < 3; ++round) {
+        auto reader = std::async(std::launch::async, [&] { return unheld.read(); });
+        EXPECT_TRUE(isBlocked(reader));
+        unheld.write(unitOfSize(600));
+        reader.get();
+    }
+    unheld.write(unitOfSize(600));
+    unheld.write(unitOfSize(600));
+    EXPECT_TRUE(unheld.isFull());
+}
+
+// A source whose sound lies further behind its pictures in the file than their lead.
+TEST(PushPullAdapter, APacedWriterPassesItsLeadWhileItsReaderWaitsOnAnotherOfItsQueues)
+{
+    PushPullAdapter pictures(32'000, 1);
+    PushPullAdapter sound(32'000, 2);
+    pictures.paceWriter();
+    sound.paceWriter();
+    sound.shareReaderWith(pictures);
+
+    // Before the reader has had a unit of the queue that it waits on, and after.
+    for (const std::uint64_t frames : {5, 10}) {
+        auto source = std::async(std::launch::async, [&] {
+            for (std::uint64_t frame = 0; frame < frames; ++frame)
+                pictures.write(unitOfSize(600));
+            sound.write(unitOfSize(100));
+        });
+        EXPECT_EQ(sound.read().value().size(), 100u);
+        source.get();
+        EXPECT_EQ(pictures.unitCount(), frames);
+        while (pictures.accessible() != 0)
+            pictures.read();
+    }
+
+    // Not past its bound.
+    auto reader = std::async(std::launch::async, [&] { return sound.read(); });
+    auto source = std::async(std::launch::async, [&] {
+        for (int frame = 0; frame < 60; ++frame)
+            pictures.write(unitOfSize(600));
+    });
+    EXPECT_TRUE(isBlocked(source));
+    EXPECT_EQ(pictures.unitCount(), 54u);
+    pictures.abort();
+    sound.abort();
+    source.get();
+    EXPECT_TRUE(reader.get().value().empty());
+}
+
 TEST(PushPullAdapter, UnitsWithoutBytesReachTheReaderOnlyAtTheEndOrAtTheLimit)
 {
     for (const auto release :
