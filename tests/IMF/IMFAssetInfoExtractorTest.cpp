@@ -370,6 +370,9 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
         throwsFor(Package(resource, "", "0 1"), L"CompositionPlaylist's EditRate shall be greater than 0. The "
                                                 L"CompositionPlaylist 'urn:uuid:00000000-0000-4000-8000-000000000001' "
                                                 L"gives 0/1.");
+    const Package noDenominator(good, "", "24 0");
+    throwsFor(noDenominator, L"The element EditRate of '" + wide(noDenominator.cpl()) +
+                                 L"' holds a rational number whose denominator is not above zero.");
     const std::wstring exceeded = L"Type size exceeded when converting signed to unsigned value: the ";
     throwsFor(Package(good, "", "4294967296 1"),
               exceeded + L"numerator 4294967296 of the EditRate of the CompositionPlaylist "
