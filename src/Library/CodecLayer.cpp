@@ -3,6 +3,7 @@
 #include "DataFormats/KXDataFormatManager.h"
 #include "Kiv/Log.h"
 #include "Utilities/UzoUtils.h"
+#include "platform/Codecs/Engine/Transform.h"
 #include "platform/Codecs/Log.h"
 #include "platform/Codecs/Registration.h"
 
@@ -42,6 +43,8 @@ void startCodecLayer()
 
 void stopCodecLayer()
 {
+    // Codecs of stopped jobs that end on threads of their own may still log as they end.
+    codecs::waitForInstancesEnding();
     Processors::KXDataFormatManager::release();
     codecs::setLogSink(nullptr);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
@@ -211,15 +212,18 @@ public:
             if (m_writtenAtCancel || job.progress.back() < units)
                 return;
             m_writtenAtCancel = job.progress.back();
+            m_cancelledAt = std::chrono::steady_clock::now();
             std::thread([&manager = job.manager()] { manager.cancel(); }).join();
         };
     }
 
     /// How many had been written when the cancel was made; none if the run ended first.
     const std::optional<std::uint64_t>& writtenAtCancel() const { return m_writtenAtCancel; }
+    std::chrono::steady_clock::time_point cancelledAt() const { return m_cancelledAt; }
 
 private:
     std::optional<std::uint64_t> m_writtenAtCancel;
+    std::chrono::steady_clock::time_point m_cancelledAt;
 };
 
 /// A copy of a file that grows as a recording does: half of it at once, then a hundredth every 50 ms, but never the
@@ -491,13 +495,20 @@ struct CancelCase {
     const char* name;
     AssetKind kind;
     const char* output;
-    bool transcodes; ///< To IMX 50 and PCM; an IMF package takes the ProRes pictures as they are.
+    bool transcodes; ///< To the label and PCM; an IMF package takes the ProRes pictures as they are.
+    const wchar_t* label = L"IMX 50 - 576i/25";
+    ClipCoding coding = ClipCoding::DV25; ///< For all but an IMF package.
+    int frames = 750;
+    bool growing = true; ///< Whether the source is still being recorded.
 };
 
 /// A transcode from PAL DV is bound by its IMX encoder, so its queues are full of what has been read and not coded yet.
 /// A cancel ends it within a few frames of the cancel, where it once coded and wrote all that: some 360 frames more.
 /// An IMF package of HD ProRes is bound by its writer likewise. The source is a recording that is still being made, so
-/// that not even sound alone can be written to the end before the cancel.
+/// that not even sound alone can be written to the end before the cancel. A long-GOP encoder of frame threads of its
+/// own finishes every frame that it has begun as it ends, which held a cancelled job for a second and more where the
+/// cores were shared; the host now lets go of the job without waiting for that, within a bound far beyond what it
+/// takes.
 class CancelledJob : public LibraryTest, public testing::WithParamInterface<CancelCase> {
 protected:
     const ScopedFeature m_imf{Features::ENABLE_IMF};
@@ -509,24 +520,30 @@ TEST_P(CancelledJob, StopsWithinAFewFramesOfTheCancelWithTracksThatAgree)
     const CancelCase& cancelCase = GetParam();
     const bool isIMF = cancelCase.kind == AssetKind::IMF_MEDIA_ASSET;
     const TempDirectory folder;
-    const std::string whole =
-        isIMF ? namedProResClip(folder) : op1aClip({.coding = ClipCoding::DV25, .frames = 750, .channels = 2});
-    const std::string source = folder.file("recording.mxf");
-    const GrowingCopy recording(whole, source);
+    const std::string whole = isIMF
+                                  ? namedProResClip(folder)
+                                  : op1aClip({.coding = cancelCase.coding, .frames = cancelCase.frames, .channels = 2});
+    const std::string source = cancelCase.growing ? folder.file("recording.mxf") : whole;
+    std::optional<GrowingCopy> recording;
+    if (cancelCase.growing)
+        recording.emplace(whole, source);
     const std::string output = folder.file(cancelCase.output);
-    HostJob job(source, output);
-    job.target().assetKind(cancelCase.kind);
+    std::optional<HostJob> job(std::in_place, source, output);
+    job->target().assetKind(cancelCase.kind);
     if (cancelCase.kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
-        job.target().metaFilePath(wide(output).c_str());
+        job->target().metaFilePath(wide(output).c_str());
     if (cancelCase.transcodes) {
         if (cancelCase.kind != AssetKind::WAVE_MEDIA_ASSET)
-            job.target().videoTemplate(L"IMX 50 - 576i/25");
-        job.target().audioTemplate(L"PCM");
+            job->target().videoTemplate(cancelCase.label);
+        job->target().audioTemplate(L"PCM");
     }
-    const CancelAfter cancel(job, 25);
-    EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_ABORTED);
+    const CancelAfter cancel(*job, 25);
+    EXPECT_EQ(job->run(), HostJob::Result::CONVERSION_ABORTED);
     const std::optional<std::uint64_t> atCancel = cancel.writtenAtCancel();
     ASSERT_TRUE(atCancel.has_value()) << "the job ended before the cancel";
+    job.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancel.cancelledAt(), std::chrono::seconds(30))
+        << "the host could not let go of the job";
 
     std::vector<std::string> files{output};
     if (cancelCase.kind == AssetKind::WAVE_MEDIA_ASSET)
@@ -569,6 +586,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CancelledJob,
                          testing::Values(CancelCase{"OP1a", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", true},
                                          CancelCase{"OpAtom", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", true},
                                          CancelCase{"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", true},
+                                         CancelCase{"LongGOP", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", true,
+                                                    L"AVC-LongG G50 - 1080i/25", ClipCoding::MPEG2HD422, 250, false},
                                          CancelCase{"IMF", AssetKind::IMF_MEDIA_ASSET, "package", false}),
                          [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 

@@ -3,9 +3,110 @@
 #include "platform/MXF/Types/WideTextException.h"
 
 #include <algorithm>
+#include <list>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
 
 namespace codecs {
+namespace {
+
+/// The instances that `endInBackground` is ending, each on a thread that is joined once it has ended it, by the next
+/// call or by the wait.
+class EndingInstances {
+public:
+    static EndingInstances& instance()
+    {
+        static EndingInstances ending;
+        return ending;
+    }
+
+    ~EndingInstances() { waitForAll(); }
+
+    void end(std::unique_ptr<Transform> transform)
+    {
+        std::vector<std::thread> ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            takeEnded(ended);
+            Ending& ending = m_ending.emplace_back(std::move(transform));
+            try {
+                ending.thread = std::thread([this, &ending] { endOnThisThread(ending); });
+            } catch (const std::system_error&) {
+                transform = std::move(ending.transform);
+                m_ending.pop_back();
+            }
+        }
+        transform.reset();
+        for (std::thread& thread : ended)
+            thread.join();
+    }
+
+    void waitForAll()
+    {
+        std::list<Ending> all;
+        {
+            const std::lock_guard lock(m_mutex);
+            all.swap(m_ending);
+        }
+        for (Ending& ending : all)
+            ending.thread.join();
+    }
+
+private:
+    struct Ending {
+        explicit Ending(std::unique_ptr<Transform> instance) : transform(std::move(instance)) {}
+
+        std::unique_ptr<Transform> transform;
+        std::thread thread;
+        bool done = false;
+    };
+
+    void endOnThisThread(Ending& ending)
+    {
+        pthread_setname_np(pthread_self(), "vt-codec-end");
+        std::unique_ptr<Transform> transform;
+        {
+            const std::lock_guard lock(m_mutex);
+            transform = std::move(ending.transform);
+        }
+        transform.reset();
+        const std::lock_guard lock(m_mutex);
+        ending.done = true;
+    }
+
+    void takeEnded(std::vector<std::thread>& ended)
+    {
+        for (auto it = m_ending.begin(); it != m_ending.end();) {
+            if (it->done) {
+                ended.push_back(std::move(it->thread));
+                it = m_ending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::list<Ending> m_ending;
+};
+
+} // namespace
+
+void endInBackground(std::unique_ptr<Transform> transform)
+{
+    if (transform)
+        EndingInstances::instance().end(std::move(transform));
+}
+
+void waitForInstancesEnding()
+{
+    EndingInstances::instance().waitForAll();
+}
 
 std::string currentExceptionText()
 {

@@ -121,4 +121,12 @@ struct LaneLayout {
 /// The lanes of `plan` where `threads` are offered.
 LaneLayout laneLayout(const TransformPlan& plan, unsigned threads);
 
+/// Ends an instance of an abandoned stream on a thread of its own, so that whoever abandoned the stream need not wait
+/// for it: a codec with frame threads of its own, as x264 has, finishes every frame that it has begun as it ends, which
+/// takes a frame's time on every one of its threads, a second or more where the cores are shared. Where the system
+/// refuses the thread, the instance ends at once, on the caller's. Any thread.
+void endInBackground(std::unique_ptr<Transform> transform);
+/// Waits until every instance given to `endInBackground` has ended; the process's exit waits too.
+void waitForInstancesEnding();
+
 } // namespace codecs

@@ -394,8 +394,13 @@ void Pipeline::releaseTransform(Lane& lane, std::unique_lock<std::mutex>& lock)
     // the others, rather than the pipeline one after another. Busy, so that a discard waits for it.
     lane.busy = true;
     std::unique_ptr<Transform> transform = std::move(lane.transform);
+    const bool abandoned = m_abandoned;
     lock.unlock();
-    transform.reset();
+    // What an abandoned stream's instance still does as it ends is of use to no one.
+    if (abandoned)
+        endInBackground(std::move(transform));
+    else
+        transform.reset();
     lock.lock();
     lane.busy = false;
     m_changed.notify_all();

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -277,6 +280,72 @@ TEST(Pipeline, LanesThatTheSystemRefusesAThreadLeaveTheirUnitsToThoseThatRunOrFa
                       std::string::npos)
                 << pipeline.errorText();
         }
+    }
+}
+
+/// An instance that ends only once its gate is open, as a codec of frame threads of its own ends only once it has
+/// finished every frame that it has begun.
+class SlowToEnd final : public Transform {
+public:
+    SlowToEnd(Gate& gate, std::atomic<bool>& ended) : m_gate(gate), m_ended(ended) {}
+    ~SlowToEnd() override
+    {
+        m_gate.pass();
+        m_ended = true;
+    }
+
+    void process(Bytes unit, std::uint64_t, UnitOutput& output) override { output.write(unit); }
+
+private:
+    Gate& m_gate;
+    std::atomic<bool>& m_ended;
+};
+
+TEST(Pipeline, AnAbandonedStreamLetsGoWithoutWaitingForItsInstanceToEndUnlessTheSystemRefusesAThreadForThat)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "no thread to end it on" : "");
+        Gate gate;
+        std::atomic<bool> ended = false;
+        const TransformPlan plan{false, [&](unsigned) { return std::make_unique<SlowToEnd>(gate, ended); }};
+        auto pipeline = std::make_unique<Pipeline>(plan, 1, bits, CodecHarness::bufferProvider());
+        ASSERT_EQ(pipeline->push(Jovix::Uzo::makeComponent<Unit>(1024), UnitBoundary::Ends), UzoResult_OK);
+        ASSERT_NE(pipeline->waitForStatus(60'000, bits.outputReady) & bits.outputReady, 0u);
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool begun = false;
+        bool letGo = false;
+        std::thread release([&] {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return begun; });
+            }
+            pipeline->abandon();
+            pipeline.reset();
+            const std::lock_guard lock(mutex);
+            letGo = true;
+            changed.notify_all();
+        });
+        std::optional<TestSupport::ThreadsRefused> refusal;
+        if (refused)
+            refusal.emplace();
+        {
+            const std::lock_guard lock(mutex);
+            begun = true;
+            changed.notify_all();
+        }
+        ASSERT_TRUE(gate.await(1)) << "the instance did not begin to end";
+        {
+            std::unique_lock lock(mutex);
+            EXPECT_EQ(changed.wait_for(lock, std::chrono::seconds(refused ? 1 : 20), [&] { return letGo; }), !refused)
+                << "the abandoned stream waited for its instance to end";
+        }
+        gate.open();
+        release.join();
+        refusal.reset();
+        waitForInstancesEnding();
+        EXPECT_TRUE(ended);
     }
 }
 
