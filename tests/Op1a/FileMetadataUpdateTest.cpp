@@ -2,8 +2,11 @@
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "platform/MXF/DataIO/ByteCoders.h"
 #include "platform/MXF/KLV/Keys.h"
+#include "platform/MXF/Metadata/PartitionMetadata.h"
+#include "platform/MXF/Metadata/Structural/Packages.h"
 #include "platform/MXF/Reading/Reader2.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfLayout.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -84,6 +87,38 @@ TEST(FileMetadataUpdate, MarksAPartitionOpenByTheStatusInItsKey)
     std::string expected = copy.original;
     expected[copy.header.offset() + 14] = 3;
     EXPECT_TRUE(readFile(copy.path) == expected);
+}
+
+TEST(FileMetadataUpdate, KeepsAPartitionClosedThatHasRoomForTheMetadataOnlyWithoutAligningItsPreface)
+{
+    using MXF::SDK::Metadata::Structural::MaterialPackage;
+    const TempDirectory folder;
+    EditedCopy copy(folder);
+    const std::uint64_t area = copy.header.headerMetadataEnd() - copy.header.headerMetadataStart();
+    const std::shared_ptr<MXF::SDK::Metadata::PartitionMetadata> metadata = copy.header.loadHeaderMetadata();
+    ASSERT_NE(metadata, nullptr);
+
+    // A name that leaves just room for the fill item after the sets, but not for the fill that would put the preface
+    // on the grid of the partition, as ffmpeg's file has it.
+    MaterialPackage& package = *metadata->sets<MaterialPackage>().at(0);
+    std::wstring name;
+    for (;; name += L'n') {
+        package.name(name + L'n');
+        if (metadata->serializedSize() + 20 > area)
+            break;
+    }
+    package.name(name);
+    metadata->prefaceKAGSize(copy.header.partitionPack().kagSize);
+    ASSERT_GT(metadata->serializedSize() + 20, area);
+    ASSERT_NE(metadata->serializedSize(), area);
+
+    updateMetadataInFile(copy.reader, *metadata, copy.file);
+    copy.file.finish();
+
+    const MxfLayout layout(copy.path);
+    EXPECT_EQ(layout.partitions.front().pack.status, MXF::SDK::Packs::PartitionPack::Status::ClosedComplete);
+    EXPECT_EQ(layout.first<MaterialPackage>().name(), name);
+    EXPECT_EQ(readFile(copy.path).size(), copy.original.size());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace Vantrel::Op1a::MXFUtilities {
 
@@ -154,43 +155,57 @@ void updateMetadataInFile(MXFIO::Reader2& reader, PartitionMetadata& metadata, R
     const auto rip = reader.rip();
     const std::uint64_t fileEnd = reader.availableSize();
 
-    std::vector<std::pair<const Partition*, Action>> plan;
+    struct Step {
+        const Partition* partition;
+        Action action;
+        std::uint32_t kagSize = 1; ///< That of the metadata written by an update.
+    };
+    std::vector<Step> plan;
     std::map<std::uint32_t, Bytes> serializedByKAG;
+    // The grid of the partition aligns the preface, as the file had it; a partition that has room only without that
+    // fill, which ST 377-1 does not ask for, is better kept closed than marked open.
+    const auto gridThatFits = [&](const Partition& partition) -> std::optional<std::uint32_t> {
+        const std::uint64_t available = partition.headerMetadataEnd() - partition.headerMetadataStart();
+        for (const std::uint32_t kagSize : {partition.partitionPack().kagSize, 1u}) {
+            auto [serialized, isNew] = serializedByKAG.try_emplace(kagSize);
+            if (isNew) {
+                metadata.prefaceKAGSize(kagSize);
+                serialized->second = metadata.serialize();
+            }
+            if (fits(available, serialized->second.size()))
+                return kagSize;
+        }
+        return std::nullopt;
+    };
     bool updated = false;
     for (const Partition* partition = reader.headerPartition(); partition;
          partition = partition->partitionPack().isFooter() ? nullptr : reader.nextPartition(*partition)) {
         const PartitionPack& pack = partition->partitionPack();
         if (isEligible(*partition)) {
-            auto [serialized, isNew] = serializedByKAG.try_emplace(pack.kagSize);
-            if (isNew) {
-                metadata.prefaceKAGSize(pack.kagSize);
-                serialized->second = metadata.serialize();
-            }
-            if (fits(partition->headerMetadataEnd() - partition->headerMetadataStart(), serialized->second.size())) {
-                plan.emplace_back(partition, Action::Update);
+            if (const std::optional<std::uint32_t> kagSize = gridThatFits(*partition)) {
+                plan.push_back({partition, Action::Update, *kagSize});
                 updated = true;
                 continue;
             }
         }
         // A reader takes the footer's metadata whatever its status, so stale metadata there must go.
         if (pack.isFooter() && (carriesHeaderMetadata(*partition) || !updated))
-            plan.emplace_back(partition, Action::RecreateFooter);
+            plan.push_back({partition, Action::RecreateFooter});
         else if (isEligible(*partition))
-            plan.emplace_back(partition, Action::MarkOpen);
+            plan.push_back({partition, Action::MarkOpen});
     }
 
     std::vector<Bytes> footerIndex;
-    for (const auto& [partition, action] : plan) {
+    for (const auto& [partition, action, kagSize] : plan) {
         if (action == Action::RecreateFooter)
             footerIndex = FileMetaUpdater::preserveIndex(*partition);
     }
     metadata.prefaceKAGSize(1);
 
-    for (const auto& [partition, action] : plan) {
+    for (const auto& [partition, action, kagSize] : plan) {
         switch (action) {
         case Action::Update:
-            FileMetaUpdater::updatePartitionMetadata(sink, serializedByKAG.at(partition->partitionPack().kagSize),
-                                                     *partition);
+            FileMetaUpdater::updatePartitionMetadata(sink, serializedByKAG.at(kagSize), *partition);
             break;
         case Action::MarkOpen: FileMetaUpdater::markPartitionOpen(sink, *partition); break;
         case Action::RecreateFooter:
