@@ -99,8 +99,10 @@ public:
         KIV_ENFORCE(registered != m_registeredSources.end(), InvalidState,
                     L"Source asset has not yet been registered for the source with ID = '" << id.to_string() << L"'.");
         JobDefinition job;
-        job.setupFileBasedInput() = registered->second;
+        job.setupFileBasedInput() = registered->second.asset;
         MediaSessionInternal_ptr session = openMediaSession(job);
+        if (registered->second.files == SourceFiles::AreFinal)
+            session->takeInputAsFinal();
         store(id, session);
         return session;
     }
@@ -109,7 +111,11 @@ public:
     std::uint64_t m_maxSessionsToKeep = defaultSessionsToKeep;
     Position m_compositionPosition{0, 1};
     std::map<EditSourceID, std::vector<Position>> m_sourceUsage;
-    std::map<EditSourceID, FileBasedAsset> m_registeredSources;
+    struct Registered {
+        FileBasedAsset asset;
+        SourceFiles files = SourceFiles::MayGrow;
+    };
+    std::map<EditSourceID, Registered> m_registeredSources;
     std::list<ExternalEntry> m_externalSessions;
     std::list<StoredEntry> m_storedSessions;
     std::function<void(const FileBasedAsset&)> m_registrationCheck;
@@ -157,19 +163,20 @@ void EditListSessionManager::setRegistrationCheck(std::function<void(const FileB
     m_impl->m_registrationCheck = std::move(check);
 }
 
-void EditListSessionManager::registerSource(const EditSourceID& id, const FileBasedAsset& asset)
+void EditListSessionManager::registerSource(const EditSourceID& id, const FileBasedAsset& asset, SourceFiles files)
 {
     const std::lock_guard lock(m_impl->m_mutex);
     if (m_impl->m_registrationCheck)
         m_impl->m_registrationCheck(asset);
-    m_impl->m_registeredSources.insert_or_assign(id, asset);
+    m_impl->m_registeredSources.insert_or_assign(id, Impl::Registered{asset, files});
 }
 
 std::vector<std::wstring> EditListSessionManager::registeredFiles() const
 {
     const std::lock_guard lock(m_impl->m_mutex);
     std::vector<std::wstring> files;
-    for (const auto& [id, asset] : m_impl->m_registeredSources) {
+    for (const auto& [id, registered] : m_impl->m_registeredSources) {
+        const FileBasedAsset& asset = registered.asset;
         if (asset.metaFilePath() && *asset.metaFilePath())
             files.emplace_back(asset.metaFilePath());
         for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
@@ -194,7 +201,7 @@ void EditListSessionManager::setExternalSourceSession(const EditSourceID& id, co
     const auto* asset = dynamic_cast<const FileBasedAsset*>(session->jobDefinition().inputAsset());
     KIV_ENFORCE(asset != nullptr, InvalidFormat,
                 L"EditListMediaSession supports only external sessions that have file-based input.");
-    m_impl->m_registeredSources.insert_or_assign(id, *asset);
+    m_impl->m_registeredSources.insert_or_assign(id, Impl::Registered{*asset});
     externals.push_back({id, session, false});
 }
 

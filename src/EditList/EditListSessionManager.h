@@ -34,8 +34,12 @@ public:
 
     /// Is given each asset that is registered, before any session opens it, and throws to refuse it. Set before use.
     void setRegistrationCheck(std::function<void(const FileBasedAsset&)> check);
+    /// Whether the files of a source may still be being written, or are final, as those of a package are.
+    enum class SourceFiles { MayGrow, AreFinal };
+
     /// A copy of the asset behind the source, replacing an earlier one, once the registration check has passed it.
-    void registerSource(const EditSourceID& id, const FileBasedAsset& asset);
+    /// The sessions opened for final files take them as they are (`MediaSessionInternal::takeInputAsFinal`).
+    void registerSource(const EditSourceID& id, const FileBasedAsset& asset, SourceFiles files = SourceFiles::MayGrow);
     /// The files that the assets of the sources registered so far name, which the composition reads.
     std::vector<std::wstring> registeredFiles() const;
     /// Makes the source be read through a session that outlives the manager's use of it; null removes it again.

@@ -177,7 +177,8 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
             FileBasedAsset trackFile;
             trackFile.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
             trackFile.pushBackMediaFilePath(source->m_trackFile->path().c_str());
-            sessions.registerSource(source->id(), trackFile);
+            // A package is delivered whole: a track file that ends early is cut short, not still being written.
+            sessions.registerSource(source->id(), trackFile, EditList::EditListSessionManager::SourceFiles::AreFinal);
             {
                 const SessionLoan loan(sessions, source->id());
                 Op1a::MXFAssetInfoExtractor extractor;

@@ -38,6 +38,10 @@ public:
     /// as far as the input has been described. Any thread may call.
     virtual std::vector<std::wstring> filesReadThroughTheInput() const { return {}; }
 
+    /// Takes the input's files as they are now for whole, where nothing can still be writing them: one that ends
+    /// early is then cut short, and is not waited for as a file that may still grow would be.
+    virtual void takeInputAsFinal() {}
+
     std::optional<AssetKind> inputAssetKind() const override;
     const InputMediaCut* inputCut() const override;
     IFormatInput* formatInput() const override;

@@ -40,6 +40,11 @@ Op1aMediaSession::Op1aMediaSession(const JobDefinition& job, RandomAccessDataSou
 {
 }
 
+void Op1aMediaSession::takeInputAsFinal()
+{
+    m_container.takeFileAsFinal();
+}
+
 NonRandomAccessOp1aMediaSession::NonRandomAccessOp1aMediaSession(const JobDefinition& job, const DataSource_ptr& source,
                                                                  std::wstring path, std::size_t bufferSize,
                                                                  std::size_t bufferCount)

@@ -17,6 +17,7 @@ public:
     Op1aMediaSession(const JobDefinition& job, MXF::SDK::DataIO::RandomAccessDataSource_ptr source, std::wstring path);
 
     Op1aReadingObjectsContainer& getContainer() const override { return m_container; }
+    void takeInputAsFinal() override;
 
 private:
     mutable Op1aReadingObjectsContainer m_container;

@@ -197,6 +197,14 @@ public:
         return m_growingStatus;
     }
 
+    void takeFileAsFinal()
+    {
+        const std::lock_guard lock(m_dataSourceMutex);
+        m_isFinal = true;
+        if (m_growingStatus)
+            m_growingStatus->signalGrowingFinished();
+    }
+
     MXFIO::Reader2& reader()
     {
         const std::lock_guard lock(m_readerMutex);
@@ -279,6 +287,8 @@ private:
             const RandomAccessDataSource_ptr source = openSource(m_path);
             m_dataSource = createBufferedMXFReadingSource(source, m_path);
             m_growingStatus = dynamic_cast<DataIO::MXFGrowingSource*>(source.get());
+            if (m_isFinal && m_growingStatus)
+                m_growingStatus->signalGrowingFinished();
         }
         return *m_dataSource;
     }
@@ -323,6 +333,7 @@ private:
     std::mutex m_dataSourceMutex;
     RandomAccessDataSource_ptr m_dataSource;
     MXFGrowingSourceStatus* m_growingStatus; ///< At the bottom of the data source, or null.
+    bool m_isFinal = false;
 
     std::mutex m_readerMutex;
     std::unique_ptr<MXFIO::Reader2> m_reader;
@@ -371,6 +382,11 @@ MXFIO::EssenceReader& Op1aReadingObjectsContainer::getEssenceReader()
 MXFGrowingSourceStatus* Op1aReadingObjectsContainer::getMXFGrowingSourceStatus()
 {
     return m_impl->growingStatus();
+}
+
+void Op1aReadingObjectsContainer::takeFileAsFinal()
+{
+    m_impl->takeFileAsFinal();
 }
 
 MXFContainerHelper& Op1aReadingObjectsContainer::containerHelper()

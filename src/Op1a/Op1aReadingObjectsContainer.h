@@ -44,6 +44,8 @@ public:
     MXFIO::EssenceReader& getEssenceReader();
     /// Null for a source that cannot grow. Every local file has one.
     DataIO::MXFGrowingSourceStatus* getMXFGrowingSourceStatus();
+    /// Takes the file as it is when it is opened, or now if it is open, for complete: it is not waited for to grow.
+    void takeFileAsFinal();
 
     /// Throws `Assertion` while the file grows.
     MXFContainerHelper& containerHelper();

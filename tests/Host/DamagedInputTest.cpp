@@ -548,7 +548,7 @@ void cutShort(const std::string& file, std::size_t percent)
     writeFile(file, bytes.substr(0, bytes.size() * percent / 100));
 }
 
-TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHolds)
+TEST_F(DamagedInput, AnAtomCutShortFailsAfterOneWaitAndATrackFileAtOnceNamingWhatItHolds)
 {
     const ScopedFeature imf{Utilities::Features::ENABLE_IMF};
     const ScopedFeature labels{Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
@@ -628,19 +628,29 @@ TEST_F(DamagedInput, AnAtomOrATrackFileCutShortFailsAfterOneWaitNamingWhatItHold
                       package);
     packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
     packaging.complete();
-    const std::string pictureTrackFile = package + "/v000000.mxf";
-    cutShort(pictureTrackFile, 85);
-
     const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
-    HostJob fromPackage("", folder.file("fromPackage.mxf"));
-    FileBasedAsset& packageInput = fromPackage.job.setupFileBasedInput();
-    packageInput.assetKind(AssetKind::IMF_MEDIA_ASSET);
-    packageInput.metaFilePath(written.metaFilePath());
-    packageInput.pushBackMediaFilePath(written.mediaFilePath(0));
-    fromPackage.hangInterval = 1000;
-    const std::wstring message = lossReported(fromPackage);
-    EXPECT_THAT(message, HasSubstr(L"'" + wide(pictureTrackFile) + L"' ends early: track "));
-    EXPECT_THAT(message,
+    const auto readPackage = [&] {
+        HostJob fromPackage("", folder.file("fromPackage.mxf"));
+        FileBasedAsset& packageInput = fromPackage.job.setupFileBasedInput();
+        packageInput.assetKind(AssetKind::IMF_MEDIA_ASSET);
+        packageInput.metaFilePath(written.metaFilePath());
+        packageInput.pushBackMediaFilePath(written.mediaFilePath(0));
+        return lossReported(fromPackage);
+    };
+    // A package is delivered whole: a track file that ends early is cut short, and not waited for as a file that may
+    // still grow would be.
+    const std::string pictureTrackFile = package + "/v000000.mxf", soundTrackFile = package + "/a000001.mxf";
+    const std::string sound = readFile(soundTrackFile);
+    cutShort(soundTrackFile, 85);
+    const std::wstring soundCut = readPackage();
+    EXPECT_THAT(soundCut, HasSubstr(L"'" + wide(soundTrackFile) + L"' ends early: track "));
+    EXPECT_THAT(soundCut, HasSubstr(L" of the 5 edit units (0.2 s) that the metadata promises. The data ends "));
+    writeFile(soundTrackFile, sound);
+
+    cutShort(pictureTrackFile, 85);
+    const std::wstring pictureFileCut = readPackage();
+    EXPECT_THAT(pictureFileCut, HasSubstr(L"'" + wide(pictureTrackFile) + L"' ends early: track "));
+    EXPECT_THAT(pictureFileCut,
                 HasSubstr(L" has 4 of the 5 edit units (0.2 s) that the metadata promises. The data ends at "));
 }
 

@@ -10,6 +10,8 @@
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
 #include "Op1a/MXFAssetInfoExtractor.h"
+#include "Op1a/MXFGrowingSourceStatus.h"
+#include "Op1a/Op1aReadingObjectsContainer.h"
 #include "Utilities/FeatureRegistry.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
@@ -337,6 +339,26 @@ TEST_F(IMFReading, PlaysOnlyTheTrackFileThatWasCheckedInsideThePackage)
     EXPECT_EQ(Op1a::MXFAssetInfoExtractor().extract(*anew, false)->m_tracks.size(), 1u);
     sessions.returnSourceSession(anew.get());
     sessions.returnSourceSession(checked.get());
+}
+
+TEST_F(IMFReading, TakesATrackFileThatLostItsFooterAsCutShortRatherThanStillGrowing)
+{
+    const Package package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>"));
+    const std::string track = package.folder.file("v000000.mxf");
+    const std::string bytes = readFile(track);
+    writeFile(track, bytes.substr(0, bytes.size() * 9 / 10));
+    Extraction extraction(package.cpl(), {package.folder.file("ASSETMAP.xml")});
+    extraction.run();
+
+    const EditList::EditSourceID& id = extraction.container().editListInfo()->track(0)->clip(0)->source()->id();
+    EditList::EditListSessionManager& sessions = extraction.container().sourceSessionManager();
+    // The second session opens the file anew, as an inner chain does.
+    const MediaSessionInternal_ptr described = sessions.querySourceSession(id);
+    const MediaSessionInternal_ptr anew = sessions.querySourceSession(id);
+    auto& file = dynamic_cast<Op1a::Op1aReadingObjectsContainer&>(anew->getContainer());
+    EXPECT_FALSE(DataIO::isGrowing(file.getMXFGrowingSourceStatus()));
+    sessions.returnSourceSession(anew.get());
+    sessions.returnSourceSession(described.get());
 }
 
 TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
