@@ -11,11 +11,14 @@
 #include "DataIO/Interop.h"
 #include "DataIO/PushPullAdapter.h"
 #include "DataIO/PushPullAdapterManipulator.h"
+#include "DataIO/Sound/BlockAlign.h"
+#include "DataIO/Sound/SoundCadence.h"
 #include "DataIO/Sources/BoundedProxyElementUnitSource.h"
 #include "EditList/CodedFills.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListMediaSession.h"
 #include "EditList/TimelineSection.h"
+#include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
@@ -62,11 +65,13 @@ using SourceTrackRefs = std::vector<SourceTrackRef>;
 
 /// The units of one mezzanine track as the inner chain delivers them, ending after the clip's length. Once the last
 /// one has been read the rest of the inner chain's track goes nowhere, so that the chain can run to its own end.
-/// Read on one thread; the inner chain writes into the queue on another.
+/// Sound whose edit units are samples comes in runs of them, counted by their samples, and the run that passes the
+/// clip's end is cut there. Read on one thread; the inner chain writes into the queue on another.
 class MutableSliceSource final : public DataIO::ElementUnitSource {
 public:
-    MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units)
-        : m_pushPullAdapter(std::move(adapter)), m_units(units), m_remainingUnits(units)
+    /// A `blockAlign` of 0 counts a unit an edit unit.
+    MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units, std::uint64_t blockAlign)
+        : m_pushPullAdapter(std::move(adapter)), m_units(units), m_remainingUnits(units), m_blockAlign(blockAlign)
     {
     }
 
@@ -86,8 +91,17 @@ public:
         if (m_remainingUnits == 0)
             return DataIO::ElementUnit();
         std::optional<DataIO::ElementUnit> unit = m_pushPullAdapter->read();
-        if (unit && !unit->empty() && --m_remainingUnits == 0)
-            dropTheRest();
+        if (!unit || unit->empty())
+            return unit;
+        const std::uint64_t units = DataIO::editUnitsOf(unit->size(), m_blockAlign);
+        if (units < m_remainingUnits) {
+            m_remainingUnits -= units;
+            return unit;
+        }
+        if (units > m_remainingUnits)
+            unit = leading(std::move(*unit), m_remainingUnits * m_blockAlign);
+        m_remainingUnits = 0;
+        dropTheRest();
         return unit;
     }
 
@@ -107,20 +121,35 @@ public:
     }
 
 private:
+    static DataIO::ElementUnit leading(DataIO::ElementUnit&& unit, std::uint64_t bytes)
+    {
+        const DataIO::ElementUnit::Metadata metadata = unit.metadata();
+        DataIO::Chain whole = unit.extractChainData();
+        DataIO::Chain kept;
+        whole.chopBegin(bytes, kept);
+        return DataIO::ElementUnit(std::move(kept), metadata);
+    }
+
     const DataIO::PushPullAdapter_ptr m_pushPullAdapter;
     const std::uint64_t m_units;
     std::uint64_t m_remainingUnits;
+    const std::uint64_t m_blockAlign;
     std::mutex m_mutex;
     std::shared_ptr<EditSampleSourceAdapter> m_sampleSourceAdapter;
     std::size_t m_targetTrackIndex = 0;
 };
 
-/// Counts the units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's thread.
-/// Asked to, it also notes the units of the clip, those that the track's source delivers, as long as they stay within
-/// the bytes that a composition keeps of its fillers, and whether all of them are the first one over again.
+/// Counts the edit units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's
+/// thread: a unit each, or the samples of sound that comes in runs of them. Asked to, it also notes the units of the
+/// clip, those that the track's source delivers, as long as they stay within the bytes that a composition keeps of
+/// its fillers, and whether all of them are the first one over again.
 class CountingSink final : public DataIO::ElementUnitSink {
 public:
-    explicit CountingSink(DataIO::ElementUnitSink_ptr sink) : m_sink(std::move(sink)) {}
+    /// A `blockAlign` of 0 counts a unit an edit unit.
+    CountingSink(DataIO::ElementUnitSink_ptr sink, std::uint64_t blockAlign)
+        : m_sink(std::move(sink)), m_blockAlign(blockAlign)
+    {
+    }
 
     /// `repeats`: whether the clip's units may all be one; it then keeps the first, whatever the bytes of the rest.
     void noteClip(std::uint64_t units, bool repeats)
@@ -133,8 +162,7 @@ public:
     void write(DataIO::ElementUnit&& elementUnit) override
     {
         note(elementUnit);
-        if (!elementUnit.empty())
-            ++m_units;
+        m_units += unitsIn(elementUnit);
         m_sink->write(std::move(elementUnit));
     }
 
@@ -175,8 +203,7 @@ private:
             m_first = unit.clone();
         else if (m_repeats)
             m_repeats = sameBytes(unit, m_first);
-        if (!unit.empty())
-            ++m_notedUnits;
+        m_notedUnits += unitsIn(unit);
         if (m_overflow)
             return;
         m_notedBytes += unit.size();
@@ -186,6 +213,11 @@ private:
             return;
         }
         m_noted.push_back(unit.empty() ? DataIO::ElementUnit() : unit.clone());
+    }
+
+    std::uint64_t unitsIn(const DataIO::ElementUnit& unit) const
+    {
+        return unit.empty() ? 0 : DataIO::editUnitsOf(unit.size(), m_blockAlign);
     }
 
     static bool sameBytes(const DataIO::ElementUnit& unit, const DataIO::ElementUnit& other)
@@ -198,6 +230,7 @@ private:
     }
 
     const DataIO::ElementUnitSink_ptr m_sink;
+    const std::uint64_t m_blockAlign;
     std::atomic<std::uint64_t> m_units = 0;
     mutable std::mutex m_mutex;
     std::optional<std::uint64_t> m_clipUnits;
@@ -274,11 +307,15 @@ public:
         m_mezzanineFormat = m_session.getContainer().mezzanineFormat();
         if (!m_mezzanineFormat || m_mezzanineFormat->m_tracks.empty())
             return;
+        m_frameRate = AssetInfoHandler::computeEditRate(*m_mezzanineFormat);
         for (std::size_t index = 0; index < m_mezzanineFormat->m_tracks.size(); ++index) {
             const EditList::EditClip_const_ptr clip = m_timelineSectionSource->editClip(index);
             if (!clip)
                 continue;
             const EssenceTrackInfo& track = *m_mezzanineFormat->m_tracks[index];
+            const std::uint64_t runs = runBlockAlign(track);
+            if (runs)
+                m_runBlockAligns.emplace(index, runs);
             auto adapter = std::make_shared<DataIO::PushPullAdapter>(DataIO::idealPPASize(track),
                                                                      static_cast<std::int32_t>(index));
             adapter->setFollowsMemoryProfile(track.m_trackType != TrackInfo::ASSETINFO_TRACKTYPE_SOUND &&
@@ -288,8 +325,73 @@ public:
             const Core::Int64 units = Core::convertSecondsToUnits(clip->length(), track.m_editRate);
             m_sliceSources.emplace(
                 index, std::make_shared<MutableSliceSource>(
-                           std::move(adapter), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0))));
+                           std::move(adapter), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0)), runs));
         }
+    }
+
+    /// Sound whose edit units are samples, as a package's, comes out of the inner chain in units of the composition's
+    /// frames and is counted by its samples: cut into units of a sample, it cost an iteration of every processor and
+    /// queue of both chains a sample, the most of a package's conversion. The track's block align, or 0 where its
+    /// units are counted one by one.
+    std::uint64_t runBlockAlign(const EssenceTrackInfo& track) const
+    {
+        const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || !DataIO::editUnitsAreSamples(*sound) ||
+            !(m_frameRate > 0) || !(sound->m_editRate > m_frameRate))
+            return 0;
+        return DataIO::blockAlignOf(*sound);
+    }
+
+    /// A description of the mezzanine track as the inner chain delivers it: at the composition's frame rate where it
+    /// comes in runs of samples.
+    void deliveredInRuns(std::size_t mezzanine, EssenceTrackInfo& track) const
+    {
+        if (!m_runBlockAligns.contains(mezzanine))
+            return;
+        if (track.m_boundedEditUnitSize != 0) {
+            const DataIO::SoundCadence cadence(soundOf(track).m_audioSamplingRate, m_frameRate);
+            track.m_boundedEditUnitSize =
+                static_cast<std::uint32_t>(cadence.mostSamplesInAUnit() * m_runBlockAligns.at(mezzanine));
+        }
+        track.m_editRate = m_frameRate;
+    }
+
+    EssenceTrackInfo_ptr deliveredTrack(std::size_t mezzanine) const
+    {
+        EssenceTrackInfo_ptr track = m_mezzanineFormat->m_tracks[mezzanine]->clone();
+        deliveredInRuns(mezzanine, *track);
+        return track;
+    }
+
+    /// The units in which the inner chain delivers the slice's clip: those of the clip, or the frames that hold its
+    /// samples, the last of which the slice cuts.
+    std::uint64_t deliveredUnits(std::size_t mezzanine, const MutableSliceSource& slice) const
+    {
+        if (!m_runBlockAligns.contains(mezzanine))
+            return slice.units();
+        return unitsReaching(m_timelineSectionSource->editClip(mezzanine)->length(), m_frameRate);
+    }
+
+    /// The section's, or, where sound comes in runs of frames, as far as the end of the frame in which the section
+    /// ends: the inner chain delivers only whole frames, and the slice of each track ends its clip at its own unit.
+    Rational64 cutDuration() const
+    {
+        const Rational64& start = m_timelineSectionSource->sourceStartPosition();
+        const Rational64& duration = m_timelineSectionSource->sourceDuration();
+        if (m_runBlockAligns.empty())
+            return duration;
+        const std::uint64_t frames = unitsReaching(start + duration, m_frameRate);
+        const Rational64 end = Rational64(static_cast<long long>(frames)) / Rational64(m_frameRate);
+        return end > start + duration ? end - start : duration;
+    }
+
+    /// The units of a track at `rate` that reach at least `seconds` in.
+    static std::uint64_t unitsReaching(const Rational64& seconds, const Rational32& rate)
+    {
+        const Rational64 units = seconds * Rational64(rate);
+        if (units.numerator() <= 0 || units.denominator() <= 0)
+            return 0;
+        return static_cast<std::uint64_t>((units.numerator() + units.denominator() - 1) / units.denominator());
     }
 
     // The inner job's target, and how the source's tracks reach it.
@@ -329,11 +431,16 @@ public:
             const EssenceTrackInfo_ptr track = createFillTrackInfo(*m_mezzanineFormat->m_tracks[index]);
             KIV_ENFORCE(track != nullptr, InvalidFormat,
                         L"Failed to compute fill source track info for track index " << index << L".");
+            deliveredInRuns(index, *track);
             // Every track of the fill runs for the fill's whole duration, as a file's tracks do: the source must
-            // deliver all that its description promises, and each track's slice ends its own filler.
-            const Core::Int64 units = Core::convertSecondsToUnits(fill->m_duration, track->m_editRate);
-            sources.push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(
-                createFillElementUnitSource(*track), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0))));
+            // deliver all that its description promises, and each track's slice ends its own filler. Silence in
+            // frames covers the filler's last samples with its last frame, which the slice cuts.
+            const std::uint64_t units = m_runBlockAligns.contains(index)
+                                            ? unitsReaching(fill->m_duration, track->m_editRate)
+                                            : static_cast<std::uint64_t>(std::max<Core::Int64>(
+                                                  Core::convertSecondsToUnits(fill->m_duration, track->m_editRate), 0));
+            sources.push_back(
+                std::make_shared<DataIO::BoundedProxyElementUnitSource>(createFillElementUnitSource(*track), units));
             fill->m_tracks.push_back(track);
         }
         auto input = Core::makeShared<Sample::SampleBasedPullInputAsset>(fill);
@@ -423,6 +530,7 @@ public:
         std::uint32_t group = sourceTrack.m_channelsCount;
         for (const SourceTrackRef& ref : refs) {
             targets.push_back(soundOf(*m_mezzanineFormat->m_tracks[*ref.m_mezzanineTrackIndex]).clone());
+            deliveredInRuns(*ref.m_mezzanineTrackIndex, *targets.back());
             group = std::min(group, targets.back()->m_channelsCount);
         }
 
@@ -483,10 +591,12 @@ public:
                     continue;
                 }
                 const std::size_t mezzanine = *ref.m_mezzanineTrackIndex;
-                const auto counted = std::make_shared<CountingSink>(m_pushPullAdapters.at(mezzanine));
+                const auto runs = m_runBlockAligns.find(mezzanine);
+                const auto counted = std::make_shared<CountingSink>(m_pushPullAdapters.at(mezzanine),
+                                                                    runs == m_runBlockAligns.end() ? 0 : runs->second);
                 if (isFill())
                     counted->noteClip(m_sliceSources.at(mezzanine)->units(),
-                                      codesEachFillUnitAlone(*m_mezzanineFormat->m_tracks[mezzanine]));
+                                      codesEachFillUnitAlone(*deliveredTrack(mezzanine)));
                 m_countingSinks.emplace(mezzanine, counted);
                 m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, counted);
                 MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
@@ -512,7 +622,7 @@ public:
         for (const auto& [mezzanine, slice] : m_sliceSources) {
             std::optional<EditList::CodedFills::Units> units = fills.find(codedFillKey(mezzanine));
             if (!units)
-                units = fills.findRepeated(mezzanine, slice->units());
+                units = fills.findRepeated(mezzanine, deliveredUnits(mezzanine, *slice));
             if (!units)
                 return false;
             found.emplace(mezzanine, std::move(*units));
@@ -609,7 +719,7 @@ public:
         JobDefinition& job = m_sourceSession->jobDefinition();
         job.setCutInfo(
             Core::makeShared<InputMediaCut>(DataIO::adapt_rational(m_timelineSectionSource->sourceStartPosition()),
-                                            DataIO::adapt_rational(m_timelineSectionSource->sourceDuration())));
+                                            DataIO::adapt_rational(cutDuration())));
         job.setTargetMediaAsset(target);
     }
 
@@ -718,6 +828,8 @@ public:
     DataIO::PushPullAdapterManipulator m_handOffs; ///< The same adapters, to bound them by the memory profile.
     MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
     std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
+    Rational32 m_frameRate;                                ///< The composition's.
+    std::map<std::size_t, std::uint64_t> m_runBlockAligns; ///< Of the mezzanine tracks that come in runs of samples.
     std::map<std::size_t, std::shared_ptr<CountingSink>> m_countingSinks;
     /// A filler's units, played in place of its chain.
     std::optional<std::map<std::size_t, EditList::CodedFills::Units>> m_codedFill;

@@ -276,8 +276,11 @@ TEST_F(IMFConversion, ACancelAtAnyMomentEndsTheJobCancelledWithTheSameWholeFrame
                         ADD_FAILURE() << "the job failed: " << narrow(failure.message());
                         continue;
                     }
-                    ASSERT_TRUE(cancelled) << "the job ended before the cancel";
-                    // A cancel during one of the last reports may find every unit written: the job then completes.
+                    // A job may end before it has given that many reports, and a cancel during one of the last may
+                    // find every unit written: the job then completes.
+                    if (!cancelled) {
+                        EXPECT_EQ(result, HostJob::Result::CONVERSION_COMPLETED);
+                    }
                     if (result == HostJob::Result::CONVERSION_COMPLETED)
                         completed = true;
                     else

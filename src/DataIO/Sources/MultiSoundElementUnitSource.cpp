@@ -35,7 +35,7 @@ void MultiSoundElementUnitSource::updateElementUnitSourceCounters(std::uint64_t 
 {
     m_totalBytes += size;
     if (size != 0)
-        ++m_units;
+        m_units += editUnitsIn(*m_track, size);
 }
 
 ElementUnit MultiSoundElementUnitSource::aboutToSwitch(ElementUnit&& elementUnit)

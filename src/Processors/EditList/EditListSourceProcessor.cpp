@@ -2,6 +2,7 @@
 
 #include "ChainProcessing/SampleSourceChainHandler.h"
 #include "DataIO/ElementUnitSink.h"
+#include "DataIO/Sound/BlockAlign.h"
 #include "DataIO/Sources/MultiSoundElementUnitSource.h"
 #include "EditList/EditClip.h"
 #include "EditList/EditListInfo.h"
@@ -404,22 +405,24 @@ public:
     }
 
     /// What a track hands on in one iteration, as one unit: a unit of its own, or, of sound that counts samples, the
-    /// samples up to the end of the composition's frame in which the next one lies. A sample at a time through the
-    /// queues and the processors downstream cost a package's sound some 1,920 iterations a frame. A run stops short
-    /// at a stop, and where the source that it reads ends: the next one may belong to an inner chain that has not
-    /// started yet. Counts the units that it reads; gives nothing where the track has nothing now.
+    /// samples up to the end of the composition's frame in which the next one lies, or further where its units are
+    /// longer. A sample at a time through the queues and the processors downstream cost a package's sound some 1,920
+    /// iterations a frame. A run stops short where the source that it reads ends, as the next one may belong to an
+    /// inner chain that has not started yet, and is cut at a stop. Counts the units that it reads; gives nothing
+    /// where the track has nothing now.
     std::optional<DataIO::ElementUnit> readRun(std::size_t index, DataIO::MultiElementUnitSource& source)
     {
         std::uint64_t& delivered = m_deliveredUnits.at(index);
         std::optional<DataIO::ElementUnit> unit = source.read();
         if (!unit || unit->empty() || m_aborted)
             return unit;
-        ++delivered;
+        const std::uint64_t start = delivered;
+        delivered += unitsIn(index, *unit);
         if (!m_countsSamples.contains(index))
             return unit;
 
         const Rational32& rate = m_outputAssetInfo->m_tracks[index]->m_editRate;
-        std::uint64_t end = frameEndAfter(delivered - 1, rate, m_frameRate);
+        std::uint64_t end = frameEndAfter(start, rate, m_frameRate);
         if (m_stopFixed)
             end = std::min(end, m_unitsAtStop.at(index));
         const DataIO::ElementUnit::Metadata metadata = unit->metadata();
@@ -428,11 +431,30 @@ public:
             std::optional<DataIO::ElementUnit> next = source.read();
             if (!next || next->empty())
                 break;
-            ++delivered;
+            delivered += unitsIn(index, *next);
             for (const DataIO::Slice& slice : next->chainData())
                 run.extend(slice);
         }
+        if (m_stopFixed && delivered > m_unitsAtStop.at(index))
+            cutAtStop(index, start, run);
         return DataIO::ElementUnit(std::move(run), metadata);
+    }
+
+    /// The edit units that a unit of the track holds: its samples where they are its edit units.
+    std::uint64_t unitsIn(std::size_t index, const DataIO::ElementUnit& unit) const
+    {
+        const auto blockAlign = m_sampleBlockAligns.find(index);
+        return DataIO::editUnitsOf(unit.size(), blockAlign == m_sampleBlockAligns.end() ? 0 : blockAlign->second);
+    }
+
+    /// A run of samples that `start` began may pass the stop, which falls inside one of the units that it joined.
+    void cutAtStop(std::size_t index, std::uint64_t start, DataIO::Chain& run)
+    {
+        const std::uint64_t stop = m_unitsAtStop.at(index);
+        DataIO::Chain kept;
+        run.chopBegin((stop - start) * m_sampleBlockAligns.at(index), kept);
+        run = std::move(kept);
+        m_deliveredUnits.at(index) = stop;
     }
 
     /// An abort of the chain may close what lies downstream while a unit is on its way there.
@@ -483,6 +505,9 @@ public:
                     std::dynamic_pointer_cast<const SoundTrackInfo>(track));
                 if (m_frameRate > Rational32(0) && track->m_editRate > m_frameRate)
                     m_countsSamples.insert(index);
+                const auto& sound = dynamic_cast<const SoundTrackInfo&>(*track);
+                if (DataIO::editUnitsAreSamples(sound))
+                    m_sampleBlockAligns.emplace(index, DataIO::blockAlignOf(sound));
             } else
                 m_openTracks[index] = std::make_shared<DataIO::MultiElementUnitSource>();
         }
@@ -686,8 +711,9 @@ public:
     /// Those below on the processor's thread alone.
     bool m_stopFixed = false;
     std::map<std::size_t, std::uint64_t> m_deliveredUnits;
-    Rational32 m_frameRate;                ///< The composition's.
-    std::set<std::size_t> m_countsSamples; ///< Sound tracks handed on in runs.
+    Rational32 m_frameRate;                                   ///< The composition's.
+    std::set<std::size_t> m_countsSamples;                    ///< Sound tracks handed on in runs.
+    std::map<std::size_t, std::uint64_t> m_sampleBlockAligns; ///< Of the sound tracks whose edit units are samples.
     std::map<std::size_t, std::uint64_t> m_unitsAtStop;
     std::mutex m_failureMutex;
     std::exception_ptr m_innerFailure;

@@ -42,7 +42,8 @@ public:
     void setMemoryProfileMode(ChainProcessing::MemoryProfileMode mode) override;
 
     /// One unit for each open track, which for sound that counts samples joins those up to the end of the frame, at
-    /// the composition's rate, or of the clip; rethrows the error of an inner chain that failed.
+    /// the composition's rate, or past it within a unit of the inner chain, but not past the clip or a stop; rethrows
+    /// the error of an inner chain that failed.
     bool nextIteration() override;
     bool attemptToAbort() override;
     /// For a cancel: each open track plays on to the end of the frame, at the composition's rate, that the track

@@ -424,18 +424,20 @@ TEST(EditListSource, DropsTheTracksWithoutASinkFromTheEditListAndPlaysTheOthers)
     EXPECT_EQ(only.processor->processedEditUnitsCount(), 4u);
 }
 
-/// Pictures and sound of four frames, whose sound counts samples as a package's does, played by the processor alone;
-/// the sound may be cut into clips at any sample.
+/// Pictures of four frames and sound that counts samples, as a package's does, played by the processor alone. The
+/// sound is cut into clips at any sample, each from the start of its source, or a filler where a clip has no source.
 struct SampleCountingSound {
-    /// Each clip of sound plays the source's sound from its start.
-    explicit SampleCountingSound(const std::vector<Rational64>& soundClips = {{4, 25}})
+    explicit SampleCountingSound(const std::vector<Rational64>& soundClips = {{4, 25}},
+                                 const std::vector<bool>& fillers = {})
     {
         const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 6});
         const auto source = std::make_shared<FileEditSource>(file, L"0a");
         const Rational32 rate(25, 1);
         const EditTrack_ptr sound = trackOf(2, rate, {});
-        for (const Rational64& length : soundClips)
-            sound->appendClip(clipOf(source, 1, 0, length));
+        for (std::size_t clip = 0; clip < soundClips.size(); ++clip) {
+            const bool filler = clip < fillers.size() && fillers[clip];
+            sound->appendClip(filler ? fillerOf(soundClips[clip]) : clipOf(source, 1, 0, soundClips[clip]));
+        }
         playback.setEditList(editListOf({trackOf(1, rate, {clipOf(source, 0, 0, {4, 25})}), sound}), {source});
         EditListReadingObjectsContainer& container = playback.session->getContainer();
         const AssetInfo_ptr mezzanine = container.mezzanineFormat()->clone();
@@ -448,12 +450,15 @@ struct SampleCountingSound {
     /// Those of track 1 so far, in samples of its own block align.
     std::vector<std::uint64_t> runs() const
     {
-        const std::uint64_t blockAlign =
-            DataIO::blockAlignOf(dynamic_cast<const SoundTrackInfo&>(*processor->trackInfo(1)));
         std::vector<std::uint64_t> samples;
         for (const std::uint64_t size : harness->output(1).sizes())
-            samples.push_back(size / blockAlign);
+            samples.push_back(size / blockAlign());
         return samples;
+    }
+
+    std::uint64_t blockAlign() const
+    {
+        return DataIO::blockAlignOf(dynamic_cast<const SoundTrackInfo&>(*processor->trackInfo(1)));
     }
 
     Playback playback;
@@ -461,34 +466,46 @@ struct SampleCountingSound {
     std::unique_ptr<ProcessorHarness> harness;
 };
 
-TEST(EditListSource, HandsSoundThatCountsSamplesOnAFrameAtATimeAndStopsOnTheSamplesOfAClipsEnd)
+TEST(EditListSource, HandsSoundThatCountsSamplesOnInRunsAndCutsThemWhereAClipEnds)
 {
-    // A sample a unit through the queues and processors downstream cost a package's sound 1,920 iterations a frame.
-    // The sound now goes on a frame a unit, ending where the clip that it plays ends, as the next clip's chain may not
-    // have started yet.
+    // A sample a unit through the queues and processors of both chains cost a package's sound some 1,920 iterations
+    // of each a frame. The inner chains now deliver it a frame of their source a unit, which the clip that it plays
+    // cuts at its last sample, also a filler's silence.
     SampleCountingSound whole;
     whole.harness->run();
     EXPECT_EQ(whole.harness->output(0).units().size(), 4u);
     EXPECT_EQ(whole.runs(), std::vector<std::uint64_t>(4, 1920));
     const Bytes sound = whole.harness->output(1).bytes();
 
-    SampleCountingSound cut({{1000, 48000}, {3, 25}});
+    SampleCountingSound cut({{1000, 48000}, {2500, 48000}, {700, 48000}, {3, 25}, {2000, 48000}},
+                            {false, false, true, false, true});
     cut.harness->run();
-    EXPECT_EQ(cut.runs(), (std::vector<std::uint64_t>{1000, 920, 1920, 1920, 1000}))
-        << "the runs end at the clip's end and at each frame's";
-    const auto sample = static_cast<std::ptrdiff_t>(sound.size() / (4 * 1920));
+    EXPECT_EQ(cut.runs(), (std::vector<std::uint64_t>{1000, 1920, 580, 700, 1920, 1920, 1920, 1920, 80}))
+        << "the runs end where their clips end";
+    const auto sample = static_cast<std::ptrdiff_t>(cut.blockAlign());
     Bytes joined(sound.begin(), sound.begin() + 1000 * sample);
+    joined.insert(joined.end(), sound.begin(), sound.begin() + 2500 * sample);
+    joined.insert(joined.end(), 700 * sample, 0);
     joined.insert(joined.end(), sound.begin(), sound.begin() + 3 * 1920 * sample);
+    joined.insert(joined.end(), 2000 * sample, 0);
     EXPECT_TRUE(cut.harness->output(1).bytes() == joined) << "the samples differ";
 }
 
-TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReached)
+TEST(EditListSource, ACancelEndsEveryTrackAtTheFrameThatTheFurthestHadReachedAlsoInsideARun)
 {
     // Sound that counts samples plays on to the end of the frame of the pictures, never past it, also where the stop
-    // comes before any unit.
-    for (const std::size_t steps : {0, 1, 2, 4}) {
-        SCOPED_TRACE(steps);
-        SampleCountingSound only;
+    // comes before any unit. Where its clips do not start on frames, its runs span the frames' ends, and the stop
+    // cuts the run in which it falls.
+    const std::vector<Rational64> onFrames = {{4, 25}};
+    const std::vector<Rational64> offFrames = {{1000, 48000}, {4, 25}};
+    const struct {
+        const std::vector<Rational64>& sound;
+        std::size_t steps;
+    } cases[] = {{onFrames, 0},  {onFrames, 1},  {onFrames, 2}, {onFrames, 4},
+                 {offFrames, 0}, {offFrames, 1}, {offFrames, 3}};
+    for (const auto& [clips, steps] : cases) {
+        SCOPED_TRACE(testing::Message() << clips.size() << " clips, " << steps << " steps");
+        SampleCountingSound only(clips);
         for (std::size_t step = 0; step < steps; ++step)
             ASSERT_TRUE(only.harness->step());
         only.processor->attemptToStopBetweenEditUnits();
