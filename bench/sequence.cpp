@@ -55,6 +55,10 @@ int run(const std::string& clipPath, const Plan& plan, const std::string& output
 {
     const std::unique_ptr<Moravel::ContainerIF> aaf =
         Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(wide(clipPath));
+    if (!aaf) {
+        std::cerr << "sequence: " << clipPath << " cannot be opened as an AAF file\n";
+        return EXIT_FAILURE;
+    }
     const std::vector<Moravel::MobID> masters = aaf->GetMasterMobIDs();
     if (masters.size() != 1) {
         std::cerr << "sequence: " << clipPath << " holds " << masters.size() << " master clips instead of one\n";
