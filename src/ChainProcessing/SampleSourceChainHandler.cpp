@@ -40,6 +40,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -142,7 +143,7 @@ private:
 /// Counts the edit units that the inner chain hands to the queue of a mezzanine track, written on the inner chain's
 /// thread: a unit each, or the samples of sound that comes in runs of them. Asked to, it also notes the units of the
 /// clip, those that the track's source delivers, as long as they stay within the bytes that a composition keeps of
-/// its fillers, and whether all of them are the first one over again.
+/// its fillers, and whether the units that it is handed all repeat the first few over and over.
 class CountingSink final : public DataIO::ElementUnitSink {
 public:
     /// A `blockAlign` of 0 counts a unit an edit unit.
@@ -151,12 +152,14 @@ public:
     {
     }
 
-    /// `repeats`: whether the clip's units may all be one; it then keeps the first, whatever the bytes of the rest.
-    void noteClip(std::uint64_t units, bool repeats)
+    /// `period`: after how many of the units that it is handed those of the clip may repeat, 0 for never; it then keeps
+    /// that many, whatever the bytes of the rest.
+    void noteClip(std::uint64_t units, std::uint64_t period)
     {
         const std::lock_guard lock(m_mutex);
         m_clipUnits = units;
-        m_repeats = repeats;
+        m_period = period;
+        m_repeats = period > 0;
     }
 
     void write(DataIO::ElementUnit&& elementUnit) override
@@ -181,14 +184,14 @@ public:
         return std::move(m_noted);
     }
 
-    /// The first of the clip's units, if there were two or more and every one was the first over again.
-    std::optional<DataIO::ElementUnit> takeRepeated()
+    /// The first period of the clip's units, if the clip held two periods or more and each repeated the first.
+    std::optional<EditList::CodedFills::Units> takeRepeated()
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_clipUnits || !m_repeats || *m_clipUnits < 2 || m_notedUnits < *m_clipUnits)
+        if (!m_clipUnits || !m_repeats || m_notedWrites < 2 * m_period || m_notedUnits < *m_clipUnits)
             return std::nullopt;
         m_repeats = false;
-        return std::move(m_first);
+        return std::move(m_cycle);
     }
 
 private:
@@ -199,10 +202,12 @@ private:
             return;
         if (unit.empty())
             m_repeats = false;
-        else if (m_notedUnits == 0)
-            m_first = unit.clone();
+        else if (m_notedWrites < m_period)
+            m_cycle.push_back(unit.clone());
         else if (m_repeats)
-            m_repeats = sameBytes(unit, m_first);
+            m_repeats = sameBytes(unit, m_cycle[m_notedWrites % m_period]);
+        if (!unit.empty())
+            ++m_notedWrites;
         m_notedUnits += unitsIn(unit);
         if (m_overflow)
             return;
@@ -236,18 +241,21 @@ private:
     std::optional<std::uint64_t> m_clipUnits;
     EditList::CodedFills::Units m_noted;
     std::uint64_t m_notedUnits = 0;
+    std::uint64_t m_notedWrites = 0; ///< Those of the units that were not empty.
     std::uint64_t m_notedBytes = 0;
     bool m_overflow = false;
+    std::uint64_t m_period = 0;
     bool m_repeats = false;
-    DataIO::ElementUnit m_first;
+    EditList::CodedFills::Units m_cycle; ///< The first period.
 };
 
-/// Whether every unit of fill that the inner chain codes into the track comes out as the first, however many a filler
-/// has: each comes from the same unit of fill, black or silence, and its coding carries nothing from the units before
-/// it. The picture encoders of these families code each picture alone, whichever lane takes it; those of D-10, JFIF
-/// and AVC-Intra start each picture's rate control from where the last left it, and long GOPs code groups. Sound of a
-/// whole number of samples a unit is the same silence in every unit.
-bool codesEachFillUnitAlone(const EssenceTrackInfo& track)
+/// After how many units of fill those that the inner chain codes into the track repeat, however many a filler has, or
+/// 0 where they may not: each comes from the same unit of fill, black or silence, and its coding carries nothing from
+/// the units before it. The picture encoders of these families code each picture alone, whichever lane takes it;
+/// those of D-10, JFIF and AVC-Intra start each picture's rate control from where the last left it, and long GOPs code
+/// groups. Silence follows the cadence of the samples in a unit, which repeats after as many units as the denominator
+/// of their number: 1 at 48 kHz and 25 frames a second, 5 at 30000/1001.
+std::uint64_t fillUnitPeriod(const EssenceTrackInfo& track)
 {
     constexpr PictureEssenceEncodingFamily alone[] = {
         PICTUREESSENCEENCODINGFAMILY_UNCOMPRESSED,
@@ -259,15 +267,19 @@ bool codesEachFillUnitAlone(const EssenceTrackInfo& track)
         PICTUREESSENCEENCODINGFAMILY_QVX_UNCOMPRESSED,
     };
     if (const auto* picture = dynamic_cast<const PictureTrackInfo*>(&track))
-        return std::ranges::find(alone, PictureTrackInfoHandler::essenceEncodingFamily(*picture)) != std::end(alone);
+        return std::ranges::find(alone, PictureTrackInfoHandler::essenceEncodingFamily(*picture)) != std::end(alone)
+                   ? 1
+                   : 0;
     if (const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track)) {
         const auto& samples = sound->m_audioSamplingRate;
         const auto& units = track.m_editRate;
         const std::int64_t numerator = std::int64_t{samples.numerator()} * units.denominator();
         const std::int64_t denominator = std::int64_t{samples.denominator()} * units.numerator();
-        return SoundTrackInfoHandler::isPCMAudio(*sound) && denominator > 0 && numerator % denominator == 0;
+        if (!SoundTrackInfoHandler::isPCMAudio(*sound) || numerator <= 0 || denominator <= 0)
+            return 0;
+        return static_cast<std::uint64_t>(denominator / std::gcd(numerator, denominator));
     }
-    return false;
+    return 0;
 }
 
 const SoundTrackInfo& soundOf(const EssenceTrackInfo& track)
@@ -596,7 +608,7 @@ public:
                                                                     runs == m_runBlockAligns.end() ? 0 : runs->second);
                 if (isFill())
                     counted->noteClip(m_sliceSources.at(mezzanine)->units(),
-                                      codesEachFillUnitAlone(*deliveredTrack(mezzanine)));
+                                      fillUnitPeriod(*deliveredTrack(mezzanine)));
                 m_countingSinks.emplace(mezzanine, counted);
                 m_sampleSourceAdapter->setTrackSink(ref.m_targetTrackIndex, counted);
                 MutableSliceSource& slice = *m_sliceSources.at(mezzanine);
@@ -655,8 +667,8 @@ public:
             return;
         EditList::CodedFills& fills = m_session.getContainer().codedFills();
         for (const auto& [mezzanine, sink] : m_countingSinks) {
-            if (std::optional<DataIO::ElementUnit> unit = sink->takeRepeated())
-                fills.keepRepeated(mezzanine, std::move(*unit));
+            if (std::optional<EditList::CodedFills::Units> cycle = sink->takeRepeated())
+                fills.keepRepeated(mezzanine, std::move(*cycle));
             else if (std::optional<EditList::CodedFills::Units> units = sink->takeClip())
                 fills.keep(codedFillKey(mezzanine), std::move(*units));
         }

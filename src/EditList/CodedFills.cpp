@@ -40,22 +40,25 @@ std::optional<CodedFills::Units> CodedFills::findRepeated(std::size_t track, std
 {
     const std::lock_guard lock(m_mutex);
     const auto found = m_repeated.find(track);
-    if (found == m_repeated.end())
+    if (found == m_repeated.end() || found->second.empty())
         return std::nullopt;
+    const Units& cycle = found->second;
     Units copies;
     copies.reserve(units);
     for (std::uint64_t unit = 0; unit < units; ++unit)
-        copies.push_back(found->second.clone());
+        copies.push_back(cycle[unit % cycle.size()].clone());
     return copies;
 }
 
-void CodedFills::keepRepeated(std::size_t track, DataIO::ElementUnit unit)
+void CodedFills::keepRepeated(std::size_t track, Units cycle)
 {
-    const std::uint64_t bytes = unit.size();
+    std::uint64_t bytes = 0;
+    for (const DataIO::ElementUnit& unit : cycle)
+        bytes += unit.size();
     const std::lock_guard lock(m_mutex);
     if (m_repeated.contains(track) || bytes > byteLimit - m_bytes)
         return;
-    m_repeated.emplace(track, std::move(unit));
+    m_repeated.emplace(track, std::move(cycle));
     m_bytes += bytes;
 }
 

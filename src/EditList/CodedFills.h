@@ -16,8 +16,9 @@ namespace Vantrel::EditList {
 /// The units that the fillers of a composition were coded into, so that a filler like one played before is not coded
 /// again: each filler's chain starts afresh from the same fill essence in the track's mezzanine format, so that
 /// fillers of one duration that play as many units of one track come out alike. On a track whose every unit of fill
-/// is coded alone, from the same unit of fill, every filler of any length plays one unit over and over, which is kept
-/// once. Holds at most `byteLimit` bytes of essence; the units share their blocks with those played. Any thread.
+/// is coded alone, from the same unit of fill, every filler of any length plays the first few units over and over,
+/// as many as the cadence of its sound takes, which are kept once. Holds at most `byteLimit` bytes of essence; the
+/// units share their blocks with those played. Any thread.
 class CodedFills {
 public:
     using Units = std::vector<DataIO::ElementUnit>;
@@ -37,18 +38,19 @@ public:
     std::optional<Units> find(const Key& key) const;
     /// Keeps them unless that would pass the limit; those kept first stay.
     void keep(const Key& key, Units units);
-    /// As many units as asked that share the bytes of the one kept for every filler of the track; nothing where none
-    /// is kept.
+    /// As many units as asked that share the bytes of those kept for every filler of the track, which they repeat in
+    /// turn; nothing where none are kept.
     std::optional<Units> findRepeated(std::size_t track, std::uint64_t units) const;
-    /// Keeps the unit for every filler of the track unless that would pass the limit or one is kept already.
-    void keepRepeated(std::size_t track, DataIO::ElementUnit unit);
+    /// Keeps the units that every filler of the track repeats unless that would pass the limit or some are kept
+    /// already.
+    void keepRepeated(std::size_t track, Units cycle);
     /// For another mezzanine format.
     void clear();
 
 private:
     mutable std::mutex m_mutex;
     std::map<Key, Units> m_fills;
-    std::map<std::size_t, DataIO::ElementUnit> m_repeated;
+    std::map<std::size_t, Units> m_repeated;
     std::uint64_t m_bytes = 0;
 };
 

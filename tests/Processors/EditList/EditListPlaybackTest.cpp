@@ -590,6 +590,48 @@ TEST(EditListPlayback, KeepsTheSoundInStepWithThePicturesOverManyCutsAtNTSCRate)
     EXPECT_EQ(channelSamples(playback.target, 0).size(), samples);
 }
 
+/// Fillers of different lengths at 30000/1001 whose pictures are coded alone play the black and the silence of the
+/// first one that was coded over two cadences of five frames, in turn, rather than each opening an encoder, and the
+/// silence of each follows the cadence from its own start, as when it was coded.
+TEST(EditListPlayback, PlaysFillersOfAnyLengthAtNTSCRateFromTheCadenceOfTheFirstCoded)
+{
+    // Cuts of VC-3 as the target codes it, which pass through.
+    Playback playback(L"QvxHD HQ - 1080i/29.97");
+    const std::string file = playback.folder.file("source.mxf");
+    {
+        HostJob coding(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .rate = "30000/1001"}), file);
+        coding.target().videoTemplate(L"QvxHD HQ - 1080i/29.97");
+        coding.target().audioTemplate(L"PCM");
+        coding.complete();
+    }
+    const auto source = std::make_shared<FileEditSource>(file, L"0a");
+    const Rational32 rate(30000, 1001);
+    auto editList = editListOf({trackOf(1, rate, {}), trackOf(2, rate, {})});
+    constexpr long long fillers = 6, firstFill = 10, cut = 2;
+    std::size_t frames = 0;
+    for (long long index = 0; index < fillers; ++index) {
+        for (std::size_t track = 0; track < 2; ++track) {
+            editList->track(track)->appendClip(
+                clipOf(source, track, {(3 * index + 1) * 1001, 30000}, {cut * 1001, 30000}));
+            editList->track(track)->appendClip(fillerOf({(firstFill + index) * 1001, 30000}));
+        }
+        frames += static_cast<std::size_t>(firstFill + index + cut);
+    }
+    playback.setEditList(editList, {source});
+
+    const LogCapture log(LogCapture::Level::Info);
+    playback.complete();
+    std::size_t encoders = 0;
+    for (const std::wstring& line : log.lines())
+        encoders += line.find(L"Encoder transform driver is initialized") != std::wstring::npos;
+    EXPECT_GE(encoders, 1u);
+    EXPECT_LT(encoders, std::size_t(fillers)) << "the fillers after the first that was coded open none";
+
+    EXPECT_EQ(pictureChecksums(playback.target).size(), frames);
+    // A filler played from a cadence begun elsewhere than at its own start would take the sound out of step.
+    EXPECT_EQ(channelSamples(playback.target, 0).size(), (frames * 48000 * 1001 + 15000) / 30000);
+}
+
 TEST(EditListPlayback, FailsWithTheErrorOfASourceThatCannotBeRead)
 {
     const std::string file = op1aClip({.coding = ClipCoding::D10, .frames = 12});
