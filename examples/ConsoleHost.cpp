@@ -5,6 +5,7 @@
 #include <Vantrel/IWarning.h>
 #include <Vantrel/KivInitializer.h>
 #include <Vantrel/Library.h>
+#include <Vantrel/Logger.h>
 #include <Vantrel/ModulePath.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 /// along its own run path. Kept open until the process ends, as log4cplus must be.
 void initializeWithConsoleLog()
 {
+    // log4cplus ends the process where the system refuses a thread of the pool that it starts as it is loaded. The
+    // library's logger loads it where the process has not, saying so instead, and the module then finds it loaded.
+    Vantrel::Utilities::Logger::getInstance().getLogger();
     const std::string path = narrow(Vantrel::Utilities::GlobalUtils::modulePath()) + "/libexample-console-log.so";
     void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)

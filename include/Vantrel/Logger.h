@@ -24,6 +24,8 @@ namespace Vantrel::Utilities {
 /// plugged, which receives them (`Vantrel::initialize` plugs one that drops them at its end); otherwise it ties the
 /// log to log4cplus when the host first plugs an appender or asks for the logger, and keeps no event: each goes to
 /// the appenders of its moment. Those calls throw `IOError` where the library's logging module cannot be opened.
+/// `getLogger` loads log4cplus where the process has not, and throws `OSError` where the system refuses a thread of
+/// the pool that log4cplus starts as it is loaded, which would otherwise end the process.
 /// `Vantrel::initialize` creates it and `Vantrel::uninitialize` destroys it; neither step takes a lock. In between,
 /// any thread may plug and remove appenders and ask for the logger.
 class VANTREL_API Logger : public Core::PublicAllocation {

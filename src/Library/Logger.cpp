@@ -134,8 +134,8 @@ void Logger::destroyInstance()
     delete std::exchange(g_instance, nullptr);
 }
 
-// A caller that has an appender, or that asks for log4cplus's logger, has loaded log4cplus, so the module starts
-// nothing.
+// A caller that has an appender has loaded log4cplus, so the module starts nothing; one that asks for the logger may
+// not have, as a host that loads log4cplus only for a log, and the module then loads it once its pool has room.
 log4cplus::Logger& Logger::getLogger()
 {
     const LogModule::Operations& log = openLog4cplus(g_purpose);

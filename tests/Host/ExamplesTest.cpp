@@ -491,7 +491,8 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
 {
     // The hosts' own threads and the library's come in turn: convert's thread that waits for Ctrl-C, the library's
     // first, and pull's readers, which it starts from a listener that the library calls. Without "--verbose" the
-    // hosts load no logging library, which would take the first four.
+    // hosts load no logging library; with it, log4cplus's pool takes the first four, and log4cplus ended the process
+    // where the system refused one.
     const std::string clip = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
     const struct {
         const char* example;
@@ -500,6 +501,8 @@ TEST(Examples, AtTheirLimitOfThreadsSayThatAThreadWasRefusedAndLeaveNothing)
     } cases[] = {
         {"convert", "--to wave", 0},
         {"convert", "--to wave", 1},
+        {"convert", "--verbose --to wave", 0},
+        {"convert", "--verbose --to wave", 3},
         {"pull", "", 1},
         {"pull", "", 2},
     };
