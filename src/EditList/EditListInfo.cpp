@@ -25,8 +25,9 @@ using Utilities::SchemaHelper;
 
 constexpr const wchar_t* rootName = L"EditListInfo";
 
-/// The start of a document that a message names, with its runs of white space as one space, and its length where it
-/// goes on: a host's edit list may run to megabytes, and the parser's reason gives the place that matters.
+/// The start of a document that a message names, with its runs of white space and control characters as one space,
+/// and its length where it goes on: a host's edit list may run to megabytes, and the parser's reason gives the place
+/// that matters. A zero byte would end the message, and an escape would be a terminal's command.
 std::wstring openingOf(std::string_view document)
 {
     constexpr std::size_t shown = 100;
@@ -34,7 +35,7 @@ std::wstring openingOf(std::string_view document)
     std::wstring opening;
     std::size_t next = 0;
     for (; next < text.size() && opening.size() < shown; ++next) {
-        if (!std::iswspace(text[next]))
+        if (!std::iswspace(text[next]) && !std::iswcntrl(text[next]))
             opening += text[next];
         else if (!opening.empty() && opening.back() != L' ')
             opening += L' ';

@@ -193,6 +193,9 @@ TEST(EditListDocument, ADocumentThatFailsItsSchemaIsRefusedWithTheReasonAndItsPl
         {std::regex_replace(valid, std::regex(R"(<StartTimeCode>[\s\S]*</StartTimeCode>)"), ""),
          ".*StartTimeCode.* \\(line:10, col:[0-9]+\\)"},
         {valid.substr(0, valid.find("<Length>")), ".*'EditClip'.* \\(line:7, col:[0-9]+\\)"},
+        // A zero byte ended the message before the reason, and a terminal took the escape for its own.
+        {std::regex_replace(valid, std::regex("EditListInfo\" "), std::string("EditListInfo\"\x1b[2J\0 ", 19)),
+         ".* \\(line:1, col:[0-9]+\\)"},
     };
     for (const auto& [document, reason] : cases) {
         SCOPED_TRACE(document);
@@ -205,6 +208,7 @@ TEST(EditListDocument, ADocumentThatFailsItsSchemaIsRefusedWithTheReasonAndItsPl
                                                        "<EditListInfo xmlns=\"urn:ZUVO:Vantrel:EditListInfo\" [^<]* "
                                                        "\\([0-9,]+ bytes\\)\\. " +
                                                        reason + "\\."));
+            EXPECT_THAT(message, testing::Not(testing::ContainsRegex("[[:cntrl:]]")));
         }
     }
 }
