@@ -49,26 +49,30 @@ EncoderThreads rowsOnTwoThreads(const CodedPictureFormat&)
     return {1, 0, 2};
 }
 
-// Each AVC-Intra lane is one x264 of three frame threads. Lanes of one single-threaded x264 each gave every picture
-// back at once, but each sees fewer of the pictures and held more: a 10 s 1080i transcode from 10-bit pictures peaked
-// at 1,486-1,513 MiB in fifteen lanes of one, 1,181-1,217 MiB in seven of two and 1,129-1,133 MiB in five of three, at
-// 51.27, 51.58 and 51.72 dB against the source (from 8-bit pictures all three within 0.01 dB of 45.91), and the lanes
-// of three were no slower. At 2160 lines x264 holds 150 MiB alone and 60 MiB for each further frame thread, so lanes
-// of one would take half as much again there too.
+// Each AVC-Intra lane counts three threads, and is one x264 of as many frame threads. Lanes of one single-threaded x264
+// each gave every picture back at once, but each sees fewer of the pictures and held more: a 10 s 1080i transcode from
+// 10-bit pictures peaked at 1,486-1,513 MiB in fifteen lanes of one, 1,181-1,217 MiB in seven of two and 1,129-1,133
+// MiB in five of three, at 51.27, 51.58 and 51.72 dB against the source (from 8-bit pictures all three within 0.01 dB
+// of 45.91), and the lanes of three were no slower. At 2160 lines x264 holds 150 MiB alone and 60 MiB for each further
+// frame thread, so lanes of one would take half as much again there too.
 //
 // x264 hands a lane's pictures to its frame threads in turn and takes the next only once the oldest is done, so where
 // that one is late, or has lost its core, the others finish theirs and wait; and the lanes' last pictures end apart.
-// Up to 1080 lines each x264 gets a frame thread more than its lane counts, twenty on fifteen cores, which the cores
-// share out: the threads that are not held up take the cores of those that are. Above 1080 lines a frame thread holds
-// some 90 MiB, and the lanes keep three.
+// Up to 1080 lines each x264 gets a frame thread more than its lane counts, which the cores share out: the threads
+// that are not held up take the cores of those that are. Five such lanes, twenty frame threads, took a 60 s transcode
+// from 10-bit 1080p pictures past 1.5 GiB (1,445 to 1,595 MiB, where five lanes of three had kept to 1,388 to 1,402),
+// for a frame thread there holds some 29 MiB and each lane more pictures besides; so there are four such lanes,
+// sixteen frame threads on fifteen cores (1,263 to 1,430 MiB). Above 1080 lines a frame thread holds some 90 MiB, and
+// five lanes keep three.
 //
 // Every lane, and every frame thread of one, holds memory of its own, and more lanes hold more pictures in the queue.
 // No layout of more threads is sure to stay under 1.5 GiB, so on a machine of more CPUs the encoder keeps the layout
 // that it has on fifteen.
 EncoderThreads avcIntraThreads(const CodedPictureFormat& format)
 {
-    constexpr unsigned frameThreads = 3, most = 15;
-    return {frameThreads, most, 1, format.height > 1080 ? 0u : 1u};
+    constexpr unsigned frameThreads = 3;
+    constexpr EncoderThreads fiveLanesOfThree{frameThreads, 15}, fourLanesOfFour{frameThreads, 12, 1, 1};
+    return format.height > 1080 ? fiveLanesOfThree : fourLanesOfFour;
 }
 
 // AVC-Intra pictures that are read are not independent: parameter sets may come only with the first, and neighbours

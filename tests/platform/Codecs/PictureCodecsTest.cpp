@@ -628,17 +628,17 @@ TEST(PictureEncoders, AvcIntraPicturesCodedSideBySideMakeOneValidStream)
 
 TEST(PictureEncoders, AvcIntraLanesHoldNoMoreOnAMachineOfManyCpusThanOnFifteen)
 {
-    // Each lane of x264, and each of its frame threads, holds tens of MiB: five lanes of four frame threads are what
-    // a transcode holds under 1.5 GiB at 1080 lines, and more CPUs must not take it further. A lane of one thread
-    // gives each picture back at once, which a frame thread more would not.
+    // Each lane of x264, and each of its frame threads, holds tens of MiB: four lanes of four frame threads at 1080
+    // lines, and five of three above, are what a transcode holds under 1.5 GiB, and more CPUs must not take it
+    // further. A lane of one thread gives each picture back at once, which a frame thread more would not.
     struct Case {
         unsigned cpus;
         unsigned height;
         LaneLayout layout;
     };
     constexpr Case cases[] = {
-        {1, 1080, {1, 1, 1}},  {2, 1080, {1, 2, 3}},  {4, 1080, {2, 3, 4}},  {15, 1080, {5, 3, 4}},
-        {16, 1080, {5, 3, 4}}, {32, 1080, {5, 3, 4}}, {64, 1080, {5, 3, 4}}, {128, 1080, {5, 3, 4}},
+        {1, 1080, {1, 1, 1}},  {2, 1080, {1, 2, 3}},  {4, 1080, {2, 3, 4}},  {15, 1080, {4, 3, 4}},
+        {16, 1080, {4, 3, 4}}, {32, 1080, {4, 3, 4}}, {64, 1080, {4, 3, 4}}, {128, 1080, {4, 3, 4}},
         {1, 2160, {1, 1, 1}},  {2, 2160, {1, 2, 2}},  {4, 2160, {2, 3, 3}},  {15, 2160, {5, 3, 3}},
         {16, 2160, {5, 3, 3}}, {32, 2160, {5, 3, 3}}, {64, 2160, {5, 3, 3}}, {128, 2160, {5, 3, 3}},
     };
