@@ -38,7 +38,12 @@ std::unique_ptr<ContainerIF> Helper::OpenContainer(const std::wstring& path) con
         return nullptr;
     std::unique_ptr<ContainerIF> container;
     if (m_type == ContainerIF::TYPE_AAF) {
-        container = openAAF(Storage::StorageReader::open(path));
+        try {
+            container = openAAF(Storage::StorageReader::open(path));
+        } catch (const Exceptions::InvalidFile& damaged) {
+            // The readers below name what they could not read, and not the file.
+            throw Exceptions::InvalidFile(L"The AAF file '" + path + L"' cannot be read: " + damaged.what());
+        }
     } else {
         const std::shared_ptr<AtomFile> atom = translated([&] { return AtomFile::open(std::move(*file)); });
         container = atom ? std::make_unique<ContainerIF>(atom->metadata(), atom) : nullptr;

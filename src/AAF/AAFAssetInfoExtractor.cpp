@@ -5,6 +5,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Model/AssetInfo.h"
 #include "Utilities/QVPathUtils.h"
 #include "Utilities/WarningQueue.h"
@@ -20,14 +21,15 @@ using Utilities::QVPathUtils;
 
 namespace {
 
-/// Failures of the AAF layer become `MoravelException`; the library's own pass as they are.
+/// Failures of the AAF layer become `MoravelException`, but for those of reading or writing a file, which become
+/// `IOError`; the library's own pass as they are.
 template <class Work>
 AssetInfo_ptr translatingFailures(Work&& work)
 {
     try {
         return work();
-    } catch (const Moravel::Exceptions::BaseException& failure) {
-        KIV_THROW(MoravelException, failure.what());
+    } catch (const Moravel::Exceptions::BaseException&) {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
     }
 }
 

@@ -22,8 +22,9 @@ namespace Vantrel::AAF {
 /// Describes the master clip that an AAF file holds. One extraction at a time.
 ///
 /// Each entry hands `checkOnly` to the fixing of the tracks: with false inconsistent fields are corrected, with true
-/// they fail with `InvalidFormat`. Failures of the AAF layer come out as `MoravelException`. After a successful
-/// extraction the warnings queued in the process go to the notifier, if there is one.
+/// they fail with `InvalidFormat`. Failures of the AAF layer come out as `MoravelException`, and those of reading the
+/// file as `IOError`. After a successful extraction the warnings queued in the process go to the notifier, if there is
+/// one.
 class AAFAssetInfoExtractor final : public IAssetInfoExtractor {
 public:
     AAFAssetInfoExtractor();

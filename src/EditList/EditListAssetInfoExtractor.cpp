@@ -10,6 +10,7 @@
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
 #include "EditList/TimelineSection.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Text.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
@@ -205,8 +206,8 @@ AssetInfo_ptr EditListAssetInfoExtractor::extract(const MediaSessionInternal& se
     AssetInfo_ptr result;
     try {
         result = m_impl->extract(session, extractionFlag);
-    } catch (const Moravel::Exceptions::BaseException& failure) {
-        KIV_THROW(MoravelException, failure.what());
+    } catch (const Moravel::Exceptions::BaseException&) {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
     }
     m_impl->passAccumulatedWarnings();
     return result;

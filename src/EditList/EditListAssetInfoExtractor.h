@@ -12,8 +12,8 @@ namespace Vantrel::EditList {
 /// has a target, that format follows the target and becomes the container's mezzanine format as well.
 ///
 /// One extraction at a time. The AAF file stays open until the next extraction or the extractor's end. Failures of
-/// the AAF layer come out as `MoravelException`; after a success the warnings queued in the process go to the
-/// notifier, if there is one.
+/// the AAF layer come out as `MoravelException`, and those of reading a file as `IOError`; after a success the
+/// warnings queued in the process go to the notifier, if there is one.
 class EditListAssetInfoExtractor final : public IAssetInfoExtractor {
 public:
     EditListAssetInfoExtractor();

@@ -8,6 +8,8 @@
 #include <limits>
 #include <mutex>
 
+#include <cstdio>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -27,6 +29,7 @@ struct Disk {
     std::atomic<std::uint64_t> mostACall = unlimited;
     std::atomic<std::uint64_t> written = 0;
     std::atomic<std::uint64_t> readable = unlimited;
+    std::atomic<std::uint64_t> cutAt = unlimited;
     std::atomic<std::uint64_t> read = 0;
     std::atomic<int> failures = 0;
 };
@@ -40,6 +43,7 @@ Function* next(const char* name)
 }
 
 using Read = ssize_t(int, void*, size_t);
+using ReadStream = size_t(void*, size_t, size_t, FILE*);
 using ReadAt = ssize_t(int, void*, size_t, off_t);
 using Write = ssize_t(int, const void*, size_t);
 using WriteVector = ssize_t(int, const iovec*, int, off_t);
@@ -51,6 +55,12 @@ using Remove = int(const char*);
 Read* realRead()
 {
     static Read* const real = next<Read>("read");
+    return real;
+}
+
+ReadStream* realFread()
+{
+    static ReadStream* const real = next<ReadStream>("fread");
     return real;
 }
 
@@ -109,6 +119,7 @@ __attribute__((constructor)) void lookUpTheRealFunctions()
 {
     realRead();
     realPread();
+    realFread();
     realWrite();
     realPwritev();
     realFallocate();
@@ -186,6 +197,25 @@ std::size_t claimReading(std::size_t count)
     return static_cast<std::size_t>(fits);
 }
 
+/// Where a read of `count` bytes at `position` of a file crosses the mark of `cutFileAsItIsRead`, cuts the file there,
+/// once, as another program would.
+void cutWhereCrossed(int descriptor, off_t position, std::size_t count)
+{
+    std::uint64_t mark = disk.cutAt.load();
+    const std::uint64_t done = disk.read.load();
+    if (mark == unlimited || done + count <= mark || position < 0 ||
+        !disk.cutAt.compare_exchange_strong(mark, unlimited))
+        return;
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    if (::truncate(path, position + static_cast<off_t>(mark > done ? mark - done : 0)) == 0)
+        ++disk.failures;
+}
+
 /// Reads what the disk lets one call read with `call`, and gives back the claim on what it did not read.
 template <class Call>
 ssize_t readFromDisk(std::size_t count, Call call)
@@ -219,6 +249,7 @@ VANTREL_STAND_IN ssize_t read(int descriptor, void* data, size_t count)
     Read* const real = realRead();
     if (!isOnDisk(descriptor))
         return real(descriptor, data, count);
+    cutWhereCrossed(descriptor, ::lseek(descriptor, 0, SEEK_CUR), count);
     return readFromDisk(count, [&](std::size_t fits) { return real(descriptor, data, fits); });
 }
 
@@ -227,7 +258,31 @@ VANTREL_STAND_IN ssize_t pread(int descriptor, void* data, size_t count, off_t o
     ReadAt* const real = realPread();
     if (!isOnDisk(descriptor))
         return real(descriptor, data, count, offset);
+    cutWhereCrossed(descriptor, offset, count);
     return readFromDisk(count, [&](std::size_t fits) { return real(descriptor, data, fits, offset); });
+}
+
+VANTREL_STAND_IN size_t fread(void* data, size_t size, size_t count, FILE* stream)
+{
+    ReadStream* const real = realFread();
+    if (size == 0 || count == 0 || !isOnDisk(::fileno(stream)))
+        return real(data, size, count, stream);
+    // What the stream gives counts as read, whatever the C library reads ahead into its buffer. A read that the mark
+    // cuts short sets the stream's error flag, as a failed read of the C library's own does, with the part before it.
+    const std::size_t asked = size * count;
+    cutWhereCrossed(::fileno(stream), ::ftello(stream), asked);
+    const std::size_t fits = claimReading(asked);
+    const std::size_t done = fits == 0 ? 0 : real(data, 1, fits, stream);
+    disk.read -= fits - done;
+    if (fits < asked && !std::feof(stream)) {
+        if (fits > 0)
+            ++disk.failures;
+        ::flockfile(stream);
+        stream->_flags |= _IO_ERR_SEEN;
+        ::funlockfile(stream);
+        errno = EIO;
+    }
+    return done / size;
 }
 
 VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
@@ -343,6 +398,7 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.mostACall = unlimited;
     disk.written = 0;
     disk.readable = unlimited;
+    disk.cutAt = unlimited;
     disk.read = 0;
     disk.failures = 0;
     disk.armed.store(true, std::memory_order_release);
@@ -381,6 +437,11 @@ void FaultyDisk::failClosing()
 void FaultyDisk::failReadsAfter(std::uint64_t bytes)
 {
     disk.readable = bytes;
+}
+
+void FaultyDisk::cutFileAsItIsRead(std::uint64_t bytes)
+{
+    disk.cutAt = bytes;
 }
 
 std::uint64_t FaultyDisk::read() const

@@ -5,7 +5,7 @@
 
 namespace TestSupport {
 
-/// Makes the files of one folder fail as a full or failing disk does. The process's `read`, `pread`, `write`,
+/// Makes the files of one folder fail as a full or failing disk does. The process's `read`, `pread`, `fread`, `write`,
 /// `pwritev`, `fallocate`, `fsync`, `close`, `remove` and `unlink` are replaced by ones that pass everything else on to
 /// the C library, so the library's own code meets the errors where a real disk would raise them. One may exist at a
 /// time; it is meant for the thread that runs the job.
@@ -34,7 +34,11 @@ public:
 
     /// The disk cannot read past `bytes` read from the folder's files: a read that crosses the mark moves what comes
     /// before it, as a short read, and every read after it fails with EIO, as a damaged sector or a lost share does.
+    /// A stream's read that crosses it gives what comes before it with the stream's error flag set.
     void failReadsAfter(std::uint64_t bytes);
+    /// The file whose read crosses `bytes` read from the folder's files is cut there, as by another program: that read
+    /// comes short, and the file then ends where it did.
+    void cutFileAsItIsRead(std::uint64_t bytes);
 
     /// Bytes read from the folder so far.
     std::uint64_t read() const;

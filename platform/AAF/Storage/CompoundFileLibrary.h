@@ -22,7 +22,7 @@ namespace Moravel14::Zuvo::Generic::Storage {
     X(gsf_input_memory_new)                                                                                            \
     X(gsf_input_read)                                                                                                  \
     X(gsf_input_size)                                                                                                  \
-    X(gsf_input_stdio_new)                                                                                             \
+    X(gsf_input_stdio_new_FILE)                                                                                        \
     X(gsf_outfile_msole_get_type)                                                                                      \
     X(gsf_outfile_msole_new_full)                                                                                      \
     X(gsf_outfile_msole_set_class_id)                                                                                  \
