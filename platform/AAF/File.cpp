@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <utility>
 
@@ -229,6 +230,57 @@ void moveWithoutReplacing(const std::wstring& from, const std::wstring& to)
         fail(L"move a file to", to);
 }
 
+namespace {
+
+constexpr wchar_t temporaryLead[] = L".vantrel-";
+constexpr wchar_t temporaryEnd[] = L".tmp";
+constexpr std::size_t uniqueDigits = 32;
+
+/// The folder of `path`, with its slash, and its name.
+std::pair<std::wstring, std::wstring> split(const std::wstring& path)
+{
+    const std::size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? std::pair(std::wstring(), path)
+                                       : std::pair(path.substr(0, slash + 1), path.substr(slash + 1));
+}
+
+bool isTemporaryNameOf(const std::wstring& candidate, const std::wstring& name)
+{
+    const std::wstring lead = temporaryLead + name + L".";
+    if (candidate.size() != lead.size() + uniqueDigits + std::wstring_view(temporaryEnd).size() ||
+        !candidate.starts_with(lead) || !candidate.ends_with(temporaryEnd))
+        return false;
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(lead.size()),
+                       candidate.begin() + static_cast<std::ptrdiff_t>(lead.size() + uniqueDigits),
+                       [](wchar_t digit) { return std::iswxdigit(digit) != 0; });
+}
+
+} // namespace
+
+std::wstring temporaryPathOf(const std::wstring& path)
+{
+    const auto [folder, name] = split(path);
+    const std::wstring unique =
+        MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex);
+    return folder + temporaryLead + name + L"." + unique + temporaryEnd;
+}
+
+std::vector<std::wstring> removeLeftTemporaries(const std::wstring& path)
+{
+    const auto [folder, name] = split(path);
+    std::vector<std::wstring> removed;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             folder.empty() ? std::filesystem::path(".") : MXF::SDK::Platform::pathOf(folder), failure)) {
+        const std::wstring candidate = MXF::SDK::Platform::widePath(entry.path().filename());
+        std::error_code ignored;
+        if (isTemporaryNameOf(candidate, name) && entry.is_regular_file(ignored) &&
+            std::remove(entry.path().c_str()) == 0)
+            removed.push_back(folder + candidate);
+    }
+    return removed;
+}
+
 void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
     if (std::optional<File> unnamed = File::createUnnamed(path)) {
@@ -236,9 +288,7 @@ void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
         unnamed->closeAndName();
         return;
     }
-    const std::wstring unique =
-        MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex);
-    const std::wstring temporary = path.substr(0, path.rfind(L'/') + 1) + L"." + unique + L".tmp";
+    const std::wstring temporary = temporaryPathOf(path);
     std::optional<File> file = File::create(temporary);
     if (!file)
         fail(L"create", temporary, EEXIST);
@@ -254,9 +304,7 @@ void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 
 void saveFile(const std::wstring& path, std::span<const std::uint8_t> bytes)
 {
-    const std::wstring unique =
-        MXF::SDK::Types::Factories::UID::generateUUID().toString(MXF::SDK::Types::StringRepresentation::PlainHex);
-    const std::wstring temporary = path.substr(0, path.rfind(L'/') + 1) + L"." + unique + L".tmp";
+    const std::wstring temporary = temporaryPathOf(path);
     const std::string source = wstringToString(temporary), target = wstringToString(path);
     std::optional<File> file = File::create(temporary);
     if (!file)

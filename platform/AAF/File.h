@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct iovec;
 
@@ -66,8 +67,17 @@ void createFolders(const std::wstring& path);
 void moveWithoutReplacing(const std::wstring& from, const std::wstring& to);
 
 /// Writes a new file at the path, which never replaces what is there and has no name until it is whole: written
-/// without one where the file system allows it, or else as a hidden file beside the path, moved there once closed,
-/// which a process that ends meanwhile leaves behind. Throws `IOError`.
+/// without one where the file system allows it, or else as a hidden file beside the path (`temporaryPathOf`), moved
+/// there once closed, which a process that ends meanwhile leaves behind. Throws `IOError`.
 void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
+
+/// A hidden name beside `path`, unique to the call, that tells whoever finds it what it is: ".vantrel-", the name of
+/// the file that it is to become, a dot, 32 hexadecimal digits and ".tmp".
+std::wstring temporaryPathOf(const std::wstring& path);
+
+/// Removes the files beside `path` that bear its temporary names, which a process left that ended while it saved the
+/// file, and gives their paths. Only for a caller that knows that nobody saves the file now. A file that cannot be
+/// removed stays, and is not given.
+std::vector<std::wstring> removeLeftTemporaries(const std::wstring& path);
 
 } // namespace Moravel14::Zuvo::Generic

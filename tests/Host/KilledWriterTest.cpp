@@ -14,13 +14,16 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -236,6 +239,76 @@ TEST(KilledWriter, LeavesFilesThatTheNextJobWritesOverOnlyWhereItHoldsTheirFolde
         const CommandResult claimed = runCommand(convert);
         EXPECT_EQ(claimed.exitCode, 0) << claimed.output;
         EXPECT_FALSE(readFile(file) == left) << "the file was left";
+    }
+}
+
+TEST(KilledWriter, AsItSavesTheAAFLeavesOnlyANamedTemporaryFileThatTheNextJobRemoves)
+{
+    // Where the file system makes no unnamed files, the AAF is written under a hidden name first. A job killed then
+    // left it under a name that told nobody what it was, and no later job took it away.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 10, .channels = 2});
+    const TempDirectory folder;
+    const std::string clip = folder.file("Clip01");
+    std::filesystem::create_directory(clip);
+    writeFile(clip + "/.notes", "the user's");
+    const auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(clip)) {
+            if (entry.path().filename().string().starts_with("."))
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string program = std::string(VANTREL_EXAMPLES_FOLDER) + "/convert";
+    const auto convert = [&](bool killed) {
+        std::vector<std::string> settings{std::string("LD_PRELOAD=") + VANTREL_NO_UNNAMED_FILES,
+                                          std::string("ASAN_OPTIONS=") + (std::getenv("ASAN_OPTIONS") ?: "") +
+                                              ":verify_asan_link_order=0"};
+        if (killed)
+            settings.push_back("VANTREL_KILL_AT_TEMPORARY=1");
+        std::vector<char*> environment;
+        for (std::string& setting : settings)
+            environment.push_back(setting.data());
+        for (char** inherited = environ; *inherited; ++inherited) {
+            if (!std::string_view(*inherited).starts_with("LD_PRELOAD=") &&
+                !std::string_view(*inherited).starts_with("ASAN_OPTIONS="))
+                environment.push_back(*inherited);
+        }
+        environment.push_back(nullptr);
+        std::string arguments[] = {program, "--to", "opatom", source, clip};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        ::posix_spawn_file_actions_init(&quiet);
+        ::posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t process = 0;
+        EXPECT_EQ(::posix_spawn(&process, program.c_str(), &quiet, nullptr, argv.data(), environment.data()), 0);
+        ::posix_spawn_file_actions_destroy(&quiet);
+        int status = 0;
+        ::waitpid(process, &status, 0);
+        return status;
+    };
+
+    const int killed = convert(true);
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "ended with status " << killed;
+    EXPECT_FALSE(std::filesystem::exists(clip + "/Clip01.aaf"));
+    const std::vector<std::string> left = hidden();
+    ASSERT_EQ(left.size(), 2u) << "the AAF's temporary file is not there";
+    EXPECT_EQ(left[0], ".notes");
+    EXPECT_TRUE(left[1].starts_with(".vantrel-Clip01.aaf.") && left[1].ends_with(".tmp") &&
+                left[1].size() == std::string(".vantrel-Clip01.aaf.").size() + 32 + 4)
+        << left[1];
+
+    const int next = convert(false);
+    ASSERT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << "ended with status " << next;
+    EXPECT_EQ(hidden(), std::vector<std::string>{".notes"});
+    EXPECT_EQ(runCommand("mediainfo --Inform='General;%Format%' " + shellQuoted(clip + "/Clip01.aaf")).output, "AAF\n");
+    for (const auto& entry : std::filesystem::directory_iterator(clip)) {
+        if (entry.path().extension() == ".mxf")
+            expectDecodableMxf(entry.path().string());
     }
 }
 

@@ -100,6 +100,9 @@ public:
 
 private:
     void setupTargetFolder(const FileBasedAsset& targetAsset);
+    /// Removes the temporary files of the AAF that a job killed as it saved it left, where this job holds the folder's
+    /// claim.
+    void removeLeftTemporariesOfTheAAF(const std::wstring& aafFolder) const;
     void createTrackWriters(long long ewcMaxDuration);
     void openMediaFiles();
     void alignTracks(std::int64_t leadingUnits);

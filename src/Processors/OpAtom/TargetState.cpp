@@ -13,6 +13,7 @@
 #include "Utilities/FeatureRegistry.h"
 #include "Utilities/QVPathUtils.h"
 #include "platform/AAF/Features.h"
+#include "platform/AAF/File.h"
 #include "platform/AAF/Types/Exceptions.h"
 #include "platform/MXF/Types/Platform.h"
 
@@ -137,6 +138,7 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
     m_folderClaim = claimFolder(m_owner.session(), aafFolder);
     // A job that finished there since the folder was first looked at.
     newAAFPath(targetAsset);
+    removeLeftTemporariesOfTheAAF(aafFolder);
     created.makeFolders(m_mediaFolder);
     // The media files are made in it, as they are opened, and moved out as each is finished.
     const std::wstring creating = joined(m_mediaFolder, m_creatingFolder);
@@ -144,6 +146,19 @@ void MoravelOpAtomTargetProcessor::Impl::setupTargetFolder(const FileBasedAsset&
         created.addFolder(creating);
         m_madeCreatingFolder = true;
     }
+}
+
+void MoravelOpAtomTargetProcessor::Impl::removeLeftTemporariesOfTheAAF(const std::wstring& aafFolder) const
+{
+    // Where the file system makes no unnamed files, the AAF is written under a hidden name beside its own first, which
+    // a job that was killed meanwhile left there. Without the folder's claim, as on a share without its lock service,
+    // it may be a live job's.
+    if (!m_owner.session().createdFiles().holdsClaimOf(aafFolder))
+        return;
+    for (const std::wstring& left : Moravel::removeLeftTemporaries(m_aafFilePath))
+        VANTREL_LOG_WARN(L"Removed '" << left
+                                      << L"', which a job that ended as it saved the clip's AAF there left in the "
+                                         L"folder.");
 }
 
 Kiv::DataIO::FolderClaim MoravelOpAtomTargetProcessor::claimFolder(const MediaSessionInternal& session,
