@@ -12,12 +12,14 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <random>
 #include <span>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -440,6 +442,40 @@ TEST_F(GrowingFile, AFailureToGetTheLengthEndsTheGrowthAndIsReportedOnce)
 
     EXPECT_THROW((readSome(source, 1), source.endOfStream()), IOError);
     EXPECT_TRUE(source.endOfStream());
+}
+
+TEST(FaultyDisk, GivesItsRoomOnceAmongWritersOnSeveralThreads)
+{
+    // Writers that asked for room at once were each given what was left, so that the disk took more than it held: a
+    // job whose files should not fit could complete.
+    const TempDirectory folder;
+    constexpr std::uint64_t room = 1 << 20;
+    constexpr int writers = 4;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        FaultyDisk disk(folder.path());
+        disk.fillAfter(room);
+        std::atomic<std::uint64_t> moved = 0;
+        std::atomic<int> waiting = writers;
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < writers; ++writer) {
+            threads.emplace_back([&, writer] {
+                const std::string path = folder.file("file" + std::to_string(writer));
+                const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                const std::vector<char> piece(4096);
+                --waiting;
+                while (waiting > 0) {
+                }
+                for (ssize_t done = 0; (done = ::write(descriptor, piece.data(), piece.size())) > 0;)
+                    moved += static_cast<std::uint64_t>(done);
+                ::close(descriptor);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(moved, room);
+        EXPECT_EQ(disk.written(), room);
+    }
 }
 
 } // namespace

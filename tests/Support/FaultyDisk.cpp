@@ -166,18 +166,28 @@ void giveBack(std::uint64_t room)
     }
 }
 
-/// How much of `count` bytes one call moves: what still fits, and no more than a call may; 0 sets ENOSPC.
-std::size_t room(std::size_t count)
+/// How much of `count` bytes one write may move: what still fits, and no more than a call may, counted as written at
+/// once, so that writers on several threads cannot take the same room; 0 sets ENOSPC.
+std::size_t claimRoom(std::size_t count)
 {
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk.mostACall.load()));
-    const std::uint64_t used = disk.written.load();
-    const std::uint64_t capacity = disk.capacity.load();
-    const std::uint64_t left = used >= capacity ? 0 : capacity - used;
-    if (left == 0 && count > 0) {
+    std::uint64_t used = disk.written.load();
+    std::uint64_t fits = 0;
+    do {
+        const std::uint64_t capacity = disk.capacity.load();
+        fits = std::min<std::uint64_t>(used >= capacity ? 0 : capacity - used, count);
+    } while (fits > 0 && !disk.written.compare_exchange_weak(used, used + fits));
+    if (fits == 0 && count > 0) {
         ++disk.failures;
         errno = ENOSPC;
     }
-    return static_cast<std::size_t>(std::min<std::uint64_t>(left, count));
+    return static_cast<std::size_t>(fits);
+}
+
+/// Gives back the room claimed for a write that moved less.
+void releaseRoom(std::size_t claimed, ssize_t done)
+{
+    giveBack(claimed - static_cast<std::size_t>(std::max<ssize_t>(done, 0)));
 }
 
 /// How much of `count` bytes one read may move: what comes before the mark, counted as read at once, so that readers
@@ -290,12 +300,11 @@ VANTREL_STAND_IN ssize_t write(int descriptor, const void* data, size_t count)
     Write* const real = realWrite();
     if (!isOnDisk(descriptor))
         return real(descriptor, data, count);
-    const std::size_t fits = room(count);
+    const std::size_t fits = claimRoom(count);
     if (fits == 0 && count > 0)
         return -1;
     const ssize_t done = real(descriptor, data, fits);
-    if (done > 0)
-        disk.written += done;
+    releaseRoom(fits, done);
     return done;
 }
 
@@ -307,7 +316,7 @@ VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int
     std::size_t total = 0;
     for (int index = 0; index < count; ++index)
         total += pieces[index].iov_len;
-    const std::size_t fits = room(total);
+    const std::size_t fits = claimRoom(total);
     if (fits == 0 && total > 0)
         return -1;
     // Moves the leading pieces that fit whole and the part of the next one that does.
@@ -319,8 +328,7 @@ VANTREL_STAND_IN ssize_t pwritev(int descriptor, const struct iovec* pieces, int
         left -= trimmed[kept].iov_len;
     }
     const ssize_t done = real(descriptor, trimmed, kept, offset);
-    if (done > 0)
-        disk.written += done;
+    releaseRoom(fits, done);
     return done;
 }
 
@@ -336,15 +344,18 @@ VANTREL_STAND_IN int fallocate(int descriptor, int mode, off_t offset, off_t len
     }
     // The whole claim or nothing, which the call leaves as it found it.
     const auto count = static_cast<std::uint64_t>(length);
-    const std::uint64_t used = disk.written.load();
-    if (used > disk.capacity.load() || disk.capacity.load() - used < count) {
-        ++disk.failures;
-        errno = ENOSPC;
-        return -1;
-    }
+    std::uint64_t used = disk.written.load();
+    do {
+        const std::uint64_t capacity = disk.capacity.load();
+        if (used > capacity || capacity - used < count) {
+            ++disk.failures;
+            errno = ENOSPC;
+            return -1;
+        }
+    } while (!disk.written.compare_exchange_weak(used, used + count));
     const int result = real(descriptor, mode, offset, length);
-    if (result == 0)
-        disk.written += count;
+    if (result != 0)
+        giveBack(count);
     return result;
 }
 
