@@ -14,6 +14,17 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
     return "leak:libx264.so\n";
 }
 
+// GCC 12's leak checker takes a block of dynamic TLS that lies 16 bytes past a page boundary for one that glibc 2.19
+// allocated with a header in front, and reads those 16 bytes as the block's size and start. Under the address
+// sanitizer they are its allocator's own header of the block, so that the check scans from a small address over
+// gigabytes and dies ("Tracer caught signal 11: addr=0xf78"). Without the interception of `__tls_get_addr` the blocks
+// are reached through the thread's vector of them, as any allocation is, and nothing is taken for a root that is not
+// one.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace {
 
 class LeakCheckWhenTheTestsHaveEnded final : public testing::Environment {
