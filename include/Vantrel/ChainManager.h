@@ -25,8 +25,9 @@ public:
     /// Analyses the source, builds the chain and runs it to its end. The notifier is called on this thread.
     virtual ConversionResult run() = 0;
 
-    /// From another thread: stops reading, and finishes the target with what has been read.
-    /// Throws `OperationNotAllowed` before the run.
+    /// From another thread: stops reading, and finishes the target with what has been read. Asked while the run
+    /// analyses its source, it returns at once and the chain is stopped as its run begins. Throws
+    /// `OperationNotAllowed` before the run.
     virtual void cancel() = 0;
 
     /// Valid as long as the manager lives. Throws `OperationNotAllowed` before the run.

@@ -88,6 +88,8 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
         KIV_THROW(OperationNotAllowed, L"Trying to run the ChainManager a second time: a manager runs once, so create "
                                        L"another for the next run.");
     const Kiv::Basic::ScopeExit endHostStreams([this] { Sample::endHostStreams(m_session.jobDefinition()); });
+    setSettingUp(true);
+    const Kiv::Basic::ScopeExit setUpEnded([this] { setSettingUp(false); });
 
     try {
         VANTREL_LOG_INFO(L"Running ChainManager for:");
@@ -155,9 +157,21 @@ void BaseProcessingChainManagerImpl::createBuilderAndController(const AssetInfo_
     m_chainBuilder = createChainBuilder();
     m_chainBuilder->setup(m_session, source);
 
+    bool cancelAsked = false;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        m_chainController = createChainController(*m_chainBuilder);
+        m_chainController->setMemoryProfileMode(m_memoryProfileMode);
+        cancelAsked = m_cancelAsked;
+    }
+    if (cancelAsked)
+        m_chainController->cancel();
+}
+
+void BaseProcessingChainManagerImpl::setSettingUp(bool settingUp)
+{
     const std::lock_guard lock(m_stateMutex);
-    m_chainController = createChainController(*m_chainBuilder);
-    m_chainController->setMemoryProfileMode(m_memoryProfileMode);
+    m_settingUp = settingUp;
 }
 
 ChainManager::ConversionResult BaseProcessingChainManagerImpl::buildAndRunChain(const AssetInfo& source)
@@ -231,6 +245,15 @@ void BaseProcessingChainManagerImpl::abort()
 
 void BaseProcessingChainManagerImpl::cancel()
 {
+    {
+        // Waiting for the set-up to make its controller would leave the cancel to the scheduler: a host thread woken
+        // late could find a short job ended, and the cancel lost. The run hands it to the controller as it makes it.
+        const std::lock_guard lock(m_stateMutex);
+        if (m_settingUp && !m_chainController) {
+            m_cancelAsked = true;
+            return;
+        }
+    }
     controllerFor(L"cancel the ChainManager").cancel();
 }
 

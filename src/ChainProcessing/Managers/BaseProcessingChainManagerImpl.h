@@ -59,6 +59,7 @@ private:
     void checkPreconditions() const;
     AssetInfo_ptr analyseSource();
     void createBuilderAndController(const AssetInfo_ptr& source);
+    void setSettingUp(bool settingUp);
     ChainManager::ConversionResult buildAndRunChain(const AssetInfo& source);
     void cleanUpAfterFailure();
 
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<ChainController> m_chainController;
     std::unique_ptr<IEssenceInfo> m_sourceEssenceInfo;
     MemoryProfileMode m_memoryProfileMode = MEMORY_PROFILE_DEFAULT;
+    bool m_settingUp = false;   ///< From the start of the run until it has a controller or has failed.
+    bool m_cancelAsked = false; ///< Meanwhile, which the controller is given once it is made.
 };
 
 } // namespace Vantrel::ChainProcessing

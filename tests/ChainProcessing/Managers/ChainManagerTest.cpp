@@ -35,13 +35,20 @@ struct Quiet final : IEventNotifier {
 /// A source of one stereo track, and a target that cannot be opened.
 struct Ends final : IChainSourceProvider, BaseChainTargetProvider {
     struct Extractor final : IAssetInfoExtractor {
-        AssetInfo_ptr extract(const MediaSessionInternal&, bool) override { return assetOf({sampleSoundTrack(1, 2)}); }
+        explicit Extractor(const std::function<void()>& meanwhile) : meanwhile(meanwhile) {}
+        AssetInfo_ptr extract(const MediaSessionInternal&, bool) override
+        {
+            if (meanwhile)
+                meanwhile();
+            return assetOf({sampleSoundTrack(1, 2)});
+        }
+        const std::function<void()>& meanwhile;
     };
 
     std::unique_ptr<IAssetInfoExtractor> createAssetInfoExtractor() const override
     {
         ++extractorsCreated;
-        return std::make_unique<Extractor>();
+        return std::make_unique<Extractor>(duringExtraction);
     }
     SourcePushProcessor_ptr createSourceProcessor(const wchar_t*, const MediaSessionInternal&,
                                                   AssetInfo_const_ptr) const override
@@ -57,6 +64,7 @@ struct Ends final : IChainSourceProvider, BaseChainTargetProvider {
     PullTargetProcessor_ptr createTargetProcessor(const wchar_t*, AssetInfo_const_ptr) override { return nullptr; }
 
     mutable int extractorsCreated = 0;
+    std::function<void()> duringExtraction;
 };
 
 class ChainManagerRun : public LibraryTest {
@@ -166,6 +174,20 @@ TEST(SourceDuration, IsWhatTheCutLeavesOfTheMaterialInEditUnits)
         EXPECT_EQ(BaseProcessingChainManagerImpl::calculateSourceDuration(-1, 25, given), -1);
         EXPECT_EQ(BaseProcessingChainManagerImpl::calculateSourceDuration(-1, {30000, 1001}, given), -1);
     }
+}
+
+TEST_F(ChainManagerRun, KeepsACancelAskedWhileItAnalysesItsSourceForTheChain)
+{
+    // A cancel asked then waited for the controller, and a host thread woken late could find a short job ended.
+    // Asked from the notifier, which is called on the run's thread, it was refused as if the run had not begun.
+    bool cancelled = false;
+    ends->duringExtraction = [&] {
+        manager().cancel();
+        cancelled = true;
+    };
+    manager().setEventNotifier(&notifier, 5000, 1000);
+    EXPECT_THROW_MESSAGE(manager().run(), IOError, L"The target cannot be opened.");
+    EXPECT_TRUE(cancelled);
 }
 
 } // namespace
