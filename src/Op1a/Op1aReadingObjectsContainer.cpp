@@ -313,7 +313,13 @@ private:
             VANTREL_LOG_WARN(L"The footer's metadata of '" << DataIO::URLParsing::withoutCredentials(m_path)
                                                            << L"' is cut short (" << cut.what()
                                                            << L"); the header's is read instead.");
+        }
+        try {
             return MXFUtilities::getMetadata(reader(), false);
+        } catch (const MXF::SDK::Exceptions::NotEnoughData& cut) {
+            // The reader knows offsets only; a package or a list of files has many.
+            KIV_THROW(NotEnoughData, L"The header metadata of '" << DataIO::URLParsing::withoutCredentials(m_path)
+                                                                 << L"' ends early. " << cut.what());
         }
     }
 

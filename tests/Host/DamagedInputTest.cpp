@@ -652,6 +652,11 @@ TEST_F(DamagedInput, AnAtomCutShortFailsAfterOneWaitAndATrackFileAtOnceNamingWha
     EXPECT_THAT(pictureFileCut, HasSubstr(L"'" + wide(pictureTrackFile) + L"' ends early: track "));
     EXPECT_THAT(pictureFileCut,
                 HasSubstr(L" has 4 of the 5 edit units (0.2 s) that the metadata promises. The data ends at "));
+
+    // One cut before its essence, inside its header, is named too.
+    writeFile(pictureTrackFile, readFile(pictureTrackFile).substr(0, 30'000));
+    EXPECT_THAT(readPackage(),
+                HasSubstr(L"'" + wide(pictureTrackFile) + L"' ends early. The data ends at offset 30000"));
 }
 
 /// Where an atom's descriptor names the legacy container of AAF, the preface names its mapping, by which pictures of
