@@ -154,8 +154,13 @@ void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
 {
     if (!readerMustWait())
         return;
+    // A cut releases a hold, and leaves the queue open where it is to give more units: the reader then waits for them
+    // as any reader does, while the writers of the other queues go on, one of which may be the source that writes them.
+    m_notEmpty.wait(lock, [this] { return !m_held; });
+    if (!readerMustWait())
+        return;
     const auto mayRead = [this] { return !readerMustWait(); };
-    if (!m_held && m_unitsRead != 0) {
+    if (m_unitsRead != 0) {
         growLead();
         if (m_readerGroup) {
             struct Waiting {
@@ -171,7 +176,7 @@ void PushPullAdapter::waitForData(std::unique_lock<std::mutex>& lock)
             return;
         }
     }
-    if (!m_readerGroup || m_held || m_unitsRead != 0) {
+    if (!m_readerGroup || m_unitsRead != 0) {
         m_notEmpty.wait(lock, mayRead);
         return;
     }

@@ -211,6 +211,55 @@ TEST(PushPullAdapter, APacedWriterPassesItsLeadWhileItsReaderWaitsOnAnotherOfIts
     EXPECT_TRUE(reader.get().value().empty());
 }
 
+// A cancel holds the target's inputs and then ends each after as many units as it plays. A reader that met the hold
+// on a queue that is to give it one more unit waits on after the hold for that unit, which the source writes after
+// the one that waits for room beside it.
+TEST(PushPullAdapter, AReaderReleasedFromAHoldLetsTheWritersOfItsOtherQueuesOn)
+{
+    const struct {
+        const char* name;
+        bool paced;          // else a memory profile's count of 2
+        bool readBeforeHold; // a unit of each queue before the hold
+    } cases[] = {
+        {"a writer at its lead, after the first units", true, true},
+        {"a writer at its unit limit, before the first unit that is held", false, false},
+    };
+    for (const auto& [name, paced, readBeforeHold] : cases) {
+        SCOPED_TRACE(name);
+        PushPullAdapter pictures(32'000, 1); // A first lead of 1,000 bytes.
+        PushPullAdapter sound(32'000, 2);
+        for (PushPullAdapter* queue : {&pictures, &sound})
+            paced ? queue->paceWriter() : queue->setElementUnitLimit(2);
+        sound.shareReaderWith(pictures);
+        if (readBeforeHold) {
+            for (PushPullAdapter* queue : {&pictures, &sound}) {
+                queue->write(unitOfSize(600));
+                queue->read();
+            }
+        }
+
+        sound.hold();
+        auto reader = std::async(std::launch::async, [&] { return sound.read(); });
+        EXPECT_TRUE(isBlocked(reader));
+        auto source = std::async(std::launch::async, [&] {
+            for (int frame = 0; frame < 3; ++frame)
+                pictures.write(unitOfSize(600));
+            sound.write(unitOfSize(100));
+        });
+        EXPECT_TRUE(isBlocked(source));
+        sound.endAfter(sound.unitsRead() + 1);
+
+        const bool read = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(read);
+        if (!read) {
+            pictures.abort();
+            sound.abort();
+        }
+        source.get();
+        EXPECT_EQ(reader.get().value().size(), read ? 100u : 0u);
+    }
+}
+
 TEST(PushPullAdapter, UnitsWithoutBytesReachTheReaderOnlyAtTheEndOrAtTheLimit)
 {
     for (const auto release :
