@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
+#include <thread>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -139,8 +141,15 @@ TEST(PushPullAdapter, APacedWriterKeepsAShortLeadThatGrowsOnlyWhenItsReaderCatch
         if (lead == 32'000)
             break;
 
-        // Held until half of its lead has gone, not at each unit read.
-        auto writer = std::async(std::launch::async, [&] { adapter.write(unitOfSize(600)); });
+        // Held until half of its lead has gone, not at each unit read. Each thread is seen to have begun its call: one
+        // that starts late on a loaded machine would find what it waits for there already, and not wait at all.
+        std::atomic<bool> writing = false;
+        auto writer = std::async(std::launch::async, [&] {
+            writing = true;
+            adapter.write(unitOfSize(600));
+        });
+        while (!writing)
+            std::this_thread::yield();
         EXPECT_TRUE(isBlocked(writer));
         adapter.read();
         if (lead == 1'000) {
@@ -154,7 +163,13 @@ TEST(PushPullAdapter, APacedWriterKeepsAShortLeadThatGrowsOnlyWhenItsReaderCatch
             adapter.read();
 
         // The reader has caught up with a writer that waited: the lead doubles.
-        auto reader = std::async(std::launch::async, [&] { return adapter.read(); });
+        std::atomic<bool> reading = false;
+        auto reader = std::async(std::launch::async, [&] {
+            reading = true;
+            return adapter.read();
+        });
+        while (!reading)
+            std::this_thread::yield();
         EXPECT_TRUE(isBlocked(reader));
         adapter.write(unitOfSize(600));
         reader.get();
@@ -203,6 +218,9 @@ TEST(PushPullAdapter, APacedWriterPassesItsLeadWhileItsReaderWaitsOnAnotherOfIts
         for (int frame = 0; frame < 60; ++frame)
             pictures.write(unitOfSize(600));
     });
+    // However late either thread starts.
+    for (int wait = 0; wait < 1000 && pictures.accessible() < 32'000; ++wait)
+        isBlocked(source);
     EXPECT_TRUE(isBlocked(source));
     EXPECT_EQ(pictures.unitCount(), 54u);
     pictures.abort();
