@@ -34,10 +34,13 @@ const Recipe& recipeFor(ClipCoding coding)
         {MPEG2HD422,
          {"1920x1080", mpeg2 + "-pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 17825792 "
                                "-flags +ildct+ilme -top 1"}},
+        // ffmpeg's encoder of one thread overruns the buffer of a constant rate ("stuffing too large"), as it runs
+        // on a single CPU.
         {D10,
-         {"720x608", "-c:v mpeg2video -pix_fmt yuv422p -g 1 -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 "
-                     "-rc_init_occupancy 1200000 -flags +ildct+low_delay -top 1 -dc 10 -intra_vlc 1 "
-                     "-non_linear_quant 1 -qmax 28 -aspect 4:3"}},
+         {"720x608",
+          "-c:v mpeg2video -threads 2 -pix_fmt yuv422p -g 1 -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 "
+          "-rc_init_occupancy 1200000 -flags +ildct+low_delay -top 1 -dc 10 -intra_vlc 1 "
+          "-non_linear_quant 1 -qmax 28 -aspect 4:3"}},
         {DV25, {"720x576", "-c:v dvvideo -pix_fmt yuv420p -aspect 4:3"}},
         {DV50, {"720x576", "-c:v dvvideo -pix_fmt yuv422p -aspect 4:3"}},
         {AVCLongGOP, {"320x240", "-c:v libx264 -preset fast -pix_fmt yuv420p -g 12 -bf 0 -sc_threshold 0"}},

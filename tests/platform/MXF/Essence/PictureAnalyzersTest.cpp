@@ -100,8 +100,9 @@ const Case cases[] = {
      pictures("s=1920x1080:r=30000/1001", 3) + "-pix_fmt yuv422p -c:v mpeg2video -flags +ildct+ilme -top 1",
      make<MPEG2VideoEssenceAnalyzer>(), "1920x544 1920x540i1 21/584 16:9 30000 8/2/1 02046001 01040300 15010501 0"},
     {"d10.m2v",
-     pictures("s=720x608:r=25", 2) + "-aspect 4:3 -pix_fmt yuv422p -c:v mpeg2video -g 1 -flags +ildct+low_delay -top 1 "
-                                     "-b:v 40M -minrate 40M -maxrate 40M -bufsize 1600000 -rc_init_occupancy 1600000",
+     pictures("s=720x608:r=25", 2) + "-aspect 4:3 -pix_fmt yuv422p -c:v mpeg2video -threads 2 -g 1 -flags "
+                                     "+ildct+low_delay -top 1 -b:v 40M -minrate 40M -maxrate 40M -bufsize 1600000 "
+                                     "-rc_init_occupancy 1600000",
      make<MPEG2VideoEssenceAnalyzer>(true), "720x304 720x288i1 7/320 4:3 25 8/2/1 02010301 01020103 05010100 200000"},
     {"avc.h264", x264 + "keyint=16:bframes=3", make<AVCEssenceAnalyzer>(),
      "320x192 320x180p? 0/0 16:9 25 8/2/2 02106001 01314001 15010501 0"},

@@ -119,7 +119,7 @@ std::vector<std::string> d10SoundElements(const std::string& codec)
     const std::string file = readFile(cachedFixture(
         "analyser-d10-" + codec + ".mxf",
         "ffmpeg -v error -y -f lavfi -i color=s=720x512:r=30000/1001:d=0.16 " + tones(48000, 8008) + "-c:a " + codec +
-            " -c:v mpeg2video -pix_fmt yuv422p -g 1 -flags +ildct+low_delay -b:v 30M -minrate 30M -maxrate 30M "
+            " -c:v mpeg2video -threads 2 -pix_fmt yuv422p -g 1 -flags +ildct+low_delay -b:v 30M -minrate 30M -maxrate 30M "
             "-bufsize 1001000 -rc_init_occupancy 1001000 -f mxf_d10 \"$OUT\""));
     DataIO::Memory::MemoryDataSource source(file.data(), file.size());
     KLV::Reader reader(source);
