@@ -12,10 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cwctype>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace Moravel14::Zuvo::Generic {
@@ -244,15 +245,15 @@ std::pair<std::wstring, std::wstring> split(const std::wstring& path)
                                        : std::pair(path.substr(0, slash + 1), path.substr(slash + 1));
 }
 
-bool isTemporaryNameOf(const std::wstring& candidate, const std::wstring& name)
+/// Compared as the bytes of the names, so that no name that differs only where it is not UTF-8 can match.
+bool isTemporaryNameOf(std::string_view candidate, std::string_view lead, std::string_view end)
 {
-    const std::wstring lead = temporaryLead + name + L".";
-    if (candidate.size() != lead.size() + uniqueDigits + std::wstring_view(temporaryEnd).size() ||
-        !candidate.starts_with(lead) || !candidate.ends_with(temporaryEnd))
+    if (candidate.size() != lead.size() + uniqueDigits + end.size() || !candidate.starts_with(lead) ||
+        !candidate.ends_with(end))
         return false;
-    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(lead.size()),
-                       candidate.begin() + static_cast<std::ptrdiff_t>(lead.size() + uniqueDigits),
-                       [](wchar_t digit) { return std::iswxdigit(digit) != 0; });
+    const std::string_view digits = candidate.substr(lead.size(), uniqueDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char digit) { return std::isxdigit(static_cast<unsigned char>(digit)) != 0; });
 }
 
 } // namespace
@@ -268,15 +269,17 @@ std::wstring temporaryPathOf(const std::wstring& path)
 std::vector<std::wstring> removeLeftTemporaries(const std::wstring& path)
 {
     const auto [folder, name] = split(path);
+    const std::string lead = wstringToString(temporaryLead + name + L"."), end = wstringToString(temporaryEnd);
     std::vector<std::wstring> removed;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(
              folder.empty() ? std::filesystem::path(".") : MXF::SDK::Platform::pathOf(folder), failure)) {
-        const std::wstring candidate = MXF::SDK::Platform::widePath(entry.path().filename());
+        // A link of that name is no file that a save made, whatever it leads to.
         std::error_code ignored;
-        if (isTemporaryNameOf(candidate, name) && entry.is_regular_file(ignored) &&
+        if (isTemporaryNameOf(entry.path().filename().native(), lead, end) &&
+            entry.symlink_status(ignored).type() == std::filesystem::file_type::regular &&
             std::remove(entry.path().c_str()) == 0)
-            removed.push_back(folder + candidate);
+            removed.push_back(folder + MXF::SDK::Platform::widePath(entry.path().filename()));
     }
     return removed;
 }

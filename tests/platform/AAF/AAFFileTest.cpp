@@ -9,6 +9,7 @@
 #include "platform/AAF/Runtime.h"
 #include "platform/AAF/Storage/CompoundFile.h"
 #include "platform/AAF/Types/Exceptions.h"
+#include "platform/MXF/Types/Platform.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/RecordingAppender.h"
 #include "tests/Support/TempDirectory.h"
@@ -129,6 +130,43 @@ TEST(AAFFileTest, ANewFileIsSavedWholeAndNeverReplacesWhatIsThere)
     }
     EXPECT_EQ(TestSupport::readFile(path), "the user's");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(AAFFileTest, OnlyTheFilesTemporaryFilesAreRemovedAndNoLinkIsFollowed)
+{
+    TestSupport::TempDirectory folder;
+    const std::string digits(32, 'a'), kept = "the user's";
+    // A name with a space, and one of U+FFFD, against which a name that is not UTF-8 must not match.
+    for (const std::string name : {"Clip 01.aaf", "\xEF\xBF\xBD.aaf"}) {
+        const std::wstring path = MXF::SDK::Platform::stringToWstring(folder.file(name));
+        const std::string left = MXF::SDK::Platform::wstringToString(temporaryPathOf(path));
+        TestSupport::writeFile(left, "left");
+        const std::string lookAlikes[] = {".vantrel-" + name + "." + digits.substr(1) + ".tmp",
+                                          ".vantrel-" + name + "." + digits + ".tmp.aaf",
+                                          ".vantrel-" + name + "." + digits.substr(1) + "g.tmp",
+                                          ".vantrel-Clip 01.aaf.b." + digits + ".tmp",
+                                          ".vantrel-\xFF.aaf." + digits + ".tmp",
+                                          name};
+        for (const std::string& lookAlike : lookAlikes)
+            TestSupport::writeFile(folder.file(lookAlike), kept);
+        const std::string asFolder = ".vantrel-" + name + "." + digits + ".tmp";
+        std::filesystem::create_directory(folder.file(asFolder));
+        const TestSupport::TempDirectory elsewhere;
+        const std::string target = elsewhere.file("master.aaf");
+        TestSupport::writeFile(target, kept);
+        const std::string asLink = folder.file(".vantrel-" + name + "." + std::string(32, 'B') + ".tmp");
+        std::filesystem::create_symlink(target, asLink);
+
+        EXPECT_EQ(removeLeftTemporaries(path), std::vector<std::wstring>{MXF::SDK::Platform::stringToWstring(left)});
+        EXPECT_FALSE(std::filesystem::exists(left));
+        for (const std::string& lookAlike : lookAlikes)
+            EXPECT_EQ(TestSupport::readFile(folder.file(lookAlike)), kept) << lookAlike;
+        EXPECT_TRUE(std::filesystem::is_directory(folder.file(asFolder)));
+        EXPECT_TRUE(std::filesystem::is_symlink(asLink));
+        EXPECT_EQ(TestSupport::readFile(target), kept);
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directory(folder.path());
+    }
 }
 
 TEST(AAFFileTest, ReopenedClipHoldsTheSameMobs)
