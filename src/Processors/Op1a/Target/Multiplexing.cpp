@@ -235,9 +235,8 @@ void MXFTargetProcessor::customizeMultiplexer(Mux& mux, const TimeCode& startTim
     if (applyIMFConstraints())
         return;
 
-    // Every system item names the file package in its package metadata set, as RDD 9 asks and other makers' files
-    // have it whatever their constraints: a set without items is one that readers of ST 385 warn of.
-    m_packageMetadataSetProvider = std::make_shared<SonyPackageMetadataSetProvider>();
+    if (applySMPTERDD9Constraints() || applySonyXAVCConstraints())
+        m_packageMetadataSetProvider = std::make_shared<SonyPackageMetadataSetProvider>();
 
     const auto picture = std::ranges::find_if(analyzers, [](const AnalyzerEntry& entry) {
         return entry.analyzer && entry.analyzer->essenceAnalyzerType() == EssenceAnalyzerType::Picture;

@@ -7,7 +7,7 @@
 
 namespace Vantrel::Processors::Op1a {
 
-/// Makes each system item name the file package, as RDD 9 asks and as the other system items do too.
+/// Makes each system item name the file package, as RDD 9 asks.
 class SonyPackageMetadataSetProvider final : public MXF::SDK::GenericContainer::PackageMetadataSetProvider {
 public:
     SonyPackageMetadataSetProvider() { setSourcePackageUID({}); }

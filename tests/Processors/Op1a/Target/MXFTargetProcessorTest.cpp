@@ -489,17 +489,13 @@ struct Permissive final : Op1aTarget::Processor {
     bool isConstraintTemplateAllowed(const ContainerConstraintTemplate&) const override { return true; }
 };
 
-TEST(MXFTargetProcessor, SystemItemsNameTheFilePackage)
+TEST(MXFTargetProcessor, RDD9SystemItemsNameTheFilePackage)
 {
     const Clip clip{.coding = ClipCoding::MPEG2HD422, .frames = 5, .options = "-aspect 16:9"};
-    const std::pair<std::optional<PresetsAndOverrides::ContainerTemplate>, char> cases[] = {
-        {std::nullopt, '\x01'}, {SMPTE_RDD9, '\x10'}, {SONY_XDCAM, '\x01'}};
-    for (const auto& [containerTemplate, hours] : cases) {
+    for (const auto& [containerTemplate, hours] : {std::pair{SMPTE_RDD9, '\x10'}, {SONY_XDCAM, '\x01'}}) {
         Op1aTarget target(clip);
         target.info->m_startTimecode = TimeCode(25, 90'000, false);
-        if (containerTemplate)
-            target.constrain(*containerTemplate);
-        target.constrainFilePackageUID(givenUID);
+        target.constrain(containerTemplate).constrainFilePackageUID(givenUID);
         (*target.info->m_materialID)[13] = 0xAB;
         if (containerTemplate == SONY_XDCAM) {
             EXPECT_THROW_MESSAGE(target.write<Permissive>(), Exceptions::InvalidLabel, L"RDD9 file, but received 0xab");
