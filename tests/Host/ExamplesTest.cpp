@@ -19,6 +19,7 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -666,12 +667,35 @@ TEST(Convert, PackagesAPackageAgainAndAFilePlayedFromOneKeepingTheirSoundAndItsL
     }
 }
 
-/// Runs convert with the arguments, and Ctrl-C once the chain has been built, and once more as soon as convert says
-/// that it is cancelling if `twice`. Gives the exit status, and what was written to the standard output and the
-/// standard error.
+/// The bytes of the clip up to a few bytes into the essence element that follows its picture of the number: a file
+/// whose writer has written the pictures of an edit unit and not yet its sound. The pictures are the largest elements
+/// of their units.
+std::string stoppedInsideAnEditUnit(const std::string& clip, int picture)
+{
+    const std::string bytes = readFile(clip);
+    // The essence elements' keys, whose lengths take the long form.
+    const std::string elementKey("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12);
+    std::size_t end = 0;
+    for (int pictures = 0; pictures < picture;) {
+        const std::size_t key = bytes.find(elementKey, end);
+        if (key == std::string::npos)
+            throw std::runtime_error(clip + " has too few pictures");
+        const std::size_t width = static_cast<std::uint8_t>(bytes[key + 16]) & 0x7f;
+        std::uint64_t length = 0;
+        for (std::size_t at = 0; at < width; ++at)
+            length = length << 8 | static_cast<std::uint8_t>(bytes[key + 17 + at]);
+        end = key + 17 + width + length;
+        pictures += length > 100'000;
+    }
+    return bytes.substr(0, end + 8);
+}
+
+/// Runs convert with the arguments, and Ctrl-C once its log holds `begun` (by default, once the chain has been built),
+/// and once more as soon as convert says that it is cancelling if `twice`. Gives the exit status, and what was written
+/// to the standard output and the standard error.
 /// `meanwhile` is done once the job runs, before the Ctrl-C; it is given convert's process ID.
 Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::string>& arguments, bool twice = false,
-                         const std::function<void(pid_t)>& meanwhile = {})
+                         const std::function<void(pid_t)>& meanwhile = {}, const std::string& begun = "Topology: ")
 {
     const std::string log = folder.file("log");
     writeFile(log, "");
@@ -689,7 +713,7 @@ Outcome cancelledConvert(const TempDirectory& folder, const std::vector<std::str
         std::_Exit(127);
     }
     int status = 0;
-    while (readFile(log).find("Topology: ") == std::string::npos) {
+    while (readFile(log).find(begun) == std::string::npos) {
         if (waitpid(child, &status, WNOHANG) != 0) {
             ADD_FAILURE() << "convert ended early";
             return {-1, "", readFile(log)};
@@ -771,11 +795,17 @@ TEST(Convert, CancelledWhileMakingTheMezzanineOfAPackageSaysThatNoPackageIsMade)
 
 TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
 {
+    // The set-up codes the first pictures, and the coders take in more than the input holds before they give one: the
+    // input stops inside its 25th edit unit, so that the set-up, and a cancel that comes during it, wait for the rest
+    // for as long as --wait, and only quitting ends the step. With a whole input, the cancel could end the step
+    // before the second Ctrl-C came.
     const TempDirectory folder;
     std::filesystem::create_directory(folder.file("package"));
-    const Outcome quit = cancelledConvert(
-        folder, {"--to", "imf", op1aClip({.coding = ClipCoding::VC3, .frames = 100}), folder.file("package")},
-        /*twice=*/true);
+    writeFile(folder.file("growing.mxf"),
+              stoppedInsideAnEditUnit(op1aClip({.coding = ClipCoding::VC3, .frames = 100}), 25));
+    const Outcome quit =
+        cancelledConvert(folder, {"--to", "imf", "--wait", "60000", folder.file("growing.mxf"), folder.file("package")},
+                         /*twice=*/true, {}, "Inserting transcode chain");
     EXPECT_EQ(quit.status, 4);
     EXPECT_THAT(quit.err, HasSubstr("quit at once: no package is made, and the mezzanine is removed"));
     EXPECT_EQ(quit.out, "");
@@ -784,7 +814,7 @@ TEST(Convert, QuittingAtOnceWhileMakingTheMezzanineOfAPackageStillRemovesIt)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"list", "log", "package"})) << "the mezzanine is removed";
+    EXPECT_EQ(left, (std::vector<std::string>{"growing.mxf", "list", "log", "package"})) << "the mezzanine is removed";
 }
 
 TEST(Convert, QuittingAtOnceTellsItselfApartFromACancelAndNamesTheUnfinishedOutput)
@@ -792,21 +822,8 @@ TEST(Convert, QuittingAtOnceTellsItselfApartFromACancelAndNamesTheUnfinishedOutp
     // The input stops inside an edit unit, after its pictures: the cancel waits for the rest of the unit for as long as
     // --wait, and only quitting ends convert. It exited as a clean cancel does, with 3, and named no output.
     const TempDirectory folder;
-    const std::string bytes = readFile(op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2}));
-    // The essence elements' keys, whose lengths take the long form: the 25th picture is the largest of its unit.
-    const std::string elementKey("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12);
-    std::size_t end = 0;
-    for (int pictures = 0; pictures < 25;) {
-        const std::size_t key = bytes.find(elementKey, end);
-        ASSERT_NE(key, std::string::npos);
-        const std::size_t width = static_cast<std::uint8_t>(bytes[key + 16]) & 0x7f;
-        std::uint64_t length = 0;
-        for (std::size_t at = 0; at < width; ++at)
-            length = length << 8 | static_cast<std::uint8_t>(bytes[key + 17 + at]);
-        end = key + 17 + width + length;
-        pictures += length > 100'000;
-    }
-    writeFile(folder.file("growing.mxf"), bytes.substr(0, end + 8));
+    writeFile(folder.file("growing.mxf"),
+              stoppedInsideAnEditUnit(op1aClip({.coding = ClipCoding::DV25, .frames = 50, .channels = 2}), 25));
     const std::string output = folder.file("out.mxf");
 
     const Outcome quit =
