@@ -166,22 +166,30 @@ void giveBack(std::uint64_t room)
     }
 }
 
+/// Takes up to `count` bytes of what `taken` may still grow by before it reaches `limit`, at once, so that callers on
+/// several threads cannot take the same bytes; where none is left, counts a failure and sets `error`.
+std::size_t claimBefore(std::atomic<std::uint64_t>& taken, const std::atomic<std::uint64_t>& limit, std::size_t count,
+                        int error)
+{
+    std::uint64_t done = taken.load();
+    std::uint64_t fits = 0;
+    do {
+        const std::uint64_t bound = limit.load();
+        fits = std::min<std::uint64_t>(done >= bound ? 0 : bound - done, count);
+    } while (fits > 0 && !taken.compare_exchange_weak(done, done + fits));
+    if (fits == 0 && count > 0) {
+        ++disk.failures;
+        errno = error;
+    }
+    return static_cast<std::size_t>(fits);
+}
+
 /// How much of `count` bytes one write may move: what still fits, and no more than a call may, counted as written at
-/// once, so that writers on several threads cannot take the same room; 0 sets ENOSPC.
+/// once; 0 sets ENOSPC.
 std::size_t claimRoom(std::size_t count)
 {
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk.mostACall.load()));
-    std::uint64_t used = disk.written.load();
-    std::uint64_t fits = 0;
-    do {
-        const std::uint64_t capacity = disk.capacity.load();
-        fits = std::min<std::uint64_t>(used >= capacity ? 0 : capacity - used, count);
-    } while (fits > 0 && !disk.written.compare_exchange_weak(used, used + fits));
-    if (fits == 0 && count > 0) {
-        ++disk.failures;
-        errno = ENOSPC;
-    }
-    return static_cast<std::size_t>(fits);
+    return claimBefore(disk.written, disk.capacity, count, ENOSPC);
 }
 
 /// Gives back the room claimed for a write that moved less.
@@ -190,21 +198,10 @@ void releaseRoom(std::size_t claimed, ssize_t done)
     giveBack(claimed - static_cast<std::size_t>(std::max<ssize_t>(done, 0)));
 }
 
-/// How much of `count` bytes one read may move: what comes before the mark, counted as read at once, so that readers
-/// on several threads cannot pass the mark together; 0 sets EIO.
+/// How much of `count` bytes one read may move: what comes before the mark, counted as read at once; 0 sets EIO.
 std::size_t claimReading(std::size_t count)
 {
-    std::uint64_t done = disk.read.load();
-    std::uint64_t fits = 0;
-    do {
-        const std::uint64_t mark = disk.readable.load();
-        fits = std::min<std::uint64_t>(done >= mark ? 0 : mark - done, count);
-    } while (fits > 0 && !disk.read.compare_exchange_weak(done, done + fits));
-    if (fits == 0 && count > 0) {
-        ++disk.failures;
-        errno = EIO;
-    }
-    return static_cast<std::size_t>(fits);
+    return claimBefore(disk.read, disk.readable, count, EIO);
 }
 
 /// Where a read of `count` bytes at `position` of a file crosses the mark of `cutFileAsItIsRead`, cuts the file there,
