@@ -179,6 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
                                {.coding = D10, .frames = 4, .channels = 2, .options = "-d10_channelcount 4"}}),
     showName);
 
+TEST(OpAtomTargetOfACut, StartsAClipThatPassesMidnightOnTheNextDay)
+{
+    // Its atoms and its AAF name the time of day, and the clip reads back from it.
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = VC3, .frames = 10, .timecode = "23:59:59:20"});
+    OpAtomJob opAtom(source, folder);
+    opAtom.job.cut({8, 25}, {2, 25});
+    opAtom.job.complete();
+
+    const std::vector<std::string> files = opAtom.atomFiles();
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& file : files)
+        EXPECT_EQ(probe(file, "format_tags=timecode"), "00:00:00:03") << file;
+    const std::string back = rewrapToOp1a(opAtom.clipFolder + "/Clip01.aaf", files, folder);
+    EXPECT_EQ(probe(back, "format_tags=timecode"), "00:00:00:03");
+    const std::vector<std::string> pictures = pictureChecksums(source);
+    EXPECT_EQ(pictureChecksums(back), std::vector(pictures.begin() + 8, pictures.begin() + 10));
+}
+
 TEST(OpAtomTargetNotification, HandsTheHostTheFinalAAFAndLeavesAHeadFrameBesideIt)
 {
     struct Host : Vantrel::Notifications::INotification {

@@ -124,6 +124,34 @@ TEST(RewrapWithPresets, InterleavesTheChannelsAndStartsTheTimecodeWhereTheyAsk)
     EXPECT_EQ(probe(written, "format_tags=timecode"), "10:00:00:00");
 }
 
+TEST(RewrapWithACut, StartsATimecodeThatPassesMidnightOnTheNextDay)
+{
+    // A timecode names a time of day (ST 12-1): a count of frames of a day or more reads as 24:00:00:00 and later.
+    const struct {
+        std::string rate;
+        int frameTicks; ///< A frame's length in seconds is frameTicks / ticksPerSecond.
+        int ticksPerSecond;
+        std::string timecode;
+        int start; ///< In frames.
+        std::string expected;
+    } cases[] = {{"25", 1, 25, "23:59:59:20", 8, "00:00:00:03"},
+                 {"30000/1001", 1001, 30000, "23:59:59;28", 4, "00:00:00;02"}};
+    for (const auto& [rate, frameTicks, ticksPerSecond, timecode, start, expected] : cases) {
+        SCOPED_TRACE(rate);
+        const std::string source =
+            op1aClip({.coding = ClipCoding::VC3, .frames = 10, .rate = rate, .timecode = timecode});
+        const TempDirectory folder;
+        HostJob job(source, folder.file("cut.mxf"));
+        job.cut({start * frameTicks, ticksPerSecond}, {2 * frameTicks, ticksPerSecond});
+        job.complete();
+
+        const std::string written = job.writtenFiles().at(0);
+        EXPECT_EQ(probe(written, "format_tags=timecode"), expected);
+        // The material package's, the file package's and the system item's.
+        EXPECT_EQ(mediaInfo(written, "Other;%TimeCode_FirstFrame% "), expected + " " + expected + " " + expected + " ");
+    }
+}
+
 TEST(RewrapWithPresets, FillsOneTrackWithSilentChannelsBesideTheSourcesOwn)
 {
     // The channels that the source lacks have no channel status of their own, and are written as channels without.

@@ -30,6 +30,11 @@ TimeCode::Fields TimeCode::fields() const
     return {seconds / 3600, seconds / 60 % 60, seconds % 60, static_cast<int>(count % m_frameRate)};
 }
 
+std::int64_t TimeCode::frameCounterWithinDay() const
+{
+    return m_frameRate == 0 ? m_frameCounter : counterWithinDay();
+}
+
 std::wstring TimeCode::toString(bool markDropFrame, bool withFrameRate) const
 {
     if (!m_defined)

@@ -40,6 +40,9 @@ public:
     /// Always within one day.
     Fields fields() const;
 
+    /// The counter taken into one day, as a file states a time of day; that of no frame rate as it is.
+    std::int64_t frameCounterWithinDay() const;
+
     /// "hh:mm:ss:ff". `markDropFrame` puts ";" before the frames of a drop-frame count; `withFrameRate` appends
     /// "@" and the base.
     std::wstring toString(bool markDropFrame = true, bool withFrameRate = false) const;

@@ -81,7 +81,8 @@ TimelineTrack& appendTimecodeTrack(GenericPackage& package, const TrackOutline& 
 {
     auto& component = package.owner().create<TimecodeComponent>();
     component.roundedTimecodeBase(start.frameRate());
-    component.startTimecode(start.toFrameCounter());
+    // ST 377-1 stores a time of day: a start kept past midnight, as a cut's may be, is the next day's.
+    component.startTimecode(start.frameCounterWithinDay());
     component.dropFrame(start.dropFrame());
     return appendTrack(package, outline, DataDefinitionULs::timecode12MInactive, component);
 }

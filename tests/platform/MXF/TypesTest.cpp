@@ -149,6 +149,9 @@ TEST(MxfTimeCode, WrapsAtMidnightUnlessToldToKeepTheOverflow)
     EXPECT_EQ((lastFrame + 2).toFrameCounter(), 1);
     lastFrame.maintainDayOverflowInFrameCounter(true);
     EXPECT_EQ((lastFrame + 2).toFrameCounter(), 2160001);
+    EXPECT_EQ((lastFrame + 2).frameCounterWithinDay(), 1);
+    EXPECT_EQ((lastFrame - 2159999 - 3).frameCounterWithinDay(), 2159997);
+    EXPECT_EQ(TimeCode(30, 2589408 + 2, true).frameCounterWithinDay(), 2);
     EXPECT_EQ(TimeCode() + 5, TimeCode());
 }
 
