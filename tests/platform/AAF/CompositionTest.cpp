@@ -118,6 +118,24 @@ Structural::TimelineTrack& storedSlot(ContainerIF& container, const MobID& mob)
     throw std::logic_error("no such mob");
 }
 
+/// Stores the start of a mob's timecode as it is given: the layer writes a time of day, and files of other writers
+/// may hold any count.
+void storeTimecodeStart(ContainerIF& container, const MobID& mob, std::int64_t start)
+{
+    for (Structural::GenericPackage* package :
+         Structural::findPreface(container.metadata())->contentStorage()->packages()) {
+        if (MobID(package->packageUID().value_or(NULL_MOB_ID.umid())) != mob)
+            continue;
+        for (MXF::SDK::Metadata::MetadataSet* set : MXF::SDK::Metadata::ownedTree(*package)) {
+            if (auto* timecode = dynamic_cast<Structural::TimecodeComponent*>(set)) {
+                timecode->startTimecode(start);
+                return;
+            }
+        }
+    }
+    throw std::logic_error("no timecode of such a mob");
+}
+
 /// Times that the layer cannot count, each a refusal that names where it lies and what it is, where the slot is
 /// asked for; the clip that the same file holds is read as ever.
 TEST(CompositionTest, RefusesASlotWhoseTimesCannotBeCountedNamingTheTime)
@@ -214,12 +232,13 @@ TEST(CompositionTest, ReadsTimesUpTo2To48AsTheyAreStored)
 {
     constexpr std::int64_t limit = std::int64_t{1} << 48;
     const MobID master = MobID::createUnique();
-    Composition composition{.name = L"Edit", .timecode = TimeCode(25, false, -limit)};
+    Composition composition{.name = L"Edit", .timecode = TimeCode(25, false, 0)};
     composition.tracks.push_back(
         {TrackKind::Picture, frames, {played(master, -limit, limit - 10), MediaSegment::filler(10)}});
     ContainerIF written;
     pictureClip(master).PutIntoFile(written);
     composition.PutIntoFile(written);
+    storeTimecodeStart(written, composition.mobID, -limit);
     const std::unique_ptr<ContainerIF> container =
         CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(written.serialize());
     ASSERT_NE(container, nullptr);
@@ -254,11 +273,12 @@ TEST(CompositionTest, LastsAsLongAsItsComponentsWhateverItsSequenceSays)
 TEST(CompositionTest, RefusesATimecodeThatStartsBeyond2To48WhereItIsAskedFor)
 {
     const MobID master = MobID::createUnique();
-    Composition composition{.name = L"Edit", .timecode = TimeCode(25, false, std::int64_t{1} << 60)};
+    Composition composition{.name = L"Edit", .timecode = TimeCode(25, false, 0)};
     composition.tracks.push_back({TrackKind::Picture, frames, {played(master, 0, 20)}});
     ContainerIF written;
     pictureClip(master).PutIntoFile(written);
     composition.PutIntoFile(written);
+    storeTimecodeStart(written, composition.mobID, std::int64_t{1} << 60);
     const std::unique_ptr<ContainerIF> container =
         CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(written.serialize());
     ASSERT_NE(container, nullptr);
