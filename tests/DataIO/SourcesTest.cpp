@@ -187,10 +187,14 @@ TEST(MultiSoundElementUnitSource, BringsTheSoundBackToTheEditUnitsAtEachJoin)
     // Of a surplus of 15 the short unit can give only its own 5.
     EXPECT_EQ(joinSound(25, {soundUnits({3850, 5}), soundUnits({1920})}), soundUnits({3850, 0, 1910}));
 
+    // A source that falls short is lengthened with silence, not with copies of its last sample, which it never had
+    // there: at 30000/1001 the second holds 1601 samples where 3203.2 rounded down leaves room for 1602.
     Units padded = soundUnits({1900});
-    const Bytes lastSample(padded[0].end() - 4, padded[0].end());
-    padded[0] = joined({padded[0], joined(Units(20, lastSample))});
+    padded[0].resize(1920 * 4);
     EXPECT_EQ(joinSound(25, {soundUnits({1900})}), padded);
+    Units shortOfTheJoin = soundUnits({1601, 1601});
+    shortOfTheJoin[1].resize(1602 * 4);
+    EXPECT_EQ(joinSound(Core::RATE_2997, {soundUnits({1602}), soundUnits({1601})}), shortOfTheJoin);
 
     for (const std::size_t samples : {1899, 1941})
         EXPECT_THROW_MESSAGE(joinSound(25, {soundUnits({samples})}), Exceptions::InvalidValue, L"exceed the limit.");

@@ -10,12 +10,14 @@
 namespace Vantrel::DataIO {
 namespace {
 
-/// Sound that has no whole sample to repeat is lengthened with zeros.
-Slice withLastSampleRepeated(const Slice& sound, std::uint64_t blockAlign, std::uint64_t times)
+/// PCM is lengthened with silence: a copy of its last sample would be a sample that its source never had there. AES3
+/// words carry their channel's number, which a zero would lose, so they repeat their last sample frame; sound that has
+/// no whole sample to repeat is lengthened with zeros.
+Slice lengthened(const Slice& sound, std::uint64_t blockAlign, std::uint64_t samples, bool silent)
 {
-    const Slice last =
-        sound.size() >= blockAlign ? sound.subSlice(sound.size() - blockAlign, blockAlign) : Slice::zeroed(blockAlign);
-    Slice longer(QVMemoryBlockFactory::instance().create(sound.size() + times * blockAlign));
+    const Slice last = !silent && sound.size() >= blockAlign ? sound.subSlice(sound.size() - blockAlign, blockAlign)
+                                                             : Slice::zeroed(blockAlign);
+    Slice longer(QVMemoryBlockFactory::instance().create(sound.size() + samples * blockAlign));
     std::uint8_t* next = std::copy(sound.begin(), sound.end(), longer.begin());
     while (next != longer.end())
         next = std::copy(last.begin(), last.end(), next);
@@ -57,7 +59,8 @@ ElementUnit MultiSoundElementUnitSource::aboutToSwitch(ElementUnit&& elementUnit
     if (actual > expected)
         sound.truncate(sound.size() - std::min(difference * blockAlign, sound.size()));
     else if (actual < expected)
-        sound = withLastSampleRepeated(sound, blockAlign, difference);
+        sound = lengthened(sound, blockAlign, difference,
+                           SoundTrackInfoHandler::isPCMAudio(*m_track) && !SoundTrackInfoHandler::isAES3_331(*m_track));
     m_totalBytes = m_totalBytes - elementUnit.size() + sound.size();
     return ElementUnit(std::move(sound));
 }

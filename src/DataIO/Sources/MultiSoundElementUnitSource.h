@@ -7,9 +7,9 @@
 
 namespace Vantrel::DataIO {
 
-/// Joins the sources of one sound track. Where one ends, its last unit loses samples, or repeats its last one, so that
-/// the samples so far are those of the edit units so far and the sound cannot drift away from the picture. Where the
-/// track's edit units are samples, a unit may carry a run of them.
+/// Joins the sources of one sound track. Where one ends, its last unit loses samples, or gains some (silent ones for
+/// PCM), so that the samples so far are those of the edit units so far and the sound cannot drift away from the
+/// picture. Where the track's edit units are samples, a unit may carry a run of them.
 /// Reading throws `InvalidValue` where that takes more than `MAX_NUMBER_SAMPLES`, and `OperationNotAllowed` for a join
 /// in the middle of a Dolby E frame.
 class MultiSoundElementUnitSource final : public MultiElementUnitSource {
