@@ -67,12 +67,17 @@ using SourceTrackRefs = std::vector<SourceTrackRef>;
 /// The units of one mezzanine track as the inner chain delivers them, ending after the clip's length. Once the last
 /// one has been read the rest of the inner chain's track goes nowhere, so that the chain can run to its own end.
 /// Sound whose edit units are samples comes in runs of them, counted by their samples, and the run that passes the
-/// clip's end is cut there. Read on one thread; the inner chain writes into the queue on another.
+/// clip's end is cut there. Sound in frames of a fractional number of samples may end its last frame with the first
+/// sample of the frame after it, where the source has one. Read on one thread; the inner chain writes into the queue
+/// on another.
 class MutableSliceSource final : public DataIO::ElementUnitSource {
 public:
-    /// A `blockAlign` of 0 counts a unit an edit unit.
-    MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units, std::uint64_t blockAlign)
-        : m_pushPullAdapter(std::move(adapter)), m_units(units), m_remainingUnits(units), m_blockAlign(blockAlign)
+    /// A `blockAlign` of 0 counts a unit an edit unit. `nextSampleBytes`, where not 0, are the bytes of the sample
+    /// after the clip's frames, which the last one ends with.
+    MutableSliceSource(DataIO::PushPullAdapter_ptr adapter, std::uint64_t units, std::uint64_t blockAlign,
+                       std::uint64_t nextSampleBytes)
+        : m_pushPullAdapter(std::move(adapter)), m_units(units), m_remainingUnits(units), m_blockAlign(blockAlign),
+          m_nextSampleBytes(nextSampleBytes)
     {
     }
 
@@ -101,6 +106,8 @@ public:
         }
         if (units > m_remainingUnits)
             unit = leading(std::move(*unit), m_remainingUnits * m_blockAlign);
+        else if (m_nextSampleBytes)
+            unit = withNextSample(std::move(*unit));
         m_remainingUnits = 0;
         dropTheRest();
         return unit;
@@ -122,6 +129,20 @@ public:
     }
 
 private:
+    /// The concatenation of the clips brings each join to the sample that the frames before it round down to. A clip
+    /// whose frames hold fewer samples than its place there takes the sample that follows them in its source, rather
+    /// than a sample that its source never had there; one that holds more loses the sample again.
+    DataIO::ElementUnit withNextSample(DataIO::ElementUnit&& unit)
+    {
+        const std::optional<DataIO::ElementUnit> next = m_pushPullAdapter->read();
+        if (!next || next->size() < m_nextSampleBytes)
+            return std::move(unit);
+        const DataIO::ElementUnit::Metadata metadata = unit.metadata();
+        DataIO::Chain samples = unit.extractChainData();
+        samples.push_back(next->contiguousBuffer().subSlice(0, m_nextSampleBytes));
+        return DataIO::ElementUnit(std::move(samples), metadata);
+    }
+
     static DataIO::ElementUnit leading(DataIO::ElementUnit&& unit, std::uint64_t bytes)
     {
         const DataIO::ElementUnit::Metadata metadata = unit.metadata();
@@ -135,6 +156,7 @@ private:
     const std::uint64_t m_units;
     std::uint64_t m_remainingUnits;
     const std::uint64_t m_blockAlign;
+    const std::uint64_t m_nextSampleBytes;
     std::mutex m_mutex;
     std::shared_ptr<EditSampleSourceAdapter> m_sampleSourceAdapter;
     std::size_t m_targetTrackIndex = 0;
@@ -335,10 +357,27 @@ public:
             m_handOffs.add(adapter);
             m_pushPullAdapters.emplace(index, adapter);
             const Core::Int64 units = Core::convertSecondsToUnits(clip->length(), track.m_editRate);
+            const std::uint64_t nextSample = runs || clip->isFiller() ? 0 : nextSampleBytes(track);
+            if (nextSample)
+                m_nextSampleRates.push_back(track.m_editRate);
             m_sliceSources.emplace(
-                index, std::make_shared<MutableSliceSource>(
-                           std::move(adapter), static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0)), runs));
+                index, std::make_shared<MutableSliceSource>(std::move(adapter),
+                                                            static_cast<std::uint64_t>(std::max<Core::Int64>(units, 0)),
+                                                            runs, nextSample));
         }
+    }
+
+    /// Of PCM in frames that hold a fractional number of samples, whose joins may need the sample after a clip's
+    /// frames: the bytes of a sample; 0 for other tracks. A fill needs none, being silence after its frames too.
+    static std::uint64_t nextSampleBytes(const EssenceTrackInfo& track)
+    {
+        const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound) ||
+            DataIO::editUnitsAreSamples(*sound) || !(sound->m_editRate > 0) ||
+            sound->m_audioSamplingRate.denominator() <= 0)
+            return 0;
+        const Rational64 samplesPerUnit = Rational64(sound->m_audioSamplingRate) / Rational64(sound->m_editRate);
+        return samplesPerUnit.denominator() == 1 ? 0 : DataIO::blockAlignOf(*sound);
     }
 
     /// Sound whose edit units are samples, as a package's, comes out of the inner chain in units of the composition's
@@ -386,15 +425,20 @@ public:
 
     /// The section's, or, where sound comes in runs of frames, as far as the end of the frame in which the section
     /// ends: the inner chain delivers only whole frames, and the slice of each track ends its clip at its own unit.
+    /// Where a clip's sound may take the sample after its frames, one unit of that sound further, which the slices
+    /// drop; a source that ends before gives what it has.
     Rational64 cutDuration() const
     {
         const Rational64& start = m_timelineSectionSource->sourceStartPosition();
         const Rational64& duration = m_timelineSectionSource->sourceDuration();
-        if (m_runBlockAligns.empty())
-            return duration;
-        const std::uint64_t frames = unitsReaching(start + duration, m_frameRate);
-        const Rational64 end = Rational64(static_cast<long long>(frames)) / Rational64(m_frameRate);
-        return end > start + duration ? end - start : duration;
+        Rational64 end = start + duration;
+        if (!m_runBlockAligns.empty()) {
+            const std::uint64_t frames = unitsReaching(start + duration, m_frameRate);
+            end = std::max(end, Rational64(static_cast<long long>(frames)) / Rational64(m_frameRate));
+        }
+        for (const Rational32& rate : m_nextSampleRates)
+            end = std::max(end, start + duration + Rational64(1) / Rational64(rate));
+        return end - start;
     }
 
     /// The units of a track at `rate` that reach at least `seconds` in.
@@ -842,6 +886,7 @@ public:
     std::map<std::size_t, std::shared_ptr<MutableSliceSource>> m_sliceSources;
     Rational32 m_frameRate;                                ///< The composition's.
     std::map<std::size_t, std::uint64_t> m_runBlockAligns; ///< Of the mezzanine tracks that come in runs of samples.
+    std::vector<Rational32> m_nextSampleRates; ///< Of the sound tracks that may take the sample after their clips.
     std::map<std::size_t, std::shared_ptr<CountingSink>> m_countingSinks;
     /// A filler's units, played in place of its chain.
     std::optional<std::map<std::size_t, EditList::CodedFills::Units>> m_codedFill;

@@ -14,6 +14,7 @@
 #include "tests/EditList/EditListBuilders.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -588,6 +589,79 @@ TEST(EditListPlayback, KeepsTheSoundInStepWithThePicturesOverManyCutsAtNTSCRate)
     // The samples of so many frames at 48 kHz, rounded as the frames' own cadence rounds them.
     const std::size_t samples = (frames * 48000 * 1001 + 15000) / 30000;
     EXPECT_EQ(channelSamples(playback.target, 0).size(), samples);
+}
+
+/// Small pictures at `rate` beside one channel of 24-bit sound whose sample n holds n + 1, by ffmpeg, which puts the
+/// samples in its frames as editors count them: the first sample of frame f is f x 48000 / rate, rounded to the
+/// nearest.
+std::string rampClip(const std::string& rate, int frames)
+{
+    return cachedFixture("ramp.mxf", "ffmpeg -v error -y -f lavfi -i testsrc2=s=64x48:r=" + rate +
+                                         ",trim=end_frame=" + std::to_string(frames) +
+                                         " -f lavfi -i \"aevalsrc='(n+1)/8388608':s=48000\" -map 0 -map 1 -c:v prores "
+                                         "-c:a pcm_s24le -shortest -f mxf \"$OUT\"");
+}
+
+/// The samples of the first sound stream, one channel of 24 bits, as ffmpeg decodes them.
+std::vector<std::int32_t> samples24(const std::string& path)
+{
+    const std::string bytes = outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:a:0 -f s32le -");
+    std::vector<std::int32_t> samples(bytes.size() / 4);
+    for (std::size_t at = 0; at < samples.size(); ++at) {
+        std::uint32_t word = 0;
+        for (std::size_t byte = 0; byte < 4; ++byte)
+            word |= std::uint32_t{static_cast<unsigned char>(bytes[4 * at + byte])} << (8 * byte);
+        samples[at] = static_cast<std::int32_t>(word) >> 8;
+    }
+    return samples;
+}
+
+/// Where frames x 48000 / rate samples is no whole number, each join of the sound lies on that number rounded down,
+/// and every sample up to the next join is the next of the clip's source from its first frame on: a clip whose frames
+/// hold a sample fewer takes the one after them in its source, never a copy of its last sample or a silent one. The
+/// OP1a target ends the track with silence to its own count of the frames. Joins at 1, 2, 3 and 4 frames past a
+/// multiple of 5, from sources entered at each place of their sequence; the last clip ends with its source.
+TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
+{
+    const std::vector<std::pair<long long, long long>> clips = {{1, 1},  {7, 2},  {13, 3}, {24, 4}, {0, 1},
+                                                                {32, 1}, {41, 2}, {2, 3},  {9, 1},  {11, 1},
+                                                                {3, 2},  {19, 4}, {45, 3}, {1, 2},  {49, 1}};
+    for (const auto& [text, rate] :
+         {std::pair{"25", Rational32(25, 1)}, std::pair{"30000/1001", Rational32(30000, 1001)},
+          std::pair{"60000/1001", Rational32(60000, 1001)}}) {
+        SCOPED_TRACE(text);
+        const auto samplesBefore = [&, rate = rate](long long frames, bool nearest) {
+            const long long scaled = frames * 48000 * rate.denominator();
+            return (scaled + (nearest ? rate.numerator() / 2 : 0)) / rate.numerator();
+        };
+        Playback playback;
+        const auto source = std::make_shared<FileEditSource>(rampClip(text, 50), L"0a");
+        auto editList = editListOf({trackOf(2, rate, {})});
+        std::vector<std::int32_t> expected;
+        long long frames = 0;
+        for (const auto& [start, length] : clips) {
+            editList->track(0)->appendClip(clipOf(source, 1, {start * rate.denominator(), rate.numerator()},
+                                                  {length * rate.denominator(), rate.numerator()}));
+            const long long first = samplesBefore(start, true) + 1;
+            for (long long sample = samplesBefore(frames, false); sample < samplesBefore(frames + length, false);
+                 ++sample)
+                expected.push_back(static_cast<std::int32_t>(first + sample - samplesBefore(frames, false)));
+            frames += length;
+        }
+        playback.setEditList(editList, {source});
+        playback.complete();
+
+        std::vector<std::int32_t> played = samples24(playback.target);
+        ASSERT_EQ(played.size(), static_cast<std::size_t>((frames * 48000 * rate.denominator() + rate.numerator() - 1) /
+                                                          rate.numerator()));
+        EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(expected.size()), played.end(),
+                                [](std::int32_t sample) { return sample == 0; }));
+        played.resize(expected.size());
+        const std::size_t differs =
+            static_cast<std::size_t>(std::ranges::mismatch(played, expected).in1 - played.begin());
+        EXPECT_EQ(differs, expected.size())
+            << "holds " << played[differs] << " where its source gives " << expected[differs];
+    }
 }
 
 /// Fillers of different lengths at 30000/1001 whose pictures are coded alone play the black and the silence of the
