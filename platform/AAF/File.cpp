@@ -266,22 +266,27 @@ std::wstring temporaryPathOf(const std::wstring& path)
     return folder + temporaryLead + name + L"." + unique + temporaryEnd;
 }
 
-std::vector<std::wstring> removeLeftTemporaries(const std::wstring& path)
+LeftTemporaries removeLeftTemporaries(const std::wstring& path)
 {
     const auto [folder, name] = split(path);
     const std::string lead = wstringToString(temporaryLead + name + L"."), end = wstringToString(temporaryEnd);
-    std::vector<std::wstring> removed;
+    const std::wstring listed = folder.empty() ? L"." : folder;
+    LeftTemporaries left;
     std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             folder.empty() ? std::filesystem::path(".") : MXF::SDK::Platform::pathOf(folder), failure)) {
+    // Its increment throws where the system fails a listing past its first name.
+    for (std::filesystem::directory_iterator entry(MXF::SDK::Platform::pathOf(listed), failure);
+         !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure)) {
         // A link of that name is no file that a save made, whatever it leads to.
         std::error_code ignored;
-        if (isTemporaryNameOf(entry.path().filename().native(), lead, end) &&
-            entry.symlink_status(ignored).type() == std::filesystem::file_type::regular &&
-            std::remove(entry.path().c_str()) == 0)
-            removed.push_back(folder + MXF::SDK::Platform::widePath(entry.path().filename()));
+        if (isTemporaryNameOf(entry->path().filename().native(), lead, end) &&
+            entry->symlink_status(ignored).type() == std::filesystem::file_type::regular &&
+            std::remove(entry->path().c_str()) == 0)
+            left.removed.push_back(folder + MXF::SDK::Platform::widePath(entry->path().filename()));
     }
-    return removed;
+    if (failure)
+        left.unlisted = L"Cannot list the folder '" + listed + L"': " +
+                        MXF::SDK::Platform::stringToWstring(Machine::systemErrorText(failure.value())) + L".";
+    return left;
 }
 
 void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes)

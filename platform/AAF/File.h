@@ -75,9 +75,15 @@ void saveNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes);
 /// the file that it is to become, a dot, 32 hexadecimal digits and ".tmp".
 std::wstring temporaryPathOf(const std::wstring& path);
 
+struct LeftTemporaries {
+    std::vector<std::wstring> removed;
+    /// Why the folder could not be listed to its end, naming it; empty where it was.
+    std::wstring unlisted;
+};
+
 /// Removes the files beside `path` that bear its temporary names, which a process left that ended while it saved the
 /// file, and gives their paths. Only for a caller that knows that nobody saves the file now. A file that cannot be
-/// removed stays, and is not given.
-std::vector<std::wstring> removeLeftTemporaries(const std::wstring& path);
+/// removed stays, and is not given; so do those that a listing of the folder that fails does not reach.
+LeftTemporaries removeLeftTemporaries(const std::wstring& path);
 
 } // namespace Moravel14::Zuvo::Generic

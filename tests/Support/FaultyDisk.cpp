@@ -6,10 +6,12 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include <cstdio>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -24,6 +26,9 @@ struct Disk {
     std::string folder; ///< Set while not armed.
     std::atomic<std::uint64_t> capacity = unlimited;
     std::atomic<bool> closingFails = false;
+    std::atomic<std::uint64_t> listable = unlimited;
+    std::mutex listedLock;
+    std::map<DIR*, std::uint64_t> listed; ///< The entries that each listing has been asked for.
     std::atomic<bool> claimsRefused = false;
     std::atomic<bool> removalFreesRoom = false;
     std::atomic<std::uint64_t> mostACall = unlimited;
@@ -50,6 +55,7 @@ using WriteVector = ssize_t(int, const iovec*, int, off_t);
 using Descriptor = int(int);
 using Allocate = int(int, int, off_t, off_t);
 using Remove = int(const char*);
+using ReadFolder = dirent*(DIR*);
 
 // The C library's functions, each looked up on first use, whenever that comes.
 Read* realRead()
@@ -112,6 +118,12 @@ Descriptor* realClose()
     return real;
 }
 
+ReadFolder* realReaddir()
+{
+    static ReadFolder* const real = next<ReadFolder>("readdir");
+    return real;
+}
+
 // Also looked up before main, so that the first use does not come from a sanitizer: its report closes the files that
 // it read the symbols from while it holds its own allocator, and the dynamic linker's look-up then frees memory
 // through it. The thread sanitizer takes that for a fault of its own and hangs, and the race is never shown.
@@ -127,6 +139,7 @@ __attribute__((constructor)) void lookUpTheRealFunctions()
     realUnlink();
     realFsync();
     realClose();
+    realReaddir();
 }
 
 /// Whether a path names a file in the folder, or below it.
@@ -390,6 +403,21 @@ VANTREL_STAND_IN int close(int descriptor)
     return onDisk ? failedClosing(result) : result;
 }
 
+VANTREL_STAND_IN dirent* readdir(DIR* folder)
+{
+    ReadFolder* const real = realReaddir();
+    if (disk.listable == unlimited || !isOnDisk(::dirfd(folder)))
+        return real(folder);
+    {
+        const std::lock_guard lock(disk.listedLock);
+        if (disk.listed[folder]++ < disk.listable)
+            return real(folder);
+    }
+    ++disk.failures;
+    errno = EIO;
+    return nullptr;
+}
+
 } // extern "C"
 
 namespace TestSupport {
@@ -401,6 +429,7 @@ FaultyDisk::FaultyDisk(const std::string& folder)
     disk.folder = ::realpath(folder.c_str(), resolved) ? resolved : folder;
     disk.capacity = unlimited;
     disk.closingFails = false;
+    disk.listable = unlimited;
     disk.claimsRefused = false;
     disk.removalFreesRoom = false;
     disk.mostACall = unlimited;
@@ -440,6 +469,13 @@ void FaultyDisk::freeRoomOnRemoval()
 void FaultyDisk::failClosing()
 {
     disk.closingFails = true;
+}
+
+void FaultyDisk::failListingAfter(std::uint64_t entries)
+{
+    const std::lock_guard lock(disk.listedLock);
+    disk.listed.clear();
+    disk.listable = entries;
 }
 
 void FaultyDisk::failReadsAfter(std::uint64_t bytes)

@@ -6,9 +6,9 @@
 namespace TestSupport {
 
 /// Makes the files of one folder fail as a full or failing disk does. The process's `read`, `pread`, `fread`, `write`,
-/// `pwritev`, `fallocate`, `fsync`, `close`, `remove` and `unlink` are replaced by ones that pass everything else on to
-/// the C library, so the library's own code meets the errors where a real disk would raise them. One may exist at a
-/// time; it is meant for the thread that runs the job.
+/// `pwritev`, `fallocate`, `fsync`, `close`, `remove`, `unlink` and `readdir` are replaced by ones that pass everything
+/// else on to the C library, so the library's own code meets the errors where a real disk would raise them. One may
+/// exist at a time; it is meant for the thread that runs the job.
 class FaultyDisk final {
 public:
     /// Counts what is written into `folder` and fails nothing until told to.
@@ -39,6 +39,9 @@ public:
     /// The file whose read crosses `bytes` read from the folder's files is cut there, as by another program: that read
     /// comes short, and the file then ends where it did.
     void cutFileAsItIsRead(std::uint64_t bytes);
+    /// Listing a folder below the folder gives its first `entries` entries, "." and ".." among them, and then fails
+    /// with EIO, as a damaged disk or a share lost midway does.
+    void failListingAfter(std::uint64_t entries);
 
     /// Bytes read from the folder so far.
     std::uint64_t read() const;

@@ -155,10 +155,15 @@ void MoravelOpAtomTargetProcessor::Impl::removeLeftTemporariesOfTheAAF(const std
     // it may be a live job's.
     if (!m_owner.session().createdFiles().holdsClaimOf(aafFolder))
         return;
-    for (const std::wstring& left : Moravel::removeLeftTemporaries(m_aafFilePath))
-        VANTREL_LOG_WARN(L"Removed '" << left
+    const Moravel::LeftTemporaries left = Moravel::removeLeftTemporaries(m_aafFilePath);
+    for (const std::wstring& removed : left.removed)
+        VANTREL_LOG_WARN(L"Removed '" << removed
                                       << L"', which a job that ended as it saved the clip's AAF there left in the "
                                          L"folder.");
+    // Those files hold nothing of a clip and take no name that the job writes, so the job goes on without that.
+    if (!left.unlisted.empty())
+        VANTREL_LOG_WARN(left.unlisted << L" Hidden temporary files that a job which ended as it saved the clip's AAF "
+                                          L"there left in the folder stay.");
 }
 
 Kiv::DataIO::FolderClaim MoravelOpAtomTargetProcessor::claimFolder(const MediaSessionInternal& session,

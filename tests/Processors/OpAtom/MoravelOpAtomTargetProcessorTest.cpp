@@ -6,8 +6,10 @@
 #include "platform/AAF/Mobs/MobIF.h"
 #include "tests/Support/ElementUnits.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/Op1aTarget.h"
 #include "tests/Support/TempDirectory.h"
@@ -353,6 +355,32 @@ TEST_F(OpAtomRewrap, RefusesAFolderThatHoldsTheClipsAAFAndCreatesNothing)
                              L"' already, which a job never replaces: give the clip a folder of its own.");
     EXPECT_EQ(readFile(aafPath()), "an earlier clip");
     EXPECT_FALSE(std::filesystem::exists(folder.file("media")));
+}
+
+TEST_F(OpAtomRewrap, WritesItsClipIntoAFolderThatCannotBeListedForTheTemporaryFilesOfAKilledJob)
+{
+    // Removing what a killed job left is housekeeping, which must not fail a job that can write its clip. A listing
+    // that failed past its first name escaped as the standard library's error, which named no folder.
+    load({.coding = ClipCoding::VC3, .frames = 2, .soundTracks = 1});
+    for (const std::uint64_t listed : {0, 3}) {
+        SCOPED_TRACE(listed);
+        std::filesystem::remove_all(clipFolder());
+        std::filesystem::create_directories(clipFolder());
+        writeFile(clipFolder() + "/notes.txt", "the user's");
+        const LogCapture log(LogCapture::Level::Warn);
+        {
+            FaultyDisk disk(folder.path());
+            disk.failListingAfter(listed);
+            create();
+            EXPECT_GT(disk.failures(), 0);
+        }
+        runToEnd();
+        processor.reset();
+        EXPECT_EQ(masterTrackLengths(aafPath()), (std::vector<std::int64_t>{2, 2}));
+        EXPECT_EQ(readFile(clipFolder() + "/notes.txt"), "the user's");
+        EXPECT_TRUE(log.contains(LogCapture::Level::Warn,
+                                 L"Cannot list the folder '" + wide(clipFolder()) + L"/': Input/output error."));
+    }
 }
 
 TEST_F(OpAtomRewrap, NamesWhatItCreatedWhenItCannotOpenItsFiles)

@@ -157,7 +157,9 @@ TEST(AAFFileTest, OnlyTheFilesTemporaryFilesAreRemovedAndNoLinkIsFollowed)
         const std::string asLink = folder.file(".vantrel-" + name + "." + std::string(32, 'B') + ".tmp");
         std::filesystem::create_symlink(target, asLink);
 
-        EXPECT_EQ(removeLeftTemporaries(path), std::vector<std::wstring>{MXF::SDK::Platform::stringToWstring(left)});
+        const LeftTemporaries removed = removeLeftTemporaries(path);
+        EXPECT_EQ(removed.removed, std::vector<std::wstring>{MXF::SDK::Platform::stringToWstring(left)});
+        EXPECT_EQ(removed.unlisted, L"");
         EXPECT_FALSE(std::filesystem::exists(left));
         for (const std::string& lookAlike : lookAlikes)
             EXPECT_EQ(TestSupport::readFile(folder.file(lookAlike)), kept) << lookAlike;
