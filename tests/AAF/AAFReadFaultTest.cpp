@@ -1,11 +1,13 @@
 #include "tests/OpAtom/AtomClip.h"
 #include "tests/Support/CompositionAAF.h"
+#include "tests/Support/ErrnoOfAllocations.h"
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <typeinfo>
@@ -85,6 +87,8 @@ TEST(AAFReadFault, FailsTheJobNamingTheAAFAndTheSystemsReason)
             readAAF(*job, reader, copy, clip);
             FaultyDisk faulty(disk.path());
             cut ? faulty.cutFileAsItIsRead(mark) : faulty.failReadsAfter(mark);
+            // The reason is the read's, whatever the calls after it leave in errno.
+            const ErrnoOfAllocations allocations(ENOMEM);
             try {
                 const HostJob::Result result = job->run();
                 ADD_FAILURE() << "the job ended with " << static_cast<int>(result) << " in place of failing";

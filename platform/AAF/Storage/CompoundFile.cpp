@@ -84,8 +84,10 @@ struct StorageReader::OpenedFile {
             // again.
             std::uint8_t sector[sectorSize];
             const bool failedAgain = ::pread(descriptor, sector, sizeof sector, std::max<off_t>(::ftello(file), 0)) < 0;
+            // Taken at once: the exception and its text are allocated before they are built, which may set errno.
+            const int error = errno;
             throw Exceptions::IOError(L"Cannot read '" + path + L"': " +
-                                      (failedAgain ? systemText(errno) : L"the system failed a read of it") + L".");
+                                      (failedAgain ? systemText(error) : L"the system failed a read of it") + L".");
         }
         struct stat status;
         if (::fstat(descriptor, &status) == 0 && status.st_size < size)
@@ -134,8 +136,10 @@ StorageReader StorageReader::open(const std::wstring& path)
     const std::string name = MXF::SDK::Platform::wstringToString(path);
     // Opening a pipe must not wait for its writer.
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        throw Exceptions::IOError(L"Cannot open '" + path + L"': " + systemText(errno) + L".");
+    if (descriptor < 0) {
+        const int error = errno;
+        throw Exceptions::IOError(L"Cannot open '" + path + L"': " + systemText(error) + L".");
+    }
     auto file = std::make_shared<OpenedFile>();
     file->path = path;
     file->stream.reset(::fdopen(descriptor, "rb"));
