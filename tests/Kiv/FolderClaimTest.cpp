@@ -2,6 +2,7 @@
 
 #include "Kiv/Utilities/StringHelper.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/ErrnoOfAllocations.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/ProcessLimits.h"
 #include "tests/Support/TempDirectory.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +54,8 @@ TEST(FolderClaim, ThatCannotBeHadForWantOfDescriptorsSaysSo)
     const TestSupport::TempDirectory folder;
     const FolderClaim claim(wide(folder.path()));
     const TestSupport::DescriptorsRunOut runOut;
+    // The reason is the system's, whatever the calls after it leave in errno.
+    const TestSupport::ErrnoOfAllocations allocations(ENOMEM);
     const std::wstring limit = L"Too many open files (the process has no file descriptor left: all " +
                                std::to_wstring(runOut.limit()) + L" that its limit allows are open).";
     EXPECT_THROW_MESSAGE(FolderClaim(wide(folder.path())), Vantrel::Exceptions::IOError,

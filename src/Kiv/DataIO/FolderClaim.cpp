@@ -21,9 +21,12 @@ FolderClaim::FolderClaim(const std::wstring& folder)
 {
     const std::string name = Utilities::StringHelper::wcstringToUTF8(folder.c_str());
     m_descriptor = TEMP_FAILURE_RETRY(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (m_descriptor < 0)
+    if (m_descriptor < 0) {
+        // Taken at once: the exception and its text are allocated before they are built, which may set errno.
+        const int error = errno;
         KIV_THROW(IOError,
-                  L"Cannot open the folder '" << folder << L"': " << Utilities::System::errorMessage(errno) << L".");
+                  L"Cannot open the folder '" << folder << L"': " << Utilities::System::errorMessage(error) << L".");
+    }
     if (TEMP_FAILURE_RETRY(::flock(m_descriptor, LOCK_EX | LOCK_NB)) == 0)
         return;
     // A share that emulates the lock with byte ranges refuses it on a folder (EBADF); others have none (ENOLCK,
@@ -39,9 +42,11 @@ FolderClaim FolderClaim::share() const
         return hold;
     // The lock belongs to the open file description, which a duplicate shares: it goes with the last of them.
     hold.m_descriptor = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
-    if (hold.m_descriptor < 0)
+    if (hold.m_descriptor < 0) {
+        const int error = errno;
         KIV_THROW(IOError, L"Cannot take a further hold of the claim of a folder that the job writes into: "
-                               << Utilities::System::errorMessage(errno) << L".");
+                               << Utilities::System::errorMessage(error) << L".");
+    }
     return hold;
 }
 

@@ -42,14 +42,16 @@ StagedEdit::StagedEdit(const std::wstring& targetPath)
         folder = ".";
     m_descriptor = unnamedFileIn(folder);
     const int besideTarget = errno;
+    int amongTemporaries = 0;
     if (m_descriptor < 0) {
         std::error_code ignored;
         m_descriptor = unnamedFileIn(std::filesystem::temp_directory_path(ignored));
+        amongTemporaries = errno;
     }
     KIV_REQUIRE(m_descriptor >= 0, IOError,
                 L"Failed to make a file for the bytes of the edit beside the target ("
                     << System::errorMessage(besideTarget) << L") or among the temporary files ("
-                    << System::errorMessage(errno) << L").");
+                    << System::errorMessage(amongTemporaries) << L").");
 }
 
 StagedEdit::~StagedEdit()
@@ -75,8 +77,9 @@ void StagedEdit::writeAt(std::uint64_t offset, const void* data, std::size_t siz
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size != 0) {
         const ssize_t written = TEMP_FAILURE_RETRY(::pwrite(m_descriptor, bytes, size, static_cast<off_t>(offset)));
+        const int error = errno;
         KIV_REQUIRE(written > 0, IOError,
-                    L"Failed to keep " << size << L" bytes of the edit aside: " << System::errorMessage(errno) << L".");
+                    L"Failed to keep " << size << L" bytes of the edit aside: " << System::errorMessage(error) << L".");
         bytes += written;
         offset += static_cast<std::uint64_t>(written);
         size -= static_cast<std::size_t>(written);
@@ -88,10 +91,11 @@ void StagedEdit::readAt(std::uint64_t offset, void* data, std::size_t size)
     auto* bytes = static_cast<std::uint8_t*>(data);
     while (size != 0) {
         const ssize_t done = TEMP_FAILURE_RETRY(::pread(m_descriptor, bytes, size, static_cast<off_t>(offset)));
+        const int error = errno;
         KIV_REQUIRE(done > 0, IOError,
                     L"Failed to read back "
                         << size << L" bytes of the edit: "
-                        << (done == 0 ? std::wstring(L"the file is shorter") : System::errorMessage(errno)) << L".");
+                        << (done == 0 ? std::wstring(L"the file is shorter") : System::errorMessage(error)) << L".");
         bytes += done;
         offset += static_cast<std::uint64_t>(done);
         size -= static_cast<std::size_t>(done);
