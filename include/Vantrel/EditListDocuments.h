@@ -29,7 +29,8 @@ public:
     /// malformed or that the schema refuses, `ParseError` for one without a root element or with a clip whose source
     /// lacks the description of its track or has a track index above 65535 (a source holds its track at that index,
     /// so the indices of all clips of one document, each plus one, may add up to 65,536 and 256 a clip), and
-    /// `InvalidFormat` for a source identity that is not hexadecimal. The tracks read before a failure stay.
+    /// `InvalidFormat` for a source identity that is not hexadecimal, and `InvalidValue` for a null `data` with a
+    /// `size` above zero. The tracks read before a failure stay.
     void load(const unsigned char* data, std::size_t size);
 
     /// The document, pretty-printed in UTF-8. Throws `ParseError` for an edit list that the schema refuses, as one

@@ -30,7 +30,8 @@ public:
     const std::wstring& instanceName() const;
 
     /// Applies the default settings and then a document of the schema VantrelConfig.xsd, which takes the place of the
-    /// global settings file. A missing or invalid document throws `ParseError` and leaves the defaults.
+    /// global settings file. A missing or invalid document throws `ParseError` and leaves the defaults; a null
+    /// `document` with a `size` above zero throws `InvalidValue` and leaves the settings as they were.
     void initializeSettings(const void* document, std::size_t size);
     void initializeSettings(const std::wstring& path);
 

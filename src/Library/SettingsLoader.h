@@ -21,7 +21,8 @@ public:
     /// A global file that is missing or invalid is only logged.
     void applyGlobalFile() const;
 
-    /// A document that is missing or invalid throws `ParseError` and leaves the defaults.
+    /// A document that is missing or invalid throws `ParseError` and leaves the defaults. A null document of some
+    /// bytes throws `InvalidValue` and changes nothing.
     void applyClientDocument(const void* document, std::size_t size) const;
     void applyClientFile(const std::wstring& path) const;
 

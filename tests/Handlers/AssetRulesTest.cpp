@@ -181,6 +181,7 @@ TEST(AssetDocuments, EveryPictureGetsItsOwnColorRec)
 
     EXPECT_THROW_MESSAGE(Handler::load(document.ptr(), 5), IOError, L"memory buffer: <?xml.");
     EXPECT_THROW(Handler::load(nullptr, 0), IOError);
+    EXPECT_THROW_MESSAGE(Handler::load(nullptr, 5), InvalidValue, L"of 5 bytes was given without its bytes.");
 }
 
 TEST(AssetDocuments, TheEssenceOfASequenceIsAbstract)

@@ -1,12 +1,18 @@
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 
+#include <Vantrel/AAFCreator.h>
 #include <Vantrel/EditListDocuments.h>
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/JobDefinition.h>
+#include <Vantrel/KivInitializer.h>
+#include <Vantrel/UserProductInfo.h>
 
 #include <gmock/gmock.h>
 
 #include <cwctype>
+#include <functional>
 #include <string>
 
 namespace {
@@ -109,6 +115,22 @@ TEST_F(EditListDocuments, AnEditListIsReadAndWrittenInItsDocumentForm)
     const std::string withoutTracks = R"(<EditListInfo xmlns="urn:ZUVO:Vantrel:EditListInfo"/>)";
     EXPECT_THROW_MESSAGE(again.load(reinterpret_cast<const unsigned char*>(withoutTracks.data()), withoutTracks.size()),
                          Exceptions::IOError, L"Failed to load EditListInfo from the following xml: ");
+}
+
+TEST_F(EditListDocuments, EveryDocumentGivenAsALengthWithoutItsBytesIsRefusedAsAMistakeOfTheHost)
+{
+    // The edit list and the settings read 5 bytes at address 0, and the process died.
+    JobDefinition job;
+    const std::function<void()> calls[] = {
+        [] { EditListInfo().load(nullptr, 5); },
+        [] { Utilities::KivInitializer::getInstance().initializeSettings(nullptr, 5); },
+        [] { AAF::AAFCreator(nullptr, 5, ProductInfo(testProduct())); },
+        [&] { job.setupSampleBasedPushInput(nullptr, 5); },
+        [&] { job.setupSampleBasedPushTarget(nullptr, 5); },
+        [&] { job.setupSampleBasedPullTarget(nullptr, 5); },
+    };
+    for (const std::function<void()>& call : calls)
+        EXPECT_THROW_MESSAGE(call(), Exceptions::InvalidValue, L" of 5 bytes was given without its bytes.");
 }
 
 } // namespace

@@ -184,6 +184,8 @@ std::wstring textOf(const unsigned char* data, std::size_t size)
 
 AssetInfo_ptr AssetInfoHandler::load(const unsigned char* data, std::size_t size)
 {
+    KIV_ENFORCE(data != nullptr || size == 0, InvalidValue,
+                L"An asset-information document of " << size << L" bytes was given without its bytes.");
     const DOMDocument_ptr document = XMLManager::loadFromMemory(data, size, SchemaHelper::assetInfoSchemaDescriptors());
     if (!document)
         KIV_THROW(IOError,
