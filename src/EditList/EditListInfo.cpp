@@ -3,14 +3,12 @@
 #include "Core/AdaptBuffer.h"
 #include "EditList/EditTrack.h"
 #include "Kiv/Assert.h"
-#include "Kiv/Utilities/StringHelper.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLUtils.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
 #include "Model/Comparison/ComparisonTools.h"
 #include "Utilities/SchemaHelper.h"
 
-#include <cwctype>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,26 +22,6 @@ using Kiv::XML::XMLManager;
 using Utilities::SchemaHelper;
 
 constexpr const wchar_t* rootName = L"EditListInfo";
-
-/// The start of a document that a message names, with its runs of white space and control characters as one space,
-/// and its length where it goes on: a host's edit list may run to megabytes, and the parser's reason gives the place
-/// that matters. A zero byte would end the message, and an escape would be a terminal's command.
-std::wstring openingOf(std::string_view document)
-{
-    constexpr std::size_t shown = 100;
-    const std::wstring text = Kiv::Utilities::StringHelper::fromUTF8Lossy(document);
-    std::wstring opening;
-    std::size_t next = 0;
-    for (; next < text.size() && opening.size() < shown; ++next) {
-        if (!std::iswspace(text[next]) && !std::iswcntrl(text[next]))
-            opening += text[next];
-        else if (!opening.empty() && opening.back() != L' ')
-            opening += L' ';
-    }
-    if (next < text.size())
-        opening += L"... (" + std::to_wstring(document.size()) + L" bytes)";
-    return opening;
-}
 
 } // namespace
 
@@ -99,8 +77,8 @@ void EditListInfo::load(const unsigned char* data, std::size_t size)
         XMLManager::loadFromMemory(data, size, SchemaHelper::editListInfoSchemaDescriptors(), &failure);
     if (!document) {
         const std::string_view text = data ? std::string_view(reinterpret_cast<const char*>(data), size) : "";
-        KIV_THROW(IOError,
-                  L"Failed to load EditListInfo from the following xml: " << openingOf(text) << L". " << failure);
+        KIV_THROW(IOError, L"Failed to load EditListInfo from the following xml: " << XMLManager::openingOf(text)
+                                                                                   << L". " << failure);
     }
     const xercesc::DOMElement* root = documentElement(*document);
     if (!root)

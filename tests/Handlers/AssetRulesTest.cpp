@@ -1,6 +1,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/EssenceTrackInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Kiv/Utilities/StringHelper.h"
 #include "Model/CompoundTrackInfo.h"
 #include "Model/DataTrackInfo.h"
 #include "Utilities/SchemaHelper.h"
@@ -16,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <regex>
 #include <tuple>
 
 namespace {
@@ -182,6 +184,19 @@ TEST(AssetDocuments, EveryPictureGetsItsOwnColorRec)
     EXPECT_THROW_MESSAGE(Handler::load(document.ptr(), 5), IOError, L"memory buffer: <?xml.");
     EXPECT_THROW(Handler::load(nullptr, 0), IOError);
     EXPECT_THROW_MESSAGE(Handler::load(nullptr, 5), InvalidValue, L"of 5 bytes was given without its bytes.");
+
+    // The refusal repeated the whole document, which may be long, and not why it was refused.
+    const std::string refused = std::regex_replace(xml, std::regex("Rec 2020"), "Rec 9999");
+    try {
+        Handler::load(reinterpret_cast<const unsigned char*>(refused.data()), refused.size());
+        ADD_FAILURE() << "the document was taken";
+    } catch (const IOError& refusal) {
+        EXPECT_THAT(Kiv::Utilities::StringHelper::wstringToString(refusal.message()),
+                    testing::MatchesRegex("Failed to load AssetInfo from the following memory buffer: <\\?xml .{80,} "
+                                          "\\(" +
+                                          std::to_string(refused.size()) +
+                                          " bytes\\)\\. .*'Rec 9999'.* \\(line:[0-9]+, col:[0-9]+\\)\\."));
+    }
 }
 
 TEST(AssetDocuments, TheEssenceOfASequenceIsAbstract)

@@ -186,10 +186,14 @@ AssetInfo_ptr AssetInfoHandler::load(const unsigned char* data, std::size_t size
 {
     KIV_ENFORCE(data != nullptr || size == 0, InvalidValue,
                 L"An asset-information document of " << size << L" bytes was given without its bytes.");
-    const DOMDocument_ptr document = XMLManager::loadFromMemory(data, size, SchemaHelper::assetInfoSchemaDescriptors());
-    if (!document)
-        KIV_THROW(IOError,
-                  L"Failed to load AssetInfo from the following memory buffer: " << textOf(data, size) << L".");
+    std::wstring failure;
+    const DOMDocument_ptr document =
+        XMLManager::loadFromMemory(data, size, SchemaHelper::assetInfoSchemaDescriptors(), &failure);
+    if (!document) {
+        const std::string_view text = data ? std::string_view(reinterpret_cast<const char*>(data), size) : "";
+        KIV_THROW(IOError, L"Failed to load AssetInfo from the following memory buffer: " << XMLManager::openingOf(text)
+                                                                                          << L". " << failure);
+    }
     return assetInfoOf(*document);
 }
 

@@ -19,6 +19,7 @@
 #include <xercesc/sax/InputSource.hpp>
 
 #include <cerrno>
+#include <cwctype>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -114,6 +115,23 @@ DOMDocument_ptr XMLManager::loadFromMemory(const unsigned char* data, std::size_
     const XMLRuntime runtime;
     const ConfinedXML::Source source = parsers().memorySource(data, size, u"XMLManager::loadFromMemory::buffer");
     return load(*source, schemas, /*validate*/ true, failure);
+}
+
+std::wstring XMLManager::openingOf(std::string_view document)
+{
+    constexpr std::size_t shown = 100;
+    const std::wstring text = Utilities::StringHelper::fromUTF8Lossy(document);
+    std::wstring opening;
+    std::size_t next = 0;
+    for (; next < text.size() && opening.size() < shown; ++next) {
+        if (!std::iswspace(text[next]) && !std::iswcntrl(text[next]))
+            opening += text[next];
+        else if (!opening.empty() && opening.back() != L' ')
+            opening += L' ';
+    }
+    if (next < text.size())
+        opening += L"... (" + std::to_wstring(document.size()) + L" bytes)";
+    return opening;
 }
 
 DOMDocument_ptr XMLManager::loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,

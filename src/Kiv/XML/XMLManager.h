@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace Kiv {
 class ISerializable;
@@ -35,6 +36,11 @@ public:
                                           const XMLSchemaDescriptors& schemas, std::wstring* failure = nullptr);
     static DOMDocument_ptr loadFromFile(const wchar_t* path, const XMLSchemaDescriptors& schemas,
                                         std::wstring* failure = nullptr);
+    /// The start of a refused document for its message: its first hundred characters, with runs of white space and
+    /// control characters as one space, then its length where it goes on. A host's document may run to megabytes, and
+    /// the `failure` of a load gives the place that matters; a zero byte would end the message, and an escape would be
+    /// a terminal's command.
+    static std::wstring openingOf(std::string_view document);
 
     /// Reports violations to the handler; without one, throws `ParseError`.
     static void validate(const xercesc::InputSource& source, const XMLSchemaDescriptors& schemas,
