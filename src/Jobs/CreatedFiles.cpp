@@ -141,7 +141,9 @@ void CreatedFiles::finished(const std::wstring& path)
 void CreatedFiles::makeFolders(const std::wstring& path)
 {
     std::vector<std::wstring> missing;
-    for (std::filesystem::path folder = pathOf(path); !folder.empty() && !std::filesystem::exists(folder);
+    // Looked up as the library's files are, so that a path that cannot be looked up fails naming it and why.
+    for (std::filesystem::path folder = pathOf(path);
+         !folder.empty() && !Kiv::DataIO::FileIO::exists(MXF::SDK::Platform::widePath(folder));
          folder = folder.parent_path()) {
         missing.push_back(Kiv::Utilities::StringHelper::fromUTF8Lossy(folder.string()));
         if (folder == folder.parent_path())

@@ -93,6 +93,27 @@ TEST(CreatedFiles, AFailedJobRemovesThePlainFilesThatItLeftUnfinishedButNoDevice
     EXPECT_FALSE(std::filesystem::exists(folder.file("made")));
 }
 
+TEST(CreatedFiles, MakesNoFolderOfAPathThatCannotBeLookedUpAndSaysWhy)
+{
+    // The standard library's look-up threw its own error, which is none of the library's.
+    const TestSupport::TempDirectory folder;
+    std::filesystem::create_directory_symlink("loop", folder.file("loop"));
+    const struct {
+        std::string path;
+        std::wstring reason;
+    } cases[] = {
+        {folder.file("loop/made"), L"Too many levels of symbolic links."},
+        {folder.file(std::string(300, 'x') + "/made"), L"File name too long."},
+    };
+    for (const auto& [path, reason] : cases) {
+        const std::wstring wide(path.begin(), path.end());
+        CreatedFiles files;
+        EXPECT_THROW_MESSAGE(files.makeFolders(wide), IOError, L"': " + reason);
+        files.removeUnfinished();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "only the link";
+}
+
 TEST(CreatedFiles, TellsAFileThatWasThereBeforeTheJobOpenedItFromOneThatTheJobMade)
 {
     const TestSupport::TempDirectory folder;
