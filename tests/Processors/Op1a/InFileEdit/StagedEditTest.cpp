@@ -1,11 +1,14 @@
 #include "Processors/Op1a/InFileEdit/StagedEdit.h"
 #include "tests/DataIO/MemoryFile.h"
+#include "tests/Support/ErrnoOfAllocations.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/TempDirectory.h"
 
 #include <Vantrel/Exceptions.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -122,6 +125,29 @@ TEST(StagedEdit, ChangesNothingWhenTheTargetsBytesCannotBeKept)
     Outcome outcome = Outcome::Committed;
     EXPECT_THROW(edit.commit(file, file, outcome), Vantrel::Exceptions::IOError);
     EXPECT_EQ(outcome, Outcome::Undone);
+    EXPECT_EQ(file.bytes, original);
+}
+
+TEST(StagedEdit, GivesTheSystemsReasonWhenItsBytesCannotBeReadBack)
+{
+    // The staging file lies beside the target, on a disk that fails its reads.
+    const TempDirectory folder;
+    const std::string original = randomBytes(1000);
+    MemoryFile file(original);
+    StagedEdit edit(std::filesystem::path(folder.file("target.mxf")).wstring());
+    stageThree(edit);
+    FaultyDisk disk(folder.path());
+    disk.failReadsAfter(0);
+    // The reason is the read's, whatever the calls after it leave in errno.
+    const ErrnoOfAllocations allocations(ENOMEM);
+
+    Outcome outcome = Outcome::Committed;
+    try {
+        edit.commit(file, file, outcome);
+        ADD_FAILURE() << "the edit was committed";
+    } catch (const Vantrel::Exceptions::IOError& failure) {
+        EXPECT_EQ(std::wstring(failure.message()), L"Failed to read back 5 bytes of the edit: Input/output error.");
+    }
     EXPECT_EQ(file.bytes, original);
 }
 
