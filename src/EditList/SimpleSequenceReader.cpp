@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace Vantrel::EditList {
 
@@ -83,6 +84,21 @@ std::uint8_t timecodeBase(long long framesPerSecond, const std::wstring& counted
     KIV_THROW(InvalidElement, L"Unable to find corresponding EssenceTrackInfo inside clipAssetInfo, looking for track "
                               L"with MasterMob SlotID '"
                                   << slot << L"'." << why);
+}
+
+/// Which segment of the track is neither a source clip nor a filler, and of what class, so that an editor's effect or
+/// transition is named where it is refused.
+std::wstring firstOfAnotherKind(const Moravel::Playlist::Track& track)
+{
+    const auto other = std::ranges::find_if(track.segments, [](const auto& segment) { return !segment.isPlain; });
+    if (other == track.segments.end())
+        return L"one is of another kind";
+    const std::wstring index = std::to_wstring(other - track.segments.begin());
+    const std::string_view name = other->className;
+    if (name.empty())
+        return L"the one at index '" + index + L"' is of a class that the library does not know";
+    const bool vowel = std::string_view("AEIOU").find(name.front()) != std::string_view::npos;
+    return L"the one at index '" + index + (vowel ? L"' is an " : L"' is a ") + std::wstring(name.begin(), name.end());
 }
 
 /// Its name, or its ID where it has none.
@@ -351,7 +367,8 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
     const std::size_t playedCount = played->segments.size();
     if (segments.size() < playedCount)
         KIV_THROW(NotImplemented, L"CompositionMob slot with ID '"
-                                      << slot << L"' has segments that are neither SourceClips nor Fillers.");
+                                      << slot << L"' has segments that are neither SourceClips nor Fillers: "
+                                      << firstOfAnotherKind(*played) << L".");
     if (segments.empty())
         KIV_THROW(InvalidFormat, L"CompositionMob slot with ID '" << slot << L"' does not have any segments.");
 

@@ -645,7 +645,8 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
         {"segments of no length alone", pictures({Moravel::MediaSegment::filler(0), playedClip(a, pictureSlot, 5, 0)}),
          L"CompositionMob slot with ID '1' has only segments of no length."},
         {"effect", pictures({playedClip(a, pictureSlot, 0, 5), effect}),
-         L"CompositionMob slot with ID '1' has segments that are neither SourceClips nor Fillers."},
+         L"CompositionMob slot with ID '1' has segments that are neither SourceClips nor Fillers: the one at index '1' "
+         L"is an OperationGroup."},
         {"empty slot", pictures({}), L"CompositionMob slot with ID '1' does not have any segments."},
         {"slot that the master clip lacks", pictures({playedClip(a, 7, 0, 5)}), L"has no slot 7."},
         // Sound counted in samples must cut where the frames do, in the composition and in the source alike.

@@ -14,6 +14,7 @@ struct PlacedComponent {
     Kind kind;
     MediaSegment segment;
     std::int64_t offset;
+    std::string_view className;
 };
 
 /// The cuts are converted, and not the lengths, so that rounding never adds up.
@@ -24,14 +25,14 @@ std::vector<PlacedComponent> placed(const Slot& slot, const Rational32& rate)
     };
     std::vector<PlacedComponent> components;
     std::int64_t position = -slot.origin;
-    for (auto [kind, segment] : slot.components) {
+    for (auto [kind, segment, className] : slot.components) {
         const std::int64_t length = std::max<std::int64_t>(segment.length, 0);
         const std::int64_t start = kind == Kind::Transition ? position - length : position;
         position = kind == Kind::Transition ? start : start + length;
         if (segment.length >= 0)
             segment.length = converted(start + length) - converted(start);
         segment.sourceStartTime = converted(segment.sourceStartTime);
-        components.push_back({kind, std::move(segment), converted(start)});
+        components.push_back({kind, std::move(segment), converted(start), className});
     }
     return components;
 }
@@ -65,7 +66,7 @@ std::optional<InexactCut> CompositionMobIF::FindInexactCut(SlotID slotID) const
     // The places as `placed` finds them, before they are converted.
     std::size_t index = 0;
     std::int64_t position = -cut.origin;
-    for (const auto& [kind, segment] : cut.components) {
+    for (const auto& [kind, segment, className] : cut.components) {
         const std::int64_t length = std::max<std::int64_t>(segment.length, 0);
         const std::int64_t start = kind == Kind::Transition ? position - length : position;
         position = kind == Kind::Transition ? start : start + length;
@@ -89,11 +90,12 @@ Playlist CompositionMobIF::GetPlaylist() const
         if (!slot.holdsEssence())
             continue;
         Playlist::Track& track = playlist.tracks.emplace_back(Playlist::Track{slot.track, {}});
-        for (const auto& [kind, segment, offset] : placed(slot.checked(), GetEditRate())) {
+        for (const auto& [kind, segment, offset, className] : placed(slot.checked(), GetEditRate())) {
             // A mob that the file lacks may well be a master mob.
             const MobIF* source = m_container.GetMob(segment.sourceMobID);
             const bool playsMaster = kind == Kind::Plain && (!source || dynamic_cast<const MasterMobIF*>(source));
-            track.segments.push_back({playsMaster ? segment.sourceMobID : NULL_MOB_ID, offset});
+            track.segments.push_back(
+                {playsMaster ? segment.sourceMobID : NULL_MOB_ID, offset, className, kind == Kind::Plain});
         }
     }
     return playlist;

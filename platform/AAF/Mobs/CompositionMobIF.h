@@ -10,6 +10,8 @@ struct Playlist {
     struct Segment {
         MobID masterMobID; ///< Null unless it plays a master mob as it is.
         std::int64_t compositionOffset = 0;
+        std::string_view className; ///< Of anything but a source clip or a filler; empty if the dictionary lacks it.
+        bool isPlain = true;        ///< A source clip or a filler.
     };
 
     struct Track {

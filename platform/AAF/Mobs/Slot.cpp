@@ -143,7 +143,10 @@ Slot::Component read(StructuralComponent& component, std::size_t index, Faults& 
     const bool isTransition = isA(component, "Transition");
     segment.isEffectApplied = isTransition || isA(component, "OperationGroup");
     const bool isPlain = clip == &component || isA(component, "Filler");
-    return {isPlain ? Kind::Plain : isTransition ? Kind::Transition : Kind::Other, std::move(segment)};
+    if (isPlain)
+        return {Kind::Plain, std::move(segment)};
+    return {isTransition ? Kind::Transition : Kind::Other, std::move(segment),
+            component.definition() ? component.definition()->aafName : std::string_view()};
 }
 
 std::vector<Slot::Component> flattened(StructuralComponent& root, Faults& faults)
@@ -171,7 +174,7 @@ std::optional<Wide> totalLength(const std::vector<Slot::Component>& components, 
 {
     Wide total = 0;
     for (std::size_t index = 0; index < components.size(); ++index) {
-        const auto& [kind, segment] = components[index];
+        const auto& [kind, segment, className] = components[index];
         if (segment.length < 0)
             return std::nullopt;
         total += kind == Kind::Transition ? -Wide{segment.length} : Wide{segment.length};

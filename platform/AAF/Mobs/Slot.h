@@ -5,6 +5,7 @@
 #include "platform/AAF/Types/TrackIndex.h"
 
 #include <string>
+#include <string_view>
 
 namespace MXF::SDK::Metadata::Structural {
 class GenericPackage;
@@ -23,6 +24,7 @@ struct Slot {
 
         Kind kind = Kind::Plain;
         MediaSegment segment;
+        std::string_view className; ///< Its AAF class, where it is not plain; empty if the dictionary lacks it.
     };
 
     bool holdsEssence() const { return track.kind != TrackKind::Other && track.kind != TrackKind::Timecode; }
