@@ -256,15 +256,8 @@ void S331MDemux::forceBitsPerSample(unsigned bits)
 
 void S331MDemux::handleData(std::span<const std::uint8_t> element)
 {
-    DataIO::ByteReader reader(element);
-    const Header header = Header::parse(reader);
-    // A count of none where the element holds samples is a damaged header: taken as it stands, the edit unit's sound
-    // would vanish and the sound after it come a frame early.
-    MXF_ENFORCE(header.sampleCount != 0 || element.size() < Header::size + Header::bytesPerSample,
-                Exceptions::InvalidFormat,
-                "The header of an AES3 element of " + std::to_string(element.size()) +
-                    " bytes counts no sample: it is damaged.");
-    const std::span<const std::uint8_t> words = reader.bytes(header.sampleCount * Header::bytesPerSample);
+    Header header;
+    const std::span<const std::uint8_t> words = Header::samplesOf(element, header);
     if (words.empty())
         return;
 

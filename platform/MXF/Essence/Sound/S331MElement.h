@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/MXF/DataIO/ByteReader.h"
+#include "platform/MXF/Types/Enforce.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace MXF::SDK::Essence {
 
@@ -36,6 +38,21 @@ struct S331MElementHeader {
     }
 
     std::size_t elementSize() const { return size + sampleCount * bytesPerSample; }
+
+    /// The header of an element and the words of the samples that it counts; what follows them is no part of it.
+    /// Throws `InvalidFormat` for a header that counts none of the samples that follow it, and what `ByteReader` throws
+    /// for an element shorter than its header says.
+    static std::span<const std::uint8_t> samplesOf(std::span<const std::uint8_t> element, S331MElementHeader& header)
+    {
+        DataIO::ByteReader reader(element);
+        header = parse(reader);
+        // A count of none where the element holds samples is a damaged header: taken as it stands, the edit unit's
+        // sound would vanish and the sound after it come a frame early.
+        MXF_ENFORCE(header.sampleCount != 0 || element.size() < size + bytesPerSample, Exceptions::InvalidFormat,
+                    "The header of an AES3 element of " + std::to_string(element.size()) +
+                        " bytes counts no sample: it is damaged.");
+        return reader.bytes(header.sampleCount * bytesPerSample);
+    }
 };
 
 } // namespace MXF::SDK::Essence

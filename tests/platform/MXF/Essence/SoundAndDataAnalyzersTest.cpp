@@ -6,6 +6,7 @@
 #include "platform/MXF/Essence/Sound/PCMToWave.h"
 #include "platform/MXF/Essence/Sound/S331MDemux.h"
 #include "platform/MXF/Essence/Sound/S331MMux.h"
+#include "platform/MXF/Essence/Sound/S331MRewrap.h"
 #include "platform/MXF/Essence/Sound/WaveEssenceAnalyzer.h"
 #include "platform/MXF/KLV/Encoding.h"
 #include "platform/MXF/KLV/Reader.h"
@@ -29,6 +30,7 @@ using namespace Essence::Converters;
 using namespace Metadata::Structural;
 using namespace TestSupport;
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using Templates::Rational32;
 using Templates::Rational64;
 using Sizes = std::vector<std::string>;
@@ -362,6 +364,144 @@ TEST(AES3Elements, AreNotCutTo16BitsThatDropSoundOfAnyChannel)
             EXPECT_NO_THROW(demultiplexer.handleData(sliceOf(element).bytes()));
         }
     }
+}
+
+/// Elements from a list, as a track of them gives them.
+struct ListedElements : S331MElementSource {
+    explicit ListedElements(std::vector<std::string> all) : elements(std::move(all)) {}
+    DataIO::Slice next() override { return given < elements.size() ? sliceOf(elements[given++]) : DataIO::Slice(); }
+    bool ended() const override { return given == elements.size(); }
+    std::vector<std::string> elements;
+    std::size_t given = 0;
+};
+
+/// What a D-10 target makes of the elements of a track of `channels` by splitting them as the demultiplexing sink
+/// does, the channels that an element leaves out silent, and making them again from a mono stream a channel.
+std::string splitAndMade(const std::vector<std::string>& elements, Rational32 editRate, unsigned channels,
+                         unsigned bits)
+{
+    std::vector<std::string> pcm(channels);
+    for (const std::string& element : elements) {
+        if (element.empty())
+            continue;
+        Demultiplexer demultiplexer;
+        demultiplexer.forceBitsPerSample(bits);
+        demultiplexer.downQuantize(true);
+        demultiplexer.ignoreValidChannelFlag(channels == 8);
+        demultiplexer.handleData(sliceOf(element).bytes());
+        const std::size_t samples = static_cast<std::uint8_t>(element[1]) | static_cast<std::uint8_t>(element[2]) << 8;
+        for (unsigned channel = 0; channel < channels; ++channel) {
+            const auto found = demultiplexer.channels.find(static_cast<int>(channel));
+            pcm[channel] += found != demultiplexer.channels.end() ? found->second : std::string(samples * bits / 8, 0);
+        }
+    }
+    auto multiplexer = std::make_shared<S331MMux>(editRate);
+    for (const std::string& channel : pcm)
+        multiplexer->addPCMStream(sourceOf(channel, 999), bits, bits, 1, 48000, bits / 8);
+    std::string made;
+    while (!multiplexer->endOfStream())
+        made += textOf(multiplexer->read(0));
+    return made;
+}
+
+std::string rewrapped(const std::vector<std::string>& elements, Rational32 editRate, unsigned channels, unsigned bits,
+                      std::uint64_t* passedOn = nullptr)
+{
+    S331MRewrap rewrap(std::make_shared<ListedElements>(elements), editRate, channels, bits);
+    std::string made;
+    while (!rewrap.endOfStream())
+        made += textOf(rewrap.read(0));
+    if (passedOn)
+        *passedOn = rewrap.passedOn();
+    return made;
+}
+
+std::string randomElement(std::mt19937& random, std::uint16_t samples, std::uint8_t first, std::uint8_t valid)
+{
+    std::string element{static_cast<char>(first), static_cast<char>(samples & 0xFF), static_cast<char>(samples >> 8),
+                        static_cast<char>(valid)};
+    for (std::size_t byte = 0; byte < samples * 32u; ++byte)
+        element += static_cast<char>(random());
+    return element;
+}
+
+/// Elements as the target makes them of random sound.
+std::vector<std::string> madeElements(std::mt19937& random, Rational32 editRate, unsigned channels, unsigned bits,
+                                      std::size_t samples)
+{
+    auto multiplexer = std::make_shared<S331MMux>(editRate);
+    for (unsigned channel = 0; channel < channels; ++channel) {
+        std::string pcm(samples * bits / 8, '\0');
+        for (char& byte : pcm)
+            byte = static_cast<char>(random());
+        multiplexer->addPCMStream(sourceOf(pcm, 4096), bits, bits, 1, 48000, bits / 8);
+    }
+    std::vector<std::string> elements;
+    while (!multiplexer->endOfStream())
+        elements.push_back(textOf(multiplexer->read(0)));
+    return elements;
+}
+
+// A rewrap makes of a D-10 track's elements, without splitting them, what splitting and making them again makes: word
+// for word whatever the other bits of the words, the valid channels, the cadence of the elements from where a cut
+// begins, their padding and a short last one. Those that it would make as they came in it passes on.
+TEST(AES3Elements, AreRewrappedAsSplitAndMadeAgain)
+{
+    std::mt19937 random(386);
+    struct Layout {
+        Rational32 editRate;
+        unsigned channels;
+        unsigned bits;
+    };
+    const Layout layouts[] = {{25, 8, 16},      {25, 4, 24},      {rate525, 8, 24},
+                              {rate525, 4, 16}, {rate525, 2, 16}, {Rational32(50), 3, 24}};
+    for (const auto& [editRate, channels, bits] : layouts) {
+        const Essence::SampleCadence cadence(48000, editRate);
+        const std::vector<std::string> made = madeElements(random, editRate, channels, bits, cadence.samplesIn(0, 7));
+        std::vector<std::string> junk;
+        for (std::uint64_t unit = 0; unit < 6; ++unit)
+            junk.push_back(randomElement(random, static_cast<std::uint16_t>(cadence.samplesIn(unit)),
+                                         static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())));
+        std::vector<std::string> padded = made;
+        for (std::string& element : padded)
+            element.append(4 + cadence.mostSamplesIn() * 32 - element.size(), '\0');
+        std::vector<std::string> shortLast = made;
+        shortLast.back() = randomElement(random, 1000, 0, static_cast<std::uint8_t>((1u << channels) - 1));
+        // As bmx numbers the sequence, from 0, and with every channel of eight marked valid.
+        std::vector<std::string> renumbered = made;
+        for (std::string& element : renumbered) {
+            element[0] = static_cast<char>(element[0] == 0 ? 0 : element[0] - 1);
+            element[3] = static_cast<char>(channels == 8 ? 0x0F : element[3]);
+        }
+        std::vector<std::string> oneInvalid = made;
+        oneInvalid[2][3] = static_cast<char>(oneInvalid[2][3] & ~2);
+
+        const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+            {"as made", made},
+            {"cut after two", {made.begin() + 2, made.end()}},
+            {"cut after one", {made.begin() + 1, made.end()}},
+            {"other bits and flags", junk},
+            {"padded", padded},
+            {"renumbered", renumbered},
+            {"short last", shortLast},
+            {"a channel invalid", oneInvalid},
+            {"an empty element", {made[0], "", made[1]}},
+        };
+        for (const auto& [name, elements] : cases) {
+            std::uint64_t passedOn = 0;
+            EXPECT_TRUE(rewrapped(elements, editRate, channels, bits, &passedOn) ==
+                        splitAndMade(elements, editRate, channels, bits))
+                << name << ", " << channels << " channels of " << bits << " bits at " << editRate.numerator() << "/"
+                << editRate.denominator();
+            if (name == "as made"sv || name == "padded"sv || name == "renumbered"sv) {
+                EXPECT_EQ(passedOn, made.size()) << name << ", " << channels << " channels";
+            }
+        }
+    }
+    EXPECT_THROW(rewrapped({"\0\0\0\xFF"s + std::string(64, '\1')}, 25, 8, 16), Exceptions::InvalidFormat);
+    EXPECT_THROW(rewrapped({"\0\x80\x07\xFF"s + std::string(64, '\1')}, 25, 8, 16), Exceptions::InvalidLength);
+    EXPECT_THROW(S331MRewrap(std::make_shared<ListedElements>(std::vector<std::string>{}), 25, 8, 20),
+                 Exceptions::InvalidValue);
 }
 
 TEST(AES3Elements, PaddingOfTheShorterElementsStaysWithThem)
