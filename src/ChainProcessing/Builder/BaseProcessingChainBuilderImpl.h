@@ -84,6 +84,12 @@ protected:
     {
     }
     virtual void customizeTargetDataTracks(DataTrackMappings&) const {}
+    /// Whether the target takes the source's one sound track as `target` describes it, channels unsplit.
+    virtual bool targetTakesSoundTrackWhole(const SoundTrackInfo& /*source*/, const SoundTrackInfo& /*target*/,
+                                            const PictureTrackMappings& /*pictures*/, bool /*withData*/) const
+    {
+        return false;
+    }
 
     // Null passes the mapped tracks through.
     virtual std::unique_ptr<IChainInjector> createPictureProcessingInjector(const PictureTrackMappings&) const
@@ -142,9 +148,13 @@ private:
     /// Sets `editRate` to that of the target picture, if there is one.
     ProcessingRoutine<PictureTrackInfo> createPictureProcessingRoutine(const Processors::ProcessorOutput& output,
                                                                        Rational32& editRate) const;
+    /// `pictures` are those that the target gets.
     ProcessingRoutine<SoundTrackInfo> createSoundProcessingRoutine(const Processors::ProcessorOutput& output,
                                                                    const Rational32& editRate,
+                                                                   const PictureTrackMappings& pictures,
                                                                    std::vector<SoundTrackInfo_ptr>& silentTracks) const;
+    bool takesSoundTrackWhole(const SoundTrackMappings& mappings, const PictureTrackMappings& pictures,
+                              const Processors::ProcessorOutput& output) const;
     ProcessingRoutine<DataTrackInfo> createDataProcessingRoutine(const Processors::ProcessorOutput& output,
                                                                  const Rational32& editRate) const;
     /// Validates the targets, and discards the sources of mappings that have none.

@@ -132,6 +132,12 @@ private:
         fitSoundTrackStructure(mappings, structure.get(), tracksToAdd, silentTracks, droppedTracks);
     }
 
+    bool targetTakesSoundTrackWhole(const SoundTrackInfo& source, const SoundTrackInfo& target,
+                                    const PictureTrackMappings& pictures, bool withData) const override
+    {
+        return m_targetProvider->takesSoundTrackWhole(source, target, pictures, withData);
+    }
+
     void customizeTargetDataTracks(DataTrackMappings& mappings) const override
     {
         m_targetProvider->customizeTargetDataTracks(mappings);

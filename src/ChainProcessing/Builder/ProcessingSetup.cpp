@@ -143,11 +143,13 @@ void BaseProcessingChainBuilderImpl::setupProcessing()
     defineSourcePictureOutput(*m_sourceProcessor);
     const Processors::PushOutput& output = m_sourceProcessor->pushOutput();
     Rational32 editRate = AssetInfoHandler::computeEditRate(*m_sourceAssetInfo);
-    adoptRoutine(createPictureProcessingRoutine(output, editRate));
+    auto picture = createPictureProcessingRoutine(output, editRate);
+    const PictureTrackMappings pictures = picture.mappings;
+    adoptRoutine(std::move(picture));
 
     defineSourceSoundOutput(*m_sourceProcessor, editRate);
     std::vector<SoundTrackInfo_ptr> silentTracks;
-    auto sound = createSoundProcessingRoutine(output, editRate, silentTracks);
+    auto sound = createSoundProcessingRoutine(output, editRate, pictures, silentTracks);
     for (const SoundTrackInfo_ptr& track : silentTracks)
         m_trackInserter->addTrack(createFillElementUnitSource(*track), track);
     if (!sound.mappings.empty())
@@ -195,6 +197,7 @@ auto BaseProcessingChainBuilderImpl::createPictureProcessingRoutine(const Proces
 
 auto BaseProcessingChainBuilderImpl::createSoundProcessingRoutine(const Processors::ProcessorOutput& output,
                                                                   const Rational32& editRate,
+                                                                  const PictureTrackMappings& pictures,
                                                                   std::vector<SoundTrackInfo_ptr>& silentTracks) const
     -> ProcessingRoutine<SoundTrackInfo>
 {
@@ -207,7 +210,8 @@ auto BaseProcessingChainBuilderImpl::createSoundProcessingRoutine(const Processo
 
     // Also without any sound: the target may ask for silence.
     std::vector<SoundTrackInfo_const_ptr> droppedTracks;
-    customizeTargetSoundTracks(routine.mappings, silentTracks, droppedTracks);
+    if (!takesSoundTrackWhole(routine.mappings, pictures, output))
+        customizeTargetSoundTracks(routine.mappings, silentTracks, droppedTracks);
     fastenProcessingMap(routine);
     routine.discardedTracks.insert(routine.discardedTracks.end(), droppedTracks.begin(), droppedTracks.end());
 
@@ -225,6 +229,22 @@ auto BaseProcessingChainBuilderImpl::createSoundProcessingRoutine(const Processo
     if (!routine.mappings.empty())
         routine.injector = createSoundProcessingInjector(routine.mappings);
     return routine;
+}
+
+/// Data that goes to the target is known only once the sound is settled, so any data track of the source counts.
+bool BaseProcessingChainBuilderImpl::takesSoundTrackWhole(const SoundTrackMappings& mappings,
+                                                          const PictureTrackMappings& pictures,
+                                                          const Processors::ProcessorOutput& output) const
+{
+    if (mappings.size() != 1 || mappings.front().m_sourceGroup.m_tracks.size() != 1 ||
+        mappings.front().m_targetGroup.m_tracks.size() != 1 || !mappings.front().m_targetGroup.m_tracks.front())
+        return false;
+    bool withData = false;
+    for (std::size_t index = 0; index < output.trackCount(); ++index)
+        withData = withData || viewAs<DataTrackInfo>(output.trackInfo(index)) != nullptr;
+    withData = withData && targetTrackKindSupported(TrackInfo::ASSETINFO_TRACKTYPE_DATA);
+    return targetTakesSoundTrackWhole(*mappings.front().m_sourceGroup.m_tracks.front(),
+                                      *mappings.front().m_targetGroup.m_tracks.front(), pictures, withData);
 }
 
 auto BaseProcessingChainBuilderImpl::createDataProcessingRoutine(const Processors::ProcessorOutput& output,

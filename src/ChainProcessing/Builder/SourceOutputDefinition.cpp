@@ -158,8 +158,8 @@ BaseProcessingChainBuilderImpl::chooseSoundCapability(const std::vector<EssenceT
         ProcessingRoutine<SoundTrackInfo> routine;
         try {
             std::vector<SoundTrackInfo_ptr> silentTracks;
-            routine =
-                createSoundProcessingRoutine(Processors::SingleTrackPushOutput(L"", candidate), editRate, silentTracks);
+            routine = createSoundProcessingRoutine(Processors::SingleTrackPushOutput(L"", candidate), editRate, {},
+                                                   silentTracks);
         } catch (const Exceptions::BaseException& error) {
             trial.reject(*candidate, error);
             continue;

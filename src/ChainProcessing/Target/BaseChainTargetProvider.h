@@ -13,6 +13,11 @@ public:
 
     void customizeTargetPictureTracks(PictureTrackMappings&) const override {}
     void customizeTargetSoundTracks(SoundTrackMappings&, std::size_t&) const override {}
+    bool takesSoundTrackWhole(const SoundTrackInfo&, const SoundTrackInfo&, const PictureTrackMappings&,
+                              bool) const override
+    {
+        return false;
+    }
     void customizeTargetDataTracks(DataTrackMappings&) const override {}
 
     void customizePictureProcessingInjector(const PictureTrackMappings&,

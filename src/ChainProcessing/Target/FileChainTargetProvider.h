@@ -26,6 +26,8 @@ protected:
     /// The sound layout that the target's presets ask for, or null.
     const PresetsAndOverrides::TargetAudioChannelStructure* audioPreset() const;
     bool hasTemplate(PresetsAndOverrides::ContainerTemplate containerTemplate) const;
+    /// Whether the presets hold any container constraint, a template or another.
+    bool hasContainerConstraints() const { return m_presets && !m_presets->m_containerConstraints.empty(); }
 
 private:
     const wchar_t* const m_className;

@@ -37,6 +37,10 @@ public:
     virtual void customizeTargetPictureTracks(PictureTrackMappings& mappings) const = 0;
     /// `silentTracksToAdd` arrives as 0.
     virtual void customizeTargetSoundTracks(SoundTrackMappings& mappings, std::size_t& silentTracksToAdd) const = 0;
+    /// Whether the container takes the source's one sound track as `target` describes it, channels unsplit, beside
+    /// these pictures and, where `withData`, data. Asked before the sound is fitted; a track so taken is not.
+    virtual bool takesSoundTrackWhole(const SoundTrackInfo& source, const SoundTrackInfo& target,
+                                      const PictureTrackMappings& pictures, bool withData) const = 0;
     virtual void customizeTargetDataTracks(DataTrackMappings& mappings) const = 0;
 
     // Replace, wrap or extend the builder's injector, which may be null.

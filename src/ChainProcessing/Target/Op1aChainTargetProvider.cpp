@@ -118,6 +118,29 @@ void Op1aChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& map
     silentTracksToAdd = silentTracksFor(targetTrackCount(mappings));
 }
 
+// D-10 holds all its sound in one AES3 element (ST 331) an edit unit. A D-10 target whose elements hold what the
+// source's do makes them from the source's without splitting the channels, and passes on those that come out as they
+// went in; any preset or constraint that could change the sound or its description keeps the mono tracks.
+bool Op1aChainTargetProvider::takesSoundTrackWhole(const SoundTrackInfo& source, const SoundTrackInfo& target,
+                                                   const PictureTrackMappings& pictures, bool withData) const
+{
+    requireSetUp();
+    if (withData || pictures.size() != 1 || pictures.front().m_targetGroup.m_tracks.size() != 1 || audioPreset() ||
+        hasContainerConstraints())
+        return false;
+    const PictureTrackInfo_ptr& picture = pictures.front().m_targetGroup.m_tracks.front();
+    if (!picture || !PictureTrackInfoHandler::isD10Video(*picture))
+        return false;
+    const auto sameIn = [&](const auto field) { return source.*field == target.*field; };
+    return Sound::isAES3_331(source) && Sound::isAES3_331(target) && Sound::isPCMAudio(target) &&
+           sameIn(&SoundTrackInfo::m_soundEssenceEncoding) && sameIn(&SoundTrackInfo::m_channelsCount) &&
+           sameIn(&SoundTrackInfo::m_quantizationBits) && sameIn(&SoundTrackInfo::m_audioSamplingRate) &&
+           sameIn(&SoundTrackInfo::m_editRate) &&
+           (target.m_quantizationBits == 16 || target.m_quantizationBits == 24) &&
+           target.m_audioSamplingRate == 48'000 && target.m_channelsCount >= 1 && target.m_channelsCount <= 8 &&
+           silentTracksFor(target.m_channelsCount) == 0;
+}
+
 std::size_t Op1aChainTargetProvider::silentTracksFor(std::size_t tracks) const
 {
     if (hasTemplate(ContainerTemplate::IMF_TRACK_FILE))

@@ -11,6 +11,8 @@ public:
 
     void validateTargetTrack(const EssenceTrackInfo& track) const override;
     void customizeTargetSoundTracks(SoundTrackMappings& mappings, std::size_t& silentTracksToAdd) const override;
+    bool takesSoundTrackWhole(const SoundTrackInfo& source, const SoundTrackInfo& target,
+                              const PictureTrackMappings& pictures, bool withData) const override;
     Processors::PullTargetProcessor_ptr createTargetProcessor(const wchar_t* name,
                                                               AssetInfo_const_ptr assetInfo) override;
 

@@ -101,6 +101,63 @@ TEST_F(TargetProvider, OfOp1aSplitsSoundIntoMonoTracksAndKeepsAChannellessSource
     EXPECT_EQ(silentTracks, 0u);
 }
 
+// D-10 holds its sound in one AES3 element an edit unit: a D-10 target takes the source's elements whole only where the
+// elements that it makes of them hold what they do, and keeps mono tracks for anything that could change them.
+TEST_F(TargetProvider, OfOp1aTakesD10SoundWholeOnlyWhereItsElementsHoldTheSame)
+{
+    using P = PictureTrackInfo;
+    const auto aes3 = [](std::uint32_t channels, std::uint32_t bits) {
+        SoundTrackInfo_ptr track = sampleSoundTrack(2, channels);
+        track->m_soundEssenceWrapping = SoundTrackInfo::ASSETINFO_SOUNDESSENCEWRAPPING_AES3_ST331;
+        track->m_quantizationBits = bits;
+        return track;
+    };
+    const auto at = [](SoundTrackInfo_ptr track, Rational32 editRate) {
+        track->m_editRate = editRate;
+        return track;
+    };
+    const std::string sdf = presetsDocument("<ContainerConstraints><ContainerConstraintTemplate><TemplateName>ARD/ZDF "
+                                            "SDF</TemplateName></ContainerConstraintTemplate></ContainerConstraints>");
+    constexpr auto d10 = P::ASSETINFO_PICTUREESSENCEENCODING_D10_50;
+    const std::string none;
+    const struct {
+        const char* layout;
+        SoundTrackInfo_ptr source;
+        SoundTrackInfo_ptr target;
+        P::PictureEssenceEncoding pictures;
+        bool withData;
+        std::string presets;
+        bool whole;
+    } cases[] = {
+        {"eight channels of 16 bits", aes3(8, 16), aes3(8, 16), d10, false, none, true},
+        {"four of 24 at 30000/1001", at(aes3(4, 24), {30000, 1001}), at(aes3(4, 24), {30000, 1001}),
+         P::ASSETINFO_PICTUREESSENCEENCODING_D10_30, false, none, true},
+        {"two", aes3(2, 16), aes3(2, 16), d10, false, none, true},
+        {"three, made up to four with silence", aes3(3, 16), aes3(3, 16), d10, false, none, false},
+        {"16 bits made 24", aes3(8, 16), aes3(8, 24), d10, false, none, false},
+        {"fewer channels", aes3(8, 16), aes3(4, 16), d10, false, none, false},
+        {"another edit rate", aes3(8, 16), at(aes3(8, 16), {50, 1}), d10, false, none, false},
+        {"mono tracks", aes3(8, 16), sampleSoundTrack(2, 8), d10, false, none, false},
+        {"a source of Wave", sampleSoundTrack(2, 8), sampleSoundTrack(2, 8), d10, false, none, false},
+        {"pictures of XDCAM-HD", aes3(8, 16), aes3(8, 16), P::ASSETINFO_PICTUREESSENCEENCODING_XDCAM_HD_50, false, none,
+         false},
+        {"beside data", aes3(8, 16), aes3(8, 16), d10, true, none, false},
+        {"a channel structure", aes3(8, 16), aes3(8, 16), d10, false, presetsDocument(channelStructure(8, 1)), false},
+        {"a container template", aes3(8, 16), aes3(8, 16), d10, false, sdf, false},
+    };
+    for (const auto& [layout, source, target, pictures, withData, presets, whole] : cases) {
+        const auto provider = providerFor(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, presets);
+        PictureTrackInfo_ptr picture = samplePictureTrack(1);
+        picture->m_pictureEssenceEncoding = pictures;
+        const PictureTrackMappings mappings = {{picture, picture}};
+        EXPECT_EQ(provider->takesSoundTrackWhole(*source, *target, mappings, withData), whole) << layout;
+    }
+    const PictureTrackInfo_ptr picture = samplePictureTrack(1);
+    picture->m_pictureEssenceEncoding = d10;
+    EXPECT_FALSE(providerFor(AssetKind::WAVE_MEDIA_ASSET)
+                     ->takesSoundTrackWhole(*aes3(8, 16), *aes3(8, 16), {{picture, picture}}, false));
+}
+
 TEST_F(TargetProvider, OfOp1aScalesTheMPEGBitRateOnlyForAKnownChannelCount)
 {
     const auto provider = providerFor(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);

@@ -3,6 +3,7 @@
 #include "DataIO/ElementUnitSliceSource.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
+#include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
 #include "Kiv/Text.h"
@@ -13,6 +14,7 @@
 #include "platform/MXF/Essence/Picture/MPEG2VideoEssenceAnalyzer.h"
 #include "platform/MXF/Essence/Sound/AES3EssenceAnalyzer.h"
 #include "platform/MXF/Essence/Sound/S331MMux.h"
+#include "platform/MXF/Essence/Sound/S331MRewrap.h"
 #include "platform/MXF/Writing/Creator.h"
 #include "platform/MXF/Writing/GenericOPBuilder.h"
 
@@ -49,6 +51,31 @@ BitRateClass bitRateClassOf(std::uint64_t bitRate)
     }
     KIV_THROW(InvalidValue, L"Video bitrate higher than allowed");
 }
+
+/// The units of a track of AES3 elements, an element each.
+class ElementsOfUnits final : public MXF::SDK::Essence::Converters::S331MElementSource {
+public:
+    explicit ElementsOfUnits(DataIO::ElementUnitSource_ptr source) : m_source(std::move(source)) {}
+
+    DataIO::Slice next() override
+    {
+        while (!m_source->endOfStream()) {
+            std::optional<DataIO::ElementUnit> unit = m_source->read();
+            if (!unit) {
+                KIV_ENFORCE(m_source->endOfStream(), NotEnoughData, L"Empty element unit is not expected.");
+                break;
+            }
+            if (!unit->empty())
+                return unit->contiguousBuffer();
+        }
+        return {};
+    }
+
+    bool ended() const override { return m_source->endOfStream(); }
+
+private:
+    const DataIO::ElementUnitSource_ptr m_source;
+};
 
 } // namespace
 
@@ -194,6 +221,8 @@ MXFTargetProcessorIMX::createAnalyzerForSoundTrack(SoundTrackInfo_const_ptr trac
 {
     KIV_ENFORCE(m_bitrate != 0, InvalidFormat,
                 L"Need to create picture track first since we need bitrate information for the S331 Mux");
+    if (SoundTrackInfoHandler::isAES3_331(*track))
+        return createAnalyzerForElements(std::move(track), std::move(source));
     KIV_ENFORCE(track->m_waveData.has_value(), InvalidFormat, L"PCM audio Wave Data are missing.");
     const std::uint16_t blockAlign = track->m_waveData->m_blockAlign;
     KIV_ENFORCE(track->m_channelsCount != 0 && blockAlign % track->m_channelsCount == 0, InvalidFormat,
@@ -213,6 +242,22 @@ MXFTargetProcessorIMX::createAnalyzerForSoundTrack(SoundTrackInfo_const_ptr trac
         static_cast<std::uint16_t>(track->m_quantizationBits), static_cast<std::uint16_t>(track->m_channelsCount),
         static_cast<std::uint32_t>(track->m_audioSamplingRate.numerator() / track->m_audioSamplingRate.denominator()),
         blockAlign);
+    return m_soundAnalyzer;
+}
+
+// A track of the source's own elements, which the chain hands over whole where they fit this target, is the target's
+// only sound; they are made anew only where one would not come out as it went in.
+MXFTargetProcessor::EssenceAnalyzer_ptr
+MXFTargetProcessorIMX::createAnalyzerForElements(SoundTrackInfo_const_ptr track, DataIO::ElementUnitSource_ptr source)
+{
+    KIV_ENFORCE(!m_soundAnalyzer, InvalidState, L"A track of AES3 elements must be the only sound of a D-10 target.");
+    enforceARDZDFSampleSize(static_cast<std::uint16_t>(track->m_quantizationBits));
+    const auto elements = std::make_shared<MXF::SDK::Essence::Converters::S331MRewrap>(
+        std::make_shared<ElementsOfUnits>(std::move(source)), track->m_editRate,
+        static_cast<unsigned>(track->m_channelsCount), static_cast<unsigned>(track->m_quantizationBits));
+    m_soundAnalyzer = std::make_shared<SoundAnalyzer>(
+        elements, constraintFlags(), getAssetInfo()->m_multiChannelAudioInfo, bitRateClassOf(m_bitrate));
+    m_soundAnalyzer->appendTrack(track);
     return m_soundAnalyzer;
 }
 

@@ -17,9 +17,9 @@ namespace Vantrel::Processors::Op1a {
 template <class Analyzer>
 class SoundAnalyzerCustomizer;
 
-/// Writes D-10: the pictures under the D-10 container label and all sound, up to eight mono tracks, in one AES3
-/// element of eight channels. Every element has one size, the essence starts in the header partition and the whole
-/// index stands there too.
+/// Writes D-10: the pictures under the D-10 container label and all sound, up to eight mono tracks or one track of a
+/// source's AES3 elements, in one AES3 element of eight channels. Every element has one size, the essence starts in
+/// the header partition and the whole index stands there too.
 class MXFTargetProcessorIMX final : public MXFTargetProcessor {
 public:
     using MXFTargetProcessor::MXFTargetProcessor;
@@ -44,6 +44,8 @@ protected:
                                                     DataIO::ElementUnitSource_ptr source) override;
 
 private:
+    EssenceAnalyzer_ptr createAnalyzerForElements(SoundTrackInfo_const_ptr track, DataIO::ElementUnitSource_ptr source);
+
     using SoundAnalyzer = SoundAnalyzerCustomizer<MXF::SDK::GenericContainer::AES3::AES3EssenceAnalyzer>;
 
     MXF::SDK::Templates::SharedPtr<SoundAnalyzer> m_soundAnalyzer;
