@@ -221,6 +221,14 @@ TEST(MetadataEditing, TheSourceTimecodeMeetsTheMaterialsAtTheOrigin)
         fixSourcePackageStartTimecode(header.metadata);
         EXPECT_EQ(findTimecodeComponent(header.file)->startTimecode(), after);
     }
+
+    // A material package that starts just after midnight has its pre-charge on the day before, as a time of day.
+    Header header;
+    findTimecodeComponent(header.material)->startTimecode(3);
+    getTimecodeTrack(header.file)->origin(8);
+    findTimecodeComponent(header.file)->startTimecode(2'159'995);
+    fixSourcePackageStartTimecode(header.metadata);
+    EXPECT_EQ(findTimecodeComponent(header.file)->startTimecode(), 2'159'995);
 }
 
 } // namespace

@@ -220,9 +220,12 @@ void fixSourcePackageStartTimecode(PartitionMetadata& metadata)
     if (origin == 0)
         return;
 
+    // A time of day, as the material package's: a pre-charge that reaches back past midnight is on the day before.
+    const MXF::SDK::Utils::TimeCode fileStart(materialStart.frameRate(), materialStart.toFrameCounter() - origin,
+                                              materialStart.dropFrame());
     TimecodeComponent* component = findTimecodeComponent(*topLevelSourcePackage);
     if (component && component->startTimecode() && *component->startTimecode() + origin > 0)
-        component->startTimecode(materialStart.toFrameCounter() - origin);
+        component->startTimecode(fileStart.frameCounterWithinDay());
 }
 
 } // namespace Vantrel::Op1a::MXFUtilities
