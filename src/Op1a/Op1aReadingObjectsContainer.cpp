@@ -26,7 +26,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace Vantrel::Op1a {
 
@@ -268,11 +267,9 @@ public:
             KIV_THROW(InvalidElement, L"Couldn't find EssenceContainerData for the SourcePackage with ID '"
                                           << Kiv::Utilities::StringHelper::toString(packageUID) << L"'.");
 
+        // Its element readers need no index, which a file that grows may not have before its footer.
         auto created = std::make_unique<MXFIO::ContentStorageReader>(reader(), *data, contentStorageProfile());
         created->registerPosTableFixingDecisionListener(&m_posTableListener);
-        const auto* streaming = dynamic_cast<const StreamingDataSource*>(&reader().source());
-        while (streaming && !streaming->isClosed() && !created->hasIndexingInformation())
-            std::this_thread::sleep_for(shortPause);
         return *m_contentStorageReaders.emplace(packageUID, std::move(created)).first->second;
     }
 
@@ -414,7 +411,13 @@ void Op1aReadingObjectsContainer::waitForInPointToBeAvailable(const Rational64& 
     const MXFGrowingSourceStatus* status = getMXFGrowingSourceStatus();
     if (!status)
         return;
-    while (isGrowing(status) && !isSafeToReadAt(inPoint))
+    // Only the index tells where decoding has to start for a later in point: without it, long GOPs would be decoded
+    // from the first picture of the file.
+    constexpr Rational64 margin(1, 2);
+    const auto isAvailable = [&] {
+        return inPoint > 0 ? inPoint + margin < getEssenceReader().indexableDuration() : isSafeToReadAt(inPoint);
+    };
+    while (isGrowing(status) && !isAvailable())
         status->pauseWhileGrowing(growthPollPeriod);
     VANTREL_LOG_INFO(L"Exiting Op1aReadingObjectsContainer::waitForInPointToBeAvailable.");
 }
@@ -422,7 +425,11 @@ void Op1aReadingObjectsContainer::waitForInPointToBeAvailable(const Rational64& 
 bool Op1aReadingObjectsContainer::isSafeToReadAt(const Rational64& position)
 {
     constexpr Rational64 margin(1, 2);
-    return position + margin < getEssenceReader().indexableDuration();
+    MXFIO::EssenceReader& reader = getEssenceReader();
+    const Rational64 indexed = reader.indexableDuration();
+    // A writer that can seek back may keep the whole index for the footer, as most do with pictures of varying sizes:
+    // until the file ends, only its essence tells how far it reaches.
+    return position + margin < indexed || (indexed == 0 && reader.holdsEssenceAt(position + margin));
 }
 
 void Op1aReadingObjectsContainer::setForceRandomAccessInSeekFlag(bool force)

@@ -51,13 +51,14 @@ public:
     MXFContainerHelper& containerHelper();
 
     /// A reader of one track of a file package; an edit rate that is not positive stands for the container's own.
-    /// Blocks while a growing file has no index yet.
     std::unique_ptr<MXFIO::ElementReader> elementReader(const MXF::SDK::Types::UMID32& sourcePackageUID,
                                                         std::uint32_t trackID, const Rational32& editRate);
 
-    /// Blocks, without a time limit, until the index reaches well past the in point or the file stops growing.
+    /// Blocks, without a time limit, until the file reaches well past the in point or stops growing: by its index
+    /// where the in point is not at the start.
     void waitForInPointToBeAvailable(const Rational64& inPoint);
-    /// Whether the index reaches more than half a second past the position, as it must in a file that grows.
+    /// Whether the file reaches more than half a second past the position, as it must where it grows: by its index, or
+    /// by its essence while it has no index at all.
     bool isSafeToReadAt(const Rational64& position);
 
     /// Whether a seek starts decoding at a random-access point, and not just at a key frame. At first it does.

@@ -587,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, CancelledJob,
                                          CancelCase{"OpAtom", AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET, "Clip01", true},
                                          CancelCase{"Wave", AssetKind::WAVE_MEDIA_ASSET, "out_%d.wav", true},
                                          CancelCase{"LongGOP", AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, "out.mxf", true,
-                                                    L"AVC-LongG G50 - 1080i/25", ClipCoding::MPEG2HD422, 250, false},
+                                                    L"AVC-LongG G50 - 1080i/25", ClipCoding::MPEG2HD422, 250},
                                          CancelCase{"IMF", AssetKind::IMF_MEDIA_ASSET, "package", false}),
                          [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 

@@ -140,6 +140,41 @@ TEST_F(UnfinishedFile, IsDeliveredWholeAndEndsWithItsFooter)
     EXPECT_THAT(takeWarnings(), IsEmpty());
 }
 
+TEST_F(UnfinishedFile, OneIndexedOnlyInItsFooterIsReadAsItGrows)
+{
+    // As a finished file being copied in: its writer could seek back, and kept the whole index of its long GOPs for
+    // the footer. The description, which reads the first AVC picture, and the reading take what is there without
+    // waiting for the growth to end.
+    for (const ClipCoding coding : {ClipCoding::MPEG2OpenGOP, ClipCoding::AVCLongGOP}) {
+        SCOPED_TRACE(static_cast<int>(coding));
+        const std::string whole = op1aClip({.coding = coding, .frames = 100});
+        start(readFile(whole), readFile(whole).size() / 2);
+        Op1aInput input(path);
+        StateRecorder notifier;
+        Op1a::MXFAssetInfoExtractor extractor;
+        extractor.setEventNotifier(&notifier, 10'000);
+        EXPECT_EQ(extractor.extract(input.session, false)->m_tracks.size(), 2u);
+        ASSERT_TRUE(isGrowing(input.container().getMXFGrowingSourceStatus())) << "waited until taken as stopped";
+        EXPECT_EQ(input.container().getEssenceReader().indexableDuration(), 0);
+        EXPECT_FALSE(input.container().isSafeToReadAt(3));
+
+        // A cut that starts later waits for the index, which alone tells where its GOP starts.
+        Op1aInput cut(path, InputMediaCut(Core::Rational(1, 1), Core::Rational(1, 1)));
+        Op1a::MXFAssetInfoExtractor cutExtractor;
+        cutExtractor.setEventNotifier(&notifier, 100);
+        cutExtractor.extract(cut.session, false);
+        EXPECT_THAT(notifier.states, testing::Contains(stalled));
+
+        while (input.processor().processedEditUnitsCount() < 30)
+            ASSERT_TRUE(input.harness().step());
+        auto rest = std::async(std::launch::async, [&] { return input.readAll(); });
+        while (m_size < m_bytes.size())
+            growTo(std::min(m_size + 4999, m_bytes.size()));
+        EXPECT_TRUE(rest.get() == (std::vector{streamPackets(whole, 0), streamPackets(whole, 1)}));
+        EXPECT_THAT(takeWarnings(), IsEmpty());
+    }
+}
+
 TEST_F(PerformanceLogs, DoNotKeepAGrowingFileFromBeingFollowed)
 {
     const std::string bytes = readFile(recording());
@@ -214,11 +249,13 @@ TEST_F(UnfinishedFile, ExtractionWaitsForItsMetadataAndTheInPoint)
 
 TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
 {
+    // The in point lies far beyond what the file holds.
     start(readFile(recording()), 100'000);
+    const InputMediaCut cut(Core::Rational(15, 1), Core::Rational(1, 1));
     const auto extractWith = [&](IEventNotifier* notifier) {
         Op1a::MXFAssetInfoExtractor extractor;
         extractor.setEventNotifier(notifier, 20);
-        return extractor.extract(Op1aInput(path).session, false);
+        return extractor.extract(Op1aInput(path, cut).session, false);
     };
 
     StateRecorder notifier;
@@ -229,7 +266,7 @@ TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
     notifier.react = [](auto) { throw std::domain_error("host"); };
     EXPECT_THROW(extractWith(&notifier), std::domain_error);
 
-    Op1aInput input(path);
+    Op1aInput input(path, cut);
     Op1a::MXFAssetInfoExtractor describer;
     describer.skipWaitingForInPoint();
     describer.extractSync(input.session, false);

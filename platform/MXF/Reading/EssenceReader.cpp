@@ -316,6 +316,25 @@ Rational64 EssenceReader::indexableDuration()
     return std::max<Rational64>(shortest.value_or(0), 0);
 }
 
+bool EssenceReader::holdsEssenceAt(const Rational64& position)
+{
+    try {
+        if (m_streams.empty())
+            createStreams();
+    } catch (const Exceptions::NotEnoughData&) {
+        return false;
+    }
+    try {
+        return std::all_of(m_streams.begin(), m_streams.end(), [&](const Stream& stream) {
+            const Stream::Plan plan = stream.plan(position);
+            return stream.cursor->canSeek(plan.members.front().target) && stream.cursor->canSeek(plan.firstUnit);
+        });
+    } catch (const Exceptions::KeyNotFound&) {
+        // Bytes that hold no packet yet, or damage, which reading meets in its turn.
+        return false;
+    }
+}
+
 std::optional<EssenceReader::StatedEnd> EssenceReader::endThatTheFooterStates()
 {
     std::optional<StatedEnd> shortest;

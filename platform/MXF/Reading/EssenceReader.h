@@ -78,6 +78,9 @@ public:
 
     /// Up to where the index reaches now; 0 without an index.
     Templates::Rational64 indexableDuration();
+    /// Whether the file holds, whole, the first element of every track at the position and what decoding needs before
+    /// it, as `seek` would find them; the index need not reach there. Does not move.
+    bool holdsEssenceAt(const Templates::Rational64& position);
     /// Where a footer stands before the offset that its pack states: up to where an index that counts no edit units
     /// places them before that offset, and how many bytes short of it the footer stands.
     struct StatedEnd {
