@@ -20,6 +20,9 @@ public:
     /// units as the one that has most, so that what it has begun to deliver is whole. Called on another thread. One
     /// that cannot tell its edit units apart stops as `attemptToAbort` makes it.
     virtual bool attemptToStopBetweenEditUnits() { return attemptToAbort(); }
+    /// Whether `attemptToStopBetweenEditUnits` ends the media between edit units, after the first to play at the
+    /// earliest, rather than as `attemptToAbort` does.
+    virtual bool stopsBetweenEditUnits() const { return false; }
 
     /// For a job that has failed elsewhere in the chain: the processor stops as `attemptToAbort` makes it, and what it
     /// finishes from now on is no output of the job, as after a failure of its own. Called on another thread before

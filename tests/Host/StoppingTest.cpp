@@ -176,6 +176,23 @@ TEST(StoppedJobs, ACancelAtTheStartLeavesAValidOP1aFile)
     }
 }
 
+TEST(StoppedJobs, ACancelWhileALongGOPTranscodeWaitsForItsFirstPictureEndsTheReadingAtOnce)
+{
+    // x264 gives its first picture, which the target is described from, only once it has been given some forty more
+    // or its input has ended, and the recording has paused after 25. The cancel ends the reading between edit units,
+    // and with it the encoder's input, rather than waiting for the recording to go on.
+    const TempDirectory folder;
+    const std::string whole = readFile(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 250, .channels = 2}));
+    writeFile(folder.file("recording.mxf"), whole.substr(0, whole.size() / 10));
+    const std::string output = folder.file("out.mxf");
+    HostJob job(folder.file("recording.mxf"), output);
+    job.target().videoTemplate(L"AVC-LongG G50 - 1080i/25");
+    job.target().audioTemplate(L"PCM");
+    job.cancelAtOnce();
+    expectDecodableMxf(output);
+    EXPECT_GE(std::stoi(probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0")), 1);
+}
+
 TEST(StoppedJobs, ACancelAfterTheSourceHasStoppedWaitingForGrowthLeavesTheLossReported)
 {
     // Half a file, which never grows: once it has not grown for a hang interval, the source stops waiting and the

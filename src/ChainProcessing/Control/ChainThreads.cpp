@@ -85,6 +85,8 @@ void ChainThreads::createProcessorThreadsForLayer(const LayerObjects& layer)
         collectAdapters(layer, record);
     m_layers.push_back(std::move(record));
     applyMemoryProfile();
+    if (m_cancelledBeforeRun && m_layers.size() == 1)
+        stopSourcesThatEndBetweenEditUnits();
 }
 
 std::unique_ptr<ProcessorThreadHolder> ChainThreads::createThreadHolder(const Processor_ptr& processor) const
@@ -278,11 +280,13 @@ void ChainThreads::cancel()
         VANTREL_LOG_WARN(received << L" while already executing abort. Leaving without action...");
     } else if (!m_running) {
         // Stopping a chain that is still being set up would leave its target unwritten, an OP1a file of no bytes, and
-        // a source stopped now would starve the preloads that the set-up waits for. So the set-up goes on, and the
-        // source is stopped as the run begins: the other layers then finish what the preloads read.
-        VANTREL_LOG_WARN(received << L" while the chain is being set up. The source layer will be stopped as the "
-                                     L"run begins, and the other layers finish what it read.");
+        // a source aborted now would starve the preloads that the set-up waits for. So the set-up goes on with what
+        // the source reads until it can stop between edit units, or until the run begins, and the other layers
+        // finish that.
+        VANTREL_LOG_WARN(received << L" while the chain is being set up. The source layer stops between edit units, "
+                                     L"and the other layers finish what it read.");
         m_cancelledBeforeRun = true;
+        stopSourcesThatEndBetweenEditUnits();
     } else if (targetHasTakenAllThereIs()) {
         // The cancel would drop nothing, though the source may not have returned yet: the run ends as the end of its
         // input made it end, complete.
@@ -421,6 +425,24 @@ void ChainThreads::askSourceLayerToStop()
         ProcessorThreadHolder& holder = *thread.threadHolder;
         try {
             holder.processorControl().attemptToStopBetweenEditUnits();
+        } catch (...) {
+            Kiv::Exceptions::warnAboutCurrentException(L"Failed to stop " + holder.getThreadName() + L": ");
+        }
+    }
+}
+
+void ChainThreads::stopSourcesThatEndBetweenEditUnits()
+{
+    // The set-up waits for what the first units make, and an encoder that looks ahead, as x264 does for long GOPs,
+    // gives its first picture only once it has been given some forty more or its input ends. A source that ends its
+    // media between edit units, after the first to play, lets the set-up end with what it has read by then.
+    if (m_layers.empty())
+        return;
+    for (const LayerThread& thread : m_layers.front().threads) {
+        ProcessorThreadHolder& holder = *thread.threadHolder;
+        try {
+            if (holder.processorControl().stopsBetweenEditUnits())
+                holder.processorControl().attemptToStopBetweenEditUnits();
         } catch (...) {
             Kiv::Exceptions::warnAboutCurrentException(L"Failed to stop " + holder.getThreadName() + L": ");
         }

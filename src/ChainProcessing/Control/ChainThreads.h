@@ -130,6 +130,8 @@ private:
     void abortAllPushPullAdapters();
     void releaseAllProcessors();
     void askSourceLayerToStop();
+    /// During the set-up: those of the source layer that can do so without starving the preloads.
+    void stopSourcesThatEndBetweenEditUnits();
     /// Each after as many units as the target has read of the input it has read most of, and at least one, so that
     /// a target that has taken nothing yet still holds some essence (unless its input ends first).
     void endTargetInputsTogether();

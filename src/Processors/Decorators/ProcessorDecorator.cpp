@@ -178,6 +178,11 @@ bool ProcessorControlDecorator::attemptToStopBetweenEditUnits()
     return m_decorated.processorControl().attemptToStopBetweenEditUnits();
 }
 
+bool ProcessorControlDecorator::stopsBetweenEditUnits() const
+{
+    return m_decorated.processorControl().stopsBetweenEditUnits();
+}
+
 std::uint64_t ProcessorControlDecorator::processedEditUnitsCount()
 {
     return m_decorated.processorControl().processedEditUnitsCount();

@@ -86,6 +86,7 @@ public:
     bool nextIteration() override;
     bool attemptToAbort() override;
     bool attemptToStopBetweenEditUnits() override;
+    bool stopsBetweenEditUnits() const override;
     std::uint64_t processedEditUnitsCount() override;
 
 private:

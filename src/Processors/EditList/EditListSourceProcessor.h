@@ -50,6 +50,7 @@ public:
     /// furthest on has reached (also one that has ended), the first frame at least, and ends there; the inner chains
     /// are then aborted.
     bool attemptToStopBetweenEditUnits() override;
+    bool stopsBetweenEditUnits() const override { return true; }
     /// The iterations that delivered a unit.
     std::uint64_t processedEditUnitsCount() override;
 

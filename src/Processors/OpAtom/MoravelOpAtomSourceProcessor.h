@@ -57,6 +57,7 @@ public:
     bool attemptToAbort() override;
     /// Stops once every track has a unit after its pre-charge, or at once where each has one already.
     bool attemptToStopBetweenEditUnits() override;
+    bool stopsBetweenEditUnits() const override { return true; }
     /// The iterations that pushed a unit.
     std::uint64_t processedEditUnitsCount() override;
 

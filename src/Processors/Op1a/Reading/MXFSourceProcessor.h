@@ -53,6 +53,7 @@ public:
     bool attemptToAbort() override;
     /// Reads on, from what the file holds and what it grows by, until every track has as many edit units.
     bool attemptToStopBetweenEditUnits() override;
+    bool stopsBetweenEditUnits() const override { return true; }
     /// That of the registered track that has the least.
     std::uint64_t processedEditUnitsCount() override;
 
