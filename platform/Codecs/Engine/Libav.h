@@ -67,19 +67,21 @@ public:
         checkLibav(tryEncode(frame, receive), "Encoding failed");
     }
 
-    /// As `encode`, but gives back the error with which the encoder refuses `frame` instead of throwing it.
-    template <class Receiver>
-    int tryEncode(const AVFrame* frame, Receiver receive)
+    /// As `encode`, but gives back the error with which the encoder refuses `frame` instead of throwing it, and asks
+    /// for no further packet once `goesOn` answers false.
+    template <class Receiver, class GoesOn = bool (*)()>
+    int tryEncode(const AVFrame* frame, Receiver receive, GoesOn goesOn = &always)
     {
         const int result = libav().avcodec_send_frame(m_context.get(), frame);
         if (result < 0)
             return result;
-        while (receivePacket())
+        while (goesOn() && receivePacket())
             receive(Bytes(m_packet->data, static_cast<std::size_t>(m_packet->size)));
         return 0;
     }
 
 private:
+    static bool always() { return true; }
     int tryToOpen(AVCodecContext& context, const std::string& options) const;
     LibavPtr<AVCodecContext> copyOnOneThread() const;
     bool receiveFrame();

@@ -48,6 +48,9 @@ public:
     /// The transform reads no more of the unit that it was given, whose buffer may go back before the transform ends.
     virtual void releaseInput() {}
 
+    /// Whether the stream has been abandoned, so that what the transform would still make is of use to no one.
+    virtual bool isAbandoned() const { return false; }
+
     /// Allocates `size` bytes that begin with `unit` and end in zeros, for the caller to amend and commit.
     MutableBytes allocateCopy(Bytes unit, std::size_t size);
     void write(Bytes unit) { commit(allocateCopy(unit, unit.size()).size()); }

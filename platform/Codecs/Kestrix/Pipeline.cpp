@@ -63,6 +63,12 @@ public:
         m_pipeline.forgetInputOf(m_job);
     }
 
+    bool isAbandoned() const override
+    {
+        const std::lock_guard lock(m_pipeline.m_mutex);
+        return m_pipeline.m_abandoned;
+    }
+
     void commit(std::size_t used) override
     {
         if (used == 0 || m_buffer->SetBytesUsed(used) != UzoResult_OK)
@@ -375,7 +381,7 @@ void Pipeline::work(Lane& lane)
 
         lock.lock();
         forgetInputOf(job);
-        if (failure.empty() && endsStream && !lane.awaiting.empty())
+        if (failure.empty() && endsStream && !lane.awaiting.empty() && !m_abandoned)
             failure = "A transform gave fewer units than it was given.";
         if (m_error.empty())
             m_error = std::move(failure);
@@ -410,8 +416,13 @@ void Pipeline::run(Lane& lane, Job& job)
 {
     JobOutput output(*this, lane, job);
     if (job.input.empty()) {
-        if (lane.transform)
-            std::exchange(lane.transform, nullptr)->drain(output);
+        std::unique_ptr<Transform> transform = std::exchange(lane.transform, nullptr);
+        if (!transform)
+            return;
+        transform->drain(output);
+        // A drain that was abandoned has stopped short, and the instance may still be coding what it had begun.
+        if (output.isAbandoned())
+            endInBackground(std::move(transform));
         return;
     }
     if (!lane.transform)

@@ -166,7 +166,10 @@ void LibavPictureEncoder::encode(const Pixels::Picture& picture, std::uint64_t i
 
 void LibavPictureEncoder::drain(UnitOutput& output)
 {
-    send(nullptr, output);
+    // An encoder that looks ahead, as x264 does, still holds many pictures at the end, and codes each as it is taken.
+    checkLibav(m_session.tryEncode(
+                   nullptr, [&](Bytes packet) { emit(packet, output); }, [&] { return !output.isAbandoned(); }),
+               "Encoding failed");
 }
 
 void LibavPictureEncoder::send(const AVFrame* frame, UnitOutput& output)

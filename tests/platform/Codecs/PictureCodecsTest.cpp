@@ -757,6 +757,48 @@ TEST(PictureEncoders, ProResCodesEachPictureAsOneThreadWouldOnTheThreadsOfItsLan
         EXPECT_EQ(sharing, plan.instanceThreadsPerLaneThread) << name;
 }
 
+/// Takes units until the first has come, and then stands for a stream that has been abandoned.
+class AbandonedOnceGiven final : public UnitOutput {
+public:
+    MutableBytes allocate(std::size_t size) override
+    {
+        m_unit.assign(size, '\0');
+        return {reinterpret_cast<std::uint8_t*>(m_unit.data()), size};
+    }
+
+    void commit(std::size_t) override { ++given; }
+    bool isAbandoned() const override { return given > 0; }
+
+    std::size_t given = 0;
+
+private:
+    std::string m_unit;
+};
+
+TEST(PictureEncoders, ALongGopEncoderCodesNothingMoreOfWhatItHoldsForAStreamThatIsAbandoned)
+{
+    // x264 holds the pictures that it looks ahead at, and codes each as the end of the stream takes it from there:
+    // after a cancel, no one wants them.
+    CodedPictureFormat format;
+    format.codec = PictureCodec::AvcLongGop;
+    format.sampling.vertical = 2;
+    format.width = 320;
+    format.height = 240;
+    format.scan = Scan::Progressive;
+    format.rate = FrameRate(25);
+    format.bitRate = 2'000'000;
+    const BufferFormat source = format.buffer(format.sampling.codecLayout());
+    const Units pictures = numberedPictures(source, 20);
+    const auto transform = planPictureEncoding(source, format).create(2);
+    AbandonedOnceGiven output;
+    for (std::uint64_t index = 0; index < pictures.size(); ++index)
+        transform->process({reinterpret_cast<const std::uint8_t*>(pictures[index].data()), pictures[index].size()},
+                           index, output);
+    ASSERT_EQ(output.given, 0u) << "the encoder holds none back";
+    transform->drain(output);
+    EXPECT_EQ(output.given, 1u);
+}
+
 TEST(PictureEncoders, CodeOnThreadsNamedForTheirWorkAsDoTheThreadsOfTheirOwn)
 {
     // A benchmark tells the encoder's CPU from the rest of a job's by these names. x264 starts the frame threads of a
