@@ -4,84 +4,75 @@
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
 #include "DataIO/Sound/BlockAlign.h"
-#include "DataIO/Sound/SoundCadence.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Model/AssetInfo.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Vantrel::Processors::Decorators {
 
 namespace {
 
-/// Where PCM sound ends inside its last edit unit, how much of that unit it leaves out.
-class SoundShortfall {
+/// How long the PCM sound of a track lasts, to the sample, however its units are sized.
+class SoundLength {
 public:
     /// Null for essence other than PCM sound.
-    static std::unique_ptr<SoundShortfall> of(const EssenceTrackInfo& track)
+    static std::unique_ptr<SoundLength> of(const EssenceTrackInfo& track)
     {
         const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
         if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || sound->m_audioSamplingRate <= 0 ||
-            track.m_editRate <= 0 || DataIO::blockAlignOf(*sound) == 0)
+            DataIO::blockAlignOf(*sound) == 0)
             return nullptr;
-        return std::unique_ptr<SoundShortfall>(new SoundShortfall(*sound));
+        return std::unique_ptr<SoundLength>(new SoundLength(*sound));
     }
 
-    /// Only a short unit that follows whole ones, and is followed by none, counts: sound whose units are otherwise
-    /// sized is left as it comes.
-    void count(std::uint64_t bytes)
-    {
-        const std::uint64_t samples = bytes / m_bytesPerSample;
-        const std::uint64_t expected = m_cadence.samples();
-        m_cadence.advance();
-        if (m_missing > 0 || samples > expected || (samples < expected && m_wholeUnits == 0)) {
-            m_isRegular = false;
-            m_missing = 0;
-        } else if (samples == expected) {
-            ++m_wholeUnits;
-        } else if (m_isRegular) {
-            m_missing = expected - samples;
-        }
-    }
+    void count(std::uint64_t bytes) { m_samples += bytes / m_bytesPerSample; }
 
-    Rational64 missingTime() const
+    Rational64 time() const
     {
-        return Core::convertUnitsToSeconds(static_cast<Core::Int64>(m_missing.load()), m_samplingRate);
+        return Core::convertUnitsToSeconds(static_cast<Core::Int64>(m_samples.load()), m_samplingRate);
     }
 
 private:
-    explicit SoundShortfall(const SoundTrackInfo& sound)
-        : m_cadence(sound.m_audioSamplingRate, sound.m_editRate), m_samplingRate(sound.m_audioSamplingRate),
-          m_bytesPerSample(DataIO::blockAlignOf(sound))
+    explicit SoundLength(const SoundTrackInfo& sound)
+        : m_samplingRate(sound.m_audioSamplingRate), m_bytesPerSample(DataIO::blockAlignOf(sound))
     {
     }
 
-    DataIO::SoundCadence m_cadence;
     Rational32 m_samplingRate;
     std::uint64_t m_bytesPerSample;
-    std::uint64_t m_wholeUnits = 0;
-    bool m_isRegular = true;
-    std::atomic<std::uint64_t> m_missing = 0;
+    std::atomic<std::uint64_t> m_samples = 0;
+};
+
+/// The samples of an added track of PCM sound: those that its source made, and those of them that were kept.
+struct InsertedSamples {
+    Core::Int64 made = 0;
+    Core::Int64 kept = 0;
 };
 
 /// Counts the units of one track that follow its pre-charge.
 class DurationComputingProxySink final : public DataIO::ElementUnitSink {
 public:
-    DurationComputingProxySink(std::int64_t preCharge, std::unique_ptr<SoundShortfall> shortfall)
-        : m_remainingPrecharge(preCharge), m_shortfall(std::move(shortfall))
+    DurationComputingProxySink(std::int64_t preCharge, std::unique_ptr<SoundLength> soundLength)
+        : m_remainingPrecharge(preCharge), m_soundLength(std::move(soundLength))
     {
     }
 
     void setSink(DataIO::ElementUnitSink_ptr sink) { m_sink = std::move(sink); }
     const DataIO::ElementUnitSink_ptr& sink() const { return m_sink; }
     std::uint64_t duration() const { return m_duration; }
-    /// Of the last unit counted.
-    Rational64 missingTime() const { return m_shortfall ? m_shortfall->missingTime() : Rational64(0); }
+    /// Of PCM sound; none for other essence.
+    std::optional<Rational64> soundTime() const
+    {
+        return m_soundLength ? std::optional(m_soundLength->time()) : std::nullopt;
+    }
 
     void write(DataIO::ElementUnit&& unit) override
     {
@@ -90,8 +81,8 @@ public:
         const std::uint64_t size = unit.size();
         m_sink->write(std::move(unit));
         if (m_remainingPrecharge == 0) {
-            if (m_shortfall)
-                m_shortfall->count(size);
+            if (m_soundLength)
+                m_soundLength->count(size);
             ++m_duration;
         } else if (m_remainingPrecharge > 0) {
             --m_remainingPrecharge;
@@ -105,7 +96,7 @@ private:
     DataIO::ElementUnitSink_ptr m_sink;
     std::atomic<std::uint64_t> m_duration = 0;
     std::int64_t m_remainingPrecharge;
-    const std::unique_ptr<SoundShortfall> m_shortfall;
+    const std::unique_ptr<SoundLength> m_soundLength;
 };
 
 std::uint32_t highestTrackID(const PushOutput& output)
@@ -139,16 +130,21 @@ public:
         return longest;
     }
 
-    /// What the longest tracks leave out of their last unit: nothing if one of them fills it.
-    Rational64 missingTimeOfLongest() const
+    /// How long the sound of the longest tracks lasts, where they are all PCM sound: none where one of them is
+    /// not, as pictures, which fill their last unit.
+    std::optional<Rational64> soundTimeOfLongest() const
     {
         const std::uint64_t longest = longestDuration();
-        std::optional<Rational64> missing;
+        std::optional<Rational64> time;
         for (const auto& [trackIndex, proxy] : m_durationSinks) {
-            if (proxy->duration() == longest)
-                missing = std::min(missing.value_or(proxy->missingTime()), proxy->missingTime());
+            if (proxy->duration() != longest)
+                continue;
+            const std::optional<Rational64> sound = proxy->soundTime();
+            if (!sound)
+                return std::nullopt;
+            time = std::max(time.value_or(*sound), *sound);
         }
-        return missing.value_or(0);
+        return time;
     }
 
     std::size_t trackCount() const override { return originalPushOutput().trackCount() + m_extraTracks.size(); }
@@ -195,7 +191,7 @@ private:
         const Core::Int64 preCharge = Core::convertSecondsToUnits(*track->m_framePreCharge, track->m_editRate);
         auto& proxy = m_durationSinks[trackIndex];
         if (!proxy)
-            proxy = std::make_shared<DurationComputingProxySink>(preCharge, SoundShortfall::of(*track));
+            proxy = std::make_shared<DurationComputingProxySink>(preCharge, SoundLength::of(*track));
         proxy->setSink(std::move(sink));
         return proxy;
     }
@@ -217,10 +213,11 @@ public:
         if (m_extraTracks.empty())
             return hasMore;
 
+        m_insertedSamples.resize(m_extraTracks.size());
         for (const std::uint64_t due = m_output.longestDuration(); m_insertedUnitsCount < due; ++m_insertedUnitsCount) {
             if (m_abortRequested)
                 return false;
-            insertOneUnitPerTrack(m_insertedUnitsCount + 1 == due ? m_output.missingTimeOfLongest() : Rational64(0));
+            insertOneUnitPerTrack(m_insertedUnitsCount + 1 == due ? m_output.soundTimeOfLongest() : std::nullopt);
         }
         if (!hasMore)
             closeExtraTracks();
@@ -231,36 +228,55 @@ public:
 
 private:
     /// Inserted PCM sound ends with the source's, to the sample: where the source's sound ends inside its last unit,
-    /// as sound alone may, a whole unit of silence beside it would make the target longer than the source.
-    void insertOneUnitPerTrack(const Rational64& missingTime)
+    /// as sound alone may, a whole unit of silence beside it would make the target longer than the source. The units
+    /// of the source's sound need not follow the cadence of the silence, as a composition's clips do not, so the
+    /// silence is held to the samples that the source's sound has reached, where they lie within its own last unit.
+    void insertOneUnitPerTrack(const std::optional<Rational64>& soundTime)
     {
-        for (const ExtraTrack& track : m_extraTracks) {
+        for (std::size_t index = 0; index < m_extraTracks.size(); ++index) {
+            const ExtraTrack& track = m_extraTracks[index];
             if (track.source->endOfStream())
                 continue;
             std::optional<DataIO::ElementUnit> unit = track.source->read();
-            if (unit && missingTime > 0 && !leaveOut(*unit, *track.trackInfo, missingTime))
+            if (unit && !endWithTheSource(*unit, *track.trackInfo, m_insertedSamples[index], soundTime))
                 continue;
             if (unit && isOpen(track.sink))
                 track.sink->write(std::move(*unit));
         }
     }
 
-    /// False when nothing of the unit is left.
-    static bool leaveOut(DataIO::ElementUnit& unit, const EssenceTrackInfo& track, const Rational64& missingTime)
+    /// Brings an added track of PCM silence to the sample that the source's sound has reached, where that lies within
+    /// a unit of the silence's own count: the unit is cut, or lengthened with silence, so that the track ends with the
+    /// source's sound whatever the sizes of the source's units. Sound a whole unit or more from it, as units that hold
+    /// other than their rate says may, leaves the unit as it is. False when nothing of the unit is left.
+    bool endWithTheSource(DataIO::ElementUnit& unit, const EssenceTrackInfo& track, InsertedSamples& inserted,
+                          const std::optional<Rational64>& soundTime) const
     {
         const auto* sound = dynamic_cast<const SoundTrackInfo*>(&track);
         const std::uint64_t bytesPerSample = sound ? DataIO::blockAlignOf(*sound) : 0;
-        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || bytesPerSample == 0)
+        if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || bytesPerSample == 0 ||
+            sound->m_audioSamplingRate <= 0)
             return true;
-        const std::uint64_t samples = unit.size() / bytesPerSample;
-        const auto missing = static_cast<std::uint64_t>(
-            std::max<Core::Int64>(Core::convertSecondsToUnits(missingTime, sound->m_audioSamplingRate), 0));
-        if (missing == 0)
-            return true;
-        if (missing >= samples)
+        const auto samples = static_cast<Core::Int64>(unit.size() / bytesPerSample);
+        inserted.made += samples;
+        Core::Int64 kept = samples;
+        if (soundTime && m_output.longestDuration() > 1) {
+            const Core::Int64 reached = Core::convertSecondsToUnits(*soundTime, sound->m_audioSamplingRate);
+            if (std::abs(inserted.made - reached) < samples)
+                kept = std::max<Core::Int64>(reached - inserted.kept, 0);
+        }
+        inserted.kept += kept;
+        if (kept == 0)
             return false;
-        unit = DataIO::ElementUnit(unit.contiguousBuffer().subSlice(0, (samples - missing) * bytesPerSample),
-                                   unit.metadata());
+        const DataIO::ElementUnit::Metadata metadata = unit.metadata();
+        if (kept < samples) {
+            unit = DataIO::ElementUnit(
+                unit.contiguousBuffer().subSlice(0, static_cast<std::uint64_t>(kept) * bytesPerSample), metadata);
+        } else if (kept > samples) {
+            DataIO::Chain longer = unit.extractChainData();
+            longer.push_back(DataIO::Slice::zeroed(static_cast<std::uint64_t>(kept - samples) * bytesPerSample));
+            unit = DataIO::ElementUnit(std::move(longer), metadata);
+        }
         return true;
     }
 
@@ -276,6 +292,7 @@ private:
     const std::vector<ExtraTrack>& m_extraTracks;
     std::atomic<bool> m_abortRequested = false;
     std::uint64_t m_insertedUnitsCount = 0;
+    std::vector<InsertedSamples> m_insertedSamples; ///< Of each added track, while it is PCM sound.
 };
 
 SourceProcessorTrackInserter::SourceProcessorTrackInserter(const SourcePushProcessor_ptr& decorated)

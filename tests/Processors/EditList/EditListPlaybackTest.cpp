@@ -602,10 +602,11 @@ std::string rampClip(const std::string& rate, int frames)
                                          "-c:a pcm_s24le -shortest -f mxf \"$OUT\"");
 }
 
-/// The samples of the first sound stream, one channel of 24 bits, as ffmpeg decodes them.
-std::vector<std::int32_t> samples24(const std::string& path)
+/// The samples of a sound stream of one channel of 24 bits, as ffmpeg decodes them.
+std::vector<std::int32_t> samples24(const std::string& path, int stream = 0)
 {
-    const std::string bytes = outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:a:0 -f s32le -");
+    const std::string bytes =
+        outputOf("ffmpeg -v error -i " + shellQuoted(path) + " -map 0:a:" + std::to_string(stream) + " -f s32le -");
     std::vector<std::int32_t> samples(bytes.size() / 4);
     for (std::size_t at = 0; at < samples.size(); ++at) {
         std::uint32_t word = 0;
@@ -618,18 +619,26 @@ std::vector<std::int32_t> samples24(const std::string& path)
 
 /// Where frames x 48000 / rate samples is no whole number, each join of the sound lies on that number rounded down,
 /// and every sample up to the next join is the next of the clip's source from its first frame on: a clip whose frames
-/// hold a sample fewer takes the one after them in its source, never a copy of its last sample or a silent one. The
-/// OP1a target ends the track with silence to its own count of the frames. Joins at 1, 2, 3 and 4 frames past a
-/// multiple of 5, from sources entered at each place of their sequence; the last clip ends with its source.
+/// hold a sample fewer takes the one after them in its source, never a copy of its last sample or a silent one. Sound
+/// alone ends with its last sample, and the silent track that the OP1a target adds beside it with it, whether or not
+/// the sequences of the target's frames and of the silence end there too. Joins at 1, 2, 3 and 4 frames past a
+/// multiple of 5, from sources entered at each place of their sequence; the last clip ends with its source, after 34
+/// or 33 frames.
 TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
 {
     const std::vector<std::pair<long long, long long>> clips = {{1, 1},  {7, 2},  {13, 3}, {24, 4}, {0, 1},
                                                                 {32, 1}, {41, 2}, {2, 3},  {9, 1},  {11, 1},
-                                                                {3, 2},  {19, 4}, {45, 3}, {1, 2},  {49, 1}};
-    for (const auto& [text, rate] :
-         {std::pair{"25", Rational32(25, 1)}, std::pair{"30000/1001", Rational32(30000, 1001)},
-          std::pair{"60000/1001", Rational32(60000, 1001)}}) {
-        SCOPED_TRACE(text);
+                                                                {3, 2},  {19, 4}, {45, 3}, {1, 2}};
+    const struct {
+        const char* text;
+        Rational32 rate;
+        std::pair<long long, long long> last;
+    } cases[] = {{"25", {25, 1}, {46, 4}},
+                 {"30000/1001", {30000, 1001}, {46, 4}},
+                 {"30000/1001", {30000, 1001}, {47, 3}},
+                 {"60000/1001", {60000, 1001}, {47, 3}}};
+    for (const auto& [text, rate, last] : cases) {
+        SCOPED_TRACE(text + std::string(", ") + std::to_string(last.second) + " frames at last");
         const auto samplesBefore = [&, rate = rate](long long frames, bool nearest) {
             const long long scaled = frames * 48000 * rate.denominator();
             return (scaled + (nearest ? rate.numerator() / 2 : 0)) / rate.numerator();
@@ -639,7 +648,9 @@ TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
         auto editList = editListOf({trackOf(2, rate, {})});
         std::vector<std::int32_t> expected;
         long long frames = 0;
-        for (const auto& [start, length] : clips) {
+        std::vector composition = clips;
+        composition.push_back(last);
+        for (const auto& [start, length] : composition) {
             editList->track(0)->appendClip(clipOf(source, 1, {start * rate.denominator(), rate.numerator()},
                                                   {length * rate.denominator(), rate.numerator()}));
             const long long first = samplesBefore(start, true) + 1;
@@ -651,12 +662,9 @@ TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
         playback.setEditList(editList, {source});
         playback.complete();
 
-        std::vector<std::int32_t> played = samples24(playback.target);
-        ASSERT_EQ(played.size(), static_cast<std::size_t>((frames * 48000 * rate.denominator() + rate.numerator() - 1) /
-                                                          rate.numerator()));
-        EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(expected.size()), played.end(),
-                                [](std::int32_t sample) { return sample == 0; }));
-        played.resize(expected.size());
+        const std::vector<std::int32_t> played = samples24(playback.target);
+        ASSERT_EQ(played.size(), expected.size());
+        EXPECT_EQ(samples24(playback.target, 1), std::vector<std::int32_t>(expected.size())) << "the added silence";
         const std::size_t differs =
             static_cast<std::size_t>(std::ranges::mismatch(played, expected).in1 - played.begin());
         EXPECT_EQ(differs, expected.size())
