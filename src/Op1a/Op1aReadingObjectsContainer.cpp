@@ -23,6 +23,7 @@
 #include <Vantrel/JobDefinition.h>
 #include <Vantrel/PerformanceLogger.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -275,6 +276,8 @@ public:
 
     /// The profile refers to it, and the MXF layer asks the profile at each seek.
     bool forceRandomAccessInSeek = true;
+    /// As far as the essence of a file without an index has been found to reach.
+    Rational64 essenceReach = 0;
 
 private:
     RandomAccessDataSource& queryDataSource()
@@ -427,9 +430,20 @@ bool Op1aReadingObjectsContainer::isSafeToReadAt(const Rational64& position)
     constexpr Rational64 margin(1, 2);
     MXFIO::EssenceReader& reader = getEssenceReader();
     const Rational64 indexed = reader.indexableDuration();
+    if (position + margin < indexed)
+        return true;
     // A writer that can seek back may keep the whole index for the footer, as most do with pictures of varying sizes:
     // until the file ends, only its essence tells how far it reaches.
-    return position + margin < indexed || (indexed == 0 && reader.holdsEssenceAt(position + margin));
+    if (indexed != 0 || !reader.holdsEssenceAt(position + margin))
+        return false;
+    m_impl->essenceReach = std::max(m_impl->essenceReach, position + margin);
+    return true;
+}
+
+Rational64 Op1aReadingObjectsContainer::availableDuration()
+{
+    const Rational64 indexed = getEssenceReader().indexableDuration();
+    return indexed != 0 ? indexed : m_impl->essenceReach;
 }
 
 void Op1aReadingObjectsContainer::setForceRandomAccessInSeekFlag(bool force)

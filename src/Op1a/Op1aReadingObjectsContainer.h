@@ -60,6 +60,8 @@ public:
     /// Whether the file reaches more than half a second past the position, as it must where it grows: by its index, or
     /// by its essence while it has no index at all.
     bool isSafeToReadAt(const Rational64& position);
+    /// How far the file reaches now: by its index, or while it has none, as far as `isSafeToReadAt` found essence.
+    Rational64 availableDuration();
 
     /// Whether a seek starts decoding at a random-access point, and not just at a key frame. At first it does.
     void setForceRandomAccessInSeekFlag(bool force);

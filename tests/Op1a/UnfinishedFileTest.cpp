@@ -167,6 +167,7 @@ TEST_F(UnfinishedFile, OneIndexedOnlyInItsFooterIsReadAsItGrows)
 
         while (input.processor().processedEditUnitsCount() < 30)
             ASSERT_TRUE(input.harness().step());
+        EXPECT_GT(input.processor().availableDuration()->toDouble(), 1.5) << "as a host is told it";
         auto rest = std::async(std::launch::async, [&] { return input.readAll(); });
         while (m_size < m_bytes.size())
             growTo(std::min(m_size + 4999, m_bytes.size()));

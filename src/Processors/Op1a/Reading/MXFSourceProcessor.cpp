@@ -669,7 +669,7 @@ Rational64 MXFSourceProcessor::Impl::availableDuration()
 
 void MXFSourceProcessor::Impl::noteAvailableDuration()
 {
-    const Rational64 duration = m_container.getEssenceReader().indexableDuration();
+    const Rational64 duration = m_container.availableDuration();
     const std::lock_guard lock(m_durationMutex);
     m_availableDuration = duration;
 }
