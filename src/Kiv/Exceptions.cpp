@@ -12,6 +12,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 
 #include <iostream>
+#include <string_view>
 #include <typeinfo>
 
 namespace Kiv::Exceptions {
@@ -50,6 +51,19 @@ void normalizeAndRethrowCurrentException()
         KIV_THROW(IMFException, exception.what());
     } catch (...) {
         KIV_THROW(InvalidState, describeCurrentException());
+    }
+}
+
+void rethrowNamingTheFile(const std::wstring& file)
+{
+    const std::wstring quoted = L"'" + file + L"'";
+    try {
+        normalizeAndRethrowCurrentException();
+    } catch (Vantrel::Exceptions::BaseException& exception) {
+        // The assignment takes the texts and keeps the class, and with it the error code that a host looks at.
+        if (std::wstring_view(exception.message()).find(quoted) == std::wstring_view::npos)
+            exception = Vantrel::Exceptions::InvalidState(KIV_TEXT(quoted << L": " << exception.message()).c_str());
+        throw;
     }
 }
 

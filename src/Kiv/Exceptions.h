@@ -10,6 +10,11 @@ namespace Kiv::Exceptions {
 /// and IMF layers as `MXFException`, `MoravelException` and `IMFException`, and any other as `InvalidState`.
 [[noreturn]] void normalizeAndRethrowCurrentException();
 
+/// Rethrows the current exception as `normalizeAndRethrowCurrentException` does, its message led by `file` in quotes
+/// unless it names that file already. The platform layers know offsets only, and the checks of a description know no
+/// file at all, while a host that reads many files must learn which one failed.
+[[noreturn]] void rethrowNamingTheFile(const std::wstring& file);
+
 /// The type and the text of the current exception, in one line.
 std::wstring describeCurrentException();
 

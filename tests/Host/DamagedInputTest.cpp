@@ -201,6 +201,51 @@ TEST_F(DamagedInput, AFileCutBeforeItsFirstEditUnitIsWholeIsRefusedNamingTheFile
     }
 }
 
+TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedNamingTheFile)
+{
+    // The reader of the header metadata knows offsets, and the description's own checks know no file at all; a host
+    // that reads many files must still learn which one failed.
+    const std::string contentStorage("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x18\x00", 16);
+    // A sequence's ComponentObjects of one reference: its tag, its length, and the count and size of its items.
+    const std::string oneComponent("\x10\x01\x00\x18\x00\x00\x00\x01\x00\x00\x00\x10", 12);
+    struct Case {
+        const char* damage;
+        std::string at;
+        std::size_t offset;
+        std::string bytes;
+        const wchar_t* failure;
+    };
+    const Case cases[] = {
+        {"a set's key zeroed", contentStorage, 0, std::string(16, '\0'), L"There is no KLV key at offset "},
+        {"the content storage's key made one of no set", contentStorage, 0, "\xff\xff\xff\xff",
+         L"No ContentStorage defined in preface."},
+        {"a batch's item size one more", oneComponent, 11, "\x11",
+         L"bytes of the property ComponentObjects in the set "},
+    };
+    const std::string bytes = readFile(ffmpegs);
+    const std::string damaged = folder.file("damaged.mxf");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.damage);
+        std::string copy = bytes;
+        const std::size_t at = copy.find(row.at);
+        ASSERT_NE(at, copy.npos);
+        copy.replace(at + row.offset, row.bytes.size(), row.bytes);
+        writeFile(damaged, copy);
+        for (const bool rewrap : {false, true}) {
+            HostJob job(damaged, folder.file("back.mxf"));
+            job.hangInterval = 1000;
+            try {
+                rewrap ? (void)job.run() : (void)job.describe();
+                ADD_FAILURE() << "the damage was not found";
+            } catch (const Exceptions::BaseException& failure) {
+                EXPECT_THAT(failure.message(), HasSubstr(L"'" + wide(damaged) + L"': ")) << rewrap;
+                EXPECT_THAT(failure.message(), HasSubstr(row.failure)) << rewrap;
+            }
+            EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+        }
+    }
+}
+
 /// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
 /// when it returns.
 std::thread startSlowCopy(const std::string& from, const std::string& to, std::size_t pauseAt,

@@ -1,8 +1,10 @@
 #include "Op1a/Extraction/ExtractionSequence.h"
 
+#include "DataIO/Network/URLParsing.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Kiv/Text.h"
 #include "Model/TrackCast.h"
@@ -75,7 +77,7 @@ EssenceTrackInfo_ptr describeTrack(Context& context, const TimelineTrack& materi
                 L"MaterialPackage track's SourceClip shall have a DataDefinition.");
 
     const ContentStorage* storage = context.preface.contentStorage();
-    KIV_ENFORCE(storage != nullptr, InvalidFormat, L"No ContentStorage defined in preface.");
+    KIV_REQUIRE(storage != nullptr, InvalidFormat, L"No ContentStorage defined in preface.");
     const auto* package = dynamic_cast<const SourcePackage*>(storage->package(*clip.sourcePackageUID()));
     if (!package)
         return nullptr;
@@ -271,10 +273,15 @@ AssetInfo_ptr runSequence(const JobDefinition& job, Op1aReadingObjectsContainer&
 {
     VANTREL_LOG_INFO(L"Starting MXFAssetInfoExtractor::ExtractSync thread.");
     auto assetInfo = std::make_shared<AssetInfo>();
-    describeAsset(*assetInfo, container, mediaFileOf(job), options.check);
-    const PictureTrackInfo_ptr picture = AssetInfoHandler::pictureTrack(*assetInfo, 0);
-    if (picture)
-        updateSupportedPictureEssenceEncodingToDetailed(*picture);
+    PictureTrackInfo_ptr picture;
+    try {
+        describeAsset(*assetInfo, container, mediaFileOf(job), options.check);
+        picture = AssetInfoHandler::pictureTrack(*assetInfo, 0);
+        if (picture)
+            updateSupportedPictureEssenceEncodingToDetailed(*picture);
+    } catch (...) {
+        Kiv::Exceptions::rethrowNamingTheFile(DataIO::URLParsing::withoutCredentials(container.path()));
+    }
     VANTREL_LOG_INFO(L"MXFAssetInfoExtractor::ExtractSync header metadata extraction complete.");
 
     if (const auto* status = container.getMXFGrowingSourceStatus())

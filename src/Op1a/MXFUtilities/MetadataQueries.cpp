@@ -134,7 +134,7 @@ MaterialPackage* getMaterialPackage(const Preface& preface)
     if (auto* primary = dynamic_cast<MaterialPackage*>(preface.primaryPackage()))
         return primary;
     const ContentStorage* storage = preface.contentStorage();
-    KIV_ENFORCE(storage != nullptr, InvalidFormat, L"No ContentStorage defined in preface.");
+    KIV_REQUIRE(storage != nullptr, InvalidFormat, L"No ContentStorage defined in preface.");
     const std::vector<MaterialPackage*> packages = storage->packages.ofClass<MaterialPackage>();
     return packages.empty() ? nullptr : packages.front();
 }
