@@ -246,6 +246,23 @@ TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedNamingTheFile)
     }
 }
 
+TEST_F(DamagedInput, ABodyThatCannotBeReadFailsTheRewrapNamingTheFile)
+{
+    // A byte after the first picture leaves no key where the next packet was, and every offset of the index one short.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 5, .channels = 2});
+    std::string bytes = readFile(whole);
+    const std::string firstPicture = streamPackets(whole, 0).front();
+    const std::size_t end = bytes.find(firstPicture) + firstPicture.size();
+    bytes.insert(end, 1, '\x11');
+    const std::string damaged = folder.file("damaged.mxf");
+    writeFile(damaged, bytes);
+    HostJob job(damaged, folder.file("back.mxf"));
+    job.hangInterval = 1000;
+    EXPECT_THROW_MESSAGE(job.run(), Exceptions::MXFException,
+                         L"'" + wide(damaged) + L"': There is no KLV key at offset " + std::to_wstring(end) + L".");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+}
+
 /// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
 /// when it returns.
 std::thread startSlowCopy(const std::string& from, const std::string& to, std::size_t pauseAt,

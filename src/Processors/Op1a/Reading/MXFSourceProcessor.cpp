@@ -8,6 +8,7 @@
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/DataTrackInfo.h"
 #include "Model/TrackCast.h"
@@ -135,6 +136,17 @@ private:
     void noteEndOfReading();
     void noteDamageAfterTheEssence();
     bool warnAboutDamage(const MXF::SDK::MXFIO::ElementCursor::Damage& damage);
+
+    /// The reader knows offsets only, and a job may read many files.
+    template <class Step>
+    auto namingTheFile(Step&& step) -> decltype(step())
+    {
+        try {
+            return step();
+        } catch (...) {
+            Kiv::Exceptions::rethrowNamingTheFile(m_container.path());
+        }
+    }
 
     // These need the lock. Those that give nothing have ended the stream.
     std::optional<Delivery> nextDelivery();
@@ -280,7 +292,7 @@ bool MXFSourceProcessor::Impl::readNextUnit()
         return false;
     }
     if (!m_preloaded) {
-        initialize();
+        namingTheFile([&] { initialize(); });
         return true;
     }
     if (m_output.displayRange.length() == 0)
@@ -290,7 +302,7 @@ bool MXFSourceProcessor::Impl::readNextUnit()
     std::unique_lock lock(m_mutex);
     if (m_iteratingSuppressed)
         return true;
-    std::optional<Delivery> delivery = m_aborted ? std::nullopt : nextDelivery();
+    std::optional<Delivery> delivery = m_aborted ? std::nullopt : namingTheFile([&] { return nextDelivery(); });
     if (!delivery || (m_stopRequested && !completesEditUnit(*delivery) && !hasDeliveredNothingToPlay())) {
         m_reachedEnd = true;
         return false;
