@@ -201,10 +201,11 @@ TEST_F(DamagedInput, AFileCutBeforeItsFirstEditUnitIsWholeIsRefusedNamingTheFile
     }
 }
 
-TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedNamingTheFile)
+TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedInWordsNamingTheFile)
 {
     // The reader of the header metadata knows offsets, and the description's own checks know no file at all; a host
-    // that reads many files must still learn which one failed.
+    // that reads many files must still learn which one failed, and the job tells it in words, without code.
+    const std::string primer("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x05\x01\x00", 16);
     const std::string contentStorage("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x18\x00", 16);
     // A sequence's ComponentObjects of one reference: its tag, its length, and the count and size of its items.
     const std::string oneComponent("\x10\x01\x00\x18\x00\x00\x00\x01\x00\x00\x00\x10", 12);
@@ -221,6 +222,10 @@ TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedNamingTheFile)
          L"No ContentStorage defined in preface."},
         {"a batch's item size one more", oneComponent, 11, "\x11",
          L"bytes of the property ComponentObjects in the set "},
+        {"a set's length of ten bytes", contentStorage, 16, "\x89",
+         L"Invalid BER length: its first byte 137 gives no length of 1 to 8 bytes."},
+        {"the primer pack's key made one of a set", primer, 5, "\x53",
+         L"The header metadata has no primer pack at offset "},
     };
     const std::string bytes = readFile(ffmpegs);
     const std::string damaged = folder.file("damaged.mxf");

@@ -4,6 +4,7 @@
 #include "platform/MXF/Types/Enforce.h"
 
 #include <bit>
+#include <string>
 
 namespace MXF::SDK::ByteCoders {
 namespace {
@@ -22,7 +23,10 @@ std::size_t berSizeFromFirstByte(std::uint8_t firstByte)
     if (firstByte < longForm)
         return 1;
     const std::size_t size = 1 + firstByte - longForm;
-    MXF_ENFORCE(size > 1 && size <= maxBERSize, Exceptions::InvalidLength, "Invalid BER length.");
+    if (size == 1 || size > maxBERSize) {
+        throw Exceptions::InvalidLength("Invalid BER length: its first byte " + std::to_string(firstByte) +
+                                        " gives no length of 1 to " + std::to_string(maxBERSize - 1) + " bytes.");
+    }
     return size;
 }
 

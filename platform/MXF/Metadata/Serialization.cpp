@@ -46,8 +46,9 @@ private:
             // A packet that no decoder need know, such as a writer's private one, may stand before the primer pack.
             if (!KLV::isLocalSet(key) && !Types::equalIgnoringVersion(key, PrimerPack::key))
                 return;
-            MXF_ENFORCE(Types::equalIgnoringVersion(key, PrimerPack::key), Exceptions::InvalidFormat,
-                        "The header metadata has no primer pack at offset " + std::to_string(offset) + ".");
+            if (!Types::equalIgnoringVersion(key, PrimerPack::key))
+                throw Exceptions::InvalidFormat("The header metadata has no primer pack at offset " +
+                                                std::to_string(offset) + ".");
             m_metadata.m_primer = PrimerPack(value);
             m_hasPrimer = true;
         } else if (!parseSet(key, value)) {

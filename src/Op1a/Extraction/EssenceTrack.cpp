@@ -115,7 +115,7 @@ void extractTimes(Context& context, const TimelineTrack& stored, std::uint32_t m
     KIV_ENFORCE(stored.origin(), InvalidFormat, L"Origin is missing" << atSourceTrackOf(materialTrackID));
     KIV_ENFORCE(stored.editRate(), InvalidFormat, L"EditRate is missing" << atSourceTrackOf(materialTrackID));
     KIV_ENFORCE(stored.sequence(), InvalidFormat, L"Sequence is missing" << atSourceTrackOf(materialTrackID));
-    KIV_ENFORCE(stored.sequence()->structuralComponentsCount() > 0, InvalidFormat,
+    KIV_REQUIRE(stored.sequence()->structuralComponentsCount() > 0, InvalidFormat,
                 L"Sequence doesn't have any Structural Components" << atSourceTrackOf(materialTrackID));
 
     const Rational32 editRate = *stored.editRate();
@@ -165,7 +165,7 @@ EssenceTrackInfo_ptr extractEssenceTrack(Context& context, const UniversalLabel&
                                          std::uint32_t materialTrackID)
 {
     const auto* stored = dynamic_cast<const TimelineTrack*>(package.trackByID(trackID));
-    KIV_ENFORCE(stored != nullptr, InvalidValue,
+    KIV_REQUIRE(stored != nullptr, InvalidValue,
                 L"Failed to locate referenced Timeline Track in Top Level Source Package with Material TrackID '"
                     << materialTrackID << L"'.");
     const std::optional<std::uint32_t> trackNumber = stored->trackNumber();
@@ -188,7 +188,7 @@ EssenceTrackInfo_ptr extractEssenceTrack(Context& context, const UniversalLabel&
                          << materialTrackID << L"' as SourcePackage doesn't have associated descriptor for it.");
         return nullptr;
     }
-    KIV_ENFORCE(descriptor != nullptr, InvalidElement,
+    KIV_REQUIRE(descriptor != nullptr, InvalidElement,
                 L"Failed to locate track FileDescriptor for the Material TrackID '" << materialTrackID << L"'.");
 
     EssenceTrackInfo_ptr track = processEssenceTrack(context, {packageUID, trackID}, *trackNumber, *descriptor);

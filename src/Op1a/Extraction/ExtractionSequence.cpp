@@ -1,6 +1,5 @@
 #include "Op1a/Extraction/ExtractionSequence.h"
 
-#include "DataIO/Network/URLParsing.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
@@ -72,7 +71,7 @@ const SourceClip& clipOf(const TimelineTrack& materialTrack)
 /// Null for a track that is left out.
 EssenceTrackInfo_ptr describeTrack(Context& context, const TimelineTrack& materialTrack, const SourceClip& clip)
 {
-    KIV_ENFORCE(materialTrack.trackID(), InvalidElement, L"MaterialPackage track doesn't have TrackID.");
+    KIV_REQUIRE(materialTrack.trackID(), InvalidElement, L"MaterialPackage track doesn't have TrackID.");
     KIV_ENFORCE(clip.dataDefinition(), InvalidElement,
                 L"MaterialPackage track's SourceClip shall have a DataDefinition.");
 
@@ -280,7 +279,7 @@ AssetInfo_ptr runSequence(const JobDefinition& job, Op1aReadingObjectsContainer&
         if (picture)
             updateSupportedPictureEssenceEncodingToDetailed(*picture);
     } catch (...) {
-        Kiv::Exceptions::rethrowNamingTheFile(DataIO::URLParsing::withoutCredentials(container.path()));
+        Kiv::Exceptions::rethrowNamingTheFile(container.path());
     }
     VANTREL_LOG_INFO(L"MXFAssetInfoExtractor::ExtractSync header metadata extraction complete.");
 

@@ -75,7 +75,7 @@ std::vector<TimelineTrack*> materialEssenceTracks(const Preface& preface)
     KIV_ENFORCE(package != nullptr, InvalidFormat, L"Need Material Package to get Top Level Source Package.");
     requireResolvedTracks(*package, L"Null track in Material Package.");
     std::vector<TimelineTrack*> tracks = getAllEssenceTracks(*package);
-    KIV_ENFORCE(!tracks.empty(), InvalidFormat, L"Material Package doesn't have any essence track.");
+    KIV_REQUIRE(!tracks.empty(), InvalidFormat, L"Material Package doesn't have any essence track.");
     return tracks;
 }
 
@@ -113,7 +113,7 @@ std::shared_ptr<PartitionMetadata> getMetadata(MXFIO::Reader2& reader, bool trus
         VANTREL_LOG_INFO(L"Footer partition has no metadata, using header partition for metadata.");
         partition = reader.headerPartition();
     }
-    KIV_ENFORCE(partition->partitionPack().headerByteCount != 0, InvalidFormat,
+    KIV_REQUIRE(partition->partitionPack().headerByteCount != 0, InvalidFormat,
                 L"Unable to find a partition with metadata.");
 
     std::shared_ptr<PartitionMetadata> metadata = partition->loadHeaderMetadata();
@@ -178,7 +178,7 @@ const SourceClip& getMaterialSourceClip(const Track& track)
     KIV_ENFORCE(sequence && sequence->structuralComponentsCount() == 1, NotImplemented,
                 L"Operational pattern complexity is not supported.");
     const auto* clip = dynamic_cast<const SourceClip*>(sequence->structuralComponent(0));
-    KIV_ENFORCE(clip != nullptr, InvalidElement,
+    KIV_REQUIRE(clip != nullptr, InvalidElement,
                 L"MaterialPackage track Sequence's first structural component was expected to be a SourceClip.");
     KIV_ENFORCE(clip->sourcePackageUID(), InvalidElement, L"Material Package's source reference is broken.");
     KIV_ENFORCE(clip->sourceTrack(), InvalidElement,

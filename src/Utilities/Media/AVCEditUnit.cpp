@@ -129,7 +129,7 @@ struct Analysis {
     {
         const auto set = loadParameterSet<SequenceParameterSet>(nal, m_lastParsed ? &m_lastParsed->sequence : nullptr);
         m_sequenceSets[set->seq_parameter_set_id] = set;
-        KIV_ENFORCE(!m_foundPictureData, InvalidFormat, L"bitStream contained frame data before SPS.");
+        KIV_REQUIRE(!m_foundPictureData, InvalidFormat, L"bitStream contained frame data before SPS.");
         m_info.m_hasSPS = true;
         m_info.m_hasScalingMatrix = set->seq_scaling_matrix_present_flag;
         m_pendingPrefix = -1;
