@@ -109,8 +109,15 @@ private:
         std::map<MXF::SDK::Types::UMID32, EssenceTrackInfo_ptr> tracksByPackage;
         for (std::size_t index = 0; index < mediaAsset.mediaFilePathsCount(); ++index) {
             const wchar_t* mediaFilePath = mediaAsset.mediaFilePath(index);
-            Moravel::ContainerIF* opened = container.getMediaContainer(QVPathUtils::decodeIfFileURL(mediaFilePath));
-            const AssetInfo_ptr described = describeAtomFile(*opened);
+            const std::wstring path = QVPathUtils::decodeIfFileURL(mediaFilePath);
+            Moravel::ContainerIF* opened = nullptr;
+            AssetInfo_ptr described;
+            try {
+                opened = container.getMediaContainer(path);
+                described = describeAtomFile(*opened);
+            } catch (...) {
+                Kiv::Exceptions::rethrowNamingTheFile(path);
+            }
             if (!result) {
                 result = described->clone();
                 result->m_tracks.clear();
@@ -203,10 +210,15 @@ private:
             savedChannelData.push_back(sound->m_channelData);
 
         bool complete = true;
-        for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index)
-            complete = linkMediaTrack(container, QVPathUtils::decodeIfFileURL(asset.mediaFilePath(index)), unlinked,
-                                      assetInfo) &&
-                       complete;
+        for (std::size_t index = 0; index < asset.mediaFilePathsCount(); ++index) {
+            const std::wstring path = QVPathUtils::decodeIfFileURL(asset.mediaFilePath(index));
+            try {
+                complete = linkMediaTrack(container, path, unlinked, assetInfo) && complete;
+            } catch (...) {
+                // The atoms' layer knows offsets only, and a clip has several atoms.
+                Kiv::Exceptions::rethrowNamingTheFile(path);
+            }
+        }
 
         if (savedMultiChannelAudio) {
             if (!assetInfo.m_multiChannelAudioInfo) {

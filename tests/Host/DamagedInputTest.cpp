@@ -781,6 +781,32 @@ TEST_F(DamagedInput, AnAtomWhoseClipLengthIsDamagedIsRefusedRatherThanItsLastUni
     }
 }
 
+TEST_F(DamagedInput, AnAtomWhoseHeaderMetadataCannotBeReadIsRefusedNamingTheAtom)
+{
+    const std::string clip = folder.file("Clip01");
+    const std::vector<std::string> atomFiles = atomsOfOurs(clip);
+    const std::string picture = atomOf(atomFiles, "V01");
+    ASSERT_FALSE(picture.empty());
+    std::string bytes = readFile(picture);
+    const std::size_t contentStorage =
+        bytes.find(std::string("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x18\x00", 16));
+    ASSERT_NE(contentStorage, bytes.npos);
+    bytes.replace(contentStorage, 16, std::string(16, '\0'));
+    writeFile(picture, bytes);
+    for (const bool withAAF : {false, true}) {
+        HostJob job("", folder.file("back.mxf"));
+        readClip(job, clip, atomFiles, withAAF);
+        try {
+            job.describe();
+            ADD_FAILURE() << "the damage was not found";
+        } catch (const Exceptions::BaseException& failure) {
+            EXPECT_THAT(failure.message(), HasSubstr(L"'" + wide(picture) + L"': There is no KLV key at offset " +
+                                                     std::to_wstring(contentStorage) + L"."))
+                << withAAF;
+        }
+    }
+}
+
 TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
 {
     const std::string clip = folder.file("Clip01");
