@@ -120,6 +120,17 @@ Rational32 positiveRate(const SDK::Types::Rational& rate, const wchar_t* checked
     return converted;
 }
 
+/// A count from the document can last longer than a length holds; the refusal names the resource that gave it.
+Rational64 lengthOf(const CPL::TrackFileResource& resource, const Rational32& rate)
+{
+    try {
+        return Core::convertUnitsToSeconds(resource.intrinsicDuration(), rate);
+    } catch (const Exceptions::InvalidValue& failure) {
+        KIV_THROW(InvalidValue,
+                  L"The IntrinsicDuration of the Resource '" << resource.id().urn() << L"': " << failure.message());
+    }
+}
+
 } // namespace
 
 Rational32 compositionRateOf(const CPL::CompositionPlaylist& cpl)
@@ -170,7 +181,7 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
                                                                    L"Resource", trackFileResource->id().urn())
                                                     : compositionRate;
             // EntryPoint and SourceDuration are not read: the clip plays the whole file.
-            clip->setLength(Core::convertUnitsToSeconds(trackFileResource->intrinsicDuration(), resourceEditRate));
+            clip->setLength(lengthOf(*trackFileResource, resourceEditRate));
 
             const auto source = std::make_shared<IMFTrackFileResourceSource>(trackFileResource->trackFileId());
             source->m_trackFile = locateResourceFilepath(assetMaps, trackFileResource->trackFileId());

@@ -407,6 +407,7 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
     // A length that no 64-bit fraction of seconds holds had wrapped, and the walk over the composition never ended.
     throwsFor(Package(Package::resource("<EditRate>1 2147483647</EditRate>"
                                         "<IntrinsicDuration>9223372036854775807</IntrinsicDuration>")),
+              L"The IntrinsicDuration of the Resource 'urn:uuid:00000000-0000-4000-8000-0000000000c1': "
               L"9223372036854775807 edit units at the rate 1/2147483647 last longer than a length in seconds can "
               L"hold");
     throwsFor(Package(good + good), L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having "
