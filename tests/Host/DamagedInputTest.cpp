@@ -201,12 +201,13 @@ TEST_F(DamagedInput, AFileCutBeforeItsFirstEditUnitIsWholeIsRefusedNamingTheFile
     }
 }
 
-TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedInWordsNamingTheFile)
+TEST_F(DamagedInput, DamageThatTheDescriptionCannotReadIsRefusedInWordsNamingTheFile)
 {
     // The reader of the header metadata knows offsets, and the description's own checks know no file at all; a host
     // that reads many files must still learn which one failed, and the job tells it in words, without code.
     const std::string primer("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x05\x01\x00", 16);
     const std::string contentStorage("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x18\x00", 16);
+    const std::string systemItem("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x03\x01\x04\x01\x01\x00", 16);
     // A sequence's ComponentObjects of one reference: its tag, its length, and the count and size of its items.
     const std::string oneComponent("\x10\x01\x00\x18\x00\x00\x00\x01\x00\x00\x00\x10", 12);
     struct Case {
@@ -215,6 +216,7 @@ TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedInWordsNamingTheFile
         std::size_t offset;
         std::string bytes;
         const wchar_t* failure;
+        bool cutShort = false; ///< Before the footer: a rewrap waits for its first edit unit, which describing skips.
     };
     const Case cases[] = {
         {"a set's key zeroed", contentStorage, 0, std::string(16, '\0'), L"There is no KLV key at offset "},
@@ -226,6 +228,8 @@ TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedInWordsNamingTheFile
          L"Invalid BER length: its first byte 137 gives no length of 1 to 8 bytes."},
         {"the primer pack's key made one of a set", primer, 5, "\x53",
          L"The header metadata has no primer pack at offset "},
+        {"the first system item's key zeroed", systemItem, 0, std::string(16, '\0'), L"There is no KLV key at offset ",
+         true},
     };
     const std::string bytes = readFile(ffmpegs);
     const std::string damaged = folder.file("damaged.mxf");
@@ -235,8 +239,8 @@ TEST_F(DamagedInput, HeaderMetadataThatCannotBeReadIsRefusedInWordsNamingTheFile
         const std::size_t at = copy.find(row.at);
         ASSERT_NE(at, copy.npos);
         copy.replace(at + row.offset, row.bytes.size(), row.bytes);
-        writeFile(damaged, copy);
-        for (const bool rewrap : {false, true}) {
+        writeFile(damaged, row.cutShort ? copy.substr(0, copy.size() * 3 / 5) : copy);
+        for (const bool rewrap : {row.cutShort, true}) {
             HostJob job(damaged, folder.file("back.mxf"));
             job.hangInterval = 1000;
             try {

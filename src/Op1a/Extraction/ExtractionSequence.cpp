@@ -266,21 +266,15 @@ void describeAsset(AssetInfo& assetInfo, Op1aReadingObjectsContainer& container,
     extractNonTrackInfoFromHeaderMetadata(context);
 }
 
-} // namespace
-
-AssetInfo_ptr runSequence(const JobDefinition& job, Op1aReadingObjectsContainer& container, const Options& options)
+/// The reader knows offsets only, and the checks of a description know no file: `runSequence` names it.
+AssetInfo_ptr describeFile(const JobDefinition& job, Op1aReadingObjectsContainer& container, const Options& options)
 {
     VANTREL_LOG_INFO(L"Starting MXFAssetInfoExtractor::ExtractSync thread.");
     auto assetInfo = std::make_shared<AssetInfo>();
-    PictureTrackInfo_ptr picture;
-    try {
-        describeAsset(*assetInfo, container, mediaFileOf(job), options.check);
-        picture = AssetInfoHandler::pictureTrack(*assetInfo, 0);
-        if (picture)
-            updateSupportedPictureEssenceEncodingToDetailed(*picture);
-    } catch (...) {
-        Kiv::Exceptions::rethrowNamingTheFile(container.path());
-    }
+    describeAsset(*assetInfo, container, mediaFileOf(job), options.check);
+    const PictureTrackInfo_ptr picture = AssetInfoHandler::pictureTrack(*assetInfo, 0);
+    if (picture)
+        updateSupportedPictureEssenceEncodingToDetailed(*picture);
     VANTREL_LOG_INFO(L"MXFAssetInfoExtractor::ExtractSync header metadata extraction complete.");
 
     if (const auto* status = container.getMXFGrowingSourceStatus())
@@ -290,6 +284,17 @@ AssetInfo_ptr runSequence(const JobDefinition& job, Op1aReadingObjectsContainer&
     container.storeLastPartitionLoadedForOptimization();
     VANTREL_LOG_INFO(L"Exiting MXFAssetInfoExtractor::ExtractSync thread.");
     return assetInfo;
+}
+
+} // namespace
+
+AssetInfo_ptr runSequence(const JobDefinition& job, Op1aReadingObjectsContainer& container, const Options& options)
+{
+    try {
+        return describeFile(job, container, options);
+    } catch (...) {
+        Kiv::Exceptions::rethrowNamingTheFile(container.path());
+    }
 }
 
 } // namespace Vantrel::Op1a::Extraction
