@@ -70,7 +70,7 @@ void EditListInfo::load(const xercesc::DOMElement& element)
 void EditListInfo::load(const unsigned char* data, std::size_t size)
 {
     // The bytes come from the host, which may hand over a length without the document.
-    KIV_ENFORCE(data != nullptr || size == 0, InvalidValue,
+    KIV_REQUIRE(data != nullptr || size == 0, InvalidValue,
                 L"An edit list's document of " << size << L" bytes was given without its bytes.");
     std::wstring failure;
     const Kiv::XML::DOMDocument_ptr document =

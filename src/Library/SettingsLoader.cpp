@@ -61,7 +61,7 @@ void SettingsLoader::applyGlobalFile() const
 void SettingsLoader::applyClientDocument(const void* document, std::size_t size) const
 {
     // Refused before the settings change, as the host's mistake.
-    KIV_ENFORCE(document != nullptr || size == 0, InvalidValue,
+    KIV_REQUIRE(document != nullptr || size == 0, InvalidValue,
                 L"A settings document of " << size << L" bytes was given without its bytes.");
     restoreDefaults();
     loadSettings(parseDocument(document, size), L"client settings");

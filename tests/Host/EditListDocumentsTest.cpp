@@ -119,18 +119,24 @@ TEST_F(EditListDocuments, AnEditListIsReadAndWrittenInItsDocumentForm)
 
 TEST_F(EditListDocuments, EveryDocumentGivenAsALengthWithoutItsBytesIsRefusedAsAMistakeOfTheHost)
 {
-    // The edit list and the settings read 5 bytes at address 0, and the process died.
+    // The edit list and the settings read 5 bytes at address 0, and the process died. The host's users read the
+    // refusal, which is the sentence alone, with no condition of the code ahead of it.
     JobDefinition job;
-    const std::function<void()> calls[] = {
-        [] { EditListInfo().load(nullptr, 5); },
-        [] { Utilities::KivInitializer::getInstance().initializeSettings(nullptr, 5); },
-        [] { AAF::AAFCreator(nullptr, 5, ProductInfo(testProduct())); },
-        [&] { job.setupSampleBasedPushInput(nullptr, 5); },
-        [&] { job.setupSampleBasedPushTarget(nullptr, 5); },
-        [&] { job.setupSampleBasedPullTarget(nullptr, 5); },
+    const std::wstring description = L"A media-asset description of 5 bytes was given without its bytes.";
+    const struct {
+        std::function<void()> call;
+        std::wstring refusal;
+    } cases[] = {
+        {[] { EditListInfo().load(nullptr, 5); }, L"An edit list's document of 5 bytes was given without its bytes."},
+        {[] { Utilities::KivInitializer::getInstance().initializeSettings(nullptr, 5); },
+         L"A settings document of 5 bytes was given without its bytes."},
+        {[] { AAF::AAFCreator(nullptr, 5, ProductInfo(testProduct())); }, description},
+        {[&] { job.setupSampleBasedPushInput(nullptr, 5); }, description},
+        {[&] { job.setupSampleBasedPushTarget(nullptr, 5); }, description},
+        {[&] { job.setupSampleBasedPullTarget(nullptr, 5); }, description},
     };
-    for (const std::function<void()>& call : calls)
-        EXPECT_THROW_MESSAGE(call(), Exceptions::InvalidValue, L" of 5 bytes was given without its bytes.");
+    for (const auto& [call, refusal] : cases)
+        EXPECT_THROW_WHOLE_MESSAGE(call(), Exceptions::InvalidValue, refusal);
 }
 
 } // namespace

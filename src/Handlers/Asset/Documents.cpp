@@ -233,7 +233,7 @@ DataIO::QVBufferHolder AssetInfoHandler::mediaAssetDescriptionXML(const AssetInf
 AssetInfo_ptr AssetInfoHandler::loadMediaAssetDescription(const unsigned char* data, std::size_t size)
 {
     // The bytes come from the host, which may hand over a length without the document.
-    KIV_ENFORCE(data != nullptr || size == 0, InvalidValue,
+    KIV_REQUIRE(data != nullptr || size == 0, InvalidValue,
                 L"A media-asset description of " << size << L" bytes was given without its bytes.");
     const XMLSchemaDescriptors& schemas = SchemaHelper::assetInfoSchemaDescriptors();
     AssetInfo_ptr assetInfo;
