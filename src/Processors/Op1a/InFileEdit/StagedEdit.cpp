@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <unistd.h>
 
@@ -107,12 +108,14 @@ void StagedEdit::commit(MXF::SDK::DataIO::RandomAccessDataSink& target,
 {
     outcome = Outcome::Undone;
     keepOriginals(original);
+    std::size_t begun = 0;
     try {
-        putInPlace(target, 0);
+        putInPlace(target, 0, m_writes.size(), begun);
         DataIO::flushIfFlushable(&target);
     } catch (...) {
-        // The write that failed may have changed some of its bytes, and a flush any of them.
-        outcome = putBack(target) ? Outcome::Undone : Outcome::Damaged;
+        // The write that failed may have changed some of its bytes, and a flush any of them; the target is whole where
+        // none had begun, as where the staged bytes could not be read back.
+        outcome = begun == 0 || putBack(target, begun) ? Outcome::Undone : Outcome::Damaged;
         throw;
     }
     outcome = Outcome::Committed;
@@ -133,21 +136,24 @@ void StagedEdit::keepOriginals(MXF::SDK::DataIO::RandomAccessDataSource& origina
     }
 }
 
-void StagedEdit::putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std::uint64_t base)
+void StagedEdit::putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std::uint64_t base, std::size_t count,
+                            std::size_t& begun)
 {
-    for (const Write& write : m_writes) {
+    for (const Write& write : std::span(m_writes).first(count)) {
         m_buffer.resize(write.size);
         readAt(base + write.stagedOffset, m_buffer.data(), m_buffer.size());
         KIV_REQUIRE(target.seek(write.targetOffset) == write.targetOffset, IOError,
                     L"Failed to seek the edited file to position " << write.targetOffset << L".");
+        ++begun;
         target.write(m_buffer.data(), m_buffer.size());
     }
 }
 
-bool StagedEdit::putBack(MXF::SDK::DataIO::RandomAccessDataSink& target) noexcept
+bool StagedEdit::putBack(MXF::SDK::DataIO::RandomAccessDataSink& target, std::size_t begun) noexcept
 {
     try {
-        putInPlace(target, m_originalsOffset);
+        std::size_t ignored = 0;
+        putInPlace(target, m_originalsOffset, begun, ignored);
         DataIO::flushIfFlushable(&target);
         return true;
     } catch (...) {

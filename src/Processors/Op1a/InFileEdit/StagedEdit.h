@@ -39,8 +39,8 @@ public:
     };
 
     /// Keeps the target's bytes that are to be replaced, writes the staged bytes over them and flushes the target.
-    /// When any of that fails, writes the kept bytes back and flushes again, and rethrows the first failure after
-    /// setting `outcome`. Throws before the target changes when its bytes cannot be kept.
+    /// When any of that fails, writes back the kept bytes of the writes that had begun and flushes again, and rethrows
+    /// the first failure after setting `outcome`. Throws before the target changes when its bytes cannot be kept.
     void commit(MXF::SDK::DataIO::RandomAccessDataSink& target, MXF::SDK::DataIO::RandomAccessDataSource& original,
                 Outcome& outcome);
 
@@ -52,9 +52,12 @@ private:
     };
 
     void keepOriginals(MXF::SDK::DataIO::RandomAccessDataSource& original);
-    /// From the staged bytes that begin at `base` in the file.
-    void putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std::uint64_t base);
-    bool putBack(MXF::SDK::DataIO::RandomAccessDataSink& target) noexcept;
+    /// The first `count` writes, from the staged bytes that begin at `base` in the file. `begun` counts those whose
+    /// bytes went to the target, each as it begins.
+    void putInPlace(MXF::SDK::DataIO::RandomAccessDataSink& target, std::uint64_t base, std::size_t count,
+                    std::size_t& begun);
+    /// Writes back the target's own bytes of the first `begun` writes, which are all that a failure can have changed.
+    bool putBack(MXF::SDK::DataIO::RandomAccessDataSink& target, std::size_t begun) noexcept;
     void writeAt(std::uint64_t offset, const void* data, std::size_t size);
     void readAt(std::uint64_t offset, void* data, std::size_t size);
 

@@ -1,6 +1,7 @@
 #include "Processors/Op1a/InFileEdit/StagedEdit.h"
 #include "tests/DataIO/MemoryFile.h"
 #include "tests/Support/ErrnoOfAllocations.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -142,12 +143,10 @@ TEST(StagedEdit, GivesTheSystemsReasonWhenItsBytesCannotBeReadBack)
     const ErrnoOfAllocations allocations(ENOMEM);
 
     Outcome outcome = Outcome::Committed;
-    try {
-        edit.commit(file, file, outcome);
-        ADD_FAILURE() << "the edit was committed";
-    } catch (const Vantrel::Exceptions::IOError& failure) {
-        EXPECT_EQ(std::wstring(failure.message()), L"Failed to read back 5 bytes of the edit: Input/output error.");
-    }
+    EXPECT_THROW_WHOLE_MESSAGE(edit.commit(file, file, outcome), Vantrel::Exceptions::IOError,
+                               L"Failed to read back 5 bytes of the edit: Input/output error.");
+    // Nothing was written over the target, so it is whole whether or not its bytes could be put back.
+    EXPECT_EQ(outcome, Outcome::Undone);
     EXPECT_EQ(file.bytes, original);
 }
 
