@@ -13,12 +13,15 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <random>
 #include <span>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -442,6 +445,30 @@ TEST_F(GrowingFile, AFailureToGetTheLengthEndsTheGrowthAndIsReportedOnce)
 
     EXPECT_THROW((readSome(source, 1), source.endOfStream()), IOError);
     EXPECT_TRUE(source.endOfStream());
+}
+
+TEST(FaultyDisk, FailsEachListingOfAFolderPastAsManyEntries)
+{
+    // A listing whose memory had been an earlier one's took on that one's count, and failed at once.
+    const TempDirectory folder;
+    const std::string listed = folder.file("listed");
+    std::filesystem::create_directory(listed);
+    for (const char* name : {"a", "b", "c"})
+        std::ofstream(listed + "/" + name) << name;
+    FaultyDisk disk(folder.path());
+    disk.failListingAfter(3);
+    for (int listing = 0; listing < 2; ++listing) {
+        SCOPED_TRACE(listing);
+        DIR* const entries = ::opendir(listed.c_str());
+        ASSERT_NE(entries, nullptr);
+        int given = 0;
+        errno = 0;
+        while (::readdir(entries))
+            ++given;
+        EXPECT_EQ(given, 3);
+        EXPECT_EQ(errno, EIO);
+        ::closedir(entries);
+    }
 }
 
 TEST(FaultyDisk, GivesItsRoomOnceAmongWritersOnSeveralThreads)

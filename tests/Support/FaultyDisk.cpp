@@ -56,6 +56,7 @@ using Descriptor = int(int);
 using Allocate = int(int, int, off_t, off_t);
 using Remove = int(const char*);
 using ReadFolder = dirent*(DIR*);
+using CloseFolder = int(DIR*);
 
 // The C library's functions, each looked up on first use, whenever that comes.
 Read* realRead()
@@ -124,6 +125,12 @@ ReadFolder* realReaddir()
     return real;
 }
 
+CloseFolder* realClosedir()
+{
+    static CloseFolder* const real = next<CloseFolder>("closedir");
+    return real;
+}
+
 // Also looked up before main, so that the first use does not come from a sanitizer: its report closes the files that
 // it read the symbols from while it holds its own allocator, and the dynamic linker's look-up then frees memory
 // through it. The thread sanitizer takes that for a fault of its own and hangs, and the race is never shown.
@@ -140,6 +147,7 @@ __attribute__((constructor)) void lookUpTheRealFunctions()
     realFsync();
     realClose();
     realReaddir();
+    realClosedir();
 }
 
 /// Whether a path names a file in the folder, or below it.
@@ -416,6 +424,16 @@ VANTREL_STAND_IN dirent* readdir(DIR* folder)
     ++disk.failures;
     errno = EIO;
     return nullptr;
+}
+
+// A listing that a later one takes the memory of must not pass its count on to it.
+VANTREL_STAND_IN int closedir(DIR* folder)
+{
+    if (disk.armed.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(disk.listedLock);
+        disk.listed.erase(folder);
+    }
+    return realClosedir()(folder);
 }
 
 } // extern "C"

@@ -6,9 +6,9 @@
 namespace TestSupport {
 
 /// Makes the files of one folder fail as a full or failing disk does. The process's `read`, `pread`, `fread`, `write`,
-/// `pwritev`, `fallocate`, `fsync`, `close`, `remove`, `unlink` and `readdir` are replaced by ones that pass everything
-/// else on to the C library, so the library's own code meets the errors where a real disk would raise them. One may
-/// exist at a time; it is meant for the thread that runs the job.
+/// `pwritev`, `fallocate`, `fsync`, `close`, `remove`, `unlink`, `readdir` and `closedir` are replaced by ones that
+/// pass everything else on to the C library, so the library's own code meets the errors where a real disk would raise
+/// them. One may exist at a time; it is meant for the thread that runs the job.
 class FaultyDisk final {
 public:
     /// Counts what is written into `folder` and fails nothing until told to.
