@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -73,6 +74,16 @@ ThreadsRefused::~ThreadsRefused()
 
 std::size_t threadCount()
 {
+#ifdef __SANITIZE_THREAD__
+    // The thread sanitizer starts a thread of its own beside the first that the process starts, and keeps it: one
+    // started first lets a count taken before the process's first thread compare with one taken after it.
+    static std::once_flag sanitizerThreadStarted;
+    try {
+        std::call_once(sanitizerThreadStarted, [] { std::thread([] {}).join(); });
+    } catch (const std::system_error&) {
+        // Threads refused now: the next count tries again.
+    }
+#endif
     return static_cast<std::size_t>(
         std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
