@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <ranges>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +108,15 @@ bool CreatedFiles::holdsClaimOf(const std::wstring& folder)
 
 void CreatedFiles::runEnded() noexcept
 {
+    bool discarded = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        discarded = std::exchange(m_discarded, false);
+    }
+    // The run's threads have ended: a head frame that was being compressed as the stop came, and that was written
+    // after the target had discarded the clip, is no more of an output than the rest of it.
+    if (discarded)
+        removeUnfinished();
     std::vector<Kiv::DataIO::FolderClaim> released;
     const std::lock_guard lock(m_mutex);
     released.swap(m_claims);
@@ -171,6 +181,15 @@ void CreatedFiles::finishedWithin(const std::wstring& folder)
     }
     for (const std::wstring& path : finishedFiles)
         Kiv::DataIO::JobMarks::markFinished(path);
+}
+
+void CreatedFiles::discardUnfinished() noexcept
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_discarded = true;
+    }
+    removeUnfinished();
 }
 
 void CreatedFiles::removeUnfinished() noexcept

@@ -54,7 +54,8 @@ public:
     /// Whether the job holds a claim of the folder, by whatever name: on a file system that keeps no such claims, as a
     /// share without its lock service, it holds none, and so cannot tell a file that another live job writes there.
     bool holdsClaimOf(const std::wstring& folder);
-    /// The run has ended, and what a failed run left unfinished is removed: the claims held for it are released.
+    /// The run has ended, and what a failed run left unfinished is removed: the claims held for it are released. After
+    /// `discardUnfinished`, what the run's threads made since is removed first.
     void runEnded() noexcept;
 
     /// The job is about to open the path to write it: notes whether a plain file is there already, which is the host's
@@ -69,6 +70,9 @@ public:
     /// not the one that the job made at the path, as one that another program put there after moving the job's away,
     /// stays, and the log warns of it. Never throws: what cannot be removed is logged.
     void removeUnfinished() noexcept;
+    /// The same, during the run, for a target that finds that what the job made is no output: a thread that has not
+    /// yet met the stop may still make a file for that output, which `runEnded` then removes as well.
+    void discardUnfinished() noexcept;
 
 private:
     struct Entry {
@@ -88,6 +92,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Opening> m_openings;
     std::vector<Kiv::DataIO::FolderClaim> m_claims;
+    bool m_discarded = false;
 };
 
 } // namespace Vantrel

@@ -351,7 +351,12 @@ TEST(StoppedJobs, AnAbortAtTheStartLeavesNoOpAtomClipThatHoldsNothing)
             const bool hasAAF = std::filesystem::exists(clip + "/Clip01.aaf");
             if (atoms.empty()) {
                 EXPECT_FALSE(hasAAF);
-                EXPECT_FALSE(std::filesystem::exists(clip) && !std::filesystem::is_empty(clip)) << "left in the clip";
+                std::vector<std::string> left;
+                if (std::filesystem::exists(clip)) {
+                    for (const auto& entry : std::filesystem::directory_iterator(clip))
+                        left.push_back(entry.path().filename().string());
+                }
+                EXPECT_THAT(left, testing::IsEmpty()) << "left in the clip";
                 EXPECT_THAT(listed, testing::IsEmpty());
                 continue;
             }

@@ -114,6 +114,33 @@ TEST(CreatedFiles, MakesNoFolderOfAPathThatCannotBeLookedUpAndSaysWhy)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "only the link";
 }
 
+TEST(CreatedFiles, WhatAThreadMakesAfterATargetDiscardedTheJobsFilesGoesAsTheRunEndsAndTheNextRunKeepsItsOwn)
+{
+    // A stop at the start discards the clip while the head frame of its first picture may still be on its way.
+    const TestSupport::TempDirectory folder;
+    const auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
+    const std::string clip = folder.file("Clip01");
+    CreatedFiles files;
+    files.makeFolders(wide(clip));
+    TestSupport::writeFile(clip + "/Clip01_v1.mxf", "atom");
+    files.addFile(wide(clip + "/Clip01_v1.mxf"));
+    files.discardUnfinished();
+    EXPECT_FALSE(std::filesystem::exists(clip));
+
+    files.makeFolders(wide(clip));
+    TestSupport::writeFile(clip + "/Clip01.jpg", "late");
+    files.addFile(wide(clip + "/Clip01.jpg"));
+    files.runEnded();
+    EXPECT_FALSE(std::filesystem::exists(clip)) << "the late head frame or its folder is left";
+
+    // The next run of the session, which discards nothing, keeps what it leaves.
+    files.makeFolders(wide(clip));
+    TestSupport::writeFile(clip + "/Clip01.jpg", "next");
+    files.addFile(wide(clip + "/Clip01.jpg"));
+    files.runEnded();
+    EXPECT_TRUE(std::filesystem::exists(clip + "/Clip01.jpg"));
+}
+
 TEST(CreatedFiles, TellsAFileThatWasThereBeforeTheJobOpenedItFromOneThatTheJobMade)
 {
     const TestSupport::TempDirectory folder;

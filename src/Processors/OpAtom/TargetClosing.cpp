@@ -213,7 +213,7 @@ void MoravelOpAtomTargetProcessor::Impl::discardAfterStop()
     m_discarded = true;
     m_closed = true;
     // The job has this one target, and nothing of it is finished: it is what the job leaves unfinished.
-    m_owner.session().createdFiles().removeUnfinished();
+    m_owner.session().createdFiles().discardUnfinished();
     m_folderClaim = {};
     drainInputs();
 }
