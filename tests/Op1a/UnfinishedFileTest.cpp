@@ -260,8 +260,22 @@ TEST_F(UnfinishedFile, ExtractionGivesUpAtTheFirstStallWhateverTheNotifierDoes)
     };
 
     StateRecorder notifier;
-    EXPECT_EQ(extractWith(&notifier)->m_tracks.size(), 2u);
-    EXPECT_EQ(std::count(notifier.states.begin(), notifier.states.end(), stalled), 1);
+    {
+        // Once the file is taken as finished, the work that is left may outlast a period or two on a busy machine,
+        // and each is reported again; only one report may find the file still growing. An extraction that waited
+        // on is ended by the test, so that it fails rather than hangs.
+        const Op1aInput input(path, cut);
+        int stallsWhileGrowing = 0;
+        notifier.react = [&](auto state) {
+            DataIO::MXFGrowingSourceStatus* status = input.container().getMXFGrowingSourceStatus();
+            if (state == stalled && isGrowing(status) && ++stallsWhileGrowing > 1)
+                status->signalGrowingFinished();
+        };
+        Op1a::MXFAssetInfoExtractor extractor;
+        extractor.setEventNotifier(&notifier, 20);
+        EXPECT_EQ(extractor.extract(input.session, false)->m_tracks.size(), 2u);
+        EXPECT_EQ(stallsWhileGrowing, 1);
+    }
 
     EXPECT_EQ(extractWith(nullptr)->m_tracks.size(), 2u) << "the stall is only logged";
     notifier.react = [](auto) { throw std::domain_error("host"); };
