@@ -388,7 +388,7 @@ TEST_F(DamagedInput, AFileWhoseHeaderPromisesNoDurationAndWhoseFooterIndexesMore
         const std::size_t footer = bytes.find("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x04");
         ASSERT_NE(footer, std::string::npos);
         constexpr std::size_t keyAndLength = 20;
-        const std::size_t cut = bytes.find(streamPackets(whole, 0)[10]) - keyAndLength;
+        const std::size_t cut = placeOfPacket(bytes, streamPackets(whole, 0)[10]) - keyAndLength;
         const std::string spliced = folder.file("spliced.mxf");
         writeFile(spliced, bytes.substr(0, cut) + bytes.substr(footer));
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -296,6 +297,12 @@ std::vector<std::string> streamPackets(const std::string& path, int stream)
     for (std::size_t offset = 0, size = 0; sizes >> size; offset += size)
         packets.push_back(bytes.substr(offset, size));
     return packets;
+}
+
+std::size_t placeOfPacket(const std::string& bytes, const std::string& packet)
+{
+    const void* found = memmem(bytes.data(), bytes.size(), packet.data(), packet.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : std::string::npos;
 }
 
 std::vector<std::string> pictureChecksums(const std::string& path)

@@ -72,6 +72,10 @@ std::string withGenericUncompressedContainer(std::string file);
 /// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
 std::string streamBytes(const std::string& path, int stream);
 std::vector<std::string> streamPackets(const std::string& path, int stream);
+/// Where such a packet first lies in the bytes of a file, or npos, in time that the file's length bounds. A picture of
+/// a constant rate ends in zeros, as much of the file is: std::string::find compares the whole packet at every zero,
+/// and the thread sanitizer checks each byte of each comparison, which takes minutes for a file of a few megabytes.
+std::size_t placeOfPacket(const std::string& bytes, const std::string& packet);
 
 /// Of each picture that ffmpeg decodes. It ignores a track's origin, so the pre-charge is among them.
 std::vector<std::string> pictureChecksums(const std::string& path);

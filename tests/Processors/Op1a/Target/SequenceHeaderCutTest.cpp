@@ -209,7 +209,7 @@ TEST(SequenceHeaderCutDamaged, FailsNamingTheDamagedUnitOfTheCodecsInput)
         SCOPED_TRACE("damaged unit " + std::to_string(damagedUnit));
         std::string damaged = readFile(source);
         const std::string& picture = pictures.at(damagedUnit);
-        const std::size_t at = damaged.find(picture);
+        const std::size_t at = placeOfPacket(damaged, picture);
         ASSERT_NE(at, std::string::npos);
         // Among the first slices: pictures of a constant rate end in stuffing, which a decoder passes over.
         std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(at + 2000), 4000, '\xFF');
