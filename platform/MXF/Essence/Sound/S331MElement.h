@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MXF/DataIO/ByteReader.h"
-#include "platform/MXF/Types/Enforce.h"
+#include "platform/MXF/Types/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +48,9 @@ struct S331MElementHeader {
         header = parse(reader);
         // A count of none where the element holds samples is a damaged header: taken as it stands, the edit unit's
         // sound would vanish and the sound after it come a frame early.
-        MXF_ENFORCE(header.sampleCount != 0 || element.size() < size + bytesPerSample, Exceptions::InvalidFormat,
-                    "The header of an AES3 element of " + std::to_string(element.size()) +
-                        " bytes counts no sample: it is damaged.");
+        if (header.sampleCount == 0 && element.size() >= size + bytesPerSample)
+            throw Exceptions::InvalidFormat("The header of an AES3 element of " + std::to_string(element.size()) +
+                                            " bytes counts no sample: it is damaged.");
         return reader.bytes(header.sampleCount * bytesPerSample);
     }
 };

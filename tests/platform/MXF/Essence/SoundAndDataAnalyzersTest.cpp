@@ -498,7 +498,13 @@ TEST(AES3Elements, AreRewrappedAsSplitAndMadeAgain)
             }
         }
     }
-    EXPECT_THROW(rewrapped({"\0\0\0\xFF"s + std::string(64, '\1')}, 25, 8, 16), Exceptions::InvalidFormat);
+    // A host shows the refusal to its user: the sentence alone, without the check's code.
+    try {
+        rewrapped({"\0\0\0\xFF"s + std::string(64, '\1')}, 25, 8, 16);
+        ADD_FAILURE() << "an element that counts none of its samples is taken";
+    } catch (const Exceptions::InvalidFormat& failure) {
+        EXPECT_STREQ(failure.what(), L"The header of an AES3 element of 68 bytes counts no sample: it is damaged.");
+    }
     EXPECT_THROW(rewrapped({"\0\x80\x07\xFF"s + std::string(64, '\1')}, 25, 8, 16), Exceptions::InvalidLength);
     EXPECT_THROW(S331MRewrap(std::make_shared<ListedElements>(std::vector<std::string>{}), 25, 8, 20),
                  Exceptions::InvalidValue);
