@@ -416,17 +416,40 @@ void giveOverrides(Vantrel::JobDefinition& job, const std::string& overrides)
         dynamic_cast<Vantrel::FileBasedAsset&>(*job.inputAsset()).presetsAndOverrides(overrides.c_str());
 }
 
-// Each sound track of the mezzanine names the physical source track of its channel, from which the package's
-// channel labels are made, and its samples have the 24 bits that a package takes.
-constexpr const char* mezzaninePresets = R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
+/// The channels of sound of all the tracks that the description lists.
+std::size_t soundChannels(const std::string& description)
+{
+    constexpr std::string_view track = "<qvei:SoundTrack>", channels = "<qvei:ChannelCount>";
+    std::size_t count = 0;
+    for (std::size_t at = description.find(track); at != std::string::npos; at = description.find(track, at + 1)) {
+        const std::size_t value = description.find(channels, at);
+        if (value != std::string::npos)
+            count += static_cast<std::size_t>(std::atoi(description.c_str() + value + channels.size()));
+    }
+    return count;
+}
+
+/// Each sound track of the mezzanine names the physical source track of its channel, from which the package's
+/// channel labels are made, and its samples have the 24 bits that a package takes. It has a track for each channel
+/// of the input and no more: an OP1a target would round their number up with silent ones (one channel to two, six to
+/// eight, pictures without sound to two), and each would become a track file of silence in the package.
+std::string mezzaninePresets(const std::string& description)
+{
+    return R"(<TargetPresets xmlns="urn:ZUVO:Vantrel:PresetsAndOverrides">
   <TrackParameters>
     <SoundTrackInfoModifier><QuantizationBits>24</QuantizationBits></SoundTrackInfoModifier>
   </TrackParameters>
   <ContainerConstraints>
     <ContainerConstraintTemplate><TemplateName>Encode Zuvo Physical Source</TemplateName></ContainerConstraintTemplate>
+    <TargetAudioChannelStructure>
+      <NumberOfAudioTracks>)" +
+           std::to_string(soundChannels(description)) + R"(</NumberOfAudioTracks>
+      <ChannelsPerAudioTrack>1</ChannelsPerAudioTrack>
+    </TargetAudioChannelStructure>
   </ContainerConstraints>
 </TargetPresets>
 )";
+}
 
 /// The mezzanine of pictures of standard definition names no colour, so the package would be refused once the whole
 /// mezzanine had been coded: they are refused before.
@@ -480,7 +503,7 @@ ExitStatus convertToIMF(const CommandLine& commandLine, const std::string& folde
     if (!composition)
         giveOverrides(first, mezzanineOverrides(description));
     setUpTarget(first, mezzanineStep, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mezzanine.path(),
-                mezzaninePresets);
+                mezzaninePresets(description));
     first.setCutInfo(commandLine.cut());
     // The package is made from the whole mezzanine, which a cancelled step leaves unfinished and is removed.
     constexpr const char* nothingMade = "no package is made, and the mezzanine is removed";

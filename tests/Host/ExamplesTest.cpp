@@ -370,6 +370,37 @@ TEST(Convert, PackagesAnOrdinaryOP1aFileAsIMF)
     }
 }
 
+// The mezzanine is an OP1a file, which rounds its tracks of sound up with silent ones to the counts of broadcast files:
+// one channel became two track files in the package, the second silent, six became eight, and pictures without
+// sound got two. The package has a track file for each channel of the input, each holding that channel.
+TEST(Convert, PackagesATrackFileForEachChannelOfTheInputAndNoSilentOnes)
+{
+    const struct {
+        int tracks;
+        int channels;
+    } cases[] = {{1, 1}, {0, 1}, {1, 6}};
+    for (const auto& [tracks, channels] : cases) {
+        SCOPED_TRACE(std::to_string(tracks) + " tracks of " + std::to_string(channels) + " channels");
+        const std::string clip =
+            op1aClip({.coding = ClipCoding::VC3, .frames = 3, .soundTracks = tracks, .channels = channels, .bits = 24});
+        const TempDirectory folder;
+        const Outcome outcome = runExample("convert", "--to imf " + shellQuoted(clip) + " " + folder.file("package"));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const int expected = tracks * channels;
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("package")))
+            files += entry.path().filename().string().starts_with("a");
+        EXPECT_EQ(files, expected);
+        for (int channel = 0; channel < std::min(files, expected); ++channel) {
+            const std::string file = folder.file("package/a00000" + std::to_string(channel + 1) + ".mxf");
+            EXPECT_EQ(outputOf("ffmpeg -v error -i " + shellQuoted(file) + " -f s24le - | md5sum"),
+                      outputOf("ffmpeg -v error -i " + shellQuoted(clip) + " -af pan=mono\\|c0=c" +
+                               std::to_string(channel) + " -f s24le - | md5sum"))
+                << "channel " << channel;
+        }
+    }
+}
+
 // Files of other makers name their levels and siting otherwise than a package must, or not at all: bmx gives 4:2:2
 // pictures the siting of Rec. 601, ffmpeg a vertical midpoint, and a file remuxed from raw essence no levels. The
 // package refused each of them once the whole mezzanine had been coded.
