@@ -189,9 +189,11 @@ void refuseClipBeyondItsMaster(const MediaSegment& clip, const Rational32& editR
             return;
         units += segment.length;
     }
-    const Rational64 available = Core::convertUnitsToSeconds(units, master.GetSlotEditRate(slot));
-    const Rational64 end = Core::convertUnitsToSeconds(clip.sourceStartTime + clip.length, editRate);
-    if (end <= available)
+    // The clip ends on the unit of the master slot nearest to its end, as sound at 30000/1001 ends a frame on the
+    // nearest sample: a master slot of such sound holds its frames' samples so rounded, not a fraction more.
+    const Rational32 masterRate = master.GetSlotEditRate(slot);
+    const Rational64 available = Core::convertUnitsToSeconds(units, masterRate);
+    if (Moravel::convertUnits(clip.sourceStartTime + clip.length, editRate, masterRate) <= units)
         return;
     KIV_THROW(InvalidElement, L"CompositionMob slot with ID '"
                                   << compositionSlot << L"' plays at segment index '" << segmentIndex << L"' "

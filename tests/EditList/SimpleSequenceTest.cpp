@@ -513,6 +513,37 @@ TEST_F(SimpleSequence, AClipOfOneChannelPlaysThatChannelOfItsTrack)
     EXPECT_EQ(played->length(), Rational64(2, 5));
 }
 
+// A master clip of sound at 30000/1001 holds the samples of its frames to the nearest one, as the sequence of 1602 and
+// 1601 does: 74 frames, 118518.4 samples, hold 118518. A clip that ended with it was refused as running past it.
+TEST_F(SimpleSequence, AClipMayEndWithTheLastSampleOfItsMasterClipAtNTSCRate)
+{
+    Moravel::PhysicalMobDescription tape{.mobName = L"TAPE", .tracks = {{Moravel::TrackKind::Sound, 1, 1}}};
+    Moravel::Filelist clip(Moravel::TimeCode(30, false, 0), L"Mono", {30000, 1001}, tape);
+    Moravel::MediaSegment mono{.length = 118518, .sourceMobID = tape.mobID, .sourceMobSlotID = 1};
+    mono.mediaDescriptor = Moravel::Descriptors::Providers::PCMDescriptorProvider(48000, 24, 1);
+    Moravel::Descriptors::addLocator(*mono.mediaDescriptor, wide(m_folder.file("mono.mxf")));
+    Moravel::MediaTrack& track = clip.insertTrack(Moravel::MediaTrack({Moravel::TrackKind::Sound, 0}, 48000));
+    track.setOwnerMobID(Moravel::MobID::createUnique());
+    track.AddSegment(mono);
+    for (const std::int64_t frames : {4, 5}) {
+        SCOPED_TRACE(frames);
+        Moravel::Composition edit{.name = L"Edit"};
+        // After a filler, so that the clip's media is not opened.
+        edit.tracks.push_back({Moravel::TrackKind::Sound,
+                               {30000, 1001},
+                               {Moravel::MediaSegment::filler(1), playedClip(clip.GetID(), 1, 70, frames)}});
+        const std::string path = m_folder.file("mono" + std::to_string(frames) + ".aaf");
+        saveCompositionAAF(path, {&clip}, edit);
+        EditList::EditListAssetInfoExtractor extractor;
+        if (frames == 4)
+            EXPECT_NO_THROW(extractor.extract(*open(sequenceJob(path)), false));
+        else
+            EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(path)), false), Exceptions::InvalidElement,
+                                 L"5 edit units from edit unit 70 of slot '1' of MasterMob 'Mono', which holds only "
+                                 L"74 edit units at 30000/1001.");
+    }
+}
+
 TEST_F(SimpleSequence, ReadsTheFirstCompositionWhenThePrimaryMobIsAMasterClip)
 {
     Moravel::Composition first{.name = L"First"}, second{.name = L"Second"};
