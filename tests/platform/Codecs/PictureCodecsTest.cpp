@@ -560,6 +560,9 @@ TEST(PictureEncoders, AnAbandonedStreamEndsTheWaitForItAndBeginsNoFurtherPicture
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (TestSupport::threadsNamed("vt-pic-encode") != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    // A lane hands its instance to a thread of its own to end, which bears the lane's name until it names itself; the
+    // count may miss it as the lane leaves, and find it at once after.
+    waitForInstancesEnding();
     EXPECT_EQ(TestSupport::threadsNamed("vt-pic-encode"), 0u) << "a lane is still there";
     EXPECT_EQ(provider->queries(), 3u);
     NIBPtr<IKXMemoryBuffer> first;
