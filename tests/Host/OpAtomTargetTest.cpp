@@ -198,6 +198,45 @@ TEST(OpAtomTargetOfACut, StartsAClipThatPassesMidnightOnTheNextDay)
     EXPECT_EQ(pictureChecksums(back), std::vector(pictures.begin() + 8, pictures.begin() + 10));
 }
 
+/// A clip counts the frames of its sound, which readers take for the samples that those frames reach into. Cut from a
+/// second frame, as these are, sound at 30000/1001 or 60000/1001 holds fewer: its frames hold 1601.6 or 800.8 samples
+/// on average, and the source's samples of the cut end a fraction of a sample before the end of its last frame. The
+/// atom holds them, and then silence up to that sample; ffprobe, which rounds the frames to the nearest sample, finds
+/// none of them missing.
+TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
+{
+    const struct {
+        const char* rate;
+        Vantrel::Core::Rational frame;
+        long long start, frames;  ///< Of the cut.
+        std::size_t first, count; ///< The source's samples of the cut.
+        std::size_t held;
+    } cuts[] = {
+        {"30000/1001", {1001, 30000}, 1, 27, 1602, 43243, 43244},
+        {"60000/1001", {1001, 60000}, 1, 22, 801, 17617, 17618},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.rate);
+        const TempDirectory folder;
+        const std::string atom = opAtomSoundClip({.frames = 30, .rate = cut.rate});
+        OpAtomJob opAtom("", folder);
+        Vantrel::FileBasedAsset& input = opAtom.job.job.setupFileBasedInput();
+        input.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        input.pushBackMediaFilePath(wide(atom).c_str());
+        opAtom.job.cut({cut.start * cut.frame.numerator(), cut.frame.denominator()},
+                       {cut.frames * cut.frame.numerator(), cut.frame.denominator()});
+        opAtom.job.complete();
+
+        const std::vector<std::string> files = opAtom.atomFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string held = soundChannels(files[0]).at(0);
+        ASSERT_EQ(held.size(), 4 * cut.held) << "as ffmpeg decodes it, in 32-bit samples";
+        EXPECT_LE(std::stoull(probe(files[0], "stream=duration_ts")), cut.held) << "declared";
+        EXPECT_TRUE(held.substr(0, 4 * cut.count) == soundChannels(atom).at(0).substr(4 * cut.first, 4 * cut.count));
+        EXPECT_EQ(held.find_first_not_of('\0', 4 * cut.count), std::string::npos) << "silence after them";
+    }
+}
+
 TEST(OpAtomTargetNotification, HandsTheHostTheFinalAAFAndLeavesAHeadFrameBesideIt)
 {
     struct Host : Vantrel::Notifications::INotification {

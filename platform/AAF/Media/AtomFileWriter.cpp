@@ -93,6 +93,14 @@ void AtomFileWriter::writeUnit(MXF::SDK::DataIO::Chain unit)
         flush();
 }
 
+void AtomFileWriter::extendLastUnit(Slice bytes)
+{
+    if (!m_layout.isClipWrapped() || m_units == 0 || m_hasEnded)
+        throw Exceptions::OperationNotAllowed(L"Only the last unit of a clip can take more essence.");
+    m_streamSize += bytes.size();
+    append(std::move(bytes));
+}
+
 void AtomFileWriter::addIndexEntry(std::int8_t temporalOffset, std::int8_t keyFrameOffset, std::uint8_t flags)
 {
     if (m_unindexedOffsets.empty())

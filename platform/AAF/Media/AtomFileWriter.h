@@ -31,6 +31,8 @@ public:
                    const PartitionMetadata& metadata);
 
     void writeUnit(MXF::SDK::DataIO::Chain unit);
+    /// Adds essence to the last unit of a clip; throws `OperationNotAllowed` for units wrapped one by one.
+    void extendLastUnit(MXF::SDK::DataIO::Slice bytes);
 
     /// For the first unit that has none. Units that never get one count as key frames.
     void addIndexEntry(std::int8_t temporalOffset, std::int8_t keyFrameOffset, std::uint8_t flags);

@@ -49,6 +49,16 @@ void moveFinishedFile(const std::wstring& from, const std::wstring& to)
     }
 }
 
+/// Of frames at `frameRate`: the samples at `samplingRate` that they reach into, the last one that they reach only in
+/// part included.
+std::int64_t samplesReached(std::int64_t frames, const Rational32& frameRate, const Rational32& samplingRate)
+{
+    __extension__ using Wide = __int128;
+    const Wide scaled = Wide{frames} * samplingRate.numerator() * frameRate.denominator();
+    const Wide divisor = Wide{samplingRate.denominator()} * frameRate.numerator();
+    return static_cast<std::int64_t>((scaled + divisor - 1) / divisor);
+}
+
 } // namespace
 
 class MediaWriterIF::Impl {
@@ -106,6 +116,7 @@ public:
             m_parser->end();
             if (m_parser->isDescribed())
                 store();
+            fillTheLastFrame();
         } catch (...) {
             recordLength();
             throw;
@@ -203,6 +214,24 @@ private:
         for (const EssenceParser::Entry& entry : m_parser->entries())
             m_output->addIndexEntry(entry.temporalOffset, entry.keyFrameOffset, entry.flags);
         m_parser->entries().clear();
+    }
+
+    /// The material package and the master mob count a clip of PCM in frames, which some readers take for the samples
+    /// that the frames reach into: at 30000/1001, where a frame lasts 1601.6 samples, 7 frames of the 1602/1601
+    /// sequence hold 11211 samples and are taken for 11212; sound that ends inside its last frame holds less still.
+    /// The clip then ends with silence up to that sample, so that it holds every sample that it declares.
+    void fillTheLastFrame()
+    {
+        const EssenceLayout& layout = m_parser->layout();
+        const Rational32& frameRate = m_track.editRate();
+        if (!m_output || m_output->units() == 0 || !layout.hasConstantUnitSize() || layout.indexRate == frameRate ||
+            frameRate.numerator() <= 0 || frameRate.denominator() <= 0 || layout.indexRate.numerator() <= 0)
+            return;
+        const std::int64_t missing =
+            samplesReached(m_output->units(), frameRate, layout.indexRate) - m_output->duration();
+        if (missing > 0)
+            m_output->extendLastUnit(
+                MXF::SDK::DataIO::Slice::zeroed(static_cast<std::uint64_t>(missing) * layout.constantUnitSize));
     }
 
     /// Without a flush period, a growing file shows each unit at once and its index every second.

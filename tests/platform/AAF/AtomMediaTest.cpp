@@ -246,19 +246,21 @@ TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeRea
     }
 }
 
-/// Seven frames of mono 16-bit PCM at 29.97, in the five-frame cadence of 48 kHz, which no whole count of samples
-/// to the frame fits. Each sample holds its own number.
+/// Mono 16-bit PCM in frames of so many samples, by default seven frames at 29.97 in the five-frame cadence of 48 kHz,
+/// which no whole count of samples to the frame fits. Each sample holds its own number.
 struct WrittenSoundAtom {
     std::string path;
     std::vector<std::uint8_t> aaf;
-    std::string samples;
+    std::string samples; ///< As written, frame after frame.
 };
 
+/// Of the seven frames: they reach a fifth of a sample into the 11212th, with which the atom ends.
 constexpr std::int64_t cadenceSamples = 11211;
+constexpr std::int64_t heldSamples = 11212;
 
-WrittenSoundAtom writeSoundAtom(const TestSupport::TempDirectory& folder)
+WrittenSoundAtom writeSoundAtom(const TestSupport::TempDirectory& folder, const Rational32& rate = {30000, 1001},
+                                const std::vector<int>& frames = {1602, 1601, 1602, 1601, 1602, 1602, 1601})
 {
-    const Rational32 rate{30000, 1001};
     PhysicalMobDescription tape{.timecode = TimeCode(30, false, 0), .tracks = {{TrackKind::Sound, 1, 1}}};
     Filelist clip(TimeCode(30, false, 0), L"Cadence", rate, tape);
     MediaSegment segment{.sourceMobID = tape.mobID, .sourceMobSlotID = 1};
@@ -270,7 +272,7 @@ WrittenSoundAtom writeSoundAtom(const TestSupport::TempDirectory& folder)
     writer.attachToFilelist(clip);
     WrittenSoundAtom atom;
     std::uint16_t next = 0;
-    for (const int samples : {1602, 1601, 1602, 1601, 1602, 1602, 1601}) {
+    for (const int samples : frames) {
         std::string frame;
         for (int sample = 0; sample < samples; ++sample, ++next)
             frame += {static_cast<char>(next & 0xFF), static_cast<char>(next >> 8)};
@@ -285,6 +287,12 @@ WrittenSoundAtom writeSoundAtom(const TestSupport::TempDirectory& folder)
     clip.PutIntoFile(aaf);
     atom.aaf = aaf.serialize();
     return atom;
+}
+
+/// The samples of the default atom as it holds them.
+std::string heldCadence(const WrittenSoundAtom& atom)
+{
+    return atom.samples + std::string(2 * (heldSamples - cadenceSamples), '\0');
 }
 
 const FileMobIF& onlyFileMob(const ContainerIF& container)
@@ -315,10 +323,10 @@ TEST(AtomMediaTest, SoundAtomCountsItsFileTrackInSamplesAsItsIndexAndItsAAFDo)
     const TimelineTrack& track = *getAllEssenceTracks(filePackage).at(0);
     EXPECT_EQ(index.indexEditRate, (MXF::SDK::Templates::Rational32{48000, 1}));
     EXPECT_EQ(track.editRate(), index.indexEditRate);
-    EXPECT_EQ(track.sequence()->duration(), cadenceSamples);
-    EXPECT_EQ(index.indexDuration, cadenceSamples);
+    EXPECT_EQ(track.sequence()->duration(), heldSamples);
+    EXPECT_EQ(index.indexDuration, heldSamples);
     EXPECT_TRUE(index.deltaEntries.empty()) << "one element in each edit unit";
-    EXPECT_EQ(descriptorOf(filePackage, track)->containerDuration(), cadenceSamples);
+    EXPECT_EQ(descriptorOf(filePackage, track)->containerDuration(), heldSamples);
 
     const std::unique_ptr<ContainerIF> inAtom = openAtom(atom.path);
     const std::unique_ptr<ContainerIF> inAAF = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(atom.aaf);
@@ -330,10 +338,46 @@ TEST(AtomMediaTest, SoundAtomCountsItsFileTrackInSamplesAsItsIndexAndItsAAFDo)
     const SlotID slot = atomMob.GetSlotIDAt(0);
     EXPECT_EQ(aafMob.GetSlotEditRate(slot), (Rational32{48000, 1}));
     EXPECT_EQ(atomMob.GetSlotEditRate(slot), (Rational32{48000, 1}));
-    EXPECT_EQ(aafMob.GetSegments(slot).at(0).length, cadenceSamples);
+    EXPECT_EQ(aafMob.GetSegments(slot).at(0).length, heldSamples);
     EXPECT_EQ(aafMob.GetEditRate(), (Rational32{30000, 1001})) << "the clip still counts frames";
     EXPECT_EQ(aafMob.GetLength(), 7);
-    EXPECT_TRUE(allSamples(*inAtom) == atom.samples);
+    EXPECT_TRUE(allSamples(*inAtom) == heldCadence(atom));
+}
+
+/// Readers take a clip of PCM, which counts frames, for the samples that its frames reach into. Where its samples fall
+/// short of that, as at 30000/1001, where a frame lasts 1601.6 samples, or where the sound ends inside its last frame,
+/// the atom ends with silence up to that sample, and its index, its file track and its AAF count it.
+TEST(AtomMediaTest, SoundAtomHoldsEverySampleThatItsFramesReachInto)
+{
+    const struct {
+        const char* name;
+        Rational32 rate;
+        std::vector<int> frames;
+        std::int64_t held;
+    } cases[] = {
+        {"joined on the sample before the end of each frame", {30000, 1001}, {1601, 1601, 1602}, 4805},
+        {"ending inside its last frame", {10, 1}, {4800, 4800, 1000}, 14400},
+        {"in frames of whole samples", {25, 1}, {1920, 1920}, 3840},
+    };
+    for (const auto& [name, rate, frames, held] : cases) {
+        SCOPED_TRACE(name);
+        TestSupport::TempDirectory folder;
+        const WrittenSoundAtom atom = writeSoundAtom(folder, rate, frames);
+        const std::string silence(2 * static_cast<std::size_t>(held) - atom.samples.size(), '\0');
+
+        const std::unique_ptr<ContainerIF> inAtom = openAtom(atom.path);
+        const std::unique_ptr<ContainerIF> inAAF = CreateHelper(ContainerIF::TYPE_AAF).OpenContainer(atom.aaf);
+        ASSERT_NE(inAtom, nullptr);
+        ASSERT_NE(inAAF, nullptr);
+        for (const ContainerIF* container : {inAtom.get(), inAAF.get()}) {
+            const FileMobIF& mob = onlyFileMob(*container);
+            EXPECT_EQ(mob.GetSegments(mob.GetSlotIDAt(0)).at(0).length, held);
+        }
+        EXPECT_TRUE(allSamples(*inAtom) == atom.samples + silence);
+        // As ffmpeg decodes it, in 32-bit samples, and as its index and tracks declare it.
+        EXPECT_EQ(TestSupport::soundChannels(atom.path).at(0).size(), 4 * static_cast<std::size_t>(held));
+        EXPECT_EQ(TestSupport::probe(atom.path, "stream=duration_ts"), std::to_string(held));
+    }
 }
 
 /// Earlier writers gave the file package's track of PCM the rate of the pictures: the same file with that track.
@@ -346,10 +390,10 @@ std::string atFrameRate(std::string bytes)
         EXPECT_GT(count, 0);
     };
     using namespace std::string_literals;
-    // Local tags 4B01 (edit rate) and 0202 (duration) with eight bytes each.
+    // Local tags 4B01 (edit rate) and 0202 (duration, of `heldSamples`) with eight bytes each.
     replaceAll("\x4b\x01\x00\x08\x00\x00\xbb\x80\x00\x00\x00\x01"s,
                "\x4b\x01\x00\x08\x00\x00\x75\x30\x00\x00\x03\xe9"s);
-    replaceAll("\x02\x02\x00\x08\x00\x00\x00\x00\x00\x00\x2b\xcb"s,
+    replaceAll("\x02\x02\x00\x08\x00\x00\x00\x00\x00\x00\x2b\xcc"s,
                "\x02\x02\x00\x08\x00\x00\x00\x00\x00\x00\x00\x07"s);
     return bytes;
 }
@@ -366,6 +410,7 @@ TEST(AtomMediaTest, SoundAtomWhoseFileTrackCountsFramesStillReads)
     const FileMobIF& mob = onlyFileMob(*container);
     EXPECT_EQ(mob.GetSlotEditRate(mob.GetSlotIDAt(0)), (Rational32{30000, 1001}));
     EXPECT_EQ(mob.GetLength(), 7);
+    // Its frames in the 1602/1601 sequence, without the silence that ends the clip.
     EXPECT_TRUE(allSamples(*container) == atom.samples);
 }
 
@@ -381,8 +426,8 @@ TEST(AtomMediaTest, FirstElementOfAClipHoldsAllEditUnitsOfItsTrack)
         std::string path;
         MediaIF::FirstElement expected;
     } cases[] = {
-        {atom.path, {cadenceSamples * 2, cadenceSamples, {48000, 1}}},
-        {earlier, {cadenceSamples * 2, 7, {30000, 1001}}},
+        {atom.path, {heldSamples * 2, heldSamples, {48000, 1}}},
+        {earlier, {heldSamples * 2, 7, {30000, 1001}}},
         {clip, {3 * 288'000, 3, {25, 1}}},
     };
     for (const auto& [path, expected] : cases) {
