@@ -192,6 +192,17 @@ bool isInDescriptor(const std::string& atom, std::size_t at)
 
 } // namespace
 
+std::string withoutIndex(std::string file)
+{
+    const std::string segmentKey =
+        labelPrefix + label({0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01, 0x00});
+    const std::string fillKey =
+        labelPrefix + label({0x01, 0x01, 0x01, 0x02, 0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00});
+    for (std::size_t at = file.find(segmentKey); at != std::string::npos; at = file.find(segmentKey, at))
+        file.replace(at, segmentKey.size(), fillKey);
+    return file;
+}
+
 std::string withLegacyDescriptorContainer(std::string atom)
 {
     const std::string mapping = labelPrefix + label({0x04, 0x01, 0x01});

@@ -69,6 +69,9 @@ std::string withPrivateMPEGContainer(std::string atom);
 /// descriptor, as the generic uncompressed mapping (SMPTE ST 384): a picture track that is described but not read.
 std::string withGenericUncompressedContainer(std::string file);
 
+/// The bytes of a file whose index table segments are turned into fill, each key overwritten: a file without an index.
+std::string withoutIndex(std::string file);
+
 /// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
 std::string streamBytes(const std::string& path, int stream);
 std::vector<std::string> streamPackets(const std::string& path, int stream);

@@ -12,7 +12,8 @@ using IndexTables::IndexTable;
 
 const IndexTable& ContainerIndex::around(std::int64_t editUnit)
 {
-    while (editUnit >= 0 && !m_table.segmentOf(editUnit) && loadNextPartition()) {
+    while (editUnit >= 0 && !m_table.segmentOf(editUnit) &&
+           (loadNextPartition() || (m_extension && m_extension(m_table, editUnit)))) {
     }
     return m_table;
 }

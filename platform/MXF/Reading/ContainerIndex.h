@@ -2,7 +2,9 @@
 
 #include "platform/MXF/Index/IndexTable.h"
 
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace MXF::SDK::MXFIO {
 
@@ -13,8 +15,17 @@ class Reader2;
 /// follows a file that grows. Edit units count from the start of the container, origin included.
 class ContainerIndex {
 public:
+    /// Adds to the table the entries that follow its end, up to the edit unit at least where it can, as far as the file
+    /// holds them now; false where it adds none.
+    using Extension = std::function<bool(IndexTables::IndexTable& table, std::int64_t editUnit)>;
+
     /// An IndexSID of 0 means that there is no index.
     ContainerIndex(Reader2& reader, std::uint32_t indexSID) : m_reader(reader), m_indexSID(indexSID) {}
+    /// Of an index that the file lacks, made by `extension` as the questions reach further.
+    ContainerIndex(Reader2& reader, Extension extension)
+        : m_reader(reader), m_indexSID(0), m_extension(std::move(extension))
+    {
+    }
 
     /// The table with the segment of this edit unit, if the file has one. What it gives out holds until the next call.
     const IndexTables::IndexTable& around(std::int64_t editUnit);
@@ -45,6 +56,7 @@ private:
 
     Reader2& m_reader;
     std::uint32_t m_indexSID;
+    Extension m_extension;
     IndexTables::IndexTable m_table;
     std::set<const Partition*> m_loaded;       ///< Those that held segments of this index.
     const Partition* m_searchedUpTo = nullptr; ///< No segment is missing from here back to the header.

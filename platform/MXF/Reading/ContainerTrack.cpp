@@ -59,6 +59,27 @@ bool mayBeLongGOP(const GenericPictureEssenceDescriptor& descriptor, EssenceCont
     });
 }
 
+/// Byte 14 of a label of MPEG coding.
+constexpr std::uint8_t mpeg2VideoCodings = 0x01;
+constexpr std::uint8_t firstAVCCodings = 0x30;
+
+ContainerTrack::HeaderCoding headerCodingOf(const GenericPictureEssenceDescriptor& descriptor,
+                                            EssenceContainerKind kind)
+{
+    using enum EssenceContainerKind;
+    using Coding = ContainerTrack::HeaderCoding;
+    if (kind == AVCByteStream)
+        return Coding::AVC;
+    if (kind == MPEG_ES)
+        return Coding::MPEG2Video;
+    const Types::UniversalLabel coding = descriptor.pictureEssenceCoding().value_or(Types::UniversalLabel());
+    if (kind != Unknown || !Types::compareMasked(coding, mpegCodings.label, mpegCodings.mask))
+        return Coding::None;
+    if (coding[13] == mpeg2VideoCodings)
+        return Coding::MPEG2Video;
+    return coding[13] >= firstAVCCodings ? Coding::AVC : Coding::None;
+}
+
 std::uint32_t bytesPerSample(const GenericSoundEssenceDescriptor& descriptor, EssenceContainerKind kind)
 {
     using enum EssenceContainerKind;
@@ -86,6 +107,8 @@ void describeEssence(const FileDescriptor& descriptor, ContainerTrack& track)
         track.describedDuration = secondsOf(*length, *rate);
     if (const auto* picture = dynamic_cast<const GenericPictureEssenceDescriptor*>(&descriptor)) {
         track.mayBeLongGOP = mayBeLongGOP(*picture, info.kind);
+        if (track.mayBeLongGOP)
+            track.headerCoding = headerCodingOf(*picture, info.kind);
         track.hasUnitsOfOneSize = hasUnitsOfOneSize(info.kind);
     }
     const auto* sound = dynamic_cast<const GenericSoundEssenceDescriptor*>(&descriptor);

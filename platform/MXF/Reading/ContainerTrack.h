@@ -28,6 +28,10 @@ struct ContainerTrack {
     Wrapping wrapping = Wrapping::Unknown;
     bool isPicture = false;
     bool mayBeLongGOP = false;
+    /// Of pictures that may be long GOPs, the coding of those whose headers the reader can read to learn their order
+    /// where the file has no index.
+    enum class HeaderCoding { None, MPEG2Video, AVC };
+    HeaderCoding headerCoding = HeaderCoding::None;
     bool hasUnitsOfOneSize = false;     ///< Pictures whose mapping gives every edit unit one size.
     Templates::Rational32 samplingRate; ///< Of sound.
     std::uint32_t bytesPerSample = 0;   ///< Of all channels; 0 unless the elements are bare PCM.

@@ -3,6 +3,7 @@
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/ClipCursor.h"
 #include "platform/MXF/Reading/ElementWalker.h"
+#include "platform/MXF/Reading/PictureHeaderIndex.h"
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
@@ -24,6 +25,19 @@ ContentStorageReader::ContentStorageReader(Reader2& reader, const Metadata::Stru
     m_tracks = describeTracks(*package);
     MXF_ENFORCE(!m_tracks.empty(), Exceptions::InvalidFormat, "The file package has no essence track.");
     setContentStorageProfile(std::move(profile));
+}
+
+ContentStorageReader::~ContentStorageReader() = default;
+
+ContainerIndex& ContentStorageReader::pictureIndex(const ContainerTrack& track)
+{
+    if (track.headerCoding == ContainerTrack::HeaderCoding::None || hasIndexingInformation() ||
+        ElementCursor::kindFor(*this, track) != ElementCursor::Kind::ContentPackages)
+        return m_index;
+    std::unique_ptr<PictureHeaderIndex>& found = m_pictureHeaderIndexes[&track];
+    if (!found)
+        found = std::make_unique<PictureHeaderIndex>(*this, track);
+    return found->index();
 }
 
 void ContentStorageReader::setContentStorageProfile(ContentStorageProfile_ptr profile)

@@ -7,12 +7,16 @@
 #include "platform/MXF/Reading/Reader2.h"
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 namespace MXF::SDK::Metadata::Structural {
 class EssenceContainerData;
 }
 
 namespace MXF::SDK::MXFIO {
+
+class PictureHeaderIndex;
 
 /// One essence container of a file: its tracks, its index and the way it is wrapped. It must outlive the element
 /// readers it makes, as the file's reader must outlive it; the metadata is needed during construction only.
@@ -21,6 +25,7 @@ public:
     /// Reads nothing. Throws `InvalidFormat` unless the set names a BodySID and a file package with essence tracks.
     ContentStorageReader(Reader2& reader, const Metadata::Structural::EssenceContainerData& container,
                          ContentStorageProfile_ptr profile = nullptr);
+    ~ContentStorageReader();
 
     void setContentStorageProfile(ContentStorageProfile_ptr profile);
     const ContentStorageProfile& profile() const { return *m_profile; }
@@ -41,6 +46,9 @@ public:
 
     bool hasIndexingInformation() { return !m_index.around(0).empty(); }
     ContainerIndex& index() { return m_index; }
+    /// What tells the order of a track's pictures and where decoding can start: the index, where the file has one;
+    /// else, for frame-wrapped long GOPs of a coding whose headers can be read, what those give.
+    ContainerIndex& pictureIndex(const ContainerTrack& track);
 
     /// How many edit units the index covers now; 0 without an index.
     std::int64_t indexedDuration();
@@ -100,6 +108,7 @@ private:
     std::map<std::uint32_t, bool> m_posTableIsInSeconds; ///< By track ID, once the question has come up.
     std::optional<bool> m_holdsOneClip;
     std::optional<std::chrono::steady_clock::time_point> m_lastSearch;
+    std::map<const ContainerTrack*, std::unique_ptr<PictureHeaderIndex>> m_pictureHeaderIndexes;
 };
 
 } // namespace MXF::SDK::MXFIO

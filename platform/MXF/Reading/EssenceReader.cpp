@@ -95,7 +95,7 @@ std::int64_t EssenceReader::Stream::decodingStart(const Member& member) const
     const bool mayBeLongGOP = member.track->stored->mayBeLongGOP;
     if (!isIndexedPicture(member) || member.target <= 0)
         return mayBeLongGOP ? std::min<std::int64_t>(member.target, 0) : member.target;
-    ContainerIndex& index = container().index();
+    ContainerIndex& index = container().pictureIndex(*member.track->stored);
     if (!mayBeLongGOP && !index.around(member.target).hasPrediction())
         return member.target;
     return index.decodingStart(member.target, container().profile().forceRandomAccessFlagCheck().value_or(false));
@@ -171,7 +171,7 @@ EssenceReader::ElementEditUnit EssenceReader::Stream::take(const std::optional<R
 
 bool EssenceReader::Stream::isRollOut(std::int64_t unit, const std::optional<Rational64>& endOfReading) const
 {
-    ContainerIndex& index = container().index();
+    ContainerIndex& index = container().pictureIndex(*members.front().track->stored);
     if (!endOfReading)
         return index.rollOut(unit) > 0;
     const std::int64_t end = unitsWithin(members.front().track->start + *endOfReading, cursor->unitRate());
@@ -181,7 +181,7 @@ bool EssenceReader::Stream::isRollOut(std::int64_t unit, const std::optional<Rat
 void EssenceReader::Stream::describePicture(Member& member, std::int64_t unit, ElementEditUnit& result) const
 {
     constexpr std::int64_t largestTemporalReference = 1023;
-    ContainerIndex& index = container().index();
+    ContainerIndex& index = container().pictureIndex(*member.track->stored);
     if (index.isKeyFrame(unit))
         member.gopStart = unit;
     const std::int64_t displayed = std::max(index.displayPosition(unit), member.gopStart);

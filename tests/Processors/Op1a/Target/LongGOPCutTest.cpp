@@ -189,7 +189,79 @@ TEST(LongGOPCutToWave, HoldsTheCutsSoundFromItsFirstSample)
     }
 }
 
+struct UnindexedCase {
+    std::string name;
+    Clip clip;
+};
+
+std::string showUnindexedName(const testing::TestParamInfo<UnindexedCase>& info)
+{
+    return info.param.name;
+}
+
+std::ostream& operator<<(std::ostream& out, const UnindexedCase& unindexed)
+{
+    return out << unindexed.name;
+}
+
+class LongGOPCutWithoutIndex : public testing::TestWithParam<UnindexedCase> {
+protected:
+    std::string cut(const std::string& source, int start, const std::string& name)
+    {
+        const std::string target = folder.file(name + std::to_string(start) + ".mxf");
+        HostJob job(source, target);
+        job.cut({start, 25}, {cutLength, 25});
+        job.complete();
+        return target;
+    }
+
+    const TempDirectory folder;
+};
+
+std::int64_t originOf(const std::string& file)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    return getAllEssenceTracks(MxfLayout(file).first<SourcePackage>()).at(0)->origin().value_or(0);
+}
+
+// Where a file has no index, the pictures' own headers tell where the GOP of the in point starts and how far past the
+// out point its last pictures reach: the cut stores, declares and plays what the cut of the same file with its index
+// does, at an in point on a GOP's key picture, inside a GOP and in one that the out point ends too.
+TEST_P(LongGOPCutWithoutIndex, StoresDeclaresAndPlaysWhatTheCutOfTheIndexedFileDoes)
+{
+    const std::string indexed = op1aClip(GetParam().clip);
+    const std::string unindexed = folder.file("unindexed.mxf");
+    writeFile(unindexed, withoutIndex(readFile(indexed)));
+    const std::vector<std::string> whole = pictureChecksums(indexed);
+    for (const int start : {7, 12, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string expected = cut(indexed, start, "indexed");
+        const std::string target = cut(unindexed, start, "unindexed");
+        expectDecodableMxf(target);
+        EXPECT_EQ(originOf(target), originOf(expected));
+        EXPECT_EQ(probe(target, "stream=nb_read_packets", "-count_packets"),
+                  probe(expected, "stream=nb_read_packets", "-count_packets"));
+        EXPECT_TRUE(streamPackets(target, 0) == streamPackets(expected, 0)) << "the pictures stored";
+        const std::vector<std::string> played = pictureChecksums(target);
+        const std::vector<std::string> wanted(whole.begin() + start, whole.begin() + start + cutLength);
+        EXPECT_NE(std::search(played.begin(), played.end(), wanted.begin(), wanted.end()), played.end())
+            << "the pictures of the cut, in order";
+        EXPECT_EQ(playedSoundChannels(target), playedSoundChannels(expected));
+    }
+}
+
 using enum ClipCoding;
+
+INSTANTIATE_TEST_SUITE_P(
+    FfmpegClips, LongGOPCutWithoutIndex,
+    testing::Values(
+        UnindexedCase{"MPEG2OpenGOPs", {.coding = MPEG2HD422, .frames = 30, .soundTracks = 2}},
+        UnindexedCase{
+            "MPEG2ClosedGOPs",
+            {.coding = MPEG2HD422, .frames = 30, .soundTracks = 2, .options = "-flags +ildct+ilme+cgop -g 15"}},
+        UnindexedCase{"AVC", {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2}},
+        UnindexedCase{"AVCWithBPictures", {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2, .options = "-bf 2"}}),
+    showUnindexedName);
 
 INSTANTIATE_TEST_SUITE_P(FfmpegClips, LongGOPCut,
                          testing::Values(CutCase{"MPEG2FromOP1a", MPEG2HD422, false},

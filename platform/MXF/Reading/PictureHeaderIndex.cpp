@@ -1,0 +1,106 @@
+#include "platform/MXF/Reading/PictureHeaderIndex.h"
+
+#include "platform/MXF/DataIO/BufferSliceSource.h"
+#include "platform/MXF/Essence/AVC/AVCEssenceAnalyzer.h"
+#include "platform/MXF/Essence/Picture/MPEG2VideoEssenceAnalyzer.h"
+#include "platform/MXF/Reading/ContentStorageReader.h"
+#include "platform/MXF/Reading/FrameCursor.h"
+#include "platform/MXF/Types/Enforce.h"
+#include "platform/MXF/Types/Exceptions.h"
+
+#include <vector>
+
+namespace MXF::SDK::MXFIO {
+namespace {
+
+/// How far past the edit unit asked for the entries are made, so that reading on adds a segment only now and then.
+constexpr std::int64_t entriesAhead = 64;
+
+std::shared_ptr<GenericContainer::EssenceAnalyzer> analyzerOf(ContainerTrack::HeaderCoding coding,
+                                                              const std::shared_ptr<DataIO::BufferSliceSource>& source)
+{
+    using Coding = ContainerTrack::HeaderCoding;
+    std::shared_ptr<GenericContainer::EssenceAnalyzer> analyzer;
+    if (coding == Coding::MPEG2Video)
+        analyzer = std::make_shared<GenericContainer::MPEG::MPEG2Video::MPEG2VideoEssenceAnalyzer>(source);
+    else if (coding == Coding::AVC)
+        analyzer = std::make_shared<GenericContainer::MPEG::AVC::AVCEssenceAnalyzer>(source);
+    MXF_ENFORCE(analyzer, Exceptions::NotSupported, "The pictures' headers cannot be read.");
+    // Other makers' pictures need only tell their order here.
+    analyzer->validate(false);
+    return analyzer;
+}
+
+} // namespace
+
+PictureHeaderIndex::PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track)
+    : m_container(container), m_track(track),
+      m_index(container.reader(),
+              [this](IndexTables::IndexTable& table, std::int64_t editUnit) { return extend(table, editUnit); }),
+      m_cursor(std::make_unique<FrameCursor>(container, nullptr)),
+      m_pictures(std::make_shared<DataIO::BufferSliceSource>()), m_analyzer(analyzerOf(track.headerCoding, m_pictures))
+{
+}
+
+PictureHeaderIndex::~PictureHeaderIndex() = default;
+
+bool PictureHeaderIndex::extend(IndexTables::IndexTable& table, std::int64_t editUnit)
+{
+    const std::int64_t before = m_indexed;
+    std::vector<IndexTables::IndexEntry> entries;
+    try {
+        for (;;) {
+            GenericContainer::EditUnit unit;
+            while (m_analyzer->nextEditUnit(unit)) {
+                entries.push_back({.temporalOffset = unit.temporalOffset,
+                                   .keyFrameOffset = unit.keyFrameOffset,
+                                   .flags = unit.flags});
+                ++m_indexed;
+            }
+            if (m_ended || m_indexed > editUnit + entriesAhead || !feedPicture())
+                break;
+        }
+    } catch (const Exceptions::NotEnoughData&) {
+        // Not written yet.
+    } catch (const Exceptions::IOError&) {
+        throw;
+    } catch (const Exceptions::BaseException&) {
+        // Pictures that cannot be read as their coding, or damage that no index tells the way past.
+        m_ended = true;
+    }
+    if (entries.empty())
+        return false;
+    IndexTables::IndexTableSegment segment;
+    segment.indexEditRate = m_container.editRate();
+    segment.indexStartPosition = before;
+    segment.indexDuration = m_indexed - before;
+    segment.indexEntries = std::move(entries);
+    table.add(std::move(segment));
+    return true;
+}
+
+/// False where no picture is there to give.
+bool PictureHeaderIndex::feedPicture()
+{
+    while (!m_pictures->closed()) {
+        const std::optional<ElementCursor::Element> element = m_cursor->next();
+        if (!element) {
+            m_pictures->close();
+            return true;
+        }
+        if (element->track != &m_track)
+            continue;
+        // An edit unit without a picture would give the next one's entry in its place.
+        if (element->unit != m_fed) {
+            m_pictures->close();
+            return true;
+        }
+        m_pictures->writeUnit(DataIO::Chain(element->packet.value().readSlice()));
+        ++m_fed;
+        return true;
+    }
+    m_ended = m_analyzer->done();
+    return false;
+}
+
+} // namespace MXF::SDK::MXFIO
