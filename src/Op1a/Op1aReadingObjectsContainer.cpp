@@ -414,11 +414,14 @@ void Op1aReadingObjectsContainer::waitForInPointToBeAvailable(const Rational64& 
     const MXFGrowingSourceStatus* status = getMXFGrowingSourceStatus();
     if (!status)
         return;
-    // Only the index tells where decoding has to start for a later in point: without it, long GOPs would be decoded
-    // from the first picture of the file.
+    // Where neither the index nor the pictures' headers tell where decoding has to start for a later in point, long
+    // GOPs would be decoded from the first picture of the file: the index has to come first.
     constexpr Rational64 margin(1, 2);
     const auto isAvailable = [&] {
-        return inPoint > 0 ? inPoint + margin < getEssenceReader().indexableDuration() : isSafeToReadAt(inPoint);
+        MXFIO::EssenceReader& reader = getEssenceReader();
+        if (inPoint > 0 && !reader.findsDecodingStarts())
+            return inPoint + margin < reader.indexableDuration();
+        return isSafeToReadAt(inPoint);
     };
     while (isGrowing(status) && !isAvailable())
         status->pauseWhileGrowing(growthPollPeriod);

@@ -158,20 +158,26 @@ TEST_F(UnfinishedFile, OneIndexedOnlyInItsFooterIsReadAsItGrows)
         EXPECT_EQ(input.container().getEssenceReader().indexableDuration(), 0);
         EXPECT_FALSE(input.container().isSafeToReadAt(3));
 
-        // A cut that starts later waits for the index, which alone tells where its GOP starts.
-        Op1aInput cut(path, InputMediaCut(Core::Rational(1, 1), Core::Rational(1, 1)));
+        // A cut that starts later finds where its GOP starts by the pictures' headers, and does not wait for the
+        // index either: it reads what it reads of the finished file.
+        const InputMediaCut later(Core::Rational(1, 1), Core::Rational(1, 1));
+        Op1aInput cut(path, later);
         Op1a::MXFAssetInfoExtractor cutExtractor;
-        cutExtractor.setEventNotifier(&notifier, 100);
+        cutExtractor.setEventNotifier(&notifier, 10'000);
         cutExtractor.extract(cut.session, false);
-        EXPECT_THAT(notifier.states, testing::Contains(stalled));
+        ASSERT_TRUE(isGrowing(cut.container().getMXFGrowingSourceStatus())) << "waited until taken as stopped";
+        while (cut.processor().processedEditUnitsCount() < 10)
+            ASSERT_TRUE(cut.harness().step());
 
         while (input.processor().processedEditUnitsCount() < 30)
             ASSERT_TRUE(input.harness().step());
         EXPECT_GT(input.processor().availableDuration()->toDouble(), 1.5) << "as a host is told it";
         auto rest = std::async(std::launch::async, [&] { return input.readAll(); });
+        auto restOfCut = std::async(std::launch::async, [&] { return cut.readAll(); });
         while (m_size < m_bytes.size())
             growTo(std::min(m_size + 4999, m_bytes.size()));
         EXPECT_TRUE(rest.get() == (std::vector{streamPackets(whole, 0), streamPackets(whole, 1)}));
+        EXPECT_TRUE(restOfCut.get() == Op1aInput(whole, later).readAll()) << "the cut";
         EXPECT_THAT(takeWarnings(), IsEmpty());
     }
 }

@@ -316,6 +316,20 @@ Rational64 EssenceReader::indexableDuration()
     return std::max<Rational64>(shortest.value_or(0), 0);
 }
 
+bool EssenceReader::findsDecodingStarts()
+{
+    try {
+        return std::all_of(m_tracks.begin(), m_tracks.end(), [](const Track& track) {
+            ContentStorageReader& container = *track.container;
+            return !track.stored->isPicture || !track.stored->mayBeLongGOP || container.hasIndexingInformation() ||
+                   &container.pictureIndex(*track.stored) != &container.index();
+        });
+    } catch (const Exceptions::NotEnoughData&) {
+        // The wrapping of the pictures is not known before their first element.
+        return false;
+    }
+}
+
 bool EssenceReader::holdsEssenceAt(const Rational64& position)
 {
     try {

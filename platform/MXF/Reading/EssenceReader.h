@@ -78,6 +78,9 @@ public:
 
     /// Up to where the index reaches now; 0 without an index.
     Templates::Rational64 indexableDuration();
+    /// Whether the index, or else the pictures' own headers, tell where decoding has to start for any position on every
+    /// track of pictures that may be long GOPs; without, decoding would start at the first picture of the file.
+    bool findsDecodingStarts();
     /// Whether the file holds, whole, the first element of every track at the position and what decoding needs before
     /// it, as `seek` would find them; the index need not reach there. Does not move.
     bool holdsEssenceAt(const Templates::Rational64& position);
