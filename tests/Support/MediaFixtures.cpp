@@ -203,6 +203,52 @@ std::string withoutIndex(std::string file)
     return file;
 }
 
+std::string withIndexOfFirstUnits(std::string file, std::uint32_t units)
+{
+    const std::string segmentKey =
+        labelPrefix + label({0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01, 0x00});
+    const std::string fillKey =
+        labelPrefix + label({0x01, 0x01, 0x01, 0x02, 0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00});
+    const std::size_t at = file.find(segmentKey);
+    constexpr std::size_t lengthSize = 4; // A long form of three bytes, as writers give a segment.
+    if (at == std::string::npos || file.find(segmentKey, at + 1) != std::string::npos || file[at + 16] != '\x83')
+        throw std::runtime_error("the file has no single index table segment of a length in three bytes");
+    const auto number = [&](std::size_t place, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | static_cast<unsigned char>(file[place + i]);
+        return value;
+    };
+    const auto bigEndian = [](std::uint64_t value, int bytes) {
+        std::string out(bytes, '\0');
+        for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+            out[i] = static_cast<char>(value & 0xFF);
+        return out;
+    };
+    const std::size_t start = at + 16 + lengthSize;
+    const std::size_t end = start + number(at + 17, 3);
+    std::string items;
+    for (std::size_t item = start; item < end;) {
+        const auto tag = number(item, 2);
+        const std::size_t length = number(item + 2, 2);
+        std::string value = file.substr(item + 4, length);
+        if (tag == 0x3F0D) // IndexDuration
+            value = bigEndian(units, 8);
+        if (tag == 0x3F0A) // IndexEntryArray
+            value = bigEndian(units, 4) + value.substr(4, 4 + units * number(item + 8, 4));
+        items += bigEndian(tag, 2) + bigEndian(value.size(), 2) + value;
+        item += 4 + length;
+    }
+    const std::size_t left = end - start - items.size();
+    if (left < fillKey.size() + lengthSize)
+        throw std::runtime_error("too few entries are left out to make fill of them");
+    const std::string fill = fillKey + "\x83" + bigEndian(left - fillKey.size() - lengthSize, 3);
+    file.replace(at, end - at,
+                 segmentKey + "\x83" + bigEndian(items.size(), 3) + items + fill +
+                     std::string(left - fill.size(), '\0'));
+    return file;
+}
+
 std::string withLegacyDescriptorContainer(std::string atom)
 {
     const std::string mapping = labelPrefix + label({0x04, 0x01, 0x01});

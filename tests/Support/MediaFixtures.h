@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ std::string withGenericUncompressedContainer(std::string file);
 
 /// The bytes of a file whose index table segments are turned into fill, each key overwritten: a file without an index.
 std::string withoutIndex(std::string file);
+/// The bytes of a file of one index table segment, whose entries are cut to the first edit units; what they leave is
+/// fill.
+std::string withIndexOfFirstUnits(std::string file, std::uint32_t units);
 
 /// The bytes of one stream of any file as ffmpeg demultiplexes them: all together, and packet by packet.
 std::string streamBytes(const std::string& path, int stream);

@@ -21,11 +21,13 @@ public:
 
     /// An IndexSID of 0 means that there is no index.
     ContainerIndex(Reader2& reader, std::uint32_t indexSID) : m_reader(reader), m_indexSID(indexSID) {}
-    /// Of an index that the file lacks, made by `extension` as the questions reach further.
-    ContainerIndex(Reader2& reader, Extension extension)
-        : m_reader(reader), m_indexSID(0), m_extension(std::move(extension))
+    /// Of the file's index, and past where that ends of what `extension` makes as the questions reach further.
+    ContainerIndex(Reader2& reader, std::uint32_t indexSID, Extension extension)
+        : m_reader(reader), m_indexSID(indexSID), m_extension(std::move(extension))
     {
     }
+
+    std::uint32_t indexSID() const { return m_indexSID; }
 
     /// The table with the segment of this edit unit, if the file has one. What it gives out holds until the next call.
     const IndexTables::IndexTable& around(std::int64_t editUnit);

@@ -31,13 +31,27 @@ ContentStorageReader::~ContentStorageReader() = default;
 
 ContainerIndex& ContentStorageReader::pictureIndex(const ContainerTrack& track)
 {
-    if (track.headerCoding == ContainerTrack::HeaderCoding::None || hasIndexingInformation() ||
-        ElementCursor::kindFor(*this, track) != ElementCursor::Kind::ContentPackages)
+    if (const auto known = m_pictureHeaderIndexes.find(&track); known != m_pictureHeaderIndexes.end())
+        return known->second ? known->second->index() : m_index;
+    if (track.headerCoding == ContainerTrack::HeaderCoding::None ||
+        ElementCursor::kindFor(*this, track) != ElementCursor::Kind::ContentPackages) {
+        m_pictureHeaderIndexes.emplace(&track, nullptr);
         return m_index;
-    std::unique_ptr<PictureHeaderIndex>& found = m_pictureHeaderIndexes[&track];
-    if (!found)
-        found = std::make_unique<PictureHeaderIndex>(*this, track);
-    return found->index();
+    }
+    // The index of a file that grows soon reaches where it is read, and that of a finished one mostly reaches its end.
+    const bool isGrowing = m_profile->streaming().value_or(false);
+    if (hasIndexingInformation() && (isGrowing || isIndexedToTheEnd(track))) {
+        if (!isGrowing)
+            m_pictureHeaderIndexes.emplace(&track, nullptr);
+        return m_index;
+    }
+    auto made = std::make_unique<PictureHeaderIndex>(*this, track, m_index.indexSID());
+    return m_pictureHeaderIndexes.emplace(&track, std::move(made)).first->second->index();
+}
+
+bool ContentStorageReader::isIndexedToTheEnd(const ContainerTrack& track)
+{
+    return track.duration < 0 || indexedDuration() >= nearestUnits(track.duration, editRate());
 }
 
 void ContentStorageReader::setContentStorageProfile(ContentStorageProfile_ptr profile)

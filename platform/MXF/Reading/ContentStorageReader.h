@@ -46,8 +46,9 @@ public:
 
     bool hasIndexingInformation() { return !m_index.around(0).empty(); }
     ContainerIndex& index() { return m_index; }
-    /// What tells the order of a track's pictures and where decoding can start: the index, where the file has one;
-    /// else, for frame-wrapped long GOPs of a coding whose headers can be read, what those give.
+    /// What tells the order of a track's pictures and where decoding can start: the index, where it reaches the end of
+    /// the track or the file grows; else, for frame-wrapped long GOPs of a coding whose headers can be read, the index
+    /// as far as it reaches, and from there on what those headers give.
     ContainerIndex& pictureIndex(const ContainerTrack& track);
 
     /// How many edit units the index covers now; 0 without an index.
@@ -95,6 +96,8 @@ public:
     Templates::Rational64 startOffset(const ContainerTrack& track, std::int64_t editUnit, std::uint64_t streamOffset);
 
 private:
+    /// Also where the track's length is not known.
+    bool isIndexedToTheEnd(const ContainerTrack& track);
     bool holdsOneClip();
     bool spansSeveralEditUnits(const KLV::Packet& element);
     std::uint64_t streamSize();
@@ -108,6 +111,7 @@ private:
     std::map<std::uint32_t, bool> m_posTableIsInSeconds; ///< By track ID, once the question has come up.
     std::optional<bool> m_holdsOneClip;
     std::optional<std::chrono::steady_clock::time_point> m_lastSearch;
+    /// Null for a track whose pictures the file's index alone tells of.
     std::map<const ContainerTrack*, std::unique_ptr<PictureHeaderIndex>> m_pictureHeaderIndexes;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/MXF/Types/Enforce.h"
 #include "platform/MXF/Types/Exceptions.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace MXF::SDK::MXFIO {
@@ -33,9 +34,10 @@ std::shared_ptr<GenericContainer::EssenceAnalyzer> analyzerOf(ContainerTrack::He
 
 } // namespace
 
-PictureHeaderIndex::PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track)
+PictureHeaderIndex::PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track,
+                                       std::uint32_t indexSID)
     : m_container(container), m_track(track),
-      m_index(container.reader(),
+      m_index(container.reader(), indexSID,
               [this](IndexTables::IndexTable& table, std::int64_t editUnit) { return extend(table, editUnit); }),
       m_cursor(std::make_unique<FrameCursor>(container, nullptr)),
       m_pictures(std::make_shared<DataIO::BufferSliceSource>()), m_analyzer(analyzerOf(track.headerCoding, m_pictures))
@@ -68,13 +70,16 @@ bool PictureHeaderIndex::extend(IndexTables::IndexTable& table, std::int64_t edi
         // Pictures that cannot be read as their coding, or damage that no index tells the way past.
         m_ended = true;
     }
-    if (entries.empty())
+    // The pictures that the file's index covers are read all the same, for what their coding carries from one to the
+    // next, but that index stands for them.
+    const std::int64_t start = std::max(before, table.empty() ? 0 : table.duration(0));
+    if (start >= m_indexed)
         return false;
     IndexTables::IndexTableSegment segment;
     segment.indexEditRate = m_container.editRate();
-    segment.indexStartPosition = before;
-    segment.indexDuration = m_indexed - before;
-    segment.indexEntries = std::move(entries);
+    segment.indexStartPosition = start;
+    segment.indexDuration = m_indexed - start;
+    segment.indexEntries.assign(entries.end() - segment.indexDuration, entries.end());
     table.add(std::move(segment));
     return true;
 }

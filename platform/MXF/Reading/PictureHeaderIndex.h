@@ -19,15 +19,16 @@ namespace MXF::SDK::MXFIO {
 class ContentStorageReader;
 class FrameCursor;
 
-/// The index entries of a track of long-GOP pictures as their own headers give them, for a file that has no index: the
-/// order in which they are displayed and where decoding can start. The pictures are read from the first on, each once,
+/// The index entries of a track of long-GOP pictures as their own headers give them, for a file that has no index or
+/// one that ends before the essence: the order in which they are displayed and where decoding can start. Where the
+/// file's index ends, these go on. The pictures are read from the first on, each once,
 /// as far as the questions reach and the file holds them; in a file that grows the last few wait until the next come,
 /// as a decoder's would. Where the pictures cannot be read as their coding (damage, or an edit unit without one), the
 /// index ends before them. Its container must outlive it; for one thread at a time.
 class PictureHeaderIndex {
 public:
     /// The track must be frame-wrapped, with a coding whose headers can be read.
-    PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track);
+    PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track, std::uint32_t indexSID);
     ~PictureHeaderIndex();
 
     ContainerIndex& index() { return m_index; }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 // A long-GOP cut rewrapped to OP1a starts at the key picture before the cut and may go on past its end for as long as
 // its last pictures need; what a player plays must still be the cut: its sound on each track, and its length.
@@ -192,6 +193,8 @@ TEST(LongGOPCutToWave, HoldsTheCutsSoundFromItsFirstSample)
 struct UnindexedCase {
     std::string name;
     Clip clip;
+    /// Where the file keeps the entries of its first edit units; without, it has no index.
+    std::optional<std::uint32_t> indexedUnits = std::nullopt;
 };
 
 std::string showUnindexedName(const testing::TestParamInfo<UnindexedCase>& info)
@@ -224,14 +227,16 @@ std::int64_t originOf(const std::string& file)
     return getAllEssenceTracks(MxfLayout(file).first<SourcePackage>()).at(0)->origin().value_or(0);
 }
 
-// Where a file has no index, the pictures' own headers tell where the GOP of the in point starts and how far past the
-// out point its last pictures reach: the cut stores, declares and plays what the cut of the same file with its index
-// does, at an in point on a GOP's key picture, inside a GOP and in one that the out point ends too.
+// Where a file has no index, or one that ends before its essence, the pictures' own headers tell where the GOP of the
+// in point starts and how far past the out point its last pictures reach: the cut stores, declares and plays what the
+// cut of the same file with its whole index does, at an in point on a GOP's key picture, inside a GOP and in one that
+// the out point ends too.
 TEST_P(LongGOPCutWithoutIndex, StoresDeclaresAndPlaysWhatTheCutOfTheIndexedFileDoes)
 {
     const std::string indexed = op1aClip(GetParam().clip);
     const std::string unindexed = folder.file("unindexed.mxf");
-    writeFile(unindexed, withoutIndex(readFile(indexed)));
+    const std::optional<std::uint32_t> kept = GetParam().indexedUnits;
+    writeFile(unindexed, kept ? withIndexOfFirstUnits(readFile(indexed), *kept) : withoutIndex(readFile(indexed)));
     const std::vector<std::string> whole = pictureChecksums(indexed);
     for (const int start : {7, 12, 17}) {
         SCOPED_TRACE("in point " + std::to_string(start));
@@ -260,7 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
             "MPEG2ClosedGOPs",
             {.coding = MPEG2HD422, .frames = 30, .soundTracks = 2, .options = "-flags +ildct+ilme+cgop -g 15"}},
         UnindexedCase{"AVC", {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2}},
-        UnindexedCase{"AVCWithBPictures", {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2, .options = "-bf 2"}}),
+        UnindexedCase{"AVCWithBPictures", {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2, .options = "-bf 2"}},
+        UnindexedCase{"MPEG2OpenGOPsIndexedInPart", {.coding = MPEG2HD422, .frames = 30, .soundTracks = 2}, 12},
+        UnindexedCase{"AVCWithBPicturesIndexedInPart",
+                      {.coding = AVCLongGOP, .frames = 30, .soundTracks = 2, .options = "-bf 2"},
+                      12}),
     showUnindexedName);
 
 INSTANTIATE_TEST_SUITE_P(FfmpegClips, LongGOPCut,
