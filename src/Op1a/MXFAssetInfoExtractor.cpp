@@ -160,7 +160,7 @@ private:
         const bool isStalled = m_processingState.getState() == ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION;
         if (!isStalled || !isGrowing(status))
             return;
-        status->signalGrowingFinished();
+        status->giveUpOnGrowth();
         VANTREL_LOG_WARN(L"Set stop growing in MXFAssetInfoExtractor::DetectAndProcessStalledProcessingState, as the "
                          L"file has not grown for the wait."
                          << growthDetails(status));

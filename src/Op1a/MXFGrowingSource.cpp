@@ -17,8 +17,11 @@ using MXF::SDK::MXFIO::Partition;
 
 namespace {
 
-constexpr std::chrono::seconds silenceBeforeSearch{5};
-constexpr std::chrono::milliseconds searchPeriod{500};
+// A writer that pauses may have written its footer: a job that waits for the first pictures of a long GOP, or for
+// the end of the file, goes on as soon as the footer is seen. Each search reads only what was written since the last,
+// and a writer that writes each frame as it comes never pauses this long.
+constexpr std::chrono::milliseconds silenceBeforeSearch{200};
+constexpr std::chrono::milliseconds searchPeriod{100};
 constexpr std::uint64_t searchBufferSize = 64 << 10;
 /// How far a search reaches back into what the last one covered, so as to see a pack that straddles its end.
 constexpr std::uint64_t searchOverlap = 256;
@@ -130,6 +133,12 @@ void MXFGrowingSource::signalGrowingFinished()
 {
     source().signalGrowingFinished();
     finishGrowing();
+}
+
+void MXFGrowingSource::giveUpOnGrowth()
+{
+    m_givenUp = true;
+    signalGrowingFinished();
 }
 
 void MXFGrowingSource::finishGrowing() noexcept

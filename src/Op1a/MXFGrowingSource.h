@@ -3,6 +3,7 @@
 #include "DataIO/Bytes/GrowingFileDataSource.h"
 #include "Op1a/MXFGrowingSourceStatus.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     std::chrono::microseconds timeSinceLastSeenGrowing() const override { return source().timeSinceLastGrowing(); }
     bool isGrowingFinished() const override { return source().isGrowingFinished(); }
     void signalGrowingFinished() override;
+    void giveUpOnGrowth() override;
+    bool wasGivenUp() const override { return m_givenUp; }
     std::uint64_t availableFileSize() const override { return remaining() + absoluteOffset(); }
     void pauseWhileGrowing(std::chrono::milliseconds longest) const override;
 
@@ -58,6 +61,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_finished;
     bool m_isFinished = false;
+    std::atomic<bool> m_givenUp = false;
     mutable std::exception_ptr m_pendingError;
     std::unique_ptr<FooterSearch> m_footerSearch; ///< Only the searcher releases it, under the mutex.
 

@@ -15,6 +15,10 @@ public:
     virtual bool isGrowingFinished() const = 0;
     /// Takes the file as it is now for complete.
     virtual void signalGrowingFinished() = 0;
+    /// As `signalGrowingFinished`, for a file that has not grown for the job's wait.
+    virtual void giveUpOnGrowth() = 0;
+    /// Whether `giveUpOnGrowth` ended the growth.
+    virtual bool wasGivenUp() const = 0;
     virtual std::uint64_t availableFileSize() const = 0;
 
     /// The pause between two looks at a growing file; the end of the growth cuts it short.

@@ -193,6 +193,58 @@ TEST(StoppedJobs, ACancelWhileALongGOPTranscodeWaitsForItsFirstPictureEndsTheRea
     EXPECT_GE(std::stoi(probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0")), 1);
 }
 
+/// A recording of which a third has been written as the job starts; the writer keeps it open.
+struct RecordingEnd {
+    const char* name;
+    bool footerFollows; ///< The rest, footer and all, comes soon after; otherwise nothing more.
+};
+
+class RecordingThatEnds : public testing::TestWithParam<RecordingEnd> {};
+
+TEST_P(RecordingThatEnds, HoldsTheSetUpOfALongGOPTranscodeOnlyWhereItStallsAndThenSaysSo)
+{
+    // x264 gives the first picture, which the target is described from, once it has been given some forty more or its
+    // input has ended; the recording holds thirty. A footer ends it at once: the job completes and hears of no stall,
+    // though the recording pauses for longer than the hang interval before its writer closes it. Without one, the job
+    // waits for the hang interval, tells the host of the stall, and fails for the essence that the file promises.
+    const RecordingEnd& end = GetParam();
+    const TempDirectory folder;
+    const std::string whole = readFile(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .channels = 2}));
+    std::ofstream recording(folder.file("recording.mxf"), std::ios::binary);
+    recording.write(whole.data(), static_cast<std::streamsize>(whole.size() / 3)).flush();
+    std::jthread writer([&] {
+        if (!end.footerFollows)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        recording.write(whole.data() + whole.size() / 3, static_cast<std::streamsize>(whole.size() - whole.size() / 3))
+            .flush();
+    });
+    const std::string output = folder.file("out.mxf");
+    HostJob job(folder.file("recording.mxf"), output);
+    job.hangInterval = 4000;
+    job.target().videoTemplate(L"AVC-LongG G50 - 1080i/25");
+    job.target().audioTemplate(L"PCM");
+
+    const auto inputStalls = [&job] {
+        return std::ranges::count_if(job.states, [](int state) {
+            return state == ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION ||
+                   state == ProcessingState::STALLED_IN_READER_DURING_PRELOADING;
+        });
+    };
+    if (end.footerFollows) {
+        job.complete();
+        EXPECT_EQ(inputStalls(), 0);
+        EXPECT_EQ(probe(output, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "30");
+    } else {
+        EXPECT_THROW_MESSAGE(job.run(), Exceptions::NotEnoughData, L"ms when the job stopped waiting for it.");
+        EXPECT_EQ(inputStalls(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Footers, RecordingThatEnds,
+                         testing::Values(RecordingEnd{"WithItsFooter", true}, RecordingEnd{"WithoutOne", false}),
+                         [](const testing::TestParamInfo<RecordingEnd>& info) { return std::string(info.param.name); });
+
 TEST(StoppedJobs, ACancelAfterTheSourceHasStoppedWaitingForGrowthLeavesTheLossReported)
 {
     // Half a file, which never grows: once it has not grown for a hang interval, the source stops waiting and the

@@ -181,7 +181,6 @@ private:
     };
     std::optional<ReadFailure> m_readFailure; ///< Why the last element could not be read.
 
-    std::atomic<bool> m_gaveUpOnGrowth = false;
     std::atomic<bool> m_deliveredAllPromised = false;
     mutable std::mutex m_lossMutex;
     std::optional<std::wstring> m_essenceLoss;
@@ -472,7 +471,8 @@ void MXFSourceProcessor::Impl::noteEndOfReading()
                                                      << shortfall.value_or(m_lossDetector.readSoFar()) << L".");
     if (m_readFailure)
         loss += L" " + m_readFailure->reason;
-    if (const MXFGrowingSourceStatus* status = growingStatus(); status && m_gaveUpOnGrowth)
+    // The description may have given up on the file before the reading began.
+    if (const MXFGrowingSourceStatus* status = growingStatus(); status && status->wasGivenUp())
         loss += KIV_TEXT(L" The file had not grown for "
                          << std::chrono::floor<std::chrono::milliseconds>(status->timeSinceLastSeenGrowing()).count()
                          << L" ms when the job stopped waiting for it.");
@@ -505,8 +505,7 @@ void MXFSourceProcessor::Impl::giveUpOnGrowth()
     MXFGrowingSourceStatus* status = growingStatus();
     if (!isGrowing(status))
         return;
-    m_gaveUpOnGrowth = true;
-    status->signalGrowingFinished();
+    status->giveUpOnGrowth();
 }
 
 /// An element without data stands for the footer, after which nothing can come. Where the data ends, a file that grows
