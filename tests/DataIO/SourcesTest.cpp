@@ -108,6 +108,10 @@ TEST(GeneratedSources, GiveSilenceInTheCadenceAndEmptyDataUntilTheirBound)
     EXPECT_EQ(readAll(silence), (Units{Bytes(9612), Bytes(9612), Bytes(9606), Bytes(9612), Bytes(9606), Bytes(9612)}));
     silence.read();
     EXPECT_TRUE(silence.endOfStream());
+    // Counted in samples, as another sequence gives them to two units (1602 + 1601), the last unit holds what is left.
+    SilenceSoundElementUnitSource counted(*track, 3203);
+    EXPECT_EQ(readAll(counted), (Units{Bytes(9612), Bytes(9606)}));
+    EXPECT_TRUE(counted.endOfStream());
 
     BoundedProxyElementUnitSource data(std::make_shared<EmptyST436DataElementUnitSource>(), 2);
     EXPECT_EQ(readAll(data), Units(2, {0, 0}));

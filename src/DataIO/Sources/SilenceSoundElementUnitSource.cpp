@@ -5,6 +5,7 @@
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vantrel::DataIO {
@@ -29,9 +30,21 @@ SilenceSoundElementUnitSource::SilenceSoundElementUnitSource(const SoundTrackInf
     std::memset(m_silence.data(), 0, m_silence.size());
 }
 
+SilenceSoundElementUnitSource::SilenceSoundElementUnitSource(const SoundTrackInfo& soundTrackInfo,
+                                                             std::uint64_t samples)
+    : SilenceSoundElementUnitSource(soundTrackInfo)
+{
+    m_remaining = samples;
+}
+
 std::optional<ElementUnit> SilenceSoundElementUnitSource::read()
 {
-    ElementUnit unit(m_silence.subSlice(0, m_blockAlign * m_cadence.samples()));
+    if (m_remaining == 0)
+        return std::nullopt;
+    const std::uint64_t samples = std::min(m_cadence.samples(), m_remaining.value_or(m_cadence.samples()));
+    if (m_remaining)
+        *m_remaining -= samples;
+    ElementUnit unit(m_silence.subSlice(0, m_blockAlign * samples));
     m_cadence.advance();
     return unit;
 }

@@ -172,6 +172,10 @@ protected:
     /// without the part of its own that goes beyond the pictures'.
     virtual DataIO::ElementUnitSource_ptr alignedToPictures(const EssenceTrackInfo& track,
                                                             DataIO::ElementUnitSource_ptr source) const;
+    /// Silence for the first `units` edit units of the PCM sound's file, as many samples as the sequence in which the
+    /// file counts them gives those units (1602 and 1601 for two at 30000/1001).
+    static DataIO::ElementUnitSource_ptr silenceOfFirstUnits(const SoundTrackInfo& sound, const Rational32& editRate,
+                                                             std::uint64_t units);
     void addMuxAnalyzer(Mux& mux, const AnalyzerEntry& entry, bool pad);
 
     // The target

@@ -4,7 +4,6 @@
 #include "DataIO/Sources/BoundedProxyElementUnitSource.h"
 #include "DataIO/Sources/EmptyST436DataElementUnitSource.h"
 #include "DataIO/Sources/MultiElementUnitSource.h"
-#include "DataIO/Sources/SilenceSoundElementUnitSource.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Log.h"
@@ -85,10 +84,9 @@ Rational64 MXFTargetProcessorPredictive::preChargeAheadOfMaster(const EssenceTra
 
 // A track with more pre-charge than the pictures, such as the sound of a cut whose pictures are coded anew, loses
 // its lead instead: written as it comes, it would play ahead of them.
-DataIO::ElementUnitSource_ptr MXFTargetProcessorPredictive::withPreChargeFiller(const EssenceTrackInfo& track,
-                                                                                DataIO::ElementUnitSource_ptr source,
-                                                                                DataIO::ElementUnitSource_ptr filler,
-                                                                                std::uint64_t unitBytes) const
+DataIO::ElementUnitSource_ptr MXFTargetProcessorPredictive::withPreChargeFiller(
+    const EssenceTrackInfo& track, DataIO::ElementUnitSource_ptr source,
+    const std::function<DataIO::ElementUnitSource_ptr(std::uint64_t units)>& fillerOf, std::uint64_t unitBytes) const
 {
     if (const Rational64 lead = preChargeAheadOfMaster(track); lead > 0) {
         VANTREL_LOG_INFO(L"Leaving out " << lead << L" s of a track's pre-charge that the pictures do not have.");
@@ -105,7 +103,7 @@ DataIO::ElementUnitSource_ptr MXFTargetProcessorPredictive::withPreChargeFiller(
         return source;
     const std::int64_t units = Core::convertSecondsToUnits(difference, track.m_editRate);
     auto sequence = std::make_shared<DataIO::MultiElementUnitSource>();
-    sequence->push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(std::move(filler), units));
+    sequence->push_back(fillerOf(static_cast<std::uint64_t>(units)));
     sequence->push_back(std::move(source));
     return sequence;
 }
@@ -114,8 +112,10 @@ MXFTargetProcessor::EssenceAnalyzer_ptr
 MXFTargetProcessorPredictive::createAnalyzerForDataTrack(DataTrackInfo_const_ptr track,
                                                          DataIO::ElementUnitSource_ptr source)
 {
-    source =
-        withPreChargeFiller(*track, std::move(source), std::make_shared<DataIO::EmptyST436DataElementUnitSource>());
+    source = withPreChargeFiller(*track, std::move(source), [](std::uint64_t units) {
+        return std::make_shared<DataIO::BoundedProxyElementUnitSource>(
+            std::make_shared<DataIO::EmptyST436DataElementUnitSource>(), units);
+    });
     return MXFTargetProcessor::createAnalyzerForDataTrack(std::move(track), std::move(source));
 }
 
@@ -126,8 +126,10 @@ MXFTargetProcessorPredictive::createAnalyzerForSoundEssenceEncodingUncompressed(
     const std::uint64_t sampleBytes =
         track->m_waveData ? track->m_waveData->m_blockAlign
                           : std::uint64_t{track->m_channelsCount} * ((track->m_quantizationBits + 7) / 8);
-    source = withPreChargeFiller(*track, std::move(source),
-                                 std::make_shared<DataIO::SilenceSoundElementUnitSource>(*track), sampleBytes);
+    source = withPreChargeFiller(
+        *track, std::move(source),
+        [&track = *track](std::uint64_t units) { return silenceOfFirstUnits(track, track.m_editRate, units); },
+        sampleBytes);
     return MXFTargetProcessor::createAnalyzerForSoundEssenceEncodingUncompressed(std::move(track), std::move(source));
 }
 

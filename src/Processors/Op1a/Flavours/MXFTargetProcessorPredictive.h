@@ -3,6 +3,8 @@
 #include "Processors/Op1a/Flavours/PredictiveMetadataSerializationListener.h"
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
+#include <functional>
+
 namespace Vantrel::Processors::Op1a {
 
 /// The base of the long-GOP flavours. Their pictures are stored with a pre-charge, which the package lengths leave out
@@ -48,10 +50,11 @@ private:
     Rational64 preChargeAheadOfMaster(const EssenceTrackInfo& track) const;
     /// Units of `filler` first, if the track has less pre-charge than the pictures; the start of the track left out if
     /// it has more. `unitBytes` are those of a sample, or 0 to count edit units.
-    DataIO::ElementUnitSource_ptr withPreChargeFiller(const EssenceTrackInfo& track,
-                                                      DataIO::ElementUnitSource_ptr source,
-                                                      DataIO::ElementUnitSource_ptr filler,
-                                                      std::uint64_t unitBytes = 0) const;
+    /// `fillerOf` gives the filler of a count of edit units.
+    DataIO::ElementUnitSource_ptr
+    withPreChargeFiller(const EssenceTrackInfo& track, DataIO::ElementUnitSource_ptr source,
+                        const std::function<DataIO::ElementUnitSource_ptr(std::uint64_t units)>& fillerOf,
+                        std::uint64_t unitBytes = 0) const;
 
     MXF::SDK::Templates::SharedPtr<PredictiveMetadataSerializationListener> m_metadataSerializationListener;
 };

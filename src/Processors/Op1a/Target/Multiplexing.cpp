@@ -2,7 +2,6 @@
 #include "Processors/Op1a/MXFTargetProcessor.h"
 
 #include "Core/TimeUtils.h"
-#include "DataIO/Sources/BoundedProxyElementUnitSource.h"
 #include "DataIO/Sources/MultiElementUnitSource.h"
 #include "DataIO/Sources/SilenceSoundElementUnitSource.h"
 #include "Handlers/AssetInfoHandler.h"
@@ -16,6 +15,7 @@
 #include "Processors/Op1a/Flavours/PreChargeTrimmingSource.h"
 #include "Processors/Op1a/Target/SonyPackageMetadataSetProvider.h"
 #include "Utilities/Config.h"
+#include "platform/MXF/Essence/Sound/SampleCadence.h"
 #include "platform/MXF/Writing/Mux.h"
 #include "platform/MXF/Writing/Wrapper.h"
 
@@ -130,13 +130,24 @@ DataIO::ElementUnitSource_ptr MXFTargetProcessor::alignedToPictures(const Essenc
     if (missing <= 0)
         return source;
 
-    SoundTrackInfo silentTrack(*sound);
-    silentTrack.m_editRate = editRate;
     auto aligned = std::make_shared<DataIO::MultiElementUnitSource>();
-    aligned->push_back(std::make_shared<DataIO::BoundedProxyElementUnitSource>(
-        std::make_shared<DataIO::SilenceSoundElementUnitSource>(silentTrack), static_cast<std::uint64_t>(missing)));
+    aligned->push_back(silenceOfFirstUnits(*sound, editRate, static_cast<std::uint64_t>(missing)));
     aligned->push_back(std::move(source));
     return aligned;
+}
+
+DataIO::ElementUnitSource_ptr MXFTargetProcessor::silenceOfFirstUnits(const SoundTrackInfo& sound,
+                                                                      const Rational32& editRate, std::uint64_t units)
+{
+    // The writer puts the samples in the file's units by its own sequence, whatever units they come in: silence of a
+    // sample more or less than its first units hold would put all of the sound after it that much out of step with
+    // the pictures.
+    SoundTrackInfo silentTrack(sound);
+    silentTrack.m_editRate = editRate;
+    const auto samplingRate = static_cast<std::uint32_t>(sound.m_audioSamplingRate.numerator() /
+                                                         std::max(sound.m_audioSamplingRate.denominator(), 1));
+    const std::uint64_t samples = MXF::SDK::Essence::SampleCadence(samplingRate, editRate).samplesBefore(units);
+    return std::make_shared<DataIO::SilenceSoundElementUnitSource>(silentTrack, samples);
 }
 
 void MXFTargetProcessor::forceConstantSize(EssenceAnalyzer& analyzer, std::size_t trackIndex) const

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 // A long-GOP cut rewrapped to OP1a starts at the key picture before the cut and may go on past its end for as long as
 // its last pictures need; what a player plays must still be the cut: its sound on each track, and its length.
@@ -253,6 +254,57 @@ TEST_P(LongGOPCutWithoutIndex, StoresDeclaresAndPlaysWhatTheCutOfTheIndexedFileD
             << "the pictures of the cut, in order";
         EXPECT_EQ(playedSoundChannels(target), playedSoundChannels(expected));
     }
+}
+
+// At 30000/1001 a frame holds no whole number of samples, and a file counts them in the sequence 1602, 1601, 1602,
+// 1601, 1602 from its first edit unit (ST 299-1). Atoms of sound have no pre-charge: a cut of a clip's atoms is given
+// silence for the pictures' pre-charge, which must be the samples of those frames in that sequence, or all of the cut's
+// sound is out of step with its pictures.
+TEST(LongGOPCutOfAtomsAt30000Over1001, PlaysTheCutsSoundFromTheFirstSampleOfItsFrame)
+{
+    using namespace MXF::SDK::Metadata::Structural;
+    constexpr int frameSamples[] = {1602, 1601, 1602, 1601, 1602};
+    constexpr std::size_t sampleSize = 4;
+    const auto bytesBefore = [&](std::int64_t frames) {
+        std::size_t samples = 0;
+        for (std::int64_t frame = 0; frame < frames; ++frame)
+            samples += frameSamples[frame % 5];
+        return samples * sampleSize;
+    };
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .rate = "30000/1001"});
+    const std::string sound = soundChannels(source).at(0);
+    const TempDirectory folder;
+    const std::vector<std::string> atoms = opAtomClipOf(source, folder);
+    std::set<std::int64_t> origins;
+    for (const int start : {7, 11, 12, 13, 14, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string target = folder.file("cut" + std::to_string(start) + ".mxf");
+        HostJob job("", target);
+        Vantrel::FileBasedAsset& input = job.job.setupFileBasedInput();
+        input.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        input.metaFilePath(wide(folder.file("Clip01/Clip01.aaf")).c_str());
+        for (const std::string& atom : atoms)
+            input.pushBackMediaFilePath(wide(atom).c_str());
+        job.cut({start * 1001, 30000}, {cutLength * 1001, 30000});
+        job.complete();
+
+        const std::int64_t origin =
+            getAllEssenceTracks(MxfLayout(target).first<SourcePackage>()).at(0)->origin().value_or(0);
+        origins.insert(origin);
+        // The mono track gets a silent one beside it, as in the cuts above.
+        const std::vector<std::string> stored = soundChannels(target);
+        ASSERT_EQ(stored.size(), 2u);
+        const std::size_t silence = bytesBefore(origin);
+        // The last frame of the cut may end a sample apart from the source's (docs/limitations.md).
+        const std::size_t played = bytesBefore(start + cutLength - 1) - bytesBefore(start);
+        EXPECT_TRUE(stored[0].substr(0, silence) == std::string(silence, '\0')) << "pre-charge of " << origin;
+        EXPECT_TRUE(stored[0].substr(silence, played) == sound.substr(bytesBefore(start), played))
+            << "pre-charge of " << origin << ": the cut's sound lies at byte "
+            << static_cast<std::int64_t>(sound.find(stored[0].substr(silence + 4096, 64))) - 4096
+            << " of the source, not " << bytesBefore(start);
+    }
+    // Pre-charges of 2 and 4 frames hold a sample less than 2 and 4 frames at 1601.6 samples rounded up.
+    EXPECT_TRUE(origins.count(2) || origins.count(4) || origins.count(7)) << "no pre-charge that shows it";
 }
 
 using enum ClipCoding;
