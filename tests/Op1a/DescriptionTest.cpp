@@ -12,6 +12,7 @@
 #include "platform/MXF/Types/Factories.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/Fixture.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -408,6 +410,27 @@ TEST_F(Op1aDescription, CountsTheTimecodeOfSoundAloneAtItsBase)
         EXPECT_EQ(soundOf(input).m_editRate, 48000);
         EXPECT_EQ(input.description().m_startTimecode, expected)
             << input.description().m_startTimecode.toFrameCounter();
+    }
+}
+
+/// Sound alone that counts its samples, as ffmpeg's atom of sound without a tape, gives the file no frame rate of its
+/// own. The physical source that it is described with counts its timecode at the rate of the file's timecode track,
+/// whose frames its start timecode counts, and not at the default rate: a clip made of it was refused as inconsistent.
+TEST_F(Op1aDescription, CountsTheTimecodeOfSoundAloneAtTheRateOfItsTimecodeTrack)
+{
+    for (const auto& [rate, editRate, base] :
+         {std::tuple{"30000/1001", Rational32(30000, 1001), 30}, std::tuple{"60000/1001", Rational32(60000, 1001), 60},
+          std::tuple{"24000/1001", Rational32(24000, 1001), 24}}) {
+        SCOPED_TRACE(rate);
+        Op1aInput input(cachedFixture("sound-atom.mxf", "ffmpeg -v error -y -f lavfi -i aevalsrc=0:s=48000 -t 0.2 "
+                                                        "-c:a pcm_s16le -mxf_audio_edit_rate " +
+                                                            std::string(rate) + " -f mxf_opatom \"$OUT\""));
+        const AssetInfo& description = input.description();
+        EXPECT_EQ(soundOf(input).m_editRate, 48000);
+        EXPECT_EQ(description.m_startTimecode.frameRate(), base);
+        ASSERT_TRUE(description.m_sourceInfo.m_physicalSourceTimecodeTrack);
+        EXPECT_EQ(description.m_sourceInfo.m_physicalSourceTimecodeTrack->m_editRate, editRate);
+        EXPECT_EQ(AssetInfoHandler::computeEditRate(description), editRate);
     }
 }
 

@@ -247,6 +247,19 @@ UMID32 derivePhysicalSourceID(const Context& context)
     return derived;
 }
 
+/// Sound alone that counts samples gives the asset no frame rate of its own, and its rate is a default. The file's
+/// timecode track, where it counts the frames of the start timecode, gives the rate at which they are counted.
+Rational32 importTimecodeRate(const Context& context)
+{
+    bool isDefault = false;
+    const Rational32 rate = AssetInfoHandler::computeEditRate(context.assetInfo, &isDefault);
+    const TimelineTrack* timecodeTrack = isDefault ? getTimecodeTrack(context.materialPackage) : nullptr;
+    const std::optional<Rational32> trackRate = timecodeTrack ? timecodeTrack->editRate() : std::nullopt;
+    const bool countsItsFrames = trackRate && MXFIO::isUsableRate(*trackRate) &&
+                                 MXFIO::nearestUnits(1, *trackRate) == context.assetInfo.m_startTimecode.frameRate();
+    return countsItsFrames ? *trackRate : rate;
+}
+
 void describeFileAsImport(Context& context, const EssenceTrackInfo* preChargeTrack)
 {
     AssetInfo& assetInfo = context.assetInfo;
@@ -257,7 +270,7 @@ void describeFileAsImport(Context& context, const EssenceTrackInfo* preChargeTra
     }
 
     auto timecodeTrack = std::make_shared<PhysicalSourceTimecodeTrackInfo>();
-    timecodeTrack->m_editRate = AssetInfoHandler::computeEditRate(assetInfo);
+    timecodeTrack->m_editRate = importTimecodeRate(context);
     timecodeTrack->m_trackID = 1;
     timecodeTrack->m_physicalTrackNumber = 1;
     timecodeTrack->m_timecode = assetInfo.m_startTimecode;
