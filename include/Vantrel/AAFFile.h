@@ -95,5 +95,6 @@ protected:
     ~IAAFFile() = default;
 };
 
-/// A file object with a copy of the bytes and one reference, which belongs to the caller. Null if memory runs out.
+/// A file object with a copy of the bytes and one reference, which belongs to the caller. Null if memory runs out, or
+/// if `bytes` is null and `size` is above zero.
 VANTREL_API IAAFFile* createAAFFile(const void* bytes, std::size_t size) noexcept;

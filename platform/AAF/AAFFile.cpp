@@ -172,7 +172,10 @@ private:
 
 IAAFFile* createAAFFile(const void* bytes, std::size_t size) noexcept
 try {
-    return Jovix::Uzo::CPUzo<MemoryAAFFile>::cUzo::_create(static_cast<const std::uint8_t*>(bytes), bytes ? size : 0);
+    // A length without its bytes is the caller's mistake, which this function cannot throw for.
+    if (!bytes && size != 0)
+        return nullptr;
+    return Jovix::Uzo::CPUzo<MemoryAAFFile>::cUzo::_create(static_cast<const std::uint8_t*>(bytes), size);
 } catch (const std::exception&) {
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "tests/Support/LibraryTest.h"
 
 #include <Vantrel/AAFCreator.h>
+#include <Vantrel/AAFFile.h>
 #include <Vantrel/EditListDocuments.h>
 #include <Vantrel/Exceptions.h>
 #include <Vantrel/JobDefinition.h>
@@ -137,6 +138,13 @@ TEST_F(EditListDocuments, EveryDocumentGivenAsALengthWithoutItsBytesIsRefusedAsA
     };
     for (const auto& [call, refusal] : cases)
         EXPECT_THROW_WHOLE_MESSAGE(call(), Exceptions::InvalidValue, refusal);
+
+    // The file object throws nothing, so it refuses with null, as when memory runs out; it took the length as 0.
+    EXPECT_EQ(createAAFFile(nullptr, 5), nullptr);
+    IAAFFile* empty = createAAFFile(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetSize(), 0u);
+    empty->Release();
 }
 
 } // namespace
