@@ -6,6 +6,7 @@
 #include "Kiv/Utilities/System.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,6 +34,31 @@ int unnamedFileIn(const std::filesystem::path& folder)
     return named;
 }
 
+/// The folder that the standard library takes for temporary files, which its failure does not name.
+std::string namedTemporariesFolder()
+{
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+        if (const char* value = std::getenv(variable))
+            return value;
+    }
+    return "/tmp";
+}
+
+/// The system's folder for temporary files. Where the environment names one that is not there, the bytes of a
+/// master's edit would go to an empty path, the working folder, which no one chose and which may lie on another disk.
+std::filesystem::path temporariesFolder(int besideTarget)
+{
+    std::error_code failure;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(failure);
+    KIV_REQUIRE(!failure, IOError,
+                L"Failed to make a file for the bytes of the edit beside the target ("
+                    << System::errorMessage(besideTarget)
+                    << L"), and there is no folder for temporary files to make it in: '"
+                    << Kiv::Utilities::StringHelper::utf8ToWString(namedTemporariesFolder().c_str()) << L"' ("
+                    << System::errorMessage(failure.value()) << L").");
+    return folder;
+}
+
 } // namespace
 
 StagedEdit::StagedEdit(const std::wstring& targetPath)
@@ -42,13 +68,12 @@ StagedEdit::StagedEdit(const std::wstring& targetPath)
     if (folder.empty())
         folder = ".";
     m_descriptor = unnamedFileIn(folder);
+    if (m_descriptor >= 0)
+        return;
     const int besideTarget = errno;
-    int amongTemporaries = 0;
-    if (m_descriptor < 0) {
-        std::error_code ignored;
-        m_descriptor = unnamedFileIn(std::filesystem::temp_directory_path(ignored));
-        amongTemporaries = errno;
-    }
+
+    m_descriptor = unnamedFileIn(temporariesFolder(besideTarget));
+    const int amongTemporaries = errno;
     KIV_REQUIRE(m_descriptor >= 0, IOError,
                 L"Failed to make a file for the bytes of the edit beside the target ("
                     << System::errorMessage(besideTarget) << L") or among the temporary files ("

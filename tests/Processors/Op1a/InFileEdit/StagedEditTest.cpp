@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -148,6 +149,29 @@ TEST(StagedEdit, GivesTheSystemsReasonWhenItsBytesCannotBeReadBack)
     // Nothing was written over the target, so it is whole whether or not its bytes could be put back.
     EXPECT_EQ(outcome, Outcome::Undone);
     EXPECT_EQ(file.bytes, original);
+}
+
+TEST(StagedEdit, IsRefusedRatherThanKeptInTheWorkingFolderWhenThereIsNoFolderForTemporaryFiles)
+{
+    // Nothing can be made beside a target in a folder that is not there, and TMPDIR names another such folder: the
+    // bytes of a master's edit went to the process's working folder, which may lie on another disk.
+    const TempDirectory folder;
+    const std::string missing = folder.file("gone");
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", missing.c_str(), 1);
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+
+    EXPECT_THROW_MESSAGE(
+        StagedEdit(std::filesystem::path(missing + "/target.mxf").wstring()), Vantrel::Exceptions::IOError,
+        L"no folder for temporary files to make it in: '" + std::filesystem::path(missing).wstring() + L"' (");
+
+    std::filesystem::current_path(working);
+    if (previous)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace
