@@ -18,6 +18,7 @@
 #include "Op1a/MXFUtilities/FileMetadataUpdate.h"
 #include "Op1a/MXFUtilities/MetadataEditing.h"
 #include "Op1a/MXFUtilities/MetadataQueries.h"
+#include "Op1a/MXFUtilities/SystemItemPackages.h"
 #include "Op1a/Op1aReadingObjectsContainer.h"
 #include "PresetsAndOverrides/DocumentParser.h"
 #include "PresetsAndOverrides/Utilities.h"
@@ -162,6 +163,8 @@ private:
     void appendFileMetadataIfRequired(const MediaSessionInternal& jobSession);
     void appendIdentification(PartitionMetadata& metadata);
     bool updatePackageIDsIfRequired(PartitionMetadata& metadata, const MediaParameters& parameters);
+    std::vector<std::pair<std::uint64_t, UMID32>> systemItemsOfRenewedPackages();
+    void renameInSystemItems(const std::vector<std::pair<std::uint64_t, UMID32>>& places);
     void renewPackageID(PartitionMetadata& metadata, Structural::GenericPackage& package, const UMID32& uid,
                         const wchar_t* keptWarning);
     AssetInfo_ptr descriptionForMetadata();
@@ -182,6 +185,14 @@ private:
     AssetInfo_const_ptr m_chainInputAssetInfo;
     AssetInfo_ptr m_originalAssetInfo;
     AssetInfo_ptr m_assetInfo;
+
+    /// A file package that was given a new identity, with the container of its essence.
+    struct RenewedPackage {
+        Op1a::EssenceContainerIndexer* indexer;
+        UMID32 before;
+        UMID32 after;
+    };
+    std::vector<RenewedPackage> m_renewedPackages;
 };
 
 MXFInFileEditSession::MXFInFileEditSession(const InFileEditTargetAsset& asset) : m_asset(asset)
@@ -416,8 +427,35 @@ void MXFInFileEditSession::appendFileMetadataIfRequired(const MediaSessionIntern
                                                           requests.overrides, requests.presets);
     if (!changed && !packageIDsChanged)
         return;
+    const std::vector<std::pair<std::uint64_t, UMID32>> systemItems = systemItemsOfRenewedPackages();
     generation->writeGeneration();
     Op1a::MXFUtilities::updateMetadataInFile(m_container->getReader2(), metadata, *m_dataSink);
+    renameInSystemItems(systemItems);
+}
+
+std::vector<std::pair<std::uint64_t, UMID32>> MXFInFileEditSession::systemItemsOfRenewedPackages()
+{
+    // Read past the cache, whose pages would take the whole file in, once it has written back what it holds.
+    m_cache->finish();
+    std::vector<std::pair<std::uint64_t, UMID32>> places;
+    for (const RenewedPackage& package : m_renewedPackages) {
+        for (const std::uint64_t offset :
+             Op1a::MXFUtilities::systemItemsNaming(*package.indexer, *m_file, package.before))
+            places.emplace_back(offset, package.after);
+    }
+    return places;
+}
+
+void MXFInFileEditSession::renameInSystemItems(const std::vector<std::pair<std::uint64_t, UMID32>>& places)
+{
+    // The system items of RDD 9 name the file package in every content package. They are written past the cache too,
+    // after it has written back the metadata, so that none of its pages, which may hold system items, comes after
+    // them; each changes 32 bytes, where the cache would write back most of a page. The edit's flush follows.
+    m_cache->finish();
+    for (const auto& [offset, uid] : places) {
+        m_file->seek(offset);
+        m_file->write(uid.bytes().data(), uid.size());
+    }
 }
 
 void MXFInFileEditSession::validateMetadataUpdate() const
@@ -445,17 +483,24 @@ bool MXFInFileEditSession::updatePackageIDsIfRequired(PartitionMetadata& metadat
     const auto date = MXF::SDK::Types::Factories::TimeStamp::getCurrentDate();
     Op1a::MXFContainerHelper& helper = m_container->containerHelper();
     // All are found before any is renewed: the helper reads by the metadata that is changed here.
-    std::vector<Structural::GenericPackage*> renewed;
+    std::vector<std::pair<Structural::GenericPackage*, Op1a::EssenceContainerIndexer*>> renewed;
     for (const auto& [trackIndex, modified] : m_modifiedTracks) {
         const EssenceTrackInfo& track = *originalTargetAssetInfo()->m_tracks.at(trackIndex);
-        const auto& data = helper.essenceContainerIndexer(track.m_trackID)->essenceContainerData();
-        const std::optional<UMID32> linked = data.linkedPackageUID();
+        Op1a::EssenceContainerIndexer* indexer = helper.essenceContainerIndexer(track.m_trackID);
+        const std::optional<UMID32> linked = indexer->essenceContainerData().linkedPackageUID();
         Structural::GenericPackage* package = linked ? Op1a::MXFUtilities::getPackageByUID(metadata, *linked) : nullptr;
-        if (package && std::find(renewed.begin(), renewed.end(), package) == renewed.end())
-            renewed.push_back(package);
+        if (package && std::ranges::find(renewed, package, &decltype(renewed)::value_type::first) == renewed.end())
+            renewed.emplace_back(package, indexer);
     }
-    for (Structural::GenericPackage* package : renewed) {
-        Op1a::MXFUtilities::updatePackageID(metadata, *package, newPackageUID());
+    for (const auto& [package, indexer] : renewed) {
+        const UMID32 after = newPackageUID();
+        // A second try after a failure keeps the identity that the file's system items still hold.
+        const auto known = std::ranges::find(m_renewedPackages, indexer, &RenewedPackage::indexer);
+        if (known == m_renewedPackages.end())
+            m_renewedPackages.push_back({indexer, *package->packageUID(), after});
+        else
+            known->after = after;
+        Op1a::MXFUtilities::updatePackageID(metadata, *package, after);
         package->modifiedDate(date);
     }
 

@@ -77,4 +77,13 @@ private:
     std::unique_ptr<ProcessorHarness> m_harness;
 };
 
+/// A target that takes every container template, Sony's too, as the flavour for XDCAM does.
+struct PermissiveOp1aTarget final : Op1aTarget::Processor {
+    using MXFTargetProcessor::MXFTargetProcessor;
+    bool isConstraintTemplateAllowed(const Vantrel::PresetsAndOverrides::ContainerConstraintTemplate&) const override
+    {
+        return true;
+    }
+};
+
 } // namespace TestSupport

@@ -11,10 +11,6 @@ using Templates::Rational32;
 
 namespace {
 
-constexpr KLV::Key systemMetadataPackKey = "060e2b34.02050101.0d010301.04010100"_ul;
-/// Its last byte counts the items.
-constexpr KLV::Key packageMetadataSetKey = "060e2b34.02430101.0d010301.04010200"_ul;
-
 /// The bits of the system metadata bitmap (ST 326).
 enum Presence : std::uint8_t { Label = 0x40, UserDate = 0x10, PictureItem = 0x08, SoundItem = 0x04, DataItem = 0x02 };
 

@@ -1,8 +1,15 @@
 #pragma once
 
 #include "platform/MXF/Essence/EssenceAnalyzer.h"
+#include "platform/MXF/KLV/Keys.h"
 
 namespace MXF::SDK::GenericContainer {
+
+inline constexpr KLV::Key systemMetadataPackKey = "060e2b34.02050101.0d010301.04010100"_ul;
+/// Its last byte counts the items.
+inline constexpr KLV::Key packageMetadataSetKey = "060e2b34.02430101.0d010301.04010200"_ul;
+/// The tag of a package metadata item that holds a UMID (ST 331), whose length takes two bytes as every item's does.
+inline constexpr std::uint8_t umidItemTag = 0x83;
 
 /// Gives each content package its timecode.
 class TimeCodeProvider {

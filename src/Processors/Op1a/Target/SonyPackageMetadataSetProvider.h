@@ -14,8 +14,8 @@ public:
 
     void setSourcePackageUID(const MXF::SDK::Types::UMID32& uid)
     {
-        constexpr std::uint8_t umidTag = 0x83;
-        constexpr std::uint8_t tagAndLength[] = {umidTag, 0, MXF::SDK::Types::UMID32::size()};
+        using MXF::SDK::GenericContainer::umidItemTag;
+        constexpr std::uint8_t tagAndLength[] = {umidItemTag, 0, MXF::SDK::Types::UMID32::size()};
         m_item = MXF::SDK::DataIO::Slice::allocate(sizeof tagAndLength + uid.size());
         std::ranges::copy(uid.bytes(), std::ranges::copy(tagAndLength, m_item.begin()).out);
     }

@@ -102,6 +102,12 @@ Identity identityOf(const std::string& path)
             metadata.sets<Preface>().at(0)->identificationsCount()};
 }
 
+/// The value of a system item's package metadata set that names a package, as ST 385 and RDD 9 have it.
+std::string packageMetadataNaming(const UMID32& uid)
+{
+    return std::string{'\x83', 0, 32}.append(uid.bytes().begin(), uid.bytes().end());
+}
+
 /// The message of the library's failure, or nothing.
 std::wstring failureOf(const std::function<void()>& work)
 {
@@ -202,19 +208,29 @@ TEST(InFileEdit, OverwritesOneStretchOfPicturesAndSoundAndRenewsTheFilesIdentity
     EXPECT_NE(renewed.material, old.material);
     EXPECT_NE(renewed.file, old.file);
     EXPECT_EQ(renewed.identifications, old.identifications + 1);
+    // The system item of each content package names the file package, as the header does.
+    EXPECT_EQ(MxfLayout(original).valuesAt(1), std::vector(50, packageMetadataNaming(old.file)));
+    EXPECT_EQ(edited.valuesAt(1), std::vector(50, packageMetadataNaming(renewed.file)));
     expectPlayableMxf(target);
 
-    // Outside the elements of the edit only the header's status and metadata, and the footer, have changed.
+    // Outside the elements of the edit only the header's status and metadata, the footer, and the identity that the
+    // system items name have changed.
     const std::string bytes = readFile(original);
     const std::string edits = readFile(target);
     const MxfLayout layout(original);
     const MXF::SDK::Packs::PartitionPack& header = layout.partitions.front().pack;
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> allowed = {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> allowed = {
         {14, 15},
         {header.serializedSize(), header.serializedSize() + header.headerByteCount},
         {bytes.find(layout.valuesAt(0).at(10)) - 20, bytes.find(layout.valuesAt(0).at(20)) - 20},
         {layout.partitions.back().pack.thisPartition, edits.size()},
     };
+    const std::string oldName(old.file.bytes().begin(), old.file.bytes().end());
+    const std::string newName(renewed.file.bytes().begin(), renewed.file.bytes().end());
+    for (std::size_t at = bytes.find(oldName); at != bytes.npos; at = bytes.find(oldName, at + 1)) {
+        if (edits.compare(at, newName.size(), newName) == 0)
+            allowed.emplace_back(at, at + newName.size());
+    }
     for (std::size_t offset = 0; offset < bytes.size(); ++offset) {
         if (bytes[offset] != edits[offset]) {
             EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
@@ -726,6 +742,26 @@ TEST(InFileEdit, OverwritesAncillaryData)
     std::fill_n(expected.begin() + 5, 3, source.units[1].at(0));
     EXPECT_EQ(after.valuesAt(place), expected);
     EXPECT_EQ(elementPlaces(after), elementPlaces(before));
+}
+
+TEST(InFileEdit, GivesTheSystemItemsTheNewIdentityOfTheFilePackage)
+{
+    // RDD 9's system items name the file package, whose identity the edit renews: they named one that the header no
+    // longer held. Its pictures are all intra-coded, so that an edit may overwrite them.
+    const Clip clip{.coding = ClipCoding::MPEG2HD422, .frames = 6, .options = "-aspect 16:9 -g 1 -bf 0"};
+    Op1aTarget written(clip);
+    written.constrain(PresetsAndOverrides::ContainerTemplate::SMPTE_RDD9);
+    const std::string original = written.write<PermissiveOp1aTarget>();
+    const TempDirectory folder;
+    const std::string target = copyOf(original, folder);
+    ASSERT_EQ(MxfLayout(original).valuesAt(1), std::vector(6, packageMetadataNaming(identityOf(original).file)));
+
+    EXPECT_EQ(InFileEdit(op1aClip(clip), target).run(), L"");
+
+    const UMID32 renewed = identityOf(target).file;
+    EXPECT_NE(renewed, identityOf(original).file);
+    EXPECT_EQ(MxfLayout(target).valuesAt(1), std::vector(6, packageMetadataNaming(renewed)));
+    expectPlayableMxf(target);
 }
 
 } // namespace

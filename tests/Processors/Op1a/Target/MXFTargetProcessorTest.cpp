@@ -483,12 +483,6 @@ TEST(MXFTargetProcessor, IMFSoundIsOneLabelledClip)
     EXPECT_EQ(layout.first<SoundfieldGroupLabelSubDescriptor>().mcaTitle(), L"Title");
 }
 
-/// Takes the templates of Sony's files, as the flavour for XDCAM does.
-struct Permissive final : Op1aTarget::Processor {
-    using MXFTargetProcessor::MXFTargetProcessor;
-    bool isConstraintTemplateAllowed(const ContainerConstraintTemplate&) const override { return true; }
-};
-
 TEST(MXFTargetProcessor, RDD9SystemItemsNameTheFilePackage)
 {
     const Clip clip{.coding = ClipCoding::MPEG2HD422, .frames = 5, .options = "-aspect 16:9"};
@@ -498,10 +492,11 @@ TEST(MXFTargetProcessor, RDD9SystemItemsNameTheFilePackage)
         target.constrain(containerTemplate).constrainFilePackageUID(givenUID);
         (*target.info->m_materialID)[13] = 0xAB;
         if (containerTemplate == SONY_XDCAM) {
-            EXPECT_THROW_MESSAGE(target.write<Permissive>(), Exceptions::InvalidLabel, L"RDD9 file, but received 0xab");
+            EXPECT_THROW_MESSAGE(target.write<PermissiveOp1aTarget>(), Exceptions::InvalidLabel,
+                                 L"RDD9 file, but received 0xab");
             target.info->m_materialID.reset();
         }
-        const std::string path = target.write<Permissive>();
+        const std::string path = target.write<PermissiveOp1aTarget>();
 
         EXPECT_EQ(probe(path, "stream_tags=file_package_umid"),
                   "0x060A2B340101010501010D2013000000000102030405060708090A0B0C0D0E0F\n");

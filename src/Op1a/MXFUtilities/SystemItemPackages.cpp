@@ -1,0 +1,87 @@
+#include "Op1a/MXFUtilities/SystemItemPackages.h"
+
+#include "Op1a/EssenceContainerIndexer.h"
+#include "platform/MXF/DataIO/ByteReader.h"
+#include "platform/MXF/KLV/Reader.h"
+#include "platform/MXF/Types/Exceptions.h"
+#include "platform/MXF/Writing/SystemItemGenerator.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace Vantrel::Op1a::MXFUtilities {
+
+namespace {
+
+namespace KLV = MXF::SDK::KLV;
+using MXF::SDK::GenericContainer::packageMetadataSetKey;
+using MXF::SDK::GenericContainer::systemMetadataPackKey;
+using MXF::SDK::GenericContainer::umidItemTag;
+using MXF::SDK::Types::UMID32;
+
+/// Far more than the few items of a package metadata set, which is read whole.
+constexpr std::uint64_t largestPackageMetadataSet = 65536;
+
+/// Where the value of the set's UMID item equal to `uid` lies within the set.
+std::optional<std::uint64_t> umidItemIn(std::span<const std::uint8_t> set, const UMID32& uid)
+{
+    MXF::SDK::DataIO::ByteReader items(set);
+    constexpr std::size_t tagAndLength = 3;
+    while (items.remaining() >= tagAndLength) {
+        const std::uint8_t tag = items.u8();
+        const std::uint16_t length = items.u16();
+        if (length > items.remaining())
+            return std::nullopt;
+        const std::size_t at = items.position();
+        const std::span<const std::uint8_t> value = items.bytes(length);
+        if (tag == umidItemTag && std::ranges::equal(value, uid.bytes()))
+            return at;
+    }
+    return std::nullopt;
+}
+
+/// The file offset of the UID in the system item at `offset`, if it names `uid`.
+std::optional<std::uint64_t> placeNaming(KLV::Reader& reader, std::uint64_t offset, const UMID32& uid)
+{
+    reader.seek(offset);
+    const std::optional<KLV::Packet> pack = reader.nextKLV();
+    if (!pack || !MXF::SDK::Types::equalIgnoringVersion(pack->key(), systemMetadataPackKey))
+        return std::nullopt;
+    const std::optional<KLV::Packet> set = reader.nextKLV();
+    if (!set || !MXF::SDK::Types::equalIgnoringVersion(set->key(), packageMetadataSetKey, KLV::keySize - 1) ||
+        set->length() > largestPackageMetadataSet)
+        return std::nullopt;
+    std::vector<std::uint8_t> items(set->length());
+    set->value().readValue(items.data());
+    const std::optional<std::uint64_t> at = umidItemIn(items, uid);
+    return at ? std::optional(set->valueAbsoluteOffset() + *at) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::uint64_t> systemItemsNaming(EssenceContainerIndexer& indexer,
+                                             MXF::SDK::DataIO::RandomAccessDataSource& file, const UMID32& uid)
+{
+    // A content package begins with its system item, the first element that the index gives of an edit unit.
+    constexpr std::uint32_t firstElement = 0;
+    std::vector<std::uint64_t> places;
+    KLV::Reader reader(file);
+    std::uint64_t bodyOffset = 0;
+    std::uint64_t fileOffset = 0;
+    for (std::uint64_t editUnit = 0; indexer.editUnitOffset(editUnit, firstElement, bodyOffset) &&
+                                     indexer.fileAbsoluteOffset(bodyOffset, fileOffset);
+         ++editUnit) {
+        try {
+            if (const std::optional<std::uint64_t> place = placeNaming(reader, fileOffset, uid))
+                places.push_back(*place);
+        } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
+        } catch (const MXF::SDK::Exceptions::InvalidLength&) {
+        } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+            // Damaged or cut short: such a system item names nothing.
+        }
+    }
+    return places;
+}
+
+} // namespace Vantrel::Op1a::MXFUtilities
