@@ -16,6 +16,7 @@
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfLayout.h"
 #include "tests/Support/Op1aInput.h"
 #include "tests/Support/SoundChecks.h"
 #include "tests/Support/TempDirectory.h"
@@ -677,18 +678,20 @@ TEST_F(Op1aDescription, IdentifiesChannelsByTheirLabels)
 
 TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
 {
-    // The first item with this tag and length in the file, which is that of the header metadata.
-    const auto patched = [](std::string bytes, const std::string& item, std::size_t at, const std::string& value) {
-        const std::size_t offset = bytes.find(item);
-        EXPECT_NE(offset, std::string::npos);
-        bytes.replace(offset + at, value.size(), value);
+    // The first item of the tag in the file, which is that of the header metadata; `at` counts from its tag.
+    const auto patched = [](std::string bytes, std::uint16_t tag, std::size_t at, const std::string& value) {
+        const std::vector<std::uint64_t> items = localItemOffsets(bytes, tag);
+        EXPECT_FALSE(items.empty());
+        if (!items.empty())
+            bytes.replace(items.front() + at, value.size(), value);
         return bytes;
     };
-    const std::string rate48k = std::string("\x3d\x03\x00\x08\x00\x00\xbb\x80\x00\x00\x00\x01", 12);
-    const std::string sequence = std::string("\x48\x03\x00\x10", 4);
-    const std::string storedWidth = std::string("\x32\x03\x00\x04", 4);
-    const std::string displayHeight = std::string("\x32\x08\x00\x04", 4);
-    const std::string sampledYOffset = std::string("\x32\x07\x00\x04", 4);
+    // Of 48 kHz, and of 4 bytes and 16 bytes.
+    constexpr std::uint16_t rate48k = 0x3d03;
+    constexpr std::uint16_t sequence = 0x4803;
+    constexpr std::uint16_t storedWidth = 0x3203;
+    constexpr std::uint16_t displayHeight = 0x3208;
+    constexpr std::uint16_t sampledYOffset = 0x3207;
     const std::string dv = readFile(op1aClip({.coding = DV25, .frames = 3}));
     const struct {
         const char* name;
@@ -723,15 +726,16 @@ TEST_F(Op1aDescription, RefusesValuesAndReferencesThatNoFileCanHave)
 /// contradicting BlockAlign and QuantizationBits the writer meant, and whether the sampling rate is the elements'.
 TEST_F(Op1aDescription, TakesTheSampleSizeThatTheSoundElementsHold)
 {
-    const std::string bits = "\x3d\x01\x00\x04"s;
-    const std::string blockAlign = "\x3d\x0a\x00\x02"s;
-    const std::string samplingRate = "\x3d\x03\x00\x08"s;
-    // Every copy of the descriptor, in the header and the footer alike.
-    const auto patched = [](std::string bytes, const std::string& item, const std::string& value) {
-        std::size_t count = 0;
-        for (std::size_t at = bytes.find(item); at != std::string::npos; at = bytes.find(item, at + 1), ++count)
-            bytes.replace(at + item.size(), value.size(), value);
-        EXPECT_GT(count, 0u);
+    constexpr std::uint16_t bits = 0x3d01;
+    constexpr std::uint16_t blockAlign = 0x3d0a;
+    constexpr std::uint16_t samplingRate = 0x3d03;
+    // Every copy of the descriptor, in the header and the footer alike; the value follows the tag and its length.
+    const auto patched = [](std::string bytes, std::uint16_t tag, const std::string& value) {
+        constexpr std::size_t tagAndLength = 4;
+        const std::vector<std::uint64_t> items = localItemOffsets(bytes, tag);
+        EXPECT_FALSE(items.empty());
+        for (const std::uint64_t at : items)
+            bytes.replace(at + tagAndLength, value.size(), value);
         return bytes;
     };
     const struct {

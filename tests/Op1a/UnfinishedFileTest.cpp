@@ -1,6 +1,7 @@
 #include "Op1a/MXFAssetInfoExtractor.h"
 #include "Op1a/MXFGrowingSourceStatus.h"
 #include "Op1a/PartitionOffsetSharingSingleton.h"
+#include "platform/MXF/DataIO/ByteReader.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/Reader2.h"
 #include "platform/MXF/Types/Exceptions.h"
@@ -9,6 +10,7 @@
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/MediaFixtures.h"
+#include "tests/Support/MxfLayout.h"
 #include "tests/Support/Op1aInput.h"
 #include "tests/Support/PerformanceLogs.h"
 #include "tests/Support/TempDirectory.h"
@@ -40,6 +42,8 @@ using Elements = Op1aInput::Elements;
 
 constexpr auto waiting = ProcessingState::WAITING_IN_ASSET_INFO_EXTRACTION;
 constexpr auto stalled = ProcessingState::STALLED_IN_ASSET_INFO_EXTRACTION;
+/// In a content package of ffmpeg's, after the two packets of the system item; the sound follows.
+constexpr std::size_t picturePlace = 2;
 constexpr wchar_t unexpectedEnd[] = L"' ends early: ";
 
 class StateRecorder final : public IEventNotifier {
@@ -103,7 +107,10 @@ protected:
 TEST_F(UnfinishedFile, AFinishedOneNeverCountsAsGrowingNorHasItsLengthWatched)
 {
     const std::string bytes = readFile(op1aClip({}));
-    const std::size_t randomIndexPack = bytes.rfind("\x0d\x01\x02\x01\x01\x11\x01") - 8;
+    // The last four bytes of the file count those of its random index pack (ST 377-1).
+    const std::size_t randomIndexPack =
+        bytes.size() -
+        MXF::SDK::DataIO::ByteReader({reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size() - 4, 4}).u32();
     for (const std::size_t size : {bytes.size(), randomIndexPack}) {
         start(bytes, size);
         const std::size_t threadsBefore = threadCount();
@@ -317,8 +324,11 @@ TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
     const std::string whole = op1aClip({.frames = 30});
     const Elements pictures = streamPackets(whole, 0);
     const std::string bytes = readFile(whole);
-    const std::size_t picture20 = bytes.find(pictures[20]);
-    const std::size_t packageStart = bytes.rfind("\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x03\x01", picture20);
+    const MxfLayout layout(whole);
+    const MxfLayout::Element& picture = *layout.elementsAt(picturePlace).at(20);
+    ASSERT_EQ(picture.value, pictures[20]);
+    const std::size_t picture20 = picture.valueOffset;
+    const std::size_t packageStart = layout.elementsAt(0).at(20)->keyOffset;
     for (const std::size_t size : {packageStart, picture20 - 7, picture20 + pictures[20].size() - 1}) {
         start(bytes, size);
         Op1aInput input(path);
@@ -335,10 +345,13 @@ TEST_F(UnfinishedFile, OneCutShortGivesItsWholeFramesAndOneWarning)
 TEST_F(UnfinishedFile, AnElementWithADamagedKeyIsNotLostSilently)
 {
     const std::string whole = op1aClip({.frames = 30});
+    const MxfLayout layout(whole);
     for (const int stream : {0, 1}) {
         std::string bytes = readFile(whole);
-        constexpr std::size_t itemTypeBeforeValue = 8;
-        bytes[bytes.find(streamPackets(whole, stream)[20]) - itemTypeBeforeValue] = 0x42;
+        const MxfLayout::Element& element = *layout.elementsAt(picturePlace + stream).at(20);
+        ASSERT_EQ(element.value, streamPackets(whole, stream)[20]);
+        constexpr std::size_t itemType = 12;
+        bytes[element.keyOffset + itemType] = 0x42;
         start(bytes);
         // The edit unit that lacks the element is passed over whole, for the next one would take its place: every
         // track loses it alone.

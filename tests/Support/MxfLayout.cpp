@@ -1,6 +1,8 @@
 #include "tests/Support/MxfLayout.h"
 
+#include "platform/MXF/DataIO/ByteReader.h"
 #include "platform/MXF/DataIO/MemoryDataSource.h"
+#include "platform/MXF/KLV/LocalSet.h"
 #include "platform/MXF/KLV/Reader.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Packs/RandomIndexPack.h"
@@ -100,9 +102,9 @@ MxfLayout::MxfLayout(const std::string& path)
             const bool isSystemSet = key[4] == 0x02 && key[5] != 0x05;
             EXPECT_TRUE(isSystemSet || (offset - partition.pack.thisPartition) % partition.pack.kagSize == 0) << offset;
 
-            const Element& element =
-                partition.elements.emplace_back(Element{key, streamSize + offset - parts.essence,
-                                                        file.substr(packet->valueAbsoluteOffset(), packet->length())});
+            const Element& element = partition.elements.emplace_back(Element{
+                key, streamSize + offset - parts.essence, file.substr(packet->valueAbsoluteOffset(), packet->length()),
+                offset, packet->valueAbsoluteOffset()});
             if (m_packages.empty() || key == m_packages.front().front().key)
                 m_packages.emplace_back();
             m_packages.back().push_back(element);
@@ -191,6 +193,35 @@ std::vector<std::string> MxfLayout::valuesAt(std::size_t place) const
     for (const std::vector<Element>& package : m_packages)
         values.push_back(package.at(place).value);
     return values;
+}
+
+std::vector<const MxfLayout::Element*> MxfLayout::elementsAt(std::size_t place) const
+{
+    std::vector<const Element*> elements;
+    for (const std::vector<Element>& package : m_packages)
+        elements.push_back(&package.at(place));
+    return elements;
+}
+
+std::vector<std::uint64_t> localItemOffsets(const std::string& file, std::uint16_t tag)
+{
+    std::vector<std::uint64_t> offsets;
+    DataIO::Memory::MemoryDataSource source(bytesAt(file, 0, file.size()));
+    KLV::Reader reader(source);
+    while (const std::optional<KLV::Packet> packet = reader.nextKLV()) {
+        if (KLV::isLocalSet(packet->key())) {
+            DataIO::ByteReader items(bytesAt(file, packet->valueAbsoluteOffset(), packet->length()));
+            while (!items.atEnd()) {
+                const std::size_t start = items.position();
+                const std::uint16_t itemTag = items.u16();
+                items.skip(KLV::readItemLength(items, packet->key()));
+                if (itemTag == tag)
+                    offsets.push_back(packet->valueAbsoluteOffset() + start);
+            }
+        }
+        reader.seek(packet->endAbsoluteOffset());
+    }
+    return offsets;
 }
 
 std::vector<std::string> playedSoundChannels(const std::string& path)

@@ -19,6 +19,8 @@ public:
         MXF::SDK::KLV::Key key;
         std::uint64_t streamOffset;
         std::string value;
+        std::uint64_t keyOffset;   ///< In the file.
+        std::uint64_t valueOffset; ///< In the file.
     };
 
     struct Partition {
@@ -45,6 +47,8 @@ public:
     std::vector<MXF::SDK::IndexTables::IndexEntry> indexEntries() const;
     /// Of every content package, the value of the packet at a place in it.
     std::vector<std::string> valuesAt(std::size_t place) const;
+    /// Of every content package, the packet at a place in it, where a test that damages or cuts the file finds it.
+    std::vector<const Element*> elementsAt(std::size_t place) const;
 
     std::vector<Partition> partitions;
     bool hasRIP = false;
@@ -55,6 +59,10 @@ private:
 
     std::vector<std::vector<Element>> m_packages;
 };
+
+/// Where each item of a local tag starts, in every local set of a file's packets, so that a test may change one: those
+/// of the metadata in each partition that repeats it, and none in the essence.
+std::vector<std::uint64_t> localItemOffsets(const std::string& file, std::uint16_t tag);
 
 /// Of each sound track of the file package, one mono channel at 48 kHz, the 32-bit samples that ffmpeg decodes from
 /// the track's origin to its end: what a player plays. ffmpeg itself ignores origins.

@@ -222,7 +222,7 @@ TEST(InFileEdit, OverwritesOneStretchOfPicturesAndSoundAndRenewsTheFilesIdentity
     std::vector<std::pair<std::uint64_t, std::uint64_t>> allowed = {
         {14, 15},
         {header.serializedSize(), header.serializedSize() + header.headerByteCount},
-        {bytes.find(layout.valuesAt(0).at(10)) - 20, bytes.find(layout.valuesAt(0).at(20)) - 20},
+        {layout.elementsAt(0).at(10)->keyOffset, layout.elementsAt(0).at(20)->keyOffset},
         {layout.partitions.back().pack.thisPartition, edits.size()},
     };
     const std::string oldName(old.file.bytes().begin(), old.file.bytes().end());
