@@ -1,5 +1,6 @@
 #include "platform/MXF/Reading/PictureHeaderIndex.h"
 
+#include "platform/MXF/DataIO/BitReader.h"
 #include "platform/MXF/DataIO/BufferSliceSource.h"
 #include "platform/MXF/Essence/AVC/AVCEssenceAnalyzer.h"
 #include "platform/MXF/Essence/Picture/MPEG2VideoEssenceAnalyzer.h"
@@ -9,6 +10,7 @@
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace MXF::SDK::MXFIO {
@@ -30,6 +32,44 @@ std::shared_ptr<GenericContainer::EssenceAnalyzer> analyzerOf(ContainerTrack::He
     // Other makers' pictures need only tell their order here.
     analyzer->validate(false);
     return analyzer;
+}
+
+/// Enough of an element of MPEG-2 for the analyser to tell its picture's type and GOP: up to its first slice where it
+/// holds a frame picture, which is all the picture headers it has. Where it holds a field picture, the second field's
+/// header follows the first one's slices, and the whole element is given. Beyond the element's first bytes are slices,
+/// which the analyser only passes over.
+DataIO::Slice mpeg2HeadersOf(const KLV::Value& value)
+{
+    namespace MPEG2 = GenericContainer::MPEG::MPEG2Video;
+    // More than a sequence header with both quantiser matrices, its extensions, user data and a GOP header take.
+    constexpr std::uint64_t headerBytes = 4096;
+    constexpr std::size_t startCodeAndNext = 5;
+    constexpr std::size_t codingExtensionBytes = 8;
+    if (value.totalLength() <= headerBytes)
+        return value.readSlice();
+    DataIO::Slice headers = DataIO::Slice::allocate(headerBytes);
+    value.readPart(0, headers.data(), headerBytes);
+    const std::span<const std::uint8_t> bytes = headers.bytes();
+    bool isFramePicture = false;
+    for (std::size_t at = 0; at + startCodeAndNext + codingExtensionBytes <= bytes.size(); ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
+            continue;
+        const std::uint8_t code = bytes[at + 3];
+        if (code == MPEG2::ExtensionStartCode) {
+            DataIO::MemoryBitReader reader(bytes.subspan(at + 4, codingExtensionBytes));
+            if (reader.readBits(4) == MPEG2::PictureCodingExtension) {
+                MPEG2::PictureHeader picture;
+                picture.readCodingExtension(reader);
+                isFramePicture = picture.structure == MPEG2::PictureHeader::Frame;
+            }
+        } else if (code > MPEG2::PictureStartCode && code <= MPEG2::LastSliceStartCode) {
+            if (!isFramePicture)
+                break;
+            headers.truncate(at + startCodeAndNext);
+            return headers;
+        }
+    }
+    return value.readSlice();
 }
 
 } // namespace
@@ -100,7 +140,9 @@ bool PictureHeaderIndex::feedPicture()
             m_pictures->close();
             return true;
         }
-        m_pictures->writeUnit(DataIO::Chain(element->packet.value().readSlice()));
+        const KLV::Value& value = element->packet.value();
+        const bool isMPEG2 = m_track.headerCoding == ContainerTrack::HeaderCoding::MPEG2Video;
+        m_pictures->writeUnit(DataIO::Chain(isMPEG2 ? mpeg2HeadersOf(value) : value.readSlice()));
         ++m_fed;
         return true;
     }
