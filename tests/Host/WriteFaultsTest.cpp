@@ -1,15 +1,22 @@
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/TempDirectory.h"
 
+#include <Vantrel/ChainManager.h>
 #include <Vantrel/Features.h>
+#include <Vantrel/IEventNotifier.h>
+#include <Vantrel/IOFactory.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <typeinfo>
@@ -241,6 +248,76 @@ TEST_F(ReservedSpace, ADiskWithoutRoomForTheHeadersReserveFailsTheJobBeforeItsEs
     // No more than the header's start: not one picture, which takes some 450 kB.
     EXPECT_LT(writtenWhenFull, 64u << 10);
     EXPECT_EQ(entriesBelow(folders.out.path()), std::vector<std::string>{});
+}
+
+/// Lowers the process's limit of file size, as `ulimit -f` does, for as long as it lives, and ignores the signal that
+/// a write past it would raise, as a host under such a limit must.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit lowered{bytes, m_limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int);
+};
+
+/// Keeps the media files of every location that the job announces.
+class LocationListener final : public IEventNotifier {
+public:
+    void onProgress(const IProgress&, Core::Int64) override {}
+    void onWarning(const IWarning&) override {}
+    void onStateUpdate(const ProcessingState&) override {}
+    void onMediaAssetLocationChanged(const FileBasedAsset& asset) override
+    {
+        for (std::size_t file = 0; file < asset.mediaFilePathsCount(); ++file)
+            announced.push_back(narrow(asset.mediaFilePath(file)));
+    }
+
+    std::vector<std::string> announced;
+};
+
+using FailedClip = LibraryTest;
+
+TEST_F(FailedClip, TellsTheHostOfNoFinishedClipThatTheFailedJobRemoves)
+{
+    // A picture atom larger than the limit fails as it is written, while the AAF of the clip still fits: the target
+    // finishes the clip on its way out and the failed job then removes it, so the host must not hear of it at its
+    // final place.
+    const std::string source = op1aClip({.coding = ClipCoding::DV25, .frames = 12, .channels = 2});
+    const TempDirectory folder;
+    const std::string clip = folder.file("Clip01");
+    LocationListener listener;
+    {
+        JobDefinition job;
+        FileBasedAsset& input = job.setupFileBasedInput();
+        input.assetKind(AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+        input.pushBackMediaFilePath(wide(source).c_str());
+        FileBasedAsset& target = job.setupFileBasedTarget(testProduct());
+        target.assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        target.metaFilePath(wide(clip).c_str());
+        target.pushBackMediaFilePath(wide(clip).c_str());
+        IOFactory& factory = IOFactory::getInstance();
+        const MediaSession_ptr session = factory.createMediaSession(job);
+        const ChainManager_ptr manager = factory.createChainManager(*session, L"limited");
+        manager->setEventNotifier(&listener, 60'000, 10);
+        const FileSizeLimit limit(1 << 20);
+        EXPECT_THROW_MESSAGE(manager->run(), Exceptions::IOError, L"File too large");
+    }
+    EXPECT_EQ(entriesBelow(folder.path()), std::vector<std::string>{});
+    for (const std::string& file : listener.announced)
+        EXPECT_EQ(std::filesystem::path(file).parent_path().filename(), "Creating") << "announced " << file;
 }
 
 } // namespace

@@ -261,7 +261,9 @@ void MoravelOpAtomTargetProcessor::Impl::close(bool onFailure)
         keepFinishedFiles();
     if (m_aafWrittenEvent.hasObservers())
         m_aafWrittenEvent.fire(&m_owner, Kiv::DataIO::BufferHolder::copyOf(bytes.data(), bytes.size()));
-    if (!m_optimizeForReadWhileWrite)
+    // After a failure the files are the failed job's unfinished work, which it removes: the host is not told of a
+    // clip at its final place that will not be there.
+    if (!m_optimizeForReadWhileWrite && !onFailure)
         notifyMediaAssetLocationChanged(true);
 
     m_trackWriters.clear();
