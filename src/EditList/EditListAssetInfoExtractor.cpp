@@ -9,15 +9,20 @@
 #include "EditList/EditTrack.h"
 #include "EditList/Mezzanine/EditListInfoMezzanine.h"
 #include "EditList/TimelineSection.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Text.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
+#include "Utilities/QVPathUtils.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/AAF/Descriptors/Descriptors.h"
 #include "platform/AAF/Mobs/SourceMobs.h"
 #include "platform/AAF/Types/Exceptions.h"
+
+#include <Vantrel/FileBasedAsset.h>
+#include <Vantrel/JobDefinition.h>
 
 #include <algorithm>
 #include <map>
@@ -108,6 +113,15 @@ void refuseSharedSourceChannels(const EditListInfo_const_ptr& editList)
     }
 }
 
+/// The composition's AAF as a local path, or an empty text where the job names none.
+std::wstring compositionPath(const MediaSessionInternal& session)
+{
+    const auto* asset = dynamic_cast<const FileBasedAsset*>(session.jobDefinition().inputAsset());
+    if (!asset || !asset->metaFilePath())
+        return L"";
+    return Utilities::QVPathUtils::decodeIfFileURL(asset->metaFilePath());
+}
+
 } // namespace
 
 AssetInfo_ptr EditListAssetInfoExtractor::Impl::extract(const MediaSessionInternal& session, bool extractionFlag)
@@ -118,13 +132,23 @@ AssetInfo_ptr EditListAssetInfoExtractor::Impl::extract(const MediaSessionIntern
     EditListReadingObjectsContainer& container = editListSession->getContainer();
 
     // The container and its session manager hold the list from here on; what follows changes that same object.
-    const EditListInfo_ptr editList = extractEditListInfo(*editListSession, container, extractionFlag);
-    KIV_ENFORCE(editList != nullptr, InvalidState,
-                L"EditListAssetInfoExtractor was unable to extract EditListInfo from the given session.");
-    editList->normalize();
-    refuseUnlocatedClips(*editList, editListSession->locatorMap(), m_containerIF.get());
-    if (editList->tracksCount() > 0)
-        refuseSharedSourceChannels(editList);
+    EditListInfo_ptr editList;
+    try {
+        editList = extractEditListInfo(*editListSession, container, extractionFlag);
+        KIV_ENFORCE(editList != nullptr, InvalidState,
+                    L"EditListAssetInfoExtractor was unable to extract EditListInfo from the given session.");
+        editList->normalize();
+        refuseUnlocatedClips(*editList, editListSession->locatorMap(), m_containerIF.get());
+        if (editList->tracksCount() > 0)
+            refuseSharedSourceChannels(editList);
+    } catch (...) {
+        // The composition's reader and the checks of what it plays know slots and mobs, not the file: a host that
+        // reads many compositions must learn which one was refused.
+        const std::wstring composition = compositionPath(session);
+        if (composition.empty())
+            Kiv::Exceptions::normalizeAndRethrowCurrentException();
+        Kiv::Exceptions::rethrowNamingTheFile(composition);
+    }
 
     // Sources of single clips are resolved before the mezzanine, which then sees their media as it plays.
     const bool single = allTracksHaveASingleClip(*editList);

@@ -1,6 +1,7 @@
 #include "EditList/NetworkLocatorMapParser.h"
 
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Kiv/XML/XMLUtils.h"
 #include "Kiv/XML/XercesXMLSerializer.h"
@@ -54,7 +55,11 @@ void NetworkLocatorMapParser::parse(const JobDefinition& job)
     std::wstring failure;
     const Kiv::XML::DOMDocument_ptr document =
         XMLManager::loadFromFile(path, SchemaHelper::simpleSequenceLocatorMapSchemaDescriptors(), &failure);
-    readEntries(document, failure, m_map);
+    try {
+        readEntries(document, failure, m_map);
+    } catch (...) {
+        Kiv::Exceptions::rethrowNamingTheFile(path);
+    }
 }
 
 const NetworkLocatorMap& NetworkLocatorMapParser::loadNetworkLocatorMapFromBuffer(const char* document)

@@ -246,15 +246,17 @@ EditListInfo_ptr EditListAssetInfoExtractor::Impl::extractEditListInfo(const Edi
     using Utilities::QVPathUtils;
     const JobDefinition& job = session.jobDefinition();
     const auto* asset = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
-    KIV_ENFORCE(asset != nullptr, OperationNotAllowed,
+    KIV_REQUIRE(asset != nullptr, OperationNotAllowed,
                 L"EditListAssetInfoExtractor requires a FileBasedAsset as input.");
     const InputMediaCut_ptr cut = job.cutInfo();
-    KIV_ENFORCE(!cut || isNoCut(*cut), OperationNotAllowed,
-                L"Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
-    KIV_ENFORCE(asset->assetKind() == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, InvalidFormat,
+    // A composition is played whole, as its editor laid it out; the file that the job writes can be cut instead.
+    KIV_REQUIRE(!cut || isNoCut(*cut), OperationNotAllowed,
+                L"A composition is played whole, and cannot be cut: give the job no cut, or cut the file that it "
+                L"writes. Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
+    KIV_REQUIRE(asset->assetKind() == AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, InvalidFormat,
                 L"The media asset is not SIMPLE_SEQUENCE_AAF_MEDIA_ASSET.");
     const std::wstring path = QVPathUtils::decodeIfFileURL(asset->metaFilePath() ? asset->metaFilePath() : L"");
-    KIV_ENFORCE(!path.empty(), IOError, L"Input MetaFilePath is empty.");
+    KIV_REQUIRE(!path.empty(), IOError, L"Input MetaFilePath is empty.");
 
     m_locatorMap = session.locatorMap();
     m_containerIF = Moravel::CreateHelper(Moravel::ContainerIF::TYPE_AAF).OpenContainer(path);
@@ -296,12 +298,12 @@ const Moravel::CompositionMobIF& EditListAssetInfoExtractor::Impl::getCompositio
             KIV_THROW(NotImplemented, L"Every CompositionMob of the AAF is played by another one: nested compositions "
                                       L"are not supported.");
         for (auto later = candidate + 1; later != compositionIDs.end(); ++later)
-            KIV_ENFORCE(*later != *candidate, NotImplemented,
+            KIV_REQUIRE(*later != *candidate, NotImplemented,
                         L"Multiple compositionMobIDs which are not unique are not supported.");
-        KIV_ENFORCE(container.MobExists(*candidate), InvalidFormat,
+        KIV_REQUIRE(container.MobExists(*candidate), InvalidFormat,
                     L"Could not find a valid CompositionMob in the AAF");
         chosen = dynamic_cast<const Moravel::CompositionMobIF*>(container.GetMob(*candidate));
-        KIV_ENFORCE(chosen != nullptr, InvalidFormat,
+        KIV_REQUIRE(chosen != nullptr, InvalidFormat,
                     L"Mob instanced indicated by the CompositionMobID is not of CompositionMobIF kind.");
     }
     refuseNestedCompositions(container, *chosen);
@@ -358,11 +360,11 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
                                                      const Moravel::Playlist& playlist)
 {
     const std::optional<SlotID> slotID = composition.GetSlotID(index);
-    KIV_ENFORCE(slotID.has_value(), InvalidFormat, L"Could not get SlotId for CompositionMob track.");
+    KIV_REQUIRE(slotID.has_value(), InvalidFormat, L"Could not get SlotId for CompositionMob track.");
     const SlotID slot = *slotID;
     track.setTrackID(slot);
     const Moravel::Playlist::Track* played = playlist.GetTrack(index);
-    KIV_ENFORCE(played != nullptr, MoravelException, L"Unable to get track from Playlist.");
+    KIV_REQUIRE(played != nullptr, MoravelException, L"Unable to get track from Playlist.");
 
     // The slot's segments leave out what is neither a source clip nor a filler; the playlist counts it.
     const std::vector<MediaSegment> segments = composition.GetSegments(slot);
@@ -375,7 +377,7 @@ void EditListAssetInfoExtractor::Impl::fillEditTrack(EditTrack& track, const Mor
         KIV_THROW(InvalidFormat, L"CompositionMob slot with ID '" << slot << L"' does not have any segments.");
 
     const Rational32 editRate = composition.GetEditRate();
-    KIV_ENFORCE(editRate.numerator() > 0 && editRate.denominator() > 0, InvalidValue,
+    KIV_REQUIRE(editRate.numerator() > 0 && editRate.denominator() > 0, InvalidValue,
                 L"CompositionMob edit rate cannot be zero.");
     track.setEditRate(editRate);
     // The edit units before a positive origin are not played, and a negative one would play the slot late.
@@ -451,11 +453,11 @@ void EditListAssetInfoExtractor::Impl::fillEditClip(EditClip& clip, const MediaS
 void EditListAssetInfoExtractor::Impl::determineClipReferenceLink(EditClip& clip, const MediaSegment& segment,
                                                                   const AssetInfo& clipAssetInfo) const
 {
-    KIV_ENFORCE(segment.monoSourceSlotIDs.empty(), NotImplemented,
+    KIV_REQUIRE(segment.monoSourceSlotIDs.empty(), NotImplemented,
                 L"Composition Mob segments pointing to multi-channel target MasterMob slots are not supported.");
     const SlotID slot = segment.sourceMobSlotID;
     const auto* masterMob = dynamic_cast<const Moravel::MasterMobIF*>(m_containerIF->GetMob(segment.sourceMobID));
-    KIV_ENFORCE(masterMob != nullptr, InvalidType, L"The mob that a composition clip plays is not a MasterMob.");
+    KIV_REQUIRE(masterMob != nullptr, InvalidType, L"The mob that a composition clip plays is not a MasterMob.");
     const MediaSegment masterClip = referencedMasterSourceClip(*masterMob, slot);
 
     const auto& tracks = clipAssetInfo.m_tracks;
@@ -496,7 +498,7 @@ MediaSegment EditListAssetInfoExtractor::Impl::referencedMasterSourceClip(const 
 {
     const std::vector<MediaSegment> segments = masterMob.GetSegments(slotID);
     if (masterMob.GetAttribute(SPANNED_MOB_ATTRIBUTE).value_or(0) == 1) {
-        KIV_ENFORCE(segments.size() == SPANNED_CLIP_INDEX + 1, InvalidElementLength,
+        KIV_REQUIRE(segments.size() == SPANNED_CLIP_INDEX + 1, InvalidElementLength,
                     L"Spanned file shall have 2 segments in the master mob slot.");
         return segments[SPANNED_CLIP_INDEX];
     }

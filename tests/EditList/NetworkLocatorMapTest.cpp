@@ -100,11 +100,18 @@ TEST(NetworkLocatorMap, RefusesDocumentsItCannotUseAndSaysWhereAndWhy)
                     testing::MatchesRegex("Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd "
                                           "document. .*'0102'.* \\(line:2, col:[0-9]+\\)\\."));
     }
+    // A map of a job is a file of the host's, which the refusal names.
     const TempDirectory folder;
     writeFile(folder.file("broken.xml"), mapDocument(entry(numberedUMID(7), "/media/seven.mxf")).substr(0, 60) + "\n");
     EXPECT_THROW_MESSAGE(
         parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file("broken.xml")})),
         InvalidFormat, L" (line:2, col:1).");
+    for (const char* name : {"broken.xml", "missing.xml"}) {
+        EXPECT_THROW_MESSAGE(
+            parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file(name)})), InvalidFormat,
+            L"'" + StringHelper::stringToWstring(folder.file(name)) +
+                L"': Unable to load the given XML instance of a SimpleSequenceLocatorMap.xsd document.");
+    }
     EXPECT_THROW_MESSAGE(
         parser.parse(jobWithInput(AssetKind::SIMPLE_SEQUENCE_AAF_MEDIA_ASSET, {folder.file("missing.xml")})),
         InvalidFormat, L"document. The file does not exist");

@@ -692,11 +692,14 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
         {"sound that ends inside a frame", sound({playedClip(a, soundSlot, 0, 5 * samplesPerFrame + 1)}),
          L"CompositionMob slot with ID '1' ends its segment at index '0' at position 9601 of its edit rate 48000/1"},
     };
+    // The reader knows slots and mobs; the refusal leads with the composition's file, as a host reads many.
     for (const auto& [name, edit, message] : cases) {
         SCOPED_TRACE(name);
-        const MediaSessionInternal_ptr session = open(sequenceJob(save(edit)));
+        const std::string path = save(edit);
+        const MediaSessionInternal_ptr session = open(sequenceJob(path));
         EditList::EditListAssetInfoExtractor extractor;
         EXPECT_THROW_MESSAGE(extractor.extract(*session, false), Exceptions::BaseException, message);
+        EXPECT_THROW_MESSAGE(extractor.extract(*session, false), Exceptions::BaseException, L"'" + wide(path) + L"': ");
         EXPECT_EQ(containerOf(*session).editListInfo(), nullptr);
     }
 
@@ -709,12 +712,16 @@ TEST_F(SimpleSequence, RefusesWhatItCannotPlay)
     EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(spannedPath)), false), Exceptions::InvalidElementLength,
                          L"Spanned file shall have 2 segments in the master mob slot.");
 
-    JobDefinition cut = sequenceJob(save(twoClipEdit()));
+    const std::string path = save(twoClipEdit());
+    JobDefinition cut = sequenceJob(path);
     cut.setCutInfo(Core::makeShared<InputMediaCut>(Core::Rational(1, 25), Core::Rational(-1, 1)));
-    EXPECT_THROW_MESSAGE(extractor.extract(*open(cut), false), Exceptions::OperationNotAllowed,
-                         L"Vantrel doesn't support cuts for SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
-    EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob(clip(0).aafPath)), false), Exceptions::InvalidFormat,
-                         L"Could not find a CompositionMob in the given AAF.");
+    EXPECT_THROW_WHOLE_MESSAGE(extractor.extract(*open(cut), false), Exceptions::OperationNotAllowed,
+                               L"'" + wide(path) +
+                                   L"': A composition is played whole, and cannot be cut: give the job no cut, or cut "
+                                   L"the file that it writes. Vantrel doesn't support cuts for "
+                                   L"SIMPLE_SEQUENCE_AAF_MEDIA_ASSET input asset kind.");
+    EXPECT_THROW_WHOLE_MESSAGE(extractor.extract(*open(sequenceJob(clip(0).aafPath)), false), Exceptions::InvalidFormat,
+                               L"'" + wide(clip(0).aafPath) + L"': Could not find a CompositionMob in the given AAF.");
     EXPECT_THROW_MESSAGE(extractor.extract(*open(sequenceJob("")), false), Exceptions::IOError,
                          L"Input MetaFilePath is empty.");
     EXPECT_THROW_MESSAGE(extractor.extract(*open(opAtomJob({clip(0).tracks[0].path})), false), Exceptions::InvalidState,
