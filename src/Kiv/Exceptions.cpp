@@ -54,17 +54,22 @@ void normalizeAndRethrowCurrentException()
     }
 }
 
-void rethrowNamingTheFile(const std::wstring& file)
+void rethrowLedBy(const std::wstring& lead, const std::wstring& unlessItHolds)
 {
-    const std::wstring quoted = L"'" + file + L"'";
     try {
         normalizeAndRethrowCurrentException();
     } catch (Vantrel::Exceptions::BaseException& exception) {
         // The assignment takes the texts and keeps the class, and with it the error code that a host looks at.
-        if (std::wstring_view(exception.message()).find(quoted) == std::wstring_view::npos)
-            exception = Vantrel::Exceptions::InvalidState(KIV_TEXT(quoted << L": " << exception.message()).c_str());
+        if (std::wstring_view(exception.message()).find(unlessItHolds) == std::wstring_view::npos)
+            exception = Vantrel::Exceptions::InvalidState(KIV_TEXT(lead << exception.message()).c_str());
         throw;
     }
+}
+
+void rethrowNamingTheFile(const std::wstring& file)
+{
+    const std::wstring quoted = L"'" + file + L"'";
+    rethrowLedBy(quoted + L": ", quoted);
 }
 
 std::wstring describeCurrentException()

@@ -15,6 +15,10 @@ namespace Kiv::Exceptions {
 /// file at all, while a host that reads many files must learn which one failed.
 [[noreturn]] void rethrowNamingTheFile(const std::wstring& file);
 
+/// The same, its message led by `lead` unless it holds `unlessItHolds`: for what a file is to the job, as the target
+/// presets that a host gave with it.
+[[noreturn]] void rethrowLedBy(const std::wstring& lead, const std::wstring& unlessItHolds);
+
 /// The type and the text of the current exception, in one line.
 std::wstring describeCurrentException();
 

@@ -82,8 +82,8 @@ MetadataRequests parseMetadataRequests(const InFileEditTargetAsset& asset)
 {
     const std::string& overrides = asset.metadataOverrides();
     const char* presets = asset.presetsAndOverrides();
-    return {overrides.empty() ? nullptr : DocumentParser::loadOverridesFromBuffer(overrides.c_str()),
-            *presets == 0 ? nullptr : DocumentParser::loadPresetsFromBuffer(presets)};
+    return {overrides.empty() ? nullptr : DocumentParser::metadataOverridesOf(asset, overrides.c_str()),
+            *presets == 0 ? nullptr : DocumentParser::presetsOf(asset)};
 }
 
 /// Refuses what cannot be written into an existing file; true when the requests alone make an update necessary.

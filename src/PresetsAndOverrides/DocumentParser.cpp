@@ -2,12 +2,14 @@
 
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/XML/XMLManager.h"
 #include "Model/XMLFields.h"
 #include "PresetsAndOverrides/DocumentFields.h"
 #include "PresetsAndOverrides/Parameters.h"
 #include "Utilities/SchemaHelper.h"
 
+#include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/JobDefinition.h>
 
 #include <cstring>
@@ -164,14 +166,54 @@ void refuseColorLabels(const TrackParameters& parameters)
     }
 }
 
+/// The file by which a host knows the asset: its meta file (a clip's AAF, a composition), or else its first file.
+std::wstring fileOf(const FileBasedAsset& asset)
+{
+    if (asset.metaFilePath() && *asset.metaFilePath())
+        return asset.metaFilePath();
+    if (asset.mediaFilePathsCount() > 0 && asset.mediaFilePath(0))
+        return asset.mediaFilePath(0);
+    return L"";
+}
+
+template <typename Document>
+Document readDocumentOf(const FileBasedAsset& asset, const char* text, Document (*load)(const char*),
+                        const wchar_t* whose)
+{
+    try {
+        return load(text);
+    } catch (...) {
+        const std::wstring lead = KIV_TEXT(L"The " << whose << L" '" << fileOf(asset) << L"': ");
+        Kiv::Exceptions::rethrowLedBy(lead, lead);
+    }
+}
+
 } // namespace
 
 void DocumentParser::parse(const JobDefinition& job)
 {
     if (const auto* input = dynamic_cast<const FileBasedAsset*>(job.inputAsset()))
-        m_sourceOverrides = loadOverridesFromBuffer(input->presetsAndOverrides());
+        m_sourceOverrides = overridesOf(*input);
     if (const auto* target = dynamic_cast<const FileBasedAsset*>(job.targetAsset()))
-        m_targetPresets = loadPresetsFromBuffer(target->presetsAndOverrides());
+        m_targetPresets = presetsOf(*target);
+}
+
+TargetPresets_ptr DocumentParser::presetsOf(const FileBasedAsset& target)
+{
+    return readDocumentOf(target, target.presetsAndOverrides(), &DocumentParser::loadPresetsFromBuffer,
+                          L"presets of the target");
+}
+
+SourceOverrides_ptr DocumentParser::overridesOf(const FileBasedAsset& input)
+{
+    return readDocumentOf(input, input.presetsAndOverrides(), &DocumentParser::loadOverridesFromBuffer,
+                          L"overrides of the input");
+}
+
+SourceOverrides_ptr DocumentParser::metadataOverridesOf(const FileBasedAsset& edited, const char* document)
+{
+    return readDocumentOf(edited, document, &DocumentParser::loadOverridesFromBuffer,
+                          L"metadata overrides of the edited file");
 }
 
 TargetPresets_ptr DocumentParser::loadPresetsFromBuffer(const char* text)

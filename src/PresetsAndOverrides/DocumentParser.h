@@ -4,8 +4,9 @@
 #include "PresetsAndOverrides/Forward.h"
 
 namespace Vantrel {
+class FileBasedAsset;
 class JobDefinition;
-}
+} // namespace Vantrel
 
 namespace Vantrel::PresetsAndOverrides {
 
@@ -23,6 +24,13 @@ public:
     /// From UTF-8 text; null for a null or empty one.
     static TargetPresets_ptr loadPresetsFromBuffer(const char* text);
     static SourceOverrides_ptr loadOverridesFromBuffer(const char* text);
+
+    /// Those that a host gave with the asset, read in the same way; a refusal names the asset's file, since the
+    /// document has none of its own and a host gives one to each side of a job.
+    static TargetPresets_ptr presetsOf(const FileBasedAsset& target);
+    static SourceOverrides_ptr overridesOf(const FileBasedAsset& input);
+    /// The overrides of the metadata of a file that a job edits in place, which that file's asset holds apart.
+    static SourceOverrides_ptr metadataOverridesOf(const FileBasedAsset& edited, const char* document);
 
 private:
     TargetPresets_const_ptr m_targetPresets;

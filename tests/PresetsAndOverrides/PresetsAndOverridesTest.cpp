@@ -12,6 +12,7 @@
 #include "tests/Support/XmlCheckers.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/JobDefinition.h>
 
 #include <gmock/gmock.h>
@@ -359,6 +360,38 @@ TEST_F(Presets, ARefusedDocumentTellsTheHostWhereAndWhy)
     // A document that is not even well formed says where its text breaks off.
     EXPECT_THROW_MESSAGE(DocumentParser::loadOverridesFromBuffer("<SourceOverrides\n"), InvalidFormat,
                          L" (line:2, col:1).");
+
+    // A document has no file of its own, and a host gives one to each side: the refusal names the side by its file.
+    const struct {
+        bool ofTheTarget;
+        bool metaFile; ///< A clip's AAF or a composition, named before the media files.
+        std::string document;
+        std::wstring refusal;
+    } cases[] = {
+        {true, false, "<TargetPresets", L"The presets of the target '/media/out.mxf': Unable to load the given XML"},
+        {true, true, document("SourceOverrides", ""),
+         L"The presets of the target '/media/Clip01.aaf': Expecting <TargetPresets> as the root element"},
+        {false, false, document("SourceOverrides", element("ContainerParameters", element("Duration", "-1"))),
+         L"The overrides of the input '/media/in.mxf': A Duration of -1 edit units is not allowed."},
+        {false, true, document("TargetPresets", ""),
+         L"The overrides of the input '/media/Clip01.aaf': Expecting <SourceOverrides> as the root element"},
+    };
+    for (const auto& [ofTheTarget, metaFile, text, refusal] : cases) {
+        SCOPED_TRACE(Kiv::Utilities::StringHelper::wstringToString(refusal));
+        JobDefinition job;
+        FileBasedAsset& asset = ofTheTarget ? job.setupFileBasedTarget() : job.setupFileBasedInput();
+        asset.pushBackMediaFilePath(ofTheTarget ? L"/media/out.mxf" : L"/media/in.mxf");
+        if (metaFile)
+            asset.metaFilePath(L"/media/Clip01.aaf");
+        asset.presetsAndOverrides(text.c_str());
+        DocumentParser parser;
+        EXPECT_THROW_MESSAGE(parser.parse(job), BaseException, refusal);
+    }
+    JobDefinition edit;
+    FileBasedAsset& edited = edit.setupFileBasedTarget();
+    edited.pushBackMediaFilePath(L"/media/edited.mxf");
+    EXPECT_THROW_MESSAGE(DocumentParser::metadataOverridesOf(edited, "<SourceOverrides"), InvalidFormat,
+                         L"The metadata overrides of the edited file '/media/edited.mxf': Unable to load the given");
 }
 
 TEST_F(Presets, AreTakenFromTheAssetsOfAJob)

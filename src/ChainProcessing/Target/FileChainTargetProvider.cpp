@@ -13,7 +13,7 @@ void FileChainTargetProvider::setup(const MediaSessionInternal& session, const I
 {
     const auto* const fileBasedAsset = dynamic_cast<const FileBasedAsset*>(&targetAsset);
     KIV_ENFORCE(fileBasedAsset != nullptr, InvalidFormat, m_className << L" requires a FileBasedAsset as an input.");
-    m_presets = DocumentParser::loadPresetsFromBuffer(fileBasedAsset->presetsAndOverrides());
+    m_presets = DocumentParser::presetsOf(*fileBasedAsset);
     m_session = &session;
     m_targetAsset = fileBasedAsset;
 }

@@ -72,7 +72,7 @@ bool fitsD10Container(const AssetInfo& assetInfo, const FileBasedAsset& asset)
 {
     if (AssetInfoHandler::dataTracksCount(assetInfo) > 0)
         return false;
-    const TargetPresets_ptr presets = DocumentParser::loadPresetsFromBuffer(asset.presetsAndOverrides());
+    const TargetPresets_ptr presets = DocumentParser::presetsOf(asset);
     return soundFitsD10(assetInfo, presets.get()) &&
            (!encodesPhysicalSource(assetInfo, presets.get()) || allOrNoChannelsHaveAPhysicalSource(assetInfo));
 }

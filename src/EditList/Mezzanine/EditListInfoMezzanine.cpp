@@ -174,8 +174,7 @@ EditListInfoMezzanine::EditListInfoMezzanine(EditListInfo& editList, const IMedi
 {
     PresetsAndOverrides::TrackParameters parameters;
     if (const auto* file = dynamic_cast<const FileBasedAsset*>(&target)) {
-        if (const auto presets =
-                PresetsAndOverrides::DocumentParser::loadPresetsFromBuffer(file->presetsAndOverrides()))
+        if (const auto presets = PresetsAndOverrides::DocumentParser::presetsOf(*file))
             parameters = presets->m_trackParameters;
     }
 
