@@ -3,12 +3,17 @@
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/DataIO/FileIO.h"
+#include "Kiv/Exceptions.h"
+#include "Kiv/Text.h"
 #include "Utilities/QVPathUtils.h"
 
+#include <Vantrel/Exceptions.h>
 #include <Vantrel/FileBasedAsset.h>
 #include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/JobDefinition.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace Vantrel {
@@ -93,6 +98,30 @@ void refuseEditingWhatIsRead(const JobDefinition& job, const FileBasedAsset& rea
                                                << L": an edit would write over the essence that it reads, and the "
                                                   L"file is left as it is.");
         }
+    }
+}
+
+void rethrowNamingTheInput(const JobDefinition& job)
+{
+    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
+    try {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
+    } catch (const Exceptions::IOError&) {
+        throw;
+    } catch (const Exceptions::OSError&) {
+        throw;
+    } catch (const Exceptions::BadAlloc&) {
+        throw;
+    } catch (Exceptions::BaseException& failure) {
+        const std::wstring_view message = failure.message();
+        const bool named = files.empty() || std::ranges::any_of(files, [&](const std::wstring& file) {
+                               return message.find(L"'" + file + L"'") != std::wstring_view::npos;
+                           });
+        // The assignment takes the texts and keeps the class, and with it the error code that a host looks at.
+        if (!named)
+            failure = Exceptions::InvalidState(KIV_TEXT(L"'" << files.front() << L"': " << message).c_str());
+        throw;
     }
 }
 

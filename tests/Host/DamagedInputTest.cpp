@@ -890,6 +890,8 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
             job.run();
             ADD_FAILURE() << "the job did not fail";
         } catch (const Exceptions::BaseException& failure) {
+            // The writer's analyser and the decoder see units; the job names the file that they came from.
+            EXPECT_THAT(failure.message(), testing::StartsWith(L"'" + wide(damaged) + L"': "));
             if (row.toAtoms && dynamic_cast<const Exceptions::CodecError*>(&failure) != nullptr) {
                 EXPECT_THAT(failure.message(), HasSubstr(headFrameDecoder));
             } else {
