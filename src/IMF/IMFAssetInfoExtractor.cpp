@@ -6,7 +6,9 @@
 #include "EditList/EditTrack.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "IMF/IMFComposition.h"
+#include "Jobs/InputFiles.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Model/PhysicalSourceTrackInfo.h"
@@ -80,6 +82,18 @@ void describePhysicalSource(AssetInfo& result)
     result.m_sourceInfo.m_physicalSourceID = MXF::SDK::Types::UMID32();
 }
 
+/// What `read` gives of a document of the package: the IMF layer knows elements and ids, not the file, and a host that
+/// reads many packages must learn which document was refused.
+template <typename Read>
+auto readNamingTheFile(const std::wstring& file, Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (...) {
+        Kiv::Exceptions::rethrowNamingTheFile(file);
+    }
+}
+
 } // namespace
 
 IMFAssetInfoExtractor::IMFAssetInfoExtractor() : m_impl(std::make_unique<Impl>())
@@ -115,21 +129,30 @@ AssetInfo_ptr IMFAssetInfoExtractor::extract(const MediaSessionInternal& session
     m_impl->m_cplFolder = MXF::SDK::Platform::pathOf(metaFilePath).parent_path();
 
     try {
-        const SDK::Metadata::CPL::CompositionPlaylist cpl(metaFilePath);
+        const SDK::Metadata::CPL::CompositionPlaylist cpl =
+            readNamingTheFile(metaFilePath, [&] { return SDK::Metadata::CPL::CompositionPlaylist(metaFilePath); });
         AssetMaps assetMaps(fileBasedAsset->mediaFilePathsCount());
         for (std::size_t index = 0; index < assetMaps.size(); ++index) {
             const wchar_t* const path = fileBasedAsset->mediaFilePath(index);
             if (path == nullptr || *path == 0)
                 KIV_THROW(InvalidValue, L"IMF package asset has empty MediaFilePath at index '" << index << L"'.");
-            assetMaps[index] = {path, SDK::Core::makeIMFSDKPtr<const SDK::Metadata::AM::AssetMap>(path)};
+            assetMaps[index] = {path, readNamingTheFile(path, [&] {
+                                    return SDK::Core::makeIMFSDKPtr<const SDK::Metadata::AM::AssetMap>(path);
+                                })};
         }
 
         auto result = std::make_shared<AssetInfo>();
         result->m_containerKind = AssetKind::IMF_MEDIA_ASSET;
-        const EditList::EditListInfo_ptr editList =
-            m_impl->extractComposition(container, cpl, assetMaps, extractionFlag, *result);
-        result->m_startTimecode = editList->startTimeCode();
-        result->m_duration = durationOf(*editList, *result);
+        // The resources of the composition and where the asset maps place them: the package's refusal names it by
+        // its composition, unless it names one of its documents already.
+        EditList::EditListInfo_ptr editList;
+        try {
+            editList = m_impl->extractComposition(container, cpl, assetMaps, extractionFlag, *result);
+            result->m_startTimecode = editList->startTimeCode();
+            result->m_duration = durationOf(*editList, *result);
+        } catch (...) {
+            rethrowNamingTheInput(session.jobDefinition());
+        }
         describePhysicalSource(*result);
 
         const AssetInfo_ptr mezzanine = result->clone();

@@ -275,11 +275,16 @@ std::unique_ptr<MoravelOpAtomEssenceReader::Impl::PartTime> MoravelOpAtomEssence
     part->m_frameCount = readMedia.GetSampleCount();
 
     const std::optional<MediaIF::MasterSlot> master = readMedia.GetMasterMobID();
-    KIV_ENFORCE(master.has_value(), NotFound, L"Unable to find the MasterMob associated to the MediaIF object");
-    KIV_ENFORCE(opened.MobExists(master->mobID), NotFound,
-                L"Unable to instantiate the master mob with the given MobID");
+    // An atom whose header metadata was damaged may no longer say which master clip it belongs to.
+    KIV_REQUIRE(master.has_value(), NotFound,
+                L"'" << m_trackInfo->m_mediaFile
+                     << L"': Unable to find the MasterMob associated to the MediaIF object: the atom names no master "
+                        L"clip that it belongs to.");
+    KIV_REQUIRE(opened.MobExists(master->mobID), NotFound,
+                L"'" << m_trackInfo->m_mediaFile << L"': Unable to instantiate the master mob with the given MobID");
     part->m_masterMob = dynamic_cast<const MasterMobIF*>(opened.GetMob(master->mobID));
-    KIV_ENFORCE(part->m_masterMob != nullptr, NotFound, L"Unable to instantiate the master mob with the given MobID");
+    KIV_REQUIRE(part->m_masterMob != nullptr, NotFound,
+                L"'" << m_trackInfo->m_mediaFile << L"': Unable to instantiate the master mob with the given MobID");
     part->m_masterTrackID = master->slotID;
     part->m_masterLength = part->m_masterMob->GetLength();
     return part;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -373,9 +374,11 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
         "<Id>urn:uuid:00000000-0000-4000-8000-0000000000a1</Id><TrackId>urn:uuid:00000000-0000-4000-8000-0000000000a2"
         "</TrackId><ResourceList>" +
         good + "</ResourceList></cc:SubtitlesSequence></SequenceList></Segment>";
+    // The refusal names the composition too, which the IMF layer knows by its id alone.
     const auto throwsFor = [](const Package& package, const std::wstring& message) {
         Extraction extraction(package.cpl(), {package.folder.file("ASSETMAP.xml")});
         EXPECT_THROW_MESSAGE(extraction.run(), Exceptions::BaseException, message);
+        EXPECT_THROW_MESSAGE(extraction.run(), Exceptions::BaseException, L"'" + wide(package.cpl()) + L"'");
     };
     throwsFor(Package(good, segment + segment),
               L"IMFAssetInfoExtractor doesn't support CompositionPlaylists having more than 1 Segment.");
@@ -426,6 +429,13 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
     writeFile(package.folder.file("broken.xml"), "<AssetMap>");
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {package.folder.file("broken.xml")}).run(), Exceptions::IMFException,
                          L"is not well-formed XML");
+    std::string assetMap = readFile(package.folder.file("ASSETMAP.xml"));
+    const std::size_t date = assetMap.find("<IssueDate>") + std::strlen("<IssueDate>");
+    assetMap.replace(date, assetMap.find("</IssueDate>") - date, "2024--1");
+    writeFile(package.folder.file("undated.xml"), assetMap);
+    EXPECT_THROW_WHOLE_MESSAGE(
+        Extraction(package.cpl(), {package.folder.file("undated.xml")}).run(), Exceptions::IMFException,
+        L"'" + wide(package.folder.file("undated.xml")) + L"': '2024--1' is not a date and time.");
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {package.folder.file("ASSETMAP.xml"), ""}).run(),
                          Exceptions::InvalidValue, L"IMF package asset has empty MediaFilePath at index '1'.");
     EXPECT_THROW_MESSAGE(Extraction(package.cpl(), {}).run(), Exceptions::NotFound,
