@@ -101,7 +101,20 @@ void refuseEditingWhatIsRead(const JobDefinition& job, const FileBasedAsset& rea
     }
 }
 
-void rethrowNamingTheInput(const JobDefinition& job)
+namespace {
+
+bool isOfTheBytes(const Exceptions::BaseException& failure)
+{
+    return dynamic_cast<const Exceptions::MXFException*>(&failure) ||
+           dynamic_cast<const Exceptions::MoravelException*>(&failure) ||
+           dynamic_cast<const Exceptions::IMFException*>(&failure) ||
+           dynamic_cast<const Exceptions::CodecError*>(&failure) ||
+           dynamic_cast<const Exceptions::NotEnoughData*>(&failure);
+}
+
+} // namespace
+
+void rethrowNamingTheInput(const JobDefinition& job, InputFailures which)
 {
     const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
     const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
@@ -115,6 +128,8 @@ void rethrowNamingTheInput(const JobDefinition& job)
         throw;
     } catch (Exceptions::BaseException& failure) {
         const std::wstring_view message = failure.message();
+        if (which == InputFailures::OfItsBytes && !isOfTheBytes(failure))
+            throw;
         const bool named = files.empty() || std::ranges::any_of(files, [&](const std::wstring& file) {
                                return message.find(L"'" + file + L"'") != std::wstring_view::npos;
                            });

@@ -25,11 +25,16 @@ void refuseWritingTheInput(const MediaSessionInternal& session, const std::wstri
 /// which are checked as each is registered and before it is opened.
 void refuseEditingWhatIsRead(const JobDefinition& job, const FileBasedAsset& read);
 
+/// Which failures of a job name its input: any, or only those that its bytes caused, as the MXF, AAF, IMF and codec
+/// layers raise them and an input that ends before it gives what is needed; a chain's set-up refuses the target too.
+enum class InputFailures { Any, OfItsBytes };
+
 /// Rethrows the current exception as one of the library's, its message led by the input's first file in quotes unless
 /// it names a file of the input already: the writers' analysers, the decoders and the checks of a chain see units,
 /// not the file that they came from, while a host that runs many jobs must learn which input failed. A failure to
 /// read or write a file (`IOError`) names its own file, and one of the system's (`OSError`, `BadAlloc`) is the
-/// process's, not the input's: they are left as they are. Called while an exception is handled.
-[[noreturn]] void rethrowNamingTheInput(const JobDefinition& job);
+/// process's, not the input's: they are left as they are, as are those that `which` leaves out. Called while an
+/// exception is handled.
+[[noreturn]] void rethrowNamingTheInput(const JobDefinition& job, InputFailures which = InputFailures::Any);
 
 } // namespace Vantrel

@@ -4,6 +4,8 @@
 #include "ChainProcessing/Control/ChainSupervisor.h"
 #include "ChainProcessing/Control/TargetAssetChangedListener.h"
 #include "ChainProcessing/LayerObjects.h"
+#include "Jobs/InputFiles.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/Exceptions.h"
@@ -28,7 +30,7 @@ constexpr milliseconds defaultHangDetectionInterval = std::chrono::minutes(1);
 /// The members go in the reverse order, so the threads have ended before anything that they use.
 struct MultithreadChainController::Impl {
     Impl(ChainBuilder& chainBuilder, const MediaSessionInternal& session)
-        : m_chainBuilder(chainBuilder), m_reporter(session, m_sources)
+        : m_chainBuilder(chainBuilder), m_session(session), m_reporter(session, m_sources)
     {
         m_listeners.add(m_targetAssetChangedListener);
     }
@@ -44,6 +46,7 @@ struct MultithreadChainController::Impl {
     void stop(void (ChainThreads::*how)());
 
     ChainBuilder& m_chainBuilder;
+    const MediaSessionInternal& m_session;
     std::atomic<milliseconds> m_hangDetectionInterval{defaultHangDetectionInterval};
     ChainResult m_result;
 
@@ -97,11 +100,17 @@ void MultithreadChainController::Impl::registerProcessors(const LayerObjects& la
 
 void MultithreadChainController::Impl::runLayerPreload(const LayerObjects& layer)
 {
-    // The earlier layers run as well, since they deliver what this one learns from.
-    if (!m_threads.assignPreloads(layer) || !m_threads.runProcessorThreads(false))
-        return;
-    m_supervisor.superviseLayerPreload(m_hangDetectionInterval);
-    m_threads.pauseProcessorThreads();
+    // The earlier layers run as well, since they deliver what this one learns from: the units are read, decoded and
+    // analysed from here on, and what refuses one names the input that it came from. The other refusals of a preload
+    // are the target's, which checks there what it is asked to write.
+    try {
+        if (!m_threads.assignPreloads(layer) || !m_threads.runProcessorThreads(false))
+            return;
+        m_supervisor.superviseLayerPreload(m_hangDetectionInterval);
+        m_threads.pauseProcessorThreads();
+    } catch (...) {
+        rethrowNamingTheInput(m_session.jobDefinition(), InputFailures::OfItsBytes);
+    }
 }
 
 void MultithreadChainController::Impl::collectResultingAssets()
@@ -217,7 +226,11 @@ ChainManager::ConversionResult MultithreadChainController::run()
         return ChainManager::CONVERSION_ABORTED;
     }
     m_impl->m_stage.set(RUNNING);
-    m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
+    try {
+        m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
+    } catch (...) {
+        rethrowNamingTheInput(m_impl->m_session.jobDefinition());
+    }
     // Sources that were made to finish with what was there may still have delivered all that they promise, and a
     // target may have finished with all there is before the stop reached it: an in-place edit is then in place, and
     // a file whole.

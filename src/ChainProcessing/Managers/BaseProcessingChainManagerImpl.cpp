@@ -10,7 +10,6 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/IAssetInfoExtractor.h"
-#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
@@ -182,15 +181,10 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::buildAndRunChain(
         m_eventNotifier, m_hangDetectionInterval, m_progressNotifyInterval,
         calculateSourceDuration(source.m_duration, AssetInfoHandler::computeEditRate(source), m_session.inputCut()));
 
-    // The set-up preloads each layer, so its units are read and analysed there too.
-    try {
-        m_chainController->setupChain();
-        VANTREL_LOG_INFO(L"Topology: " << TopologyDumping::Details::Formatter{
-                             TopologyDumping::dump(m_chainBuilder->topologyInfo())});
-        return m_chainController->run();
-    } catch (...) {
-        rethrowNamingTheInput(m_session.jobDefinition());
-    }
+    m_chainController->setupChain();
+    VANTREL_LOG_INFO(
+        L"Topology: " << TopologyDumping::Details::Formatter{TopologyDumping::dump(m_chainBuilder->topologyInfo())});
+    return m_chainController->run();
 }
 
 void BaseProcessingChainManagerImpl::cleanUpAfterFailure()
