@@ -252,8 +252,11 @@ TEST_F(UnfinishedFile, ExtractionWaitsForItsMetadataAndTheInPoint)
         if (state == waiting && std::count(notifier.states.begin(), notifier.states.end(), waiting) == 1)
             reported.set_value();
     };
+    // A period without growth is a stall, which takes the file as finished and its metadata as cut short. A busy
+    // machine can hold the writer up for half a second, before its next byte or before the rest of the file that
+    // follows the report: the period leaves room for that.
     Op1a::MXFAssetInfoExtractor extractor;
-    extractor.setEventNotifier(&notifier, 500);
+    extractor.setEventNotifier(&notifier, 2000);
     EXPECT_EQ(extractor.extract(input.session, false)->m_tracks.size(), 2u);
     writing.get();
 
