@@ -31,7 +31,7 @@ protected:
     ~OzmJob() override { voskTestPluginSetAccessModes(7); }
 
     std::string run(std::uint32_t modes, const std::string& videoLabel = "", long long cutIn = 0,
-                    long long cutLength = 0)
+                    long long cutLength = 0, const Rational32& rate = Core::RATE_25)
     {
         voskTestPluginSetAccessModes(modes);
         const std::string target = m_folder.file("out" + std::to_string(modes) + ".mxf");
@@ -39,7 +39,7 @@ protected:
         job.input().assetKind(AssetKind::OZM_LINKED_MASTER_CLIP_MEDIA_ASSET);
         job.input().metaFilePath(wide(m_aaf).c_str());
         if (cutLength > 0)
-            job.cut({cutIn, 25}, {cutLength, 25});
+            job.cut({cutIn * rate.denominator(), rate.numerator()}, {cutLength * rate.denominator(), rate.numerator()});
         if (!videoLabel.empty())
             job.target().videoTemplate(wide(videoLabel).c_str());
         job.complete();
@@ -129,6 +129,35 @@ TEST_F(OzmJob, CutsLongGOPPicturesFromTheirKeyPictureInBothCodedModesAndKeepsThe
         ASSERT_EQ(played.size(), 2u);
         for (const std::string& track : played)
             EXPECT_TRUE(track == cutSound) << modes << ": " << track.size() << " bytes played";
+    }
+}
+
+// At 30000/1001 the file counts its samples 1602, 1601, 1602, 1601, 1602 from its first edit unit, pre-charge
+// included: the silence that stands for the pre-charge of sound that the plug-in gives from the cut on must hold as
+// many, or all of the cut's sound lies a sample late.
+TEST_F(OzmJob, KeepsTheSoundOfALongGOPCutAt30000Over1001InStepAfterEachPreCharge)
+{
+    writeTestClip(m_clip, testPackageUMID(),
+                  testClipAAF(wide(m_clip), testPackageUMID(), true, 0, L"Clip", Core::RATE_2997), true, SIZE_MAX,
+                  UINT64_MAX, Core::RATE_2997);
+    writeFile(m_aaf, testClipAAF(wide(m_clip), testPackageUMID(), true, 0, L"Clip", Core::RATE_2997));
+    const std::string source = leftChannel(clipMedia().pcm);
+    for (const long long cutIn : {13, 14, 15, 16}) {
+        SCOPED_TRACE("in point " + std::to_string(cutIn));
+        const std::string target = run(1, "", cutIn, 10, Core::RATE_2997);
+        const std::vector<std::string> played = playedSoundChannels(target);
+        ASSERT_EQ(played.size(), 2u);
+        // The plug-in's first sample of the frame, by either rounding of 1601.6 samples a frame.
+        const std::size_t floor = static_cast<std::size_t>(cutIn * 8008 / 5);
+        const std::size_t ceiling = static_cast<std::size_t>((cutIn * 8008 + 4) / 5);
+        const auto from = [&](std::size_t sample) { return widened(source.substr(3 * sample, 3 * 10 * 1601)); };
+        for (const std::string& track : played) {
+            const std::string start = track.substr(0, 4 * 10 * 1601);
+            EXPECT_TRUE(start == from(floor) || start == from(ceiling))
+                << "the cut's sound lies at sample "
+                << static_cast<long long>(widened(source).find(track.substr(4000, 64))) / 4 - 1000 << ", not " << floor
+                << " or " << ceiling;
+        }
     }
 }
 

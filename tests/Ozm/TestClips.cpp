@@ -89,6 +89,18 @@ ClipMedia makeClipMedia()
     return media;
 }
 
+/// The coded picture with the frame rate code of its sequence header, if it has one, stating `rate` instead of 25.
+std::string withFrameRateCode(std::string picture, const Rational32& rate)
+{
+    static constexpr std::string_view sequenceHeader("\0\0\1\xb3", 4);
+    if (rate != Core::RATE_25 && picture.starts_with(sequenceHeader)) {
+        if (rate != Core::RATE_2997)
+            throw std::invalid_argument("no frame rate code for the test clip's rate");
+        picture[7] = static_cast<char>((picture[7] & 0xf0) | 4);
+    }
+    return picture;
+}
+
 template <class T>
 void append(std::string& bytes, const T& value)
 {
@@ -111,7 +123,7 @@ MXF::SDK::Types::UMID32 testPackageUMID(std::uint8_t number)
 }
 
 void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& package, const std::string& aaf,
-                   bool withPicture, std::size_t pictureCount, std::uint64_t soundSamples)
+                   bool withPicture, std::size_t pictureCount, std::uint64_t soundSamples, const Rational32& rate)
 {
     const ClipMedia& media = clipMedia();
     pictureCount = withPicture ? std::min(pictureCount, media.pictures.size()) : 0;
@@ -142,8 +154,8 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
     if (withPicture) {
         VoskTestTrackRecord picture{};
         picture.kind = 0;
-        picture.editRate[0] = picture.sampleRate[0] = frameRate;
-        picture.editRate[1] = picture.sampleRate[1] = 1;
+        picture.editRate[0] = picture.sampleRate[0] = static_cast<std::uint32_t>(rate.numerator());
+        picture.editRate[1] = picture.sampleRate[1] = static_cast<std::uint32_t>(rate.denominator());
         picture.sampleCount = pictureCount;
         picture.width = ClipMedia::width;
         picture.height = ClipMedia::height;
@@ -153,7 +165,7 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
                                               static_cast<std::uint32_t>(media.pictures[i].size()),
                                               media.keyPictures[i] ? VoskTestSampleKey : 0};
             append(tables, sample);
-            data += media.pictures[i];
+            data += withFrameRateCode(media.pictures[i], rate);
         }
         picture.decodedOffset = dataOffset + data.size();
         for (std::size_t i = 0; i < pictureCount; ++i)
@@ -162,8 +174,8 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
     }
     VoskTestTrackRecord sound{};
     sound.kind = 1;
-    sound.editRate[0] = frameRate;
-    sound.editRate[1] = 1;
+    sound.editRate[0] = static_cast<std::uint32_t>(rate.numerator());
+    sound.editRate[1] = static_cast<std::uint32_t>(rate.denominator());
     sound.sampleRate[0] = 48000;
     sound.sampleRate[1] = 1;
     sound.sampleCount = soundSamples;
@@ -182,22 +194,22 @@ void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& packa
 }
 
 std::string testClipAAF(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package, bool withPicture,
-                        std::int64_t tapeStart, const std::wstring& name)
+                        std::int64_t tapeStart, const std::wstring& name, const Rational32& rate)
 {
     namespace Moravel = Moravel14::Zuvo::Generic;
     namespace Providers = Moravel::Descriptors::Providers;
     using Moravel::TrackKind;
-    const Rational32 rate(frameRate);
+    const int timecodeRate = (rate.numerator() + rate.denominator() - 1) / rate.denominator();
 
     Moravel::PhysicalMobDescription tape{.mobName = L"TAPE",
-                                         .timecode = Moravel::TimeCode(frameRate, false, tapeStart)};
+                                         .timecode = Moravel::TimeCode(timecodeRate, false, tapeStart)};
     const Moravel::SlotID firstSound = withPicture ? 2 : 1;
     if (withPicture)
         tape.tracks.push_back({TrackKind::Picture, 1, 1});
     tape.tracks.push_back({TrackKind::Sound, firstSound, 1});
     tape.tracks.push_back({TrackKind::Sound, firstSound + 1, 2});
     tape.tracks.push_back({TrackKind::Timecode, firstSound + 2, 1});
-    Moravel::Filelist clip(Moravel::TimeCode(frameRate, false, 0), name, rate, tape);
+    Moravel::Filelist clip(Moravel::TimeCode(timecodeRate, false, 0), name, rate, tape);
 
     const Moravel::MobID fileMob(package.rawBuffer(), 32);
     const MXF::SDK::Types::UUID container = Utilities::toMxfUuid(CLSID_VoskTestStreamHandler);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Rates.h"
 #include "Model/Forward.h"
 #include "platform/MXF/Types/UMID32.h"
 
@@ -35,16 +36,18 @@ std::string clipPictures();
 MXF::SDK::Types::UMID32 testPackageUMID(std::uint8_t number = 1);
 
 /// A clip file of the test plug-in, with a picture track when `withPicture` and then a sound track. `pictureCount`
-/// and `soundSamples` shorten the media; the AAF is handed out as it stands.
+/// and `soundSamples` shorten the media; the AAF is handed out as it stands. `rate` is the edit rate that the clip
+/// states for the same media.
 void writeTestClip(const std::string& path, const MXF::SDK::Types::UMID32& package, const std::string& aaf,
                    bool withPicture = true, std::size_t pictureCount = SIZE_MAX,
-                   std::uint64_t soundSamples = UINT64_MAX);
+                   std::uint64_t soundSamples = UINT64_MAX, const Vantrel::Rational32& rate = Vantrel::Core::RATE_25);
 
 /// The AAF that the test plug-in hands out for such a clip: a master mob of that name over a tape whose timecode
 /// starts at `tapeStart` frames, and one file mob, the package, whose descriptors name the media file and the test
 /// plug-in's class as media container.
 std::string testClipAAF(const std::wstring& mediaFile, const MXF::SDK::Types::UMID32& package, bool withPicture,
-                        std::int64_t tapeStart, const std::wstring& name);
+                        std::int64_t tapeStart, const std::wstring& name,
+                        const Vantrel::Rational32& rate = Vantrel::Core::RATE_25);
 
 /// The description that an AAF of such a clip gives: its tracks as the extractor would describe them, all of one
 /// package in `mediaFile`, carrying the test plug-in's class as media container.

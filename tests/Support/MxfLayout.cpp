@@ -242,9 +242,12 @@ std::vector<std::string> playedSoundChannels(const std::string& path)
             ADD_FAILURE() << "sound track " << channel << " of " << path << " has no bounds or no stream";
             return {};
         }
+        // To the nearest sample, as a file counts them in units that hold no whole number (1602 in the first of
+        // 30000/1001).
         const auto samplesAt = [&](const Templates::Rational64& seconds) {
-            return static_cast<std::size_t>((seconds * samplingRate).numerator() /
-                                            (seconds * samplingRate).denominator());
+            const Templates::Rational64 samples = seconds * samplingRate;
+            return static_cast<std::size_t>((2 * samples.numerator() + samples.denominator()) /
+                                            (2 * samples.denominator()));
         };
         std::string& samples = decoded[channel++];
         const std::size_t origin = samplesAt(-start) * sampleSize;
