@@ -8,6 +8,7 @@
 #include "platform/AAF/Media/MediaFileName.h"
 #include "platform/AAF/PathUtils.h"
 #include "platform/AAF/Types/Translated.h"
+#include "platform/MXF/Essence/Sound/SampleCadence.h"
 #include "platform/MXF/Reading/ContainerTrack.h"
 
 #include <exception>
@@ -47,16 +48,6 @@ void moveFinishedFile(const std::wstring& from, const std::wstring& to)
         }
         std::this_thread::sleep_for(pause);
     }
-}
-
-/// Of frames at `frameRate`: the samples at `samplingRate` that they reach into, the last one that they reach only in
-/// part included.
-std::int64_t samplesReached(std::int64_t frames, const Rational32& frameRate, const Rational32& samplingRate)
-{
-    __extension__ using Wide = __int128;
-    const Wide scaled = Wide{frames} * samplingRate.numerator() * frameRate.denominator();
-    const Wide divisor = Wide{samplingRate.denominator()} * frameRate.numerator();
-    return static_cast<std::int64_t>((scaled + divisor - 1) / divisor);
 }
 
 } // namespace
@@ -227,8 +218,9 @@ private:
         if (!m_output || m_output->units() == 0 || !layout.hasConstantUnitSize() || layout.indexRate == frameRate ||
             frameRate.numerator() <= 0 || frameRate.denominator() <= 0 || layout.indexRate.numerator() <= 0)
             return;
-        const std::int64_t missing =
-            samplesReached(m_output->units(), frameRate, layout.indexRate) - m_output->duration();
+        const auto reached = MXF::SDK::Essence::SampleCadence(layout.indexRate, frameRate)
+                                 .mostSamplesIn(static_cast<std::uint64_t>(m_output->units()));
+        const std::int64_t missing = static_cast<std::int64_t>(reached) - m_output->duration();
         if (missing > 0)
             m_output->extendLastUnit(
                 MXF::SDK::DataIO::Slice::zeroed(static_cast<std::uint64_t>(missing) * layout.constantUnitSize));

@@ -16,6 +16,12 @@ public:
     {
     }
 
+    /// Of a sampling rate that may be a fraction; both rates must be above 0.
+    SampleCadence(const Templates::Rational32& samplingRate, const Templates::Rational32& editRate)
+        : m_perUnit(Templates::Rational64(samplingRate) / editRate)
+    {
+    }
+
     std::uint64_t samplesBefore(std::uint64_t editUnit) const
     {
         const auto exact = static_cast<unsigned __int128>(editUnit) * m_perUnit.numerator();
