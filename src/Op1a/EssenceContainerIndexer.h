@@ -50,14 +50,15 @@ public:
     std::size_t indexSegmentsCount() { return segments().size(); }
     const IndexSegmentList::Segment& indexSegment(std::size_t position) { return segments()[position]; }
 
-private:
-    /// The essence of one partition.
+    /// The essence of one partition; the last one's size runs to the largest offset.
     struct BodyRange {
         std::uint64_t fileOffset;
         std::uint64_t size;
     };
-
+    /// The container's essence in the partitions that carry it, in the order of the file.
     const std::vector<BodyRange>& bodyRanges();
+
+private:
     const IndexSegmentList& segments();
     std::optional<std::uint64_t> endOfVBEEditUnit(const IndexSegmentList::Segment& segment, std::uint64_t editUnit,
                                                   std::uint64_t start);

@@ -58,28 +58,67 @@ std::optional<std::uint64_t> placeNaming(KLV::Reader& reader, std::uint64_t offs
     return at ? std::optional(set->valueAbsoluteOffset() + *at) : std::nullopt;
 }
 
+/// Calls `visit` with the file offset of each content package that the index gives, if it gives any.
+template <typename Visit>
+bool forEachIndexedPackage(EssenceContainerIndexer& indexer, Visit visit)
+{
+    // A content package begins with its system item, the first element that the index gives of an edit unit.
+    constexpr std::uint32_t firstElement = 0;
+    std::uint64_t bodyOffset = 0;
+    std::uint64_t fileOffset = 0;
+    std::uint64_t editUnit = 0;
+    for (; indexer.editUnitOffset(editUnit, firstElement, bodyOffset) &&
+           indexer.fileAbsoluteOffset(bodyOffset, fileOffset);
+         ++editUnit)
+        visit(fileOffset);
+    return editUnit > 0;
+}
+
+/// Calls `visit` with the file offset of each system item of the container, read packet by packet where there is no
+/// index.
+template <typename Visit>
+void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, Visit visit)
+{
+    for (const EssenceContainerIndexer::BodyRange& range : indexer.bodyRanges()) {
+        const std::uint64_t end = range.fileOffset + std::min(range.size, UINT64_MAX - range.fileOffset);
+        reader.seek(range.fileOffset);
+        while (reader.absoluteOffset() < end) {
+            const std::optional<KLV::Packet> packet = reader.nextKLV();
+            if (!packet)
+                break;
+            if (MXF::SDK::Types::equalIgnoringVersion(packet->key(), systemMetadataPackKey)) {
+                visit(packet->keyAbsoluteOffset());
+                reader.seek(packet->endAbsoluteOffset());
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::uint64_t> systemItemsNaming(EssenceContainerIndexer& indexer,
                                              MXF::SDK::DataIO::RandomAccessDataSource& file, const UMID32& uid)
 {
-    // A content package begins with its system item, the first element that the index gives of an edit unit.
-    constexpr std::uint32_t firstElement = 0;
     std::vector<std::uint64_t> places;
     KLV::Reader reader(file);
-    std::uint64_t bodyOffset = 0;
-    std::uint64_t fileOffset = 0;
-    for (std::uint64_t editUnit = 0; indexer.editUnitOffset(editUnit, firstElement, bodyOffset) &&
-                                     indexer.fileAbsoluteOffset(bodyOffset, fileOffset);
-         ++editUnit) {
+    const auto visit = [&](std::uint64_t offset) {
         try {
-            if (const std::optional<std::uint64_t> place = placeNaming(reader, fileOffset, uid))
+            if (const std::optional<std::uint64_t> place = placeNaming(reader, offset, uid))
                 places.push_back(*place);
         } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
         } catch (const MXF::SDK::Exceptions::InvalidLength&) {
         } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
             // Damaged or cut short: such a system item names nothing.
         }
+    };
+    if (forEachIndexedPackage(indexer, visit))
+        return places;
+    try {
+        forEachPacket(indexer, reader, visit);
+    } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
+    } catch (const MXF::SDK::Exceptions::InvalidLength&) {
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        // The essence is damaged or cut short from there on: the system items before it are kept.
     }
     return places;
 }

@@ -16,6 +16,7 @@
 #include "tests/Support/MxfCheckers.h"
 #include "tests/Support/MxfLayout.h"
 #include "tests/Support/Op1aTarget.h"
+#include "tests/Support/Probe.h"
 #include "tests/Support/SampleAssets.h"
 #include "tests/Support/TempDirectory.h"
 
@@ -752,16 +753,41 @@ TEST(InFileEdit, GivesTheSystemItemsTheNewIdentityOfTheFilePackage)
     Op1aTarget written(clip);
     written.constrain(PresetsAndOverrides::ContainerTemplate::SMPTE_RDD9);
     const std::string original = written.write<PermissiveOp1aTarget>();
-    const TempDirectory folder;
-    const std::string target = copyOf(original, folder);
     ASSERT_EQ(MxfLayout(original).valuesAt(1), std::vector(6, packageMetadataNaming(identityOf(original).file)));
+    // Without an index, the system items are found by reading the container's partitions.
+    for (const bool hasIndex : {true, false}) {
+        SCOPED_TRACE(hasIndex ? "indexed" : "without an index");
+        const TempDirectory folder;
+        const std::string target = copyOf(original, folder);
+        if (!hasIndex)
+            writeFile(target, withoutIndex(readFile(original)));
 
-    EXPECT_EQ(InFileEdit(op1aClip(clip), target).run(), L"");
+        EXPECT_EQ(InFileEdit(op1aClip(clip), target).run(), L"");
 
-    const UMID32 renewed = identityOf(target).file;
-    EXPECT_NE(renewed, identityOf(original).file);
-    EXPECT_EQ(MxfLayout(target).valuesAt(1), std::vector(6, packageMetadataNaming(renewed)));
-    expectPlayableMxf(target);
+        if (hasIndex) {
+            const UMID32 renewed = identityOf(target).file;
+            EXPECT_NE(renewed, identityOf(original).file);
+            EXPECT_EQ(MxfLayout(target).valuesAt(1), std::vector(6, packageMetadataNaming(renewed)));
+        } else {
+            // Its layout cannot be read without an index: the sets are found by the tag, length and label of their
+            // UMID, and ffprobe reads the file package that the header names.
+            const std::string edited = readFile(target);
+            const std::string start = packageMetadataNaming(identityOf(original).file).substr(0, 13);
+            std::vector<std::string> named;
+            for (std::size_t at = edited.find(start); at != edited.npos; at = edited.find(start, at + 1)) {
+                std::string hex = "0x";
+                for (const char byte : edited.substr(at + 3, UMID32::size())) {
+                    constexpr const char* digits = "0123456789ABCDEF";
+                    hex.append({digits[static_cast<std::uint8_t>(byte) >> 4], digits[byte & 0xF]});
+                }
+                named.push_back(hex);
+            }
+            const std::string header = probe(target, "stream_tags=file_package_umid");
+            EXPECT_NE(header, probe(original, "stream_tags=file_package_umid"));
+            EXPECT_EQ(named, std::vector(6, header.substr(0, header.find_first_of(" \n"))));
+        }
+        expectPlayableMxf(target);
+    }
 }
 
 } // namespace
