@@ -245,6 +245,35 @@ INSTANTIATE_TEST_SUITE_P(Footers, RecordingThatEnds,
                          testing::Values(RecordingEnd{"WithItsFooter", true}, RecordingEnd{"WithoutOne", false}),
                          [](const testing::TestParamInfo<RecordingEnd>& info) { return std::string(info.param.name); });
 
+TEST(StoppedJobs, AStallInTheSetUpAfterTheSourceHasLostEssenceFailsForTheLoss)
+{
+    // Half a file, which never grows, into an encoder whose start takes longer than three hang intervals: the source
+    // stops waiting and reads what there is while the encoder is still being set up, and the stall of that layer
+    // aborts the set-up. The job lost essence all the same, and says so as it does where the stall comes later; it is
+    // no cancel. On a busy machine the stall may end the set-up before the source has read to the end: the source
+    // then tells of no loss, the stall's abort stands, and the job is tried again.
+    const TempDirectory folder;
+    const std::string whole = readFile(op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .channels = 2}));
+    writeFile(folder.file("growing.mxf"), whole.substr(0, whole.size() / 2));
+    bool failedForTheLoss = false;
+    for (unsigned attempt = 0; attempt < 5 && !failedForTheLoss; ++attempt) {
+        HostJob job(folder.file("growing.mxf"), folder.file("out" + std::to_string(attempt) + ".mxf"));
+        job.hangInterval = 20;
+        job.target().videoTemplate(L"AVC-Intra 100 - 1080i/25");
+        try {
+            job.run();
+        } catch (const Exceptions::NotEnoughData& thrown) {
+            EXPECT_PRED_FORMAT2(testing::IsSubstring, L"ms when the job stopped waiting for it.",
+                                std::wstring(thrown.message()));
+            failedForTheLoss = true;
+            continue;
+        }
+        EXPECT_THAT(job.warnings, testing::Not(testing::Contains(testing::HasSubstr(L"ends early"))))
+            << "the source told of its loss, and the job returned as aborted";
+    }
+    EXPECT_TRUE(failedForTheLoss);
+}
+
 TEST(StoppedJobs, ACancelAfterTheSourceHasStoppedWaitingForGrowthLeavesTheLossReported)
 {
     // Half a file, which never grows: once it has not grown for a hang interval, the source stops waiting and the

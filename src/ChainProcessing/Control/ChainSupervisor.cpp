@@ -37,6 +37,14 @@ void ChainSupervisor::superviseLayerPreload(milliseconds hangDetectionInterval)
     rethrowFailure();
 }
 
+void ChainSupervisor::rethrowLossOfAStalledSetUp()
+{
+    if (!m_stallHandler.hasAborted())
+        return;
+    storeEssenceLoss();
+    rethrowFailure();
+}
+
 void ChainSupervisor::superviseRun(milliseconds hangDetectionInterval)
 {
     m_chainSetUp = true;

@@ -31,6 +31,9 @@ public:
     void superviseLayerPreload(std::chrono::milliseconds hangDetectionInterval);
     /// Blocks until all threads have ended. Throws the first failure of a thread, a listener or the host's notifier.
     void superviseRun(std::chrono::milliseconds hangDetectionInterval);
+    /// Once the threads have ended, where a stall ended the set-up: a source that had read what there was of a file
+    /// that stopped short has lost that essence, as where the stall comes in the run, and the job fails for it.
+    void rethrowLossOfAStalledSetUp();
 
     /// While it is set, a chain that has run out of work stays idle, unless it is aborted. Any thread may call.
     void setPreventRunFromFinishing(bool prevent);

@@ -221,6 +221,8 @@ ChainManager::ConversionResult MultithreadChainController::run()
     const ScopeExit noThreadLeft([this] { m_impl->m_threads.finish(); });
 
     if (!m_impl->m_threads.startRun()) {
+        m_impl->m_threads.finish();
+        m_impl->m_supervisor.rethrowLossOfAStalledSetUp();
         VANTREL_LOG_WARN(L"MultithreadChainController returning from run method as is was previously aborted.");
         cleanup();
         return ChainManager::CONVERSION_ABORTED;
