@@ -187,9 +187,10 @@ TEST(FlavourTranscode, GivesARDZDFHDFAVCIntraItsBitRatesAndRefusesTooFewChannels
         job.target().audioTemplate(L"PCM");
         job.target().presetsAndOverrides(presets.c_str());
         if (tracks == 4) {
-            EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
-                                 L"Incorrect number of audio channels provided for ARD_ZDF_HDF specification "
-                                 L"compliance.");
+            // The target's refusal, which names no input.
+            EXPECT_THROW_LEADING_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                                         L"Incorrect number of audio channels provided for ARD_ZDF_HDF specification "
+                                         L"compliance.");
             continue;
         }
         job.complete();
@@ -218,8 +219,8 @@ TEST(FlavourTranscode, RefusesSoundOfOtherThan16BitsUnderARDZDFSDFOnD10AsOnDV)
             job.target().audioTemplate(L"PCM");
             job.target().presetsAndOverrides(presets.c_str());
             if (bits == 24) {
-                EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
-                                     L"The ARD_ZDF_SDF specification requires 16 bit audio.");
+                EXPECT_THROW_LEADING_MESSAGE(job.run(), Vantrel::Exceptions::InvalidFormat,
+                                             L"The ARD_ZDF_SDF specification requires 16 bit audio.");
                 continue;
             }
             job.complete();

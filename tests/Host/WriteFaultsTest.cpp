@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <typeinfo>
 
 // A full disk, or a write-back that fails, must fail the job with an IOError and leave its source as it was.
@@ -174,6 +175,9 @@ TEST_P(WriteFault, FailsTheJobWithAnIOErrorAndLeavesTheSourceAsItWas)
             job->run();
             ADD_FAILURE() << "the job did not fail";
         } catch (const Exceptions::IOError& failure) {
+            // The target's failure, which the input that the job reads does not lead.
+            EXPECT_FALSE(std::wstring_view(failure.message()).starts_with(L"'" + wide(source) + L"'"))
+                << narrow(failure.message());
             // The system's own reason, which is what tells an operator what to do about it.
             if (faultCase.moment != Moment::OnClosing) {
                 EXPECT_NE(narrow(failure.message()).find("No space left on device"), std::string::npos)
