@@ -130,9 +130,12 @@ void rethrowNamingTheInput(const JobDefinition& job, InputFailures which)
         const std::wstring_view message = failure.message();
         if (which == InputFailures::OfItsBytes && !isOfTheBytes(failure))
             throw;
-        const bool named = files.empty() || std::ranges::any_of(files, [&](const std::wstring& file) {
-                               return message.find(L"'" + file + L"'") != std::wstring_view::npos;
-                           });
+        // A file that the host gives by its URL is named by its path in what its reader says.
+        const auto names = [&](const std::wstring& file) {
+            return message.find(L"'" + file + L"'") != std::wstring_view::npos ||
+                   message.find(L"'" + Utilities::QVPathUtils::decodeIfFileURL(file) + L"'") != std::wstring_view::npos;
+        };
+        const bool named = files.empty() || std::ranges::any_of(files, names);
         // The assignment takes the texts and keeps the class, and with it the error code that a host looks at.
         if (!named)
             failure = Exceptions::InvalidState(KIV_TEXT(L"'" << files.front() << L"': " << message).c_str());

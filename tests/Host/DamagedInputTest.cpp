@@ -265,11 +265,16 @@ TEST_F(DamagedInput, ABodyThatCannotBeReadFailsTheRewrapNamingTheFile)
     bytes.insert(end, 1, '\x11');
     const std::string damaged = folder.file("damaged.mxf");
     writeFile(damaged, bytes);
-    HostJob job(damaged, folder.file("back.mxf"));
-    job.hangInterval = 1000;
-    EXPECT_THROW_MESSAGE(job.run(), Exceptions::MXFException,
-                         L"'" + wide(damaged) + L"': There is no KLV key at offset " + std::to_wstring(end) + L".");
-    EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+    // A host that names it by a file URL learns of it once, by the path that the reader read.
+    for (const std::string& named : {damaged, "file://" + damaged}) {
+        SCOPED_TRACE(named);
+        HostJob job(named, folder.file("back.mxf"));
+        job.hangInterval = 1000;
+        EXPECT_THROW_LEADING_MESSAGE(job.run(), Exceptions::MXFException,
+                                     L"'" + wide(damaged) + L"': There is no KLV key at offset " +
+                                         std::to_wstring(end) + L".");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+    }
 }
 
 /// Copies a file into place at some 10 MB/s, with one pause once `pauseAt` bytes are there. The first part is there
