@@ -21,11 +21,25 @@ void requireInitializedLibrary()
                   L"managers.");
 }
 
+/// A fraction of no denominator is no time: 0/0 would be taken as the start, and 1/0 fail deep in the chain's set-up.
+void requireATime(const Core::Rational& time, const wchar_t* what)
+{
+    if (time.denominator() != 0)
+        return;
+    KIV_THROW(InvalidValue, L"The cut's " << what << L' ' << time.numerator() << L"/0 s has a denominator of 0, "
+                                          << L"which is no time: give its in point and its duration as fractions of "
+                                             L"seconds whose denominators are not 0.");
+}
+
 /// A cut of no duration would make targets of no essence, which readers refuse, or fail as the chain is built.
 void requireACutThatSelectsSomething(const JobDefinition& job)
 {
     const InputMediaCut_ptr cut = job.cutInfo();
-    if (!cut || cut->m_duration.numerator() != 0)
+    if (!cut)
+        return;
+    requireATime(cut->m_inPoint, L"in point");
+    requireATime(cut->m_duration, L"duration");
+    if (cut->m_duration.numerator() != 0)
         return;
     KIV_THROW(InvalidValue, L"The cut from " << cut->m_inPoint.numerator() << L'/' << cut->m_inPoint.denominator()
                                              << L" s has a duration of 0, so it selects nothing: give it a positive "

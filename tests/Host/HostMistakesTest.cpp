@@ -308,6 +308,19 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          },
          Exceptions::IndexOutOfBounds("").errorCode(),
          {L"The cut starts at 10/1 s, where the input, of 3/25 s, has ended: give it an in point before the end."}},
+        {"a cut whose in point has no denominator",
+         [](HostJob& job) {
+             job.cut({1, 0}, {1, 1});
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The cut's in point 1/0 s has a denominator of 0, which is no time: give its in point and its duration as "
+          L"fractions of seconds whose denominators are not 0."}},
+        {"a cut of 0/0 s",
+         [](HostJob& job) {
+             job.cut({0, 1}, {0, 0});
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The cut's duration 0/0 s has a denominator of 0"}},
         {"an input of no kind",
          [](HostJob& job) { job.input().assetKind(AssetKind::UNKNOWN_MEDIA_ASSET); },
          Exceptions::NotImplemented("").errorCode(),
