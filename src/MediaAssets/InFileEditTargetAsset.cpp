@@ -30,6 +30,11 @@ void InFileEditTargetAsset::setEditStartPosition(const Core::Rational& seconds)
 {
     VANTREL_LOG_INFO(L"InFileEditTargetAsset::setEditStartPosition: " << seconds.numerator() << L"/"
                                                                       << seconds.denominator());
+    // 0/0 would be taken as the start of the file, and the edit would write over units that the host never named.
+    KIV_REQUIRE(seconds.denominator() != 0, InvalidValue,
+                L"The edit start position " << seconds.numerator()
+                                            << L"/0 s has a denominator of 0, which is no time: give it as a fraction "
+                                               L"of seconds whose denominator is not 0.");
     m_impl->m_editStartPosition = Rational64(seconds.numerator(), seconds.denominator());
 }
 

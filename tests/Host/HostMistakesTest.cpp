@@ -355,6 +355,13 @@ TEST_F(HostMistakes, AreToldWithTheFileAndWhatIsWrongWithIt)
          Exceptions::InvalidStructure("").errorCode(),
          {L"source has 0 sound channels while target file has 1. Give an input of as many channels, or turn the "
           L"setting AllowSilenceAudioTrackPatchInFileEdit on to write silence in the others."}},
+        {"an edit in place that starts at 0/0 s",
+         [&](HostJob& job) {
+             editedFrom(job, {0, 0});
+         },
+         Exceptions::InvalidValue("").errorCode(),
+         {L"The edit start position 0/0 s has a denominator of 0, which is no time: give it as a fraction of seconds "
+          L"whose denominator is not 0."}},
         {"an edit in place that starts off the file's edit units",
          [&](HostJob& job) {
              editedFrom(job, {1, 50});
