@@ -305,6 +305,41 @@ TEST_F(SampleAssets, SamplesThatEndBeforeTheirDescriptionsDurationFailTheJobOnce
     }
 }
 
+TEST_F(SampleAssets, AHostThatGivesATrackMoreThanItsDescriptionPromisesIsWarned)
+{
+    // The target keeps its tracks in step: sound past the pictures was left out, and pictures past the sound had
+    // silence beside them, while the job completed without a word.
+    const std::shared_ptr<PullingHost> pulled = pullAll(sourceClip(5));
+    struct Case {
+        const char* name;
+        std::size_t track; ///< Given each of its units twice over.
+        const char* frames;
+    };
+    for (const Case& c : {Case{"more sound than pictures", 1, "5\n"}, Case{"more pictures than sound", 0, "10\n"}}) {
+        const std::string copy = folder.file(std::string(c.name) + ".mxf");
+        HostJob job("", copy);
+        ISampleBasedPushInputAsset& input = job.job.setupSampleBasedPushInput(
+            reinterpret_cast<const unsigned char*>(pulled->description.data()), pulled->description.size());
+        std::vector<std::vector<QVElementUnit>> units = pulled->units;
+        units[c.track].insert(units[c.track].end(), pulled->units[c.track].begin(), pulled->units[c.track].end());
+        std::vector<std::thread> writers = pushAll(input, units);
+        EXPECT_EQ(job.run(), HostJob::Result::CONVERSION_COMPLETED) << c.name;
+        for (std::thread& writer : writers)
+            writer.join();
+        const auto excess = std::ranges::count_if(job.warnings, [](const std::wstring& warning) {
+            return warning.find(L"more than the 5 edit units (0.2 s) that the description promises") !=
+                   std::wstring::npos;
+        });
+        EXPECT_EQ(excess, 1) << c.name;
+        expectPlayableMxf(copy);
+        EXPECT_EQ(outputOf("ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of "
+                           "csv=p=0 " +
+                           shellQuoted(copy)),
+                  c.frames)
+            << c.name;
+    }
+}
+
 TEST_F(SampleAssets, TracksClosedBeforeTheirFirstUnitFailTheJobWithoutAFile)
 {
     // The OP1a file is described from its first picture: the job had failed naming a call of the library's own.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace Vantrel::Processors::Sample {
@@ -26,6 +27,8 @@ struct TrackSampleForwarder {
     std::size_t m_index = 0;
     /// Of PCM: each unit holds whole samples of all channels, of these bytes; 0 for other tracks.
     std::uint32_t m_sampleSize = 0;
+    /// The edit units that the description promises of the track, where it promises any.
+    std::optional<std::int64_t> m_promised;
     std::int64_t m_forwarded = 0;
     bool m_ended = false;
     bool m_sinkClosed = false;
@@ -128,6 +131,20 @@ public:
         m_essenceLoss = m_essenceLoss ? *m_essenceLoss + L' ' + loss : loss;
     }
 
+    /// The target keeps its tracks in step, so units past the promise that its other tracks do not match are left out
+    /// or matched with silence: the host hears of it, as the job's length is then no longer the description's.
+    void noteUnitsPastPromise(std::size_t trackIndex, const TrackSampleForwarder& forwarder) const
+    {
+        const std::wstring excess = KIV_TEXT(
+            L"The host gives track "
+            << m_assetInfo->m_tracks[trackIndex]->m_trackID << L" more than the " << *forwarder.m_promised
+            << L" edit units (" << m_assetInfo->m_duration.toDouble()
+            << L" s) that the description promises: where the target's other tracks are not given as many, it leaves "
+               L"out the units past them or fills those tracks out with silence.");
+        Utilities::WarningHelper::pushGenericWarning(excess);
+        VANTREL_LOG_WARN(excess);
+    }
+
     /// Once every track has ended or been stopped: whether each gave all the units that the description promises of
     /// it, with none left in the host's queue.
     bool hasDeliveredAllPromised(bool leftUnitsBehind) const
@@ -198,6 +215,9 @@ bool ExternalSourceProcessor::nextIteration()
         const TrackSampleForwarder::Pass pass = forwarder.forward();
         forwarded |= pass == TrackSampleForwarder::Pass::Forwarded;
         pending |= pass == TrackSampleForwarder::Pass::Pending;
+        if (pass == TrackSampleForwarder::Pass::Forwarded && forwarder.m_promised &&
+            forwarder.m_forwarded == *forwarder.m_promised + 1)
+            impl.noteUnitsPastPromise(index, forwarder);
         if (pass == TrackSampleForwarder::Pass::Ended && !forwarder.m_ended) {
             forwarder.m_ended = true;
             impl.noteEndOfTrack(index, forwarder);
@@ -243,10 +263,11 @@ void ExternalSourceProcessor::registerOutputTrackSink(std::size_t trackIndex, Da
                 L"Track for given index was already assigned to an output sink.");
     KIV_ENFORCE(sink != nullptr, InvalidState, L"Attempting to register a nullptr sink in ExternalSourceProcessor.");
     impl.checkTrackIndex(trackIndex);
-    impl.m_forwarders.emplace(
-        trackIndex,
-        TrackSampleForwarder{std::move(sink), impl.m_inputAsset.trackSource(trackIndex), trackIndex,
-                             SoundTrackInfoHandler::wholeSampleSize(*impl.m_assetInfo->m_tracks[trackIndex])});
+    const EssenceTrackInfo& track = *impl.m_assetInfo->m_tracks[trackIndex];
+    impl.m_forwarders.emplace(trackIndex,
+                              TrackSampleForwarder{std::move(sink), impl.m_inputAsset.trackSource(trackIndex),
+                                                   trackIndex, SoundTrackInfoHandler::wholeSampleSize(track),
+                                                   promisedUnits(*impl.m_assetInfo, track)});
 }
 
 DataIO::ElementUnitSink_ptr ExternalSourceProcessor::outputTrackSink(std::size_t trackIndex)
