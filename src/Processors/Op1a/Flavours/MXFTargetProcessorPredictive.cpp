@@ -91,8 +91,10 @@ DataIO::ElementUnitSource_ptr MXFTargetProcessorPredictive::withPreChargeFiller(
     if (const Rational64 lead = preChargeAheadOfMaster(track); lead > 0) {
         VANTREL_LOG_INFO(L"Leaving out " << lead << L" s of a track's pre-charge that the pictures do not have.");
         using Measure = PreChargeTrimmingSource::Measure;
-        const Rational32 rate = unitBytes == 0 ? track.m_editRate : soundSamplingRate(track);
-        const auto units = static_cast<std::uint64_t>(Core::convertSecondsToUnits(lead, rate));
+        const auto units =
+            unitBytes == 0
+                ? static_cast<std::uint64_t>(Core::convertSecondsToUnits(lead, track.m_editRate))
+                : samplesOfLead(lead, soundSamplingRate(track), AssetInfoHandler::computeEditRate(*getAssetInfo()));
         return std::make_shared<PreChargeTrimmingSource>(std::move(source),
                                                          unitBytes == 0 ? Measure::Units : Measure::Bytes,
                                                          units * std::max<std::uint64_t>(unitBytes, 1));

@@ -1,5 +1,8 @@
 #include "Processors/Op1a/Flavours/PreChargeTrimmingSource.h"
 
+#include "Core/TimeUtils.h"
+#include "platform/MXF/Essence/Sound/SampleCadence.h"
+
 namespace Vantrel::Processors::Op1a {
 
 // What is trimmed is read through; a source with nothing for now is asked again on the next call, and one that has
@@ -24,6 +27,14 @@ std::optional<DataIO::ElementUnit> PreChargeTrimmingSource::read()
         return DataIO::ElementUnit(std::move(rest), metadata);
     }
     return m_source->read();
+}
+
+std::uint64_t samplesOfLead(const Rational64& lead, const Rational32& samplingRate, const Rational32& editRate)
+{
+    if (const Rational64 units = lead * Rational64(editRate); units.denominator() == 1 && units.numerator() >= 0)
+        return MXF::SDK::Essence::SampleCadence(samplingRate, editRate)
+            .samplesBefore(static_cast<std::uint64_t>(units.numerator()));
+    return static_cast<std::uint64_t>(Core::convertSecondsToUnits(lead, samplingRate));
 }
 
 } // namespace Vantrel::Processors::Op1a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Rates.h"
 #include "DataIO/ElementUnitSource.h"
 
 #include <cstdint>
@@ -25,5 +26,10 @@ private:
     const Measure m_measure;
     std::uint64_t m_left;
 };
+
+/// The samples of a lead of sound at `samplingRate`: where it lasts whole edit units, those that the sequence of
+/// frame sizes gives them from the start, as the writer lays the samples out (1602 for one unit at 30000/1001, where
+/// the clock gives 1601.6); otherwise the whole samples that it lasts.
+std::uint64_t samplesOfLead(const Rational64& lead, const Rational32& samplingRate, const Rational32& editRate);
 
 } // namespace Vantrel::Processors::Op1a

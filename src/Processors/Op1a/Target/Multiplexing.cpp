@@ -117,15 +117,14 @@ DataIO::ElementUnitSource_ptr MXFTargetProcessor::alignedToPictures(const Essenc
         return source;
     // Sound with more pre-charge than the pictures, as that of a long-GOP cut whose pictures were decoded from the key
     // picture before it, loses its lead: written as it comes, it would play ahead of them.
+    const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_assetInfo);
     if (const Rational64 lead = *sound->m_framePreCharge - picturePreCharge(); lead > 0) {
-        const auto samples =
-            static_cast<std::uint64_t>(Core::convertSecondsToUnits(lead, Rational32(sound->m_audioSamplingRate)));
+        const std::uint64_t samples = samplesOfLead(lead, Rational32(sound->m_audioSamplingRate), editRate);
         const std::uint64_t sampleBytes =
             std::uint64_t{sound->m_channelsCount} * (sound->m_quantizationBits / Core::BITS_IN_A_BYTE);
         return std::make_shared<PreChargeTrimmingSource>(std::move(source), PreChargeTrimmingSource::Measure::Bytes,
                                                          samples * sampleBytes);
     }
-    const Rational32 editRate = AssetInfoHandler::computeEditRate(*m_assetInfo);
     const Core::Int64 missing = Core::convertSecondsToUnits(picturePreCharge() - *sound->m_framePreCharge, editRate);
     if (missing <= 0)
         return source;

@@ -307,6 +307,34 @@ TEST(LongGOPCutOfAtomsAt30000Over1001, PlaysTheCutsSoundFromTheFirstSampleOfItsF
     EXPECT_TRUE(origins.count(2) || origins.count(4) || origins.count(7)) << "no pre-charge that shows it";
 }
 
+// At 30000/1001 the frames of a long-GOP cut's pre-charge hold the samples that the sequence of frame sizes gives them,
+// 1602 for one and 20821 for thirteen: counted by the clock, rounded down, the sound of a cut whose pictures are coded
+// anew would start a sample early, by the generic writer and the long-GOP flavours alike.
+TEST(LongGOPCutDecoded, PlaysTheCutsSoundFromTheInPointsOwnSampleAt30000Over1001)
+{
+    const std::string source =
+        op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .rate = "30000/1001", .soundTracks = 1});
+    const std::string sound = soundChannels(source).at(0);
+    const auto byteOfFrame = [](int frame) { return std::size_t{4} * ((frame * 16016 + 5) / 10); };
+    const TempDirectory folder;
+    for (const wchar_t* label : {L"ProRes 422-HQ - 1080i/29.97", L"XDCAM-HD 50 - 1080i/29.97"}) {
+        for (const int start : {13, 15}) {
+            SCOPED_TRACE(narrow(label) + ", in point " + std::to_string(start));
+            const std::string target = folder.file("cut" + std::to_string(start) + ".mxf");
+            HostJob job(source, target);
+            job.target().videoTemplate(label);
+            job.cut({start * 1001, 30000}, {cutLength * 1001, 30000});
+            job.complete();
+            const std::string played = soundChannels(target).at(0);
+            const std::string cut =
+                sound.substr(byteOfFrame(start), byteOfFrame(start + cutLength) - byteOfFrame(start));
+            EXPECT_TRUE(played == cut) << played.size() << " bytes, from source byte "
+                                       << sound.find(played.substr(0, 4096)) << " where the cut starts at "
+                                       << byteOfFrame(start);
+        }
+    }
+}
+
 using enum ClipCoding;
 
 INSTANTIATE_TEST_SUITE_P(
