@@ -136,7 +136,11 @@ Partition* Reader2::probePartition(std::uint64_t offset)
 Partition* Reader2::headerPartition()
 {
     if (!m_header) {
-        Partition& first = partitionOf(wholeKLVAt(findHeader()));
+        const KLV::Packet pack = klvAt(findHeader());
+        // No pack is that long, so the rest of it is not still to be written: the pack refuses it as damaged.
+        if (pack.length() <= PartitionPack::maximumValueSize)
+            requireValue(pack);
+        Partition& first = partitionOf(pack);
         if (first.partitionPack().partitionKind != PartitionPack::PartitionKind::Header)
             throw Exceptions::InvalidFormat("The first partition, at offset " + std::to_string(first.offset()) +
                                             ", is not a header partition.");

@@ -483,6 +483,16 @@ TEST(MxfPartitions, WrongByteCountsAreConcealedAndWrongBatchesRefused)
     EXPECT_THROW(FileInMemory{wrongItemSize}, Exceptions::InvalidLength);
 }
 
+TEST(MxfPartitions, AHeaderPackLongerThanAnyIsRefusedAsDamagedNotAwaited)
+{
+    std::string damaged = readFile(op1aClip({.frames = 5}));
+    const std::size_t lengthBytes = damaged.at(KLV::keySize) & 0x7f;
+    ASSERT_GT(lengthBytes, 1u);
+    std::fill_n(damaged.begin() + KLV::keySize + 1, lengthBytes, '\xff');
+    for (const std::uint64_t visible : {std::uint64_t{damaged.size()}, std::uint64_t{100}})
+        EXPECT_THROW(FileInMemory(damaged, visible), Exceptions::InvalidLength) << visible;
+}
+
 TEST(MxfIndex, SegmentsSurviveWritingAndCombineInAnyOrder)
 {
     IndexTableSegment entries;
