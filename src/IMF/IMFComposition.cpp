@@ -45,6 +45,21 @@ bool isAcceptedSequence(CPL::SequenceType type)
     return type == CPL::MAIN_IMAGE || type == CPL::MAIN_AUDIO || type == CPL::ANCILLARY_DATA;
 }
 
+/// Refuses a segment that the library cannot play before any of its track files is described: a composition of
+/// thousands of resources otherwise had each one opened and described, for minutes, only to be refused.
+void requirePlayableSequences(const CPL::Segment& segment)
+{
+    for (std::size_t s = 0; s < segment.sequenceCount(); ++s) {
+        const auto sequence = segment.sequence(s);
+        if (!isAcceptedSequence(sequence->sequenceType()))
+            KIV_THROW(InvalidElement, L"IMFAssetInfoExtractor only supports Sequences of MAIN_IMAGE, MAIN_AUDIO or "
+                                      L"ANCILLARY_DATA type.");
+        KIV_REQUIRE(
+            sequence->resourceCount() == 1, InvalidStructure,
+            L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having more than 1 resource.");
+    }
+}
+
 /// The track file's labels, joined to those of the composition.
 void gatherChannelLabels(const AssetInfo& trackFile, AssetInfo& composition)
 {
@@ -156,12 +171,10 @@ IMFAssetInfoExtractor::Impl::extractComposition(EditList::EditListReadingObjects
     KIV_REQUIRE(segment->sequenceCount() > 0, InvalidStructure,
                 L"CompositionPlaylist Segment shall have at least 1 Sequence.");
     const Rational32 compositionRate = compositionRateOf(cpl);
+    requirePlayableSequences(*segment);
     EditList::EditListSessionManager& sessions = container.sourceSessionManager();
     for (std::size_t s = 0; s < segment->sequenceCount(); ++s) {
         const auto sequence = segment->sequence(s);
-        if (!isAcceptedSequence(sequence->sequenceType()))
-            KIV_THROW(InvalidElement, L"IMFAssetInfoExtractor only supports Sequences of MAIN_IMAGE, MAIN_AUDIO or "
-                                      L"ANCILLARY_DATA type.");
         const auto track = std::make_shared<EditList::EditTrack>();
         track->setEditRate(compositionRate);
 

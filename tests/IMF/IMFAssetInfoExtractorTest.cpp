@@ -413,10 +413,13 @@ TEST_F(IMFReading, RefusesWhatTheNarrowReaderCannotPlay)
               L"The IntrinsicDuration of the Resource 'urn:uuid:00000000-0000-4000-8000-0000000000c1': "
               L"9223372036854775807 edit units at the rate 1/2147483647 last longer than a length in seconds can "
               L"hold");
-    throwsFor(Package(good + good), L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having "
-                                    L"more than 1 resource.");
-    throwsFor(Package(Package::resource("<IntrinsicDuration>4</IntrinsicDuration>",
-                                        "urn:uuid:99999999-2222-4333-8444-555555555555")),
+    const std::string unlisted =
+        Package::resource("<IntrinsicDuration>4</IntrinsicDuration>", "urn:uuid:99999999-2222-4333-8444-555555555555");
+    // The count is refused before any track file is looked for: thousands of resources had each been described.
+    for (const std::string& resources : {good + good, good + unlisted})
+        throwsFor(Package(resources), L"IMFAssetInfoExtractor doesn't support CompositionPlaylist sequences having "
+                                      L"more than 1 resource.");
+    throwsFor(Package(unlisted),
               L"Failed to locate AssetMapAsset for resource ID '99999999-2222-4333-8444-555555555555'.");
 
     const Package package(good);
