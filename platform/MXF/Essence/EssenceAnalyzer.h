@@ -125,6 +125,9 @@ public:
     /// The sum of the durations of the units delivered.
     Templates::Rational64 deliveredDuration() const;
 
+    /// How far into its stream the analyser has read: after `InvalidFormat`, the place that the message names.
+    std::uint64_t streamOffset() const { return m_reader.absoluteOffset(); }
+
 protected:
     /// The source may be null for an analyser that makes its own units.
     explicit EssenceAnalyzer(DataIO::SliceSource_ptr source);

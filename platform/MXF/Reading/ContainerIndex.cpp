@@ -144,4 +144,17 @@ std::int64_t ContainerIndex::rollOut(std::int64_t editUnit)
     return end - editUnit;
 }
 
+void ContainerIndex::markUnordered(std::int64_t first, std::int64_t end, std::wstring reason)
+{
+    m_unordered.push_back({first, end, std::move(reason)});
+}
+
+void ContainerIndex::requireOrdered(std::int64_t editUnit) const
+{
+    for (const Unordered& unordered : m_unordered) {
+        if (editUnit >= unordered.first && editUnit < unordered.end)
+            throw Exceptions::InvalidFormat(unordered.reason);
+    }
+}
+
 } // namespace MXF::SDK::MXFIO

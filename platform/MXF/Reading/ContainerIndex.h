@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace MXF::SDK::MXFIO {
 
@@ -52,6 +54,12 @@ public:
     /// How many edit units from this one on are needed to display all positions before it.
     std::int64_t rollOut(std::int64_t editUnit);
 
+    /// Edit units whose order nothing tells, as where the index is made from the pictures' headers and one of them is
+    /// damaged: their entries only stand in their places, and reading them is refused, with `reason`.
+    void markUnordered(std::int64_t first, std::int64_t end, std::wstring reason);
+    /// Throws `InvalidFormat` for an edit unit so marked.
+    void requireOrdered(std::int64_t editUnit) const;
+
 private:
     bool loadNextPartition();
     bool load(const Partition& partition);
@@ -64,6 +72,12 @@ private:
     const Partition* m_searchedUpTo = nullptr; ///< No segment is missing from here back to the header.
     std::uint64_t m_exhaustedAtSize = 0;
     std::uint64_t m_endLoadedAtSize = 0;
+    struct Unordered {
+        std::int64_t first;
+        std::int64_t end;
+        std::wstring reason;
+    };
+    std::vector<Unordered> m_unordered;
 };
 
 } // namespace MXF::SDK::MXFIO

@@ -185,6 +185,7 @@ void EssenceReader::Stream::describePicture(Member& member, std::int64_t unit, E
     if (index.isKeyFrame(unit))
         member.gopStart = unit;
     const std::int64_t displayed = std::max(index.displayPosition(unit), member.gopStart);
+    index.requireOrdered(unit);
     result.temporalReference = static_cast<std::uint16_t>((displayed - member.gopStart) & largestTemporalReference);
     result.offset = displayed - member.target;
 }

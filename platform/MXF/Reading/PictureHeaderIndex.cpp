@@ -10,6 +10,7 @@
 #include "platform/MXF/Types/Exceptions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -79,36 +80,43 @@ PictureHeaderIndex::PictureHeaderIndex(ContentStorageReader& container, const Co
     : m_container(container), m_track(track),
       m_index(container.reader(), indexSID,
               [this](IndexTables::IndexTable& table, std::int64_t editUnit) { return extend(table, editUnit); }),
-      m_cursor(std::make_unique<FrameCursor>(container, nullptr)),
-      m_pictures(std::make_shared<DataIO::BufferSliceSource>()), m_analyzer(analyzerOf(track.headerCoding, m_pictures))
+      m_cursor(std::make_unique<FrameCursor>(container, nullptr))
 {
+    startAnalysis(0);
 }
 
 PictureHeaderIndex::~PictureHeaderIndex() = default;
 
+void PictureHeaderIndex::startAnalysis(std::int64_t unit)
+{
+    m_pictures = std::make_shared<DataIO::BufferSliceSource>();
+    m_analyzer = analyzerOf(m_track.headerCoding, m_pictures);
+    m_fedPictures.clear();
+    m_streamBytes = 0;
+    if (unit != 0)
+        m_restart = unit;
+}
+
 bool PictureHeaderIndex::extend(IndexTables::IndexTable& table, std::int64_t editUnit)
 {
     const std::int64_t before = m_indexed;
-    std::vector<IndexTables::IndexEntry> entries;
-    try {
-        for (;;) {
+    Entries entries;
+    for (;;) {
+        try {
             GenericContainer::EditUnit unit;
-            while (m_analyzer->nextEditUnit(unit)) {
-                entries.push_back({.temporalOffset = unit.temporalOffset,
-                                   .keyFrameOffset = unit.keyFrameOffset,
-                                   .flags = unit.flags});
-                ++m_indexed;
-            }
-            if (m_ended || m_indexed > editUnit + entriesAhead || !feedPicture())
+            while (m_analyzer && m_analyzer->nextEditUnit(unit))
+                addEntry(entries, unit);
+            if (m_ended || m_indexed > editUnit + entriesAhead || !feedPicture(entries))
                 break;
+        } catch (const Exceptions::NotEnoughData&) {
+            // Not written yet.
+            break;
+        } catch (const Exceptions::IOError&) {
+            throw;
+        } catch (const Exceptions::BaseException& failure) {
+            // Pictures that cannot be read as their coding, or damage that no index tells the way past.
+            noteDamage(failure.what());
         }
-    } catch (const Exceptions::NotEnoughData&) {
-        // Not written yet.
-    } catch (const Exceptions::IOError&) {
-        throw;
-    } catch (const Exceptions::BaseException&) {
-        // Pictures that cannot be read as their coding, or damage that no index tells the way past.
-        m_ended = true;
     }
     // The pictures that the file's index covers are read all the same, for what their coding carries from one to the
     // next, but that index stands for them.
@@ -124,12 +132,60 @@ bool PictureHeaderIndex::extend(IndexTables::IndexTable& table, std::int64_t edi
     return true;
 }
 
-/// False where no picture is there to give.
-bool PictureHeaderIndex::feedPicture()
+void PictureHeaderIndex::addEntry(Entries& entries, const GenericContainer::EditUnit& unit)
 {
-    while (!m_pictures->closed()) {
-        const std::optional<ElementCursor::Element> element = m_cursor->next();
+    using namespace GenericContainer::EditUnitFlags;
+    constexpr std::uint8_t pictureType = bPicture;
+    if (m_restart) {
+        // Decoding cannot start at a picture that is predicted from others: the damage goes on to the next one.
+        if (unit.flags & pictureType) {
+            m_analyzer.reset();
+            m_restart.reset();
+            return;
+        }
+        endDamage(entries, *std::exchange(m_restart, std::nullopt));
+        m_restartedAt = m_indexed;
+    }
+    IndexTables::IndexEntry entry{
+        .temporalOffset = unit.temporalOffset, .keyFrameOffset = unit.keyFrameOffset, .flags = unit.flags};
+    if (m_restartedAt && m_indexed != *m_restartedAt) {
+        // B pictures stored after the key frame, and displayed before it, of an open GOP: decoding them needs the
+        // pictures before it, whose order is not known.
+        if ((unit.flags & pictureType) != bPicture)
+            m_restartedAt.reset();
+        else if (unit.flags & forwardPrediction)
+            entry.keyFrameOffset = static_cast<std::int8_t>(*m_restartedAt - 1 - m_indexed);
+    }
+    entries.push_back(entry);
+    ++m_indexed;
+    while (!m_fedPictures.empty() && m_fedPictures.front().unit < m_indexed)
+        m_fedPictures.pop_front();
+}
+
+/// False where no picture is there to give.
+bool PictureHeaderIndex::feedPicture(Entries& entries)
+{
+    while (!m_analyzer || !m_pictures->closed()) {
+        std::optional<ElementCursor::Element> element;
+        try {
+            element = m_cursor->next();
+        } catch (const Exceptions::NotEnoughData&) {
+            throw;
+        } catch (const Exceptions::IOError&) {
+            throw;
+        } catch (const Exceptions::BaseException&) {
+            // Damage of the container, which the reading of the essence meets and names in its turn.
+            if (m_damage && !m_restart)
+                endDamage(entries, m_fed);
+            m_ended = true;
+            return false;
+        }
         if (!element) {
+            if (m_damage && !m_restart) {
+                endDamage(entries, m_fed);
+                m_ended = true;
+                return false;
+            }
             m_pictures->close();
             return true;
         }
@@ -137,17 +193,93 @@ bool PictureHeaderIndex::feedPicture()
             continue;
         // An edit unit without a picture would give the next one's entry in its place.
         if (element->unit != m_fed) {
-            m_pictures->close();
-            return true;
+            if (!m_damage)
+                noteDamage(L"Edit unit " + std::to_wstring(m_fed) + L" of the file holds no picture.");
+            m_fed = element->unit;
         }
         const KLV::Value& value = element->packet.value();
         const bool isMPEG2 = m_track.headerCoding == ContainerTrack::HeaderCoding::MPEG2Video;
-        m_pictures->writeUnit(DataIO::Chain(isMPEG2 ? mpeg2HeadersOf(value) : value.readSlice()));
+        DataIO::Slice picture = isMPEG2 ? mpeg2HeadersOf(value) : value.readSlice();
+        if (!m_analyzer) {
+            if (!opensSequence(picture)) {
+                ++m_fed;
+                continue;
+            }
+            startAnalysis(m_fed);
+        }
+        m_fedPictures.push_back({m_fed, m_streamBytes, value.absoluteOffset()});
+        m_streamBytes += picture.size();
+        m_pictures->writeUnit(DataIO::Chain(std::move(picture)));
         ++m_fed;
         return true;
     }
     m_ended = m_analyzer->done();
     return false;
+}
+
+/// Whether the analysis can begin afresh at this picture: it opens a sequence, whose header the pictures after it need.
+bool PictureHeaderIndex::opensSequence(const DataIO::Slice& headers) const
+{
+    namespace MPEG2 = GenericContainer::MPEG::MPEG2Video;
+    constexpr std::uint8_t avcTypeBits = 0x1F;
+    constexpr std::uint8_t avcSequenceParameterSet = 7;
+    constexpr std::uint8_t avcLastSliceType = 5;
+    const std::span<const std::uint8_t> bytes = headers.bytes();
+    for (std::size_t at = 0; at + 3 < bytes.size(); ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
+            continue;
+        const std::uint8_t code = bytes[at + 3];
+        if (m_track.headerCoding == ContainerTrack::HeaderCoding::MPEG2Video)
+            return code == MPEG2::SequenceHeaderCode;
+        const std::uint8_t type = code & avcTypeBits;
+        if (type == avcSequenceParameterSet)
+            return true;
+        if (type >= 1 && type <= avcLastSliceType)
+            return false;
+    }
+    return false;
+}
+
+/// Names the place of the damage in the file, not in the stream of headers that the analyser was given.
+void PictureHeaderIndex::noteDamage(const std::wstring& failure)
+{
+    std::wstring reason = failure;
+    if (m_analyzer && !m_fedPictures.empty()) {
+        const std::uint64_t offset = m_analyzer->streamOffset();
+        auto fed = std::find_if(m_fedPictures.rbegin(), m_fedPictures.rend(),
+                                [&](const Fed& candidate) { return candidate.streamOffset <= offset; });
+        if (fed == m_fedPictures.rend())
+            fed = std::prev(m_fedPictures.rend());
+        const std::wstring stated = L"near byte " + std::to_wstring(offset);
+        const std::wstring named = L"near byte " + std::to_wstring(fed->fileOffset + offset - fed->streamOffset) +
+                                   L" of the file, in the picture of edit unit " + std::to_wstring(fed->unit);
+        if (const std::size_t at = reason.find(stated); at != std::wstring::npos)
+            reason.replace(at, stated.size(), named);
+        else
+            reason = L"The picture of edit unit " + std::to_wstring(fed->unit) + L", whose element begins at byte " +
+                     std::to_wstring(fed->fileOffset) + L" of the file, cannot be read: " + reason;
+    }
+    m_analyzer.reset();
+    m_restart.reset();
+    m_restartedAt.reset();
+    if (!m_damage)
+        m_damage = Damage{m_indexed, std::move(reason)};
+}
+
+/// The edit units up to `end` stand in the index with entries that tell no order, and cannot be read.
+void PictureHeaderIndex::endDamage(Entries& entries, std::int64_t end)
+{
+    using namespace GenericContainer::EditUnitFlags;
+    const Damage damage = *std::exchange(m_damage, std::nullopt);
+    std::wstring reason = damage.reason;
+    if (!reason.empty() && reason.back() == L'.')
+        reason.pop_back();
+    reason += L"; without an index that describes them, the order of edit units " +
+              std::to_wstring(damage.firstUnordered) + L" to " + std::to_wstring(end - 1) +
+              L" is not known, and none of them can be read.";
+    m_index.markUnordered(damage.firstUnordered, end, std::move(reason));
+    for (; m_indexed < end; ++m_indexed)
+        entries.push_back({.temporalOffset = 0, .keyFrameOffset = 0, .flags = pPicture | forwardPrediction});
 }
 
 } // namespace MXF::SDK::MXFIO

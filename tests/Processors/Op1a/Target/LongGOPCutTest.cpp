@@ -1,5 +1,6 @@
 #include "platform/MXF/Metadata/Structural/Packages.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
+#include "tests/Support/ExpectThrow.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/MediaFixtures.h"
 #include "tests/Support/MxfCheckers.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <regex>
 #include <set>
 
 // A long-GOP cut rewrapped to OP1a starts at the key picture before the cut and may go on past its end for as long as
@@ -253,6 +256,71 @@ TEST_P(LongGOPCutWithoutIndex, StoresDeclaresAndPlaysWhatTheCutOfTheIndexedFileD
         EXPECT_NE(std::search(played.begin(), played.end(), wanted.begin(), wanted.end()), played.end())
             << "the pictures of the cut, in order";
         EXPECT_EQ(playedSoundChannels(target), playedSoundChannels(expected));
+    }
+}
+
+/// The bytes of an OP1a file whose picture of an edit unit has the coding type 0, which no picture has, and where that
+/// byte lies in the file.
+std::pair<std::string, std::size_t> withPictureOfNoCodingType(const std::string& file, std::size_t unit)
+{
+    constexpr std::size_t picturePlace = 2;
+    constexpr std::size_t codingTypeByte = 5;
+    constexpr char codingTypeBits = 0x38;
+    const MxfLayout layout(file);
+    const MxfLayout::Element& picture = *layout.elementsAt(picturePlace).at(unit);
+    EXPECT_EQ(picture.value, streamPackets(file, 0).at(unit));
+    const std::size_t header = picture.value.find(std::string("\0\0\1\0", 4));
+    EXPECT_NE(header, std::string::npos);
+    const std::size_t at = picture.valueOffset + header + codingTypeByte;
+    std::string bytes = readFile(file);
+    bytes[at] = static_cast<char>(bytes[at] & ~codingTypeBits);
+    return {bytes, at};
+}
+
+// Without an index the order of the pictures comes from their headers, and one that cannot be read leaves unknown the
+// order of its own group alone. A cut that reads none of that group is the cut of the file whose index describes
+// it; one that would read it is refused, naming the damaged picture by its edit unit and the byte of the file.
+TEST(LongGOPCutOfADamagedFileWithoutIndex, PassesAwayFromTheDamageAndNamesTheByteOfTheFileWhereItIsRead)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .soundTracks = 2});
+    const auto [damaged, damageAt] = withPictureOfNoCodingType(source, 4);
+    const std::string indexed = folder.file("indexed.mxf");
+    const std::string unindexed = folder.file("unindexed.mxf");
+    writeFile(indexed, damaged);
+    writeFile(unindexed, withoutIndex(damaged));
+    const auto cut = [&](const std::string& input, int start, int length, bool refused = false) {
+        const std::string target = folder.file("cut" + std::to_string(start) + "-" + std::to_string(length) + "of" +
+                                               std::filesystem::path(input).filename().string());
+        HostJob job(input, target);
+        job.cut({start, 25}, {length, 25});
+        refused ? (void)job.run() : job.complete();
+        return target;
+    };
+    for (const int start : {12, 14, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string expected = cut(indexed, start, cutLength);
+        const std::string target = cut(unindexed, start, cutLength);
+        expectDecodableMxf(target);
+        EXPECT_EQ(originOf(target), originOf(expected));
+        EXPECT_TRUE(streamPackets(target, 0) == streamPackets(expected, 0)) << "the pictures stored";
+        EXPECT_EQ(pictureChecksums(target), pictureChecksums(expected));
+        EXPECT_EQ(playedSoundChannels(target), playedSoundChannels(expected));
+    }
+    // The analyser names the place where it found the header to end, a few bytes on.
+    const std::wregex named(L"near byte (\\d+) of the file, in the picture of edit unit 4: ");
+    for (const auto& [start, length] : {std::pair{5, 5}, {0, 30}, {10, 2}}) {
+        SCOPED_TRACE("cut of " + std::to_string(length) + " at " + std::to_string(start));
+        try {
+            cut(unindexed, start, length, true);
+            ADD_FAILURE() << "the cut was not refused";
+        } catch (const Vantrel::Exceptions::MXFException& failure) {
+            std::wsmatch found;
+            const std::wstring message = failure.message();
+            ASSERT_TRUE(std::regex_search(message, found, named)) << narrow(message);
+            EXPECT_GE(std::stoull(found[1]), damageAt);
+            EXPECT_LT(std::stoull(found[1]), damageAt + 16);
+        }
     }
 }
 
