@@ -1,6 +1,7 @@
 #include "platform/MXF/Reading/EssenceReader.h"
 
 #include "platform/MXF/Metadata/Structural/Queries.h"
+#include "platform/MXF/Reading/PictureHeaderIndex.h"
 #include "platform/MXF/Types/Enforce.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ struct EssenceReader::Stream {
     void trimToPosition(Element& element, const Member& member) const;
     ElementEditUnit take(const std::optional<Rational64>& endOfReading);
     bool isRollOut(std::int64_t unit, const std::optional<Rational64>& endOfReading) const;
+    void requireKeyPicture(const Element& element) const;
     void describePicture(Member& member, std::int64_t unit, ElementEditUnit& result) const;
 
     std::unique_ptr<ElementCursor> cursor;
@@ -159,9 +161,11 @@ EssenceReader::ElementEditUnit EssenceReader::Stream::take(const std::optional<R
         .isLeading = isPendingLeading,
         .damageBefore = element.damageBefore,
     };
-    if (isIndexedPicture(member))
+    if (isIndexedPicture(member)) {
+        if (element.unit == member.firstUnit && member.firstUnit > 0)
+            requireKeyPicture(element);
         describePicture(member, element.unit, result);
-    else if (cursor->kind() == ElementCursor::Kind::ContentPackages)
+    } else if (cursor->kind() == ElementCursor::Kind::ContentPackages)
         result.posTableOffset = container().startOffset(*element.track, element.unit, element.streamOffset);
     if (isIndexedPicture(members.front()))
         result.isRollOut = isRollOut(element.unit, endOfReading);
@@ -176,6 +180,21 @@ bool EssenceReader::Stream::isRollOut(std::int64_t unit, const std::optional<Rat
         return index.rollOut(unit) > 0;
     const std::int64_t end = unitsWithin(members.front().track->start + *endOfReading, cursor->unitRate());
     return unit >= end && unit - end < index.rollOut(end);
+}
+
+// Decoding starts at a picture that the index gives as a key frame. An index that says so of a picture predicted from
+// others, or whose byte offsets lead to another edit unit's picture, would make a cut of frames that do not decode as
+// the source's.
+void EssenceReader::Stream::requireKeyPicture(const Element& element) const
+{
+    const ContainerTrack& track = *element.track;
+    if (track.headerCoding == ContainerTrack::HeaderCoding::None ||
+        isIntraPicture(track.headerCoding, element.packet.value()).value_or(true))
+        return;
+    throw Exceptions::InvalidFormat(
+        "The index gives the picture of edit unit " + std::to_string(element.unit) +
+        " as one from which decoding can start, but its own header gives it as predicted from others: the index "
+        "contradicts the pictures, and what is read from there would not decode as the file's pictures do.");
 }
 
 void EssenceReader::Stream::describePicture(Member& member, std::int64_t unit, ElementEditUnit& result) const

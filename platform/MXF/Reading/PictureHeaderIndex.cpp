@@ -73,7 +73,59 @@ DataIO::Slice mpeg2HeadersOf(const KLV::Value& value)
     return value.readSlice();
 }
 
+/// The first slice of an AVC access unit, as far as its type: first_mb_in_slice and slice_type (ISO/IEC 14496-10,
+/// 7.3.3), with the bytes that prevent emulation of a start code taken out.
+std::optional<bool> isAVCIntraSlice(std::span<const std::uint8_t> slice)
+{
+    constexpr std::size_t enoughBytes = 12;
+    constexpr std::uint32_t intra = 2;
+    constexpr std::uint32_t switchingIntra = 4;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < slice.size() && bytes.size() < enoughBytes; ++at) {
+        const bool isEmulationPrevention =
+            slice[at] == 3 && bytes.size() >= 2 && bytes.end()[-1] == 0 && bytes.end()[-2] == 0;
+        if (!isEmulationPrevention)
+            bytes.push_back(slice[at]);
+    }
+    try {
+        DataIO::MemoryBitReader reader(bytes);
+        reader.readExpGolomb();
+        const std::uint32_t type = reader.readExpGolomb() % 5;
+        return type == intra || type == switchingIntra;
+    } catch (const Exceptions::BaseException&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+std::optional<bool> isIntraPicture(ContainerTrack::HeaderCoding coding, const KLV::Value& value)
+{
+    namespace MPEG2 = GenericContainer::MPEG::MPEG2Video;
+    constexpr std::uint64_t headerBytes = 4096;
+    constexpr std::uint8_t avcTypeBits = 0x1F;
+    constexpr std::uint8_t avcSlice = 1;
+    constexpr std::uint8_t avcIDRSlice = 5;
+    constexpr unsigned mpeg2CodingTypeShift = 3;
+    constexpr std::uint8_t mpeg2CodingTypeBits = 0x07;
+    std::vector<std::uint8_t> bytes(std::min(value.totalLength(), headerBytes));
+    value.readPart(0, bytes.data(), bytes.size());
+    for (std::size_t at = 0; at + 5 < bytes.size(); ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
+            continue;
+        const std::uint8_t code = bytes[at + 3];
+        if (coding == ContainerTrack::HeaderCoding::MPEG2Video) {
+            // picture_start_code, then 10 bits of temporal_reference and 3 of picture_coding_type (ISO/IEC 13818-2).
+            if (code == MPEG2::PictureStartCode)
+                return (bytes[at + 5] >> mpeg2CodingTypeShift & mpeg2CodingTypeBits) == MPEG2::PictureHeader::I;
+        } else if ((code & avcTypeBits) == avcIDRSlice) {
+            return true;
+        } else if ((code & avcTypeBits) == avcSlice) {
+            return isAVCIntraSlice(std::span(bytes).subspan(at + 4));
+        }
+    }
+    return std::nullopt;
+}
 
 PictureHeaderIndex::PictureHeaderIndex(ContentStorageReader& container, const ContainerTrack& track,
                                        std::uint32_t indexSID)

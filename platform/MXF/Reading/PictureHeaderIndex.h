@@ -15,6 +15,10 @@ class BufferSliceSource;
 class Slice;
 } // namespace MXF::SDK::DataIO
 
+namespace MXF::SDK::KLV {
+class Value;
+}
+
 namespace MXF::SDK::GenericContainer {
 class EssenceAnalyzer;
 struct EditUnit;
@@ -24,6 +28,10 @@ namespace MXF::SDK::MXFIO {
 
 class ContentStorageReader;
 class FrameCursor;
+
+/// Whether the picture of an element can be decoded without those before it, as its own header tells: an I picture.
+/// Nothing where the header cannot be read.
+std::optional<bool> isIntraPicture(ContainerTrack::HeaderCoding coding, const KLV::Value& value);
 
 /// The index entries of a track of long-GOP pictures as their own headers give them, for a file that has no index or
 /// one that ends before the essence: the order in which they are displayed and where decoding can start. Where the

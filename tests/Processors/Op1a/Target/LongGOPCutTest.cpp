@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -321,6 +323,102 @@ TEST(LongGOPCutOfADamagedFileWithoutIndex, PassesAwayFromTheDamageAndNamesTheByt
             EXPECT_GE(std::stoull(found[1]), damageAt);
             EXPECT_LT(std::stoull(found[1]), damageAt + 16);
         }
+    }
+}
+
+/// An index entry as ST 377-1 lays it out, up to its stream offset.
+struct IndexEntryBytes {
+    std::int8_t& temporalOffset;
+    std::int8_t& keyFrameOffset;
+    std::uint8_t& flags;
+    char* streamOffset; ///< Big-endian, 8 bytes.
+};
+
+using IndexEntries = std::map<std::int64_t, IndexEntryBytes>;
+
+/// The bytes of a file whose index entries, by edit unit, `change` has changed.
+std::string withIndexEntries(const std::string& file, const std::function<void(IndexEntries&)>& change)
+{
+    constexpr std::uint16_t entryArrayTag = 0x3F0A;
+    constexpr std::uint16_t startPositionTag = 0x3F0C;
+    constexpr std::size_t itemHeader = 4;
+    const auto bigEndian = [](const char* bytes, std::size_t size) {
+        std::uint64_t value = 0;
+        for (std::size_t at = 0; at < size; ++at)
+            value = value << 8 | static_cast<std::uint8_t>(bytes[at]);
+        return value;
+    };
+    std::string bytes = readFile(file);
+    const std::vector<std::uint64_t> arrays = localItemOffsets(bytes, entryArrayTag);
+    const std::vector<std::uint64_t> starts = localItemOffsets(bytes, startPositionTag);
+    EXPECT_FALSE(arrays.empty());
+    EXPECT_EQ(arrays.size(), starts.size());
+    // A segment that the footer repeats is changed alike.
+    std::vector<IndexEntries> segments;
+    for (std::size_t segment = 0; segment < std::min(arrays.size(), starts.size()); ++segment) {
+        char* array = bytes.data() + arrays[segment] + itemHeader;
+        const auto start = static_cast<std::int64_t>(bigEndian(bytes.data() + starts[segment] + itemHeader, 8));
+        const std::uint64_t count = bigEndian(array, 4);
+        const std::uint64_t size = bigEndian(array + 4, 4);
+        IndexEntries& entries = segments.emplace_back();
+        for (std::uint64_t entry = 0; entry < count; ++entry) {
+            char* at = array + 8 + entry * size;
+            entries.emplace(start + static_cast<std::int64_t>(entry),
+                            IndexEntryBytes{reinterpret_cast<std::int8_t&>(at[0]),
+                                            reinterpret_cast<std::int8_t&>(at[1]),
+                                            reinterpret_cast<std::uint8_t&>(at[2]), at + 3});
+        }
+    }
+    for (IndexEntries& entries : segments)
+        change(entries);
+    return bytes;
+}
+
+struct IndexLie {
+    std::string name;
+    std::function<void(IndexEntries&)> change;
+    int decodingStart; ///< As the index has it.
+};
+
+// An index that contradicts the pictures would have a cut decoded from a picture that needs others, its frames not
+// the source's; as other makers' writers do, the cut is refused, naming the edit unit, and nothing is written. The
+// clip's open GOPs start at edit units 0, 10 and 22, and its B pictures follow their anchors.
+TEST(LongGOPCutOfAFileWhoseIndexContradictsItsPictures, IsRefusedNamingTheEditUnit)
+{
+    const TempDirectory folder;
+    const std::string source = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .soundTracks = 2});
+    const auto keyFramesFrom13To19 = [](IndexEntries& entries) {
+        for (auto& [unit, entry] : entries) {
+            if (unit >= 13 && unit < 20) {
+                entry.keyFrameOffset = 0;
+                entry.flags = MXF::SDK::IndexTables::IndexEntry::randomAccess;
+            }
+        }
+    };
+    const auto offsetsOfTheNextFrom10 = [](IndexEntries& entries) {
+        for (auto& [unit, entry] : entries) {
+            if (unit >= 10 && entries.contains(unit + 1))
+                std::copy_n(entries.at(unit + 1).streamOffset, 8, entry.streamOffset);
+        }
+    };
+    const IndexLie lies[] = {
+        // The in point's picture is the B picture at 17, which a key frame does not precede.
+        {"B pictures given as key frames", keyFramesFrom13To19, 17},
+        // The key frame at 10 is found at the B picture stored after it.
+        {"stream offsets of the edit unit after", offsetsOfTheNextFrom10, 10},
+    };
+    for (const IndexLie& lie : lies) {
+        SCOPED_TRACE(lie.name);
+        const std::string damaged = folder.file("damaged.mxf");
+        writeFile(damaged, withIndexEntries(source, lie.change));
+        const std::string target = folder.file("cut.mxf");
+        HostJob job(damaged, target);
+        job.cut({17, 25}, {cutLength, 25});
+        EXPECT_THROW_MESSAGE(job.run(), Vantrel::Exceptions::MXFException,
+                             L"The index gives the picture of edit unit " + std::to_wstring(lie.decodingStart) +
+                                 L" as one from which decoding can start, but its own header gives it as predicted "
+                                 L"from others: the index contradicts the pictures");
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 
