@@ -58,36 +58,42 @@ std::optional<std::uint64_t> placeNaming(KLV::Reader& reader, std::uint64_t offs
     return at ? std::optional(set->valueAbsoluteOffset() + *at) : std::nullopt;
 }
 
-/// Calls `visit` with the file offset of each content package that the index gives, if it gives any.
+/// Calls `visit` with the file offset of each content package that the index gives, and gives the offset of the last.
 template <typename Visit>
-bool forEachIndexedPackage(EssenceContainerIndexer& indexer, Visit visit)
+std::optional<std::uint64_t> forEachIndexedPackage(EssenceContainerIndexer& indexer, Visit visit)
 {
     // A content package begins with its system item, the first element that the index gives of an edit unit.
     constexpr std::uint32_t firstElement = 0;
     std::uint64_t bodyOffset = 0;
     std::uint64_t fileOffset = 0;
-    std::uint64_t editUnit = 0;
-    for (; indexer.editUnitOffset(editUnit, firstElement, bodyOffset) &&
-           indexer.fileAbsoluteOffset(bodyOffset, fileOffset);
-         ++editUnit)
+    std::optional<std::uint64_t> last;
+    for (std::uint64_t editUnit = 0; indexer.editUnitOffset(editUnit, firstElement, bodyOffset) &&
+                                     indexer.fileAbsoluteOffset(bodyOffset, fileOffset);
+         ++editUnit) {
         visit(fileOffset);
-    return editUnit > 0;
+        last = fileOffset;
+    }
+    return last;
 }
 
-/// Calls `visit` with the file offset of each system item of the container, read packet by packet where there is no
-/// index.
+/// Calls `visit` with the file offset of each system item of the container that lies past `past`, read packet by
+/// packet: where there is no index, or from the last content package that it gives on.
 template <typename Visit>
-void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, Visit visit)
+void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, std::optional<std::uint64_t> past,
+                   Visit visit)
 {
     for (const EssenceContainerIndexer::BodyRange& range : indexer.bodyRanges()) {
         const std::uint64_t end = range.fileOffset + std::min(range.size, UINT64_MAX - range.fileOffset);
-        reader.seek(range.fileOffset);
+        if (past && *past >= end)
+            continue;
+        reader.seek(past ? std::max(range.fileOffset, *past) : range.fileOffset);
         while (reader.absoluteOffset() < end) {
             const std::optional<KLV::Packet> packet = reader.nextKLV();
             if (!packet)
                 break;
             if (MXF::SDK::Types::equalIgnoringVersion(packet->key(), systemMetadataPackKey)) {
-                visit(packet->keyAbsoluteOffset());
+                if (!past || packet->keyAbsoluteOffset() > *past)
+                    visit(packet->keyAbsoluteOffset());
                 reader.seek(packet->endAbsoluteOffset());
             }
         }
@@ -111,10 +117,10 @@ std::vector<std::uint64_t> systemItemsNaming(EssenceContainerIndexer& indexer,
             // Damaged or cut short: such a system item names nothing.
         }
     };
-    if (forEachIndexedPackage(indexer, visit))
-        return places;
+    // An index may give only the first edit units, as that of a writer that stopped indexing does.
+    const std::optional<std::uint64_t> lastIndexed = forEachIndexedPackage(indexer, visit);
     try {
-        forEachPacket(indexer, reader, visit);
+        forEachPacket(indexer, reader, lastIndexed, visit);
     } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
     } catch (const MXF::SDK::Exceptions::InvalidLength&) {
     } catch (const MXF::SDK::Exceptions::NotEnoughData&) {

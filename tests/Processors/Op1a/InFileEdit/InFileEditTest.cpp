@@ -754,23 +754,27 @@ TEST(InFileEdit, GivesTheSystemItemsTheNewIdentityOfTheFilePackage)
     written.constrain(PresetsAndOverrides::ContainerTemplate::SMPTE_RDD9);
     const std::string original = written.write<PermissiveOp1aTarget>();
     ASSERT_EQ(MxfLayout(original).valuesAt(1), std::vector(6, packageMetadataNaming(identityOf(original).file)));
-    // Without an index, the system items are found by reading the container's partitions.
-    for (const bool hasIndex : {true, false}) {
-        SCOPED_TRACE(hasIndex ? "indexed" : "without an index");
+    // Without an index, or past the units that it gives, the system items are found by reading the container's
+    // partitions.
+    enum class Index { Whole, OfTheFirstUnits, None };
+    for (const Index index : {Index::Whole, Index::OfTheFirstUnits, Index::None}) {
+        SCOPED_TRACE(static_cast<int>(index));
         const TempDirectory folder;
         const std::string target = copyOf(original, folder);
-        if (!hasIndex)
+        if (index == Index::OfTheFirstUnits)
+            writeFile(target, withIndexOfFirstUnits(readFile(original), 2));
+        if (index == Index::None)
             writeFile(target, withoutIndex(readFile(original)));
 
         EXPECT_EQ(InFileEdit(op1aClip(clip), target).run(), L"");
 
-        if (hasIndex) {
+        if (index == Index::Whole) {
             const UMID32 renewed = identityOf(target).file;
             EXPECT_NE(renewed, identityOf(original).file);
             EXPECT_EQ(MxfLayout(target).valuesAt(1), std::vector(6, packageMetadataNaming(renewed)));
         } else {
-            // Its layout cannot be read without an index: the sets are found by the tag, length and label of their
-            // UMID, and ffprobe reads the file package that the header names.
+            // Its layout cannot be read without a whole index: the sets are found by the tag, length and label of
+            // their UMID, and ffprobe reads the file package that the header names.
             const std::string edited = readFile(target);
             const std::string start = packageMetadataNaming(identityOf(original).file).substr(0, 13);
             std::vector<std::string> named;
@@ -786,7 +790,11 @@ TEST(InFileEdit, GivesTheSystemItemsTheNewIdentityOfTheFilePackage)
             EXPECT_NE(header, probe(original, "stream_tags=file_package_umid"));
             EXPECT_EQ(named, std::vector(6, header.substr(0, header.find_first_of(" \n"))));
         }
-        expectPlayableMxf(target);
+        // GStreamer 1.22 stops at an assertion past the units of an index, in the file before the edit as after it.
+        if (index == Index::OfTheFirstUnits)
+            expectDecodableMxf(target);
+        else
+            expectPlayableMxf(target);
     }
 }
 
