@@ -4,6 +4,7 @@
 #include "DataIO/Bytes/RandomAccessBufferedProxyDataSinkSource.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Kiv/Text.h"
 #include "MediaAssets/InFileEditTargetAsset.h"
@@ -163,10 +164,18 @@ private:
     void appendFileMetadataIfRequired(const MediaSessionInternal& jobSession);
     void appendIdentification(PartitionMetadata& metadata);
     bool updatePackageIDsIfRequired(PartitionMetadata& metadata, const MediaParameters& parameters);
-    std::vector<std::pair<std::uint64_t, UMID32>> systemItemsOfRenewedPackages();
-    void renameInSystemItems(const std::vector<std::pair<std::uint64_t, UMID32>>& places);
+    struct RenewedPackage;
+    /// Where a system item names a renewed package by its old identity.
+    struct SystemItemName {
+        std::uint64_t offset;
+        const RenewedPackage* package;
+    };
+    std::vector<SystemItemName> systemItemsOfRenewedPackages();
+    void renameInSystemItems(const std::vector<SystemItemName>& places);
     void renewPackageID(PartitionMetadata& metadata, Structural::GenericPackage& package, const UMID32& uid,
                         const wchar_t* keptWarning);
+    [[noreturn]] void rethrowWithSystemItemsLeft(const std::vector<SystemItemName>& places,
+                                                 std::vector<SystemItemName>::const_iterator failed);
     AssetInfo_ptr descriptionForMetadata();
     void release();
 
@@ -427,34 +436,64 @@ void MXFInFileEditSession::appendFileMetadataIfRequired(const MediaSessionIntern
                                                           requests.overrides, requests.presets);
     if (!changed && !packageIDsChanged)
         return;
-    const std::vector<std::pair<std::uint64_t, UMID32>> systemItems = systemItemsOfRenewedPackages();
+    const std::vector<SystemItemName> systemItems = systemItemsOfRenewedPackages();
     generation->writeGeneration();
     Op1a::MXFUtilities::updateMetadataInFile(m_container->getReader2(), metadata, *m_dataSink);
     renameInSystemItems(systemItems);
 }
 
-std::vector<std::pair<std::uint64_t, UMID32>> MXFInFileEditSession::systemItemsOfRenewedPackages()
+std::vector<MXFInFileEditSession::SystemItemName> MXFInFileEditSession::systemItemsOfRenewedPackages()
 {
     // Read past the cache, whose pages would take the whole file in, once it has written back what it holds.
     m_cache->finish();
-    std::vector<std::pair<std::uint64_t, UMID32>> places;
+    std::vector<SystemItemName> places;
     for (const RenewedPackage& package : m_renewedPackages) {
         for (const std::uint64_t offset :
              Op1a::MXFUtilities::systemItemsNaming(*package.indexer, *m_file, package.before))
-            places.emplace_back(offset, package.after);
+            places.push_back({offset, &package});
     }
     return places;
 }
 
-void MXFInFileEditSession::renameInSystemItems(const std::vector<std::pair<std::uint64_t, UMID32>>& places)
+void MXFInFileEditSession::renameInSystemItems(const std::vector<SystemItemName>& places)
 {
     // The system items of RDD 9 name the file package in every content package. They are written past the cache too,
-    // after it has written back the metadata, so that none of its pages, which may hold system items, comes after
-    // them; each changes 32 bytes, where the cache would write back most of a page. The edit's flush follows.
+    // after it has written back the metadata and let go of its pages, which may hold system items as they were and
+    // would write them back with the metadata of a second try; each changes 32 bytes, where the cache would write back
+    // most of a page. The edit's flush follows.
     m_cache->finish();
-    for (const auto& [offset, uid] : places) {
-        m_file->seek(offset);
-        m_file->write(uid.bytes().data(), uid.size());
+    m_cache->forget();
+    for (auto place = places.begin(); place != places.end(); ++place) {
+        try {
+            m_file->seek(place->offset);
+            m_file->write(place->package->after.bytes().data(), UMID32::size());
+        } catch (...) {
+            rethrowWithSystemItemsLeft(places, place);
+        }
+    }
+}
+
+[[noreturn]] void MXFInFileEditSession::rethrowWithSystemItemsLeft(const std::vector<SystemItemName>& places,
+                                                                   std::vector<SystemItemName>::const_iterator failed)
+{
+    // The metadata is in the file already: the host must learn which system items name another package than it does.
+    const RenewedPackage& package = *failed->package;
+    const auto ofPackage = [&](const SystemItemName& place) { return place.package == &package; };
+    const auto given = std::count_if(places.begin(), failed, ofPackage);
+    const auto all = given + std::count_if(failed, places.end(), ofPackage);
+    using MXF::SDK::Types::StringRepresentation;
+    const std::wstring more = KIV_TEXT(
+        L" The metadata names the file package "
+        << package.after.toString(StringRepresentation::URN) << L" now, but only " << given << L" of the " << all
+        << L" system items that named it by its old identity " << package.before.toString(StringRepresentation::URN)
+        << L" have been given the new one: those from byte " << failed->offset
+        << L" on still name the old, and are tried again as the edit's session closes.");
+    try {
+        Kiv::Exceptions::normalizeAndRethrowCurrentException();
+    } catch (Exceptions::BaseException& failure) {
+        // The assignment takes the texts and keeps the class.
+        failure = Exceptions::InvalidState(KIV_TEXT(failure.message() << more).c_str());
+        throw;
     }
 }
 
@@ -493,13 +532,15 @@ bool MXFInFileEditSession::updatePackageIDsIfRequired(PartitionMetadata& metadat
             renewed.emplace_back(package, indexer);
     }
     for (const auto& [package, indexer] : renewed) {
-        const UMID32 after = newPackageUID();
-        // A second try after a failure keeps the identity that the file's system items still hold.
-        const auto known = std::ranges::find(m_renewedPackages, indexer, &RenewedPackage::indexer);
+        // A second try after a failure finds the package under the identity that the first gave it, which some of
+        // its system items may hold already; it keeps that, and finds the others by the one that they still hold.
+        const UMID32 current = *package->packageUID();
+        auto known = std::ranges::find(m_renewedPackages, current, &RenewedPackage::after);
         if (known == m_renewedPackages.end())
-            m_renewedPackages.push_back({indexer, *package->packageUID(), after});
-        else
-            known->after = after;
+            known = m_renewedPackages.insert(known, {indexer, current, newPackageUID()});
+        // The helper's indexers follow the metadata, in which the package has changed.
+        known->indexer = indexer;
+        const UMID32 after = known->after;
         Op1a::MXFUtilities::updatePackageID(metadata, *package, after);
         package->modifiedDate(date);
     }

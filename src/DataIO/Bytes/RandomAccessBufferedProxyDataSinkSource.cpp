@@ -301,4 +301,11 @@ void RandomAccessBufferedProxyDataSinkSource::finish()
         m_sink->finish();
 }
 
+void RandomAccessBufferedProxyDataSinkSource::forget()
+{
+    deliverEverything();
+    m_pages.clear();
+    m_windows.clear();
+}
+
 } // namespace Vantrel::DataIO

@@ -41,6 +41,9 @@ public:
 
     void flush() override;
     void finish() override;
+    /// Writes back what it holds and lets go of every page, so that bytes written to the file past it are read from
+    /// then on, and never written over with what a page held.
+    void forget();
 
 private:
     std::uint64_t dataEnd() const;

@@ -9,6 +9,7 @@
 #include "platform/MXF/Metadata/Structural/Preface.h"
 #include "tests/Support/Command.h"
 #include "tests/Support/ExpectThrow.h"
+#include "tests/Support/FaultyDisk.h"
 #include "tests/Support/HostJob.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -795,6 +796,65 @@ TEST(InFileEdit, GivesTheSystemItemsTheNewIdentityOfTheFilePackage)
             expectDecodableMxf(target);
         else
             expectPlayableMxf(target);
+    }
+}
+
+TEST(InFileEdit, SaysWhichSystemItemsAFailedWriteLeftNamingTheOldFilePackageAndRenamesThemAsItCloses)
+{
+    // The metadata goes into the file first, and then each system item's UMID: a disk that fails between two system
+    // items leaves the file naming two packages, which the failure must tell, and which closing the edit mends.
+    using MXF::SDK::Types::StringRepresentation;
+    const std::string original = op1aClip({.coding = ClipCoding::VC3, .frames = 6});
+    const std::string source = op1aClip({.coding = ClipCoding::VC3, .frames = 2, .timecode = "01:00:00:00"});
+    const UMID32 old = identityOf(original).file;
+    const std::string bytes = readFile(original);
+    std::vector<std::size_t> umids;
+    for (std::size_t at = bytes.find(packageMetadataNaming(old)); at != bytes.npos;
+         at = bytes.find(packageMetadataNaming(old), at + 1))
+        umids.push_back(at + 3);
+    ASSERT_EQ(umids.size(), 6u);
+    std::uint64_t written = 0;
+    {
+        const TempDirectory folder;
+        const std::string target = copyOf(original, folder);
+        InFileEdit edit(source, target);
+        const FaultyDisk disk(folder.path());
+        ASSERT_EQ(edit.run(), L"");
+        written = disk.written();
+    }
+
+    for (const bool roomAsItCloses : {false, true}) {
+        SCOPED_TRACE(roomAsItCloses ? "room again as it closes" : "full as it closes");
+        const TempDirectory folder;
+        const std::string target = copyOf(original, folder);
+        InFileEdit edit(source, target);
+        std::optional<FaultyDisk> disk(std::in_place, folder.path());
+        // The last writes of the edit are the system items' UMIDs: the fifth fails.
+        disk->fillAfter(written - 2 * UMID32::size());
+        const std::string failure = narrow(failureOf([&] { edit.host().run(); }));
+
+        const UMID32 renewed = identityOf(target).file;
+        EXPECT_NE(renewed, old);
+        EXPECT_THAT(failure, HasSubstr("No space left on device"));
+        EXPECT_THAT(failure,
+                    HasSubstr("The metadata names the file package " +
+                              narrow(renewed.toString(StringRepresentation::URN)) + " now, but only 4 of the " +
+                              "6 system items that named it by its old identity " +
+                              narrow(old.toString(StringRepresentation::URN)) +
+                              " have been given the new one: those from byte " + std::to_string(umids[4]) +
+                              " on still name the old"));
+        std::vector<std::string> named(4, packageMetadataNaming(renewed));
+        named.resize(6, packageMetadataNaming(old));
+        EXPECT_EQ(MxfLayout(target).valuesAt(1), named);
+
+        if (roomAsItCloses)
+            disk.reset();
+        edit.release();
+        disk.reset();
+        EXPECT_EQ(identityOf(target).file, renewed);
+        EXPECT_EQ(MxfLayout(target).valuesAt(1),
+                  roomAsItCloses ? std::vector(6, packageMetadataNaming(renewed)) : named);
+        expectPlayableMxf(target);
     }
 }
 
