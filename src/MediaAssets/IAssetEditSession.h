@@ -48,8 +48,9 @@ public:
     virtual void setChainInputAssetInfo(AssetInfo_const_ptr assetInfo) = 0;
 
     /// Throws, as closing would, for what cannot be written into the file: presets and overrides that it cannot take,
-    /// and metadata of its own that cannot take the edit's identification.
-    virtual void validateMetadataUpdate() const = 0;
+    /// metadata of its own that cannot take the edit's identification, and identities that it cannot renew wherever
+    /// the file holds them.
+    virtual void validateMetadataUpdate() = 0;
 
     virtual bool
     isConstraintTemplateAllowed(const PresetsAndOverrides::ContainerConstraintTemplate& constraint) const = 0;

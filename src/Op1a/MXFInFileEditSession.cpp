@@ -149,7 +149,9 @@ public:
     {
         m_chainInputAssetInfo = std::move(assetInfo);
     }
-    void validateMetadataUpdate() const override;
+    /// Also finds, before anything is written, the system items that name the file package, and refuses a file whose
+    /// essence cannot be read to its end where they do.
+    void validateMetadataUpdate() override;
     bool isConstraintTemplateAllowed(const ContainerConstraintTemplate& constraint) const override
     {
         return constraint.m_template == physicalSourceTemplate;
@@ -170,6 +172,7 @@ private:
         std::uint64_t offset;
         const RenewedPackage* package;
     };
+    void findSystemItems();
     std::vector<SystemItemName> systemItemsOfRenewedPackages();
     void renameInSystemItems(const std::vector<SystemItemName>& places);
     void renewPackageID(PartitionMetadata& metadata, Structural::GenericPackage& package, const UMID32& uid,
@@ -202,6 +205,14 @@ private:
         UMID32 after;
     };
     std::vector<RenewedPackage> m_renewedPackages;
+
+    /// Where the system items name a file package by its identity before the edit; the edit moves none of them.
+    struct PackageSystemItems {
+        UMID32 package;
+        std::vector<std::uint64_t> places;
+    };
+    std::vector<PackageSystemItems> m_systemItems;
+    bool m_systemItemsFound = false;
 };
 
 MXFInFileEditSession::MXFInFileEditSession(const InFileEditTargetAsset& asset) : m_asset(asset)
@@ -448,8 +459,12 @@ std::vector<MXFInFileEditSession::SystemItemName> MXFInFileEditSession::systemIt
     m_cache->finish();
     std::vector<SystemItemName> places;
     for (const RenewedPackage& package : m_renewedPackages) {
-        for (const std::uint64_t offset :
-             Op1a::MXFUtilities::systemItemsNaming(*package.indexer, *m_file, package.before))
+        const auto found = std::ranges::find(m_systemItems, package.before, &PackageSystemItems::package);
+        const std::vector<std::uint64_t> offsets =
+            found != m_systemItems.end()
+                ? found->places
+                : Op1a::MXFUtilities::systemItemsNaming(*package.indexer, *m_file, package.before).places;
+        for (const std::uint64_t offset : offsets)
             places.push_back({offset, &package});
     }
     return places;
@@ -497,11 +512,35 @@ void MXFInFileEditSession::renameInSystemItems(const std::vector<SystemItemName>
     }
 }
 
-void MXFInFileEditSession::validateMetadataUpdate() const
+void MXFInFileEditSession::validateMetadataUpdate()
 {
     checkMetadataRequests(parseMetadataRequests(m_asset));
     // A damaged list refuses the identification that closing appends to it.
     static_cast<void>(Op1a::MXFUtilities::getPreface(getContainer().getMetadata()).identificationsCount());
+    findSystemItems();
+}
+
+void MXFInFileEditSession::findSystemItems()
+{
+    if (m_systemItemsFound)
+        return;
+    Op1a::MXFContainerHelper& helper = getContainer().containerHelper();
+    for (const EssenceTrackInfo_ptr& track : originalTargetAssetInfo()->m_tracks) {
+        Op1a::EssenceContainerIndexer& indexer = *helper.essenceContainerIndexer(track->m_trackID);
+        const std::optional<UMID32> package = indexer.essenceContainerData().linkedPackageUID();
+        if (!package || std::ranges::find(m_systemItems, *package, &PackageSystemItems::package) != m_systemItems.end())
+            continue;
+        Op1a::MXFUtilities::SystemItemNames names = Op1a::MXFUtilities::systemItemsNaming(indexer, *m_file, *package);
+        KIV_REQUIRE(!names.unreadFrom || names.places.empty(), InvalidStructure,
+                    L"The system items of the file '"
+                        << m_asset.mediaFilePath(0) << L"' name its file package "
+                        << package->toString(MXF::SDK::Types::StringRepresentation::URN)
+                        << L", but its essence cannot be read past byte " << *names.unreadFrom
+                        << L", where no index leads further: the edit could not give the system items after it the "
+                           L"new identity of the package, and is refused before it writes anything.");
+        m_systemItems.push_back({*package, std::move(names.places)});
+    }
+    m_systemItemsFound = true;
 }
 
 void MXFInFileEditSession::appendIdentification(PartitionMetadata& metadata)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace Vantrel::Op1a::MXFUtilities {
 
@@ -76,11 +77,25 @@ std::optional<std::uint64_t> forEachIndexedPackage(EssenceContainerIndexer& inde
     return last;
 }
 
+/// The next packet, if there is one, and whether the bytes there could not be read as one.
+std::pair<std::optional<KLV::Packet>, bool> nextPacket(KLV::Reader& reader)
+{
+    try {
+        return {reader.nextKLV(), false};
+    } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
+    } catch (const MXF::SDK::Exceptions::InvalidLength&) {
+    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
+        // Damaged, or cut short: what follows cannot be found without an index.
+    }
+    return {std::nullopt, true};
+}
+
 /// Calls `visit` with the file offset of each system item of the container that lies past `past`, read packet by
-/// packet: where there is no index, or from the last content package that it gives on.
+/// packet: where there is no index, or from the last content package that it gives on. Gives the offset of a packet
+/// that could not be read, before the end of the container.
 template <typename Visit>
-void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, std::optional<std::uint64_t> past,
-                   Visit visit)
+std::optional<std::uint64_t> forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader,
+                                           std::optional<std::uint64_t> past, Visit visit)
 {
     for (const EssenceContainerIndexer::BodyRange& range : indexer.bodyRanges()) {
         const std::uint64_t end = range.fileOffset + std::min(range.size, UINT64_MAX - range.fileOffset);
@@ -88,9 +103,12 @@ void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, std::o
             continue;
         reader.seek(past ? std::max(range.fileOffset, *past) : range.fileOffset);
         while (reader.absoluteOffset() < end) {
-            const std::optional<KLV::Packet> packet = reader.nextKLV();
-            if (!packet)
+            const auto [packet, unreadable] = nextPacket(reader);
+            // The essence of a last partition runs to the end of the file.
+            if (!packet && !unreadable && end == UINT64_MAX)
                 break;
+            if (!packet)
+                return reader.absoluteOffset();
             if (MXF::SDK::Types::equalIgnoringVersion(packet->key(), systemMetadataPackKey)) {
                 if (!past || packet->keyAbsoluteOffset() > *past)
                     visit(packet->keyAbsoluteOffset());
@@ -98,14 +116,16 @@ void forEachPacket(EssenceContainerIndexer& indexer, KLV::Reader& reader, std::o
             }
         }
     }
+    return std::nullopt;
 }
 
 } // namespace
 
-std::vector<std::uint64_t> systemItemsNaming(EssenceContainerIndexer& indexer,
-                                             MXF::SDK::DataIO::RandomAccessDataSource& file, const UMID32& uid)
+SystemItemNames systemItemsNaming(EssenceContainerIndexer& indexer, MXF::SDK::DataIO::RandomAccessDataSource& file,
+                                  const UMID32& uid)
 {
-    std::vector<std::uint64_t> places;
+    SystemItemNames names;
+    std::vector<std::uint64_t>& places = names.places;
     KLV::Reader reader(file);
     const auto visit = [&](std::uint64_t offset) {
         try {
@@ -119,14 +139,8 @@ std::vector<std::uint64_t> systemItemsNaming(EssenceContainerIndexer& indexer,
     };
     // An index may give only the first edit units, as that of a writer that stopped indexing does.
     const std::optional<std::uint64_t> lastIndexed = forEachIndexedPackage(indexer, visit);
-    try {
-        forEachPacket(indexer, reader, lastIndexed, visit);
-    } catch (const MXF::SDK::Exceptions::KeyNotFound&) {
-    } catch (const MXF::SDK::Exceptions::InvalidLength&) {
-    } catch (const MXF::SDK::Exceptions::NotEnoughData&) {
-        // The essence is damaged or cut short from there on: the system items before it are kept.
-    }
-    return places;
+    names.unreadFrom = forEachPacket(indexer, reader, lastIndexed, visit);
+    return names;
 }
 
 } // namespace Vantrel::Op1a::MXFUtilities

@@ -384,6 +384,18 @@ TEST(InFileEdit, RefusedEditsLeaveTheFileAsItWas)
          .insert = vc3Insert,
          .file = vc3File,
          .message = {L"The 24 bytes of the property IdentificationList in the set"}},
+        // The system items past the damage could not be given the new identity of the file package.
+        {.name = "of a file without an index whose essence is damaged past the edit",
+         .damage =
+             [](const std::string& path) {
+                 std::string bytes = withoutIndex(readFile(path));
+                 bytes.replace(MxfLayout(path).elementsAt(0).at(40)->keyOffset, 4, 4, '\0');
+                 writeFile(path, bytes);
+             },
+         .insert = vc3Insert,
+         .file = vc3File,
+         .message = {L"name its file package urn:smpte:umid:", L"but its essence cannot be read past byte ",
+                     L"is refused before it writes anything."}},
         // These pass the checks of their first edit units and fail a later one.
         {.name = "of a long-GOP insert",
          .insert = {.coding = ClipCoding::MPEG2HD422, .frames = 12, .timecode = "01:00:00:00"},
