@@ -199,10 +199,11 @@ TEST(OpAtomTargetOfACut, StartsAClipThatPassesMidnightOnTheNextDay)
 }
 
 /// A clip counts the frames of its sound, which readers take for the samples that those frames reach into. Cut from a
-/// second frame, as these are, sound at 30000/1001 or 60000/1001 holds fewer: its frames hold 1601.6 or 800.8 samples
-/// on average, and the source's samples of the cut end a fraction of a sample before the end of its last frame. The
-/// atom holds them, and then silence up to that sample; ffprobe, which rounds the frames to the nearest sample, finds
-/// none of them missing.
+/// second frame, as the first two are, sound at 30000/1001 or 60000/1001 holds fewer: its frames hold 1601.6 or 800.8
+/// samples on average, and the source's samples of the cut end a fraction of a sample before the end of its last
+/// frame. The atom holds them, and then silence up to that sample; ffprobe, which rounds the frames to the nearest
+/// sample, finds none of them missing. Cut from a fifth frame, the source's samples of the cut are a sample more than
+/// the frames of the clip's own sequence hold. A Wave target of the atom holds all that it holds.
 TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
 {
     const struct {
@@ -214,9 +215,10 @@ TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
     } cuts[] = {
         {"30000/1001", {1001, 30000}, 1, 27, 1602, 43243, 43244},
         {"60000/1001", {1001, 60000}, 1, 22, 801, 17617, 17618},
+        {"30000/1001", {1001, 30000}, 4, 7, 6406, 11212, 11212},
     };
     for (const auto& cut : cuts) {
-        SCOPED_TRACE(cut.rate);
+        SCOPED_TRACE(testing::Message() << cut.rate << " from frame " << cut.start);
         const TempDirectory folder;
         const std::string atom = opAtomSoundClip({.frames = 30, .rate = cut.rate});
         OpAtomJob opAtom("", folder);
@@ -234,6 +236,14 @@ TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
         EXPECT_LE(std::stoull(probe(files[0], "stream=duration_ts")), cut.held) << "declared";
         EXPECT_TRUE(held.substr(0, 4 * cut.count) == soundChannels(atom).at(0).substr(4 * cut.first, 4 * cut.count));
         EXPECT_EQ(held.find_first_not_of('\0', 4 * cut.count), std::string::npos) << "silence after them";
+
+        HostJob wave("", folder.file("a%d.wav"));
+        Vantrel::FileBasedAsset& clip = wave.job.setupFileBasedInput();
+        clip.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        clip.pushBackMediaFilePath(wide(files[0]).c_str());
+        wave.target().assetKind(Vantrel::AssetKind::WAVE_MEDIA_ASSET);
+        wave.complete();
+        EXPECT_TRUE(soundChannels(folder.file("a0.wav")).at(0) == held);
     }
 }
 

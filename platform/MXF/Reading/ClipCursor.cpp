@@ -111,8 +111,10 @@ std::optional<ElementCursor::Element> ClipCursor::elementAt(std::int64_t unit)
     const std::optional<std::uint64_t> start = byteOffsetOf(unit);
     std::optional<std::uint64_t> end = byteOffsetOf(unit + 1);
     if (clip.isComplete) {
-        if (!start || *start >= clip.available)
+        if (!start || *start >= clip.available || endsTheUnitBefore(unit, clip.available))
             return std::nullopt;
+        if (endsTheUnitBefore(unit + 1, clip.available))
+            end = clip.available;
         const auto* segment = m_track.isPCM() ? nullptr : m_container.index().around(unit).segmentOf(unit);
         if (!end && segment && segment->isCBE())
             end = *start + segment->editUnitByteCount;
@@ -128,6 +130,22 @@ std::optional<ElementCursor::Element> ClipCursor::elementAt(std::int64_t unit)
     if (*end < *start)
         throw Exceptions::InvalidFormat("The index gives edit unit " + std::to_string(unit) + " a negative size.");
     return Element{&m_track, partOf(*m_clip, m_container.reader().source(), *start, *end - *start), unit};
+}
+
+/// Of a complete clip of PCM: whether the unit would hold only the clip's last sample, which begins before the
+/// unit's exact start. The sequence of whole samples rounds the unit's start to the nearest sample, and so a clip
+/// that began elsewhere in its source's sequence, or that ends with the sample its frames reach into, holds one
+/// sample more than the sequence gives its frames. That sample belongs to the unit before.
+bool ClipCursor::endsTheUnitBefore(std::int64_t unit, std::uint64_t available) const
+{
+    if (!m_track.isPCM() || unit <= 0)
+        return false;
+    const std::optional<std::uint64_t> start = byteOffsetOf(unit);
+    const std::uint64_t lastSample = available / m_track.bytesPerSample;
+    if (!start || lastSample == 0 || *start / m_track.bytesPerSample != lastSample - 1)
+        return false;
+    const Rational64 exactStart = Rational64(m_samplePhase) + secondsOf(unit, m_unitRate) * m_track.samplingRate;
+    return Rational64(static_cast<std::int64_t>(lastSample - 1)) < exactStart;
 }
 
 std::optional<ElementCursor::Element> ClipCursor::wholeClip(std::int64_t unit) const
@@ -174,7 +192,9 @@ std::int64_t ClipCursor::availableDuration()
         const auto samples = static_cast<std::int64_t>(clip.available / m_track.bytesPerSample);
         const std::int64_t whole = unitsWithin(secondsOf(samples, m_track.samplingRate), m_unitRate);
         const std::int64_t started = whole + (*byteOffsetOf(whole) < clip.available ? 1 : 0);
-        return clip.isComplete || *byteOffsetOf(started) <= clip.available ? started : whole;
+        if (clip.isComplete)
+            return started - (endsTheUnitBefore(started - 1, clip.available) ? 1 : 0);
+        return *byteOffsetOf(started) <= clip.available ? started : whole;
     }
     if (const std::optional<std::uint64_t> size = unitSizeWithoutIndex();
         size && !m_container.index().around(0).streamOffset(0))

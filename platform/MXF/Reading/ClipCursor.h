@@ -31,6 +31,7 @@ private:
     Extent extent();
     std::optional<Element> elementAt(std::int64_t unit);
     std::optional<Element> wholeClip(std::int64_t unit) const;
+    bool endsTheUnitBefore(std::int64_t unit, std::uint64_t available) const;
     std::optional<std::uint64_t> byteOffsetOf(std::int64_t unit) const;
     std::optional<std::uint64_t> unitSizeWithoutIndex() const;
 

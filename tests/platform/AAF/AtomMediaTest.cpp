@@ -240,7 +240,7 @@ TEST(AtomMediaTest, EachPictureFamilyIsWrittenAsAnAtomThatOtherToolsPlayAndWeRea
         const std::unique_ptr<MediaIF> media = container->CreateMedia();
         ASSERT_NE(media, nullptr);
         const std::vector<std::string> frames = TestSupport::streamPackets(source, 0);
-        ASSERT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
+        EXPECT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
         for (std::size_t index = 0; index < frames.size(); ++index)
             EXPECT_TRUE(bytesOf(media->ReadSample(index)) == frames[index]) << index;
     }
@@ -380,6 +380,57 @@ TEST(AtomMediaTest, SoundAtomHoldsEverySampleThatItsFramesReachInto)
     }
 }
 
+/// Of 48 kHz at `rate`: the samples in each of `count` frames from frame `first` of a source, in its sequence.
+std::vector<int> framesOfCut(const Rational32& rate, int first, int count)
+{
+    const auto before = [&](std::int64_t frame) {
+        return (2 * frame * 48000 * rate.denominator() + rate.numerator()) / (2 * rate.numerator());
+    };
+    std::vector<int> frames;
+    for (int frame = first; frame < first + count; ++frame)
+        frames.push_back(static_cast<int>(before(frame + 1) - before(frame)));
+    return frames;
+}
+
+/// A clip of PCM is read in its frames, whose sequence starts again at its first, and its last frame holds every
+/// sample that is left: a cut whose first frame lies elsewhere in its source's sequence ends a sample later than the
+/// frames that the clip's sequence gives it, or the clip ends with the silence that its frames reach into.
+TEST(AtomMediaTest, SoundAtomIsReadInItsFramesWithEverySampleThatItHolds)
+{
+    const struct {
+        const char* name;
+        Rational32 rate;
+        std::vector<int> frames;
+    } cases[] = {
+        {"cut from frame 4 at 30000/1001", {30000, 1001}, framesOfCut({30000, 1001}, 4, 7)},
+        {"cut from frame 0 at 30000/1001, and silence", {30000, 1001}, framesOfCut({30000, 1001}, 0, 7)},
+        {"cut from frame 1 at 60000/1001, and silence", {60000, 1001}, framesOfCut({60000, 1001}, 1, 22)},
+        {"cut from frame 3 at 60000/1001", {60000, 1001}, framesOfCut({60000, 1001}, 3, 9)},
+        {"at 24000/1001", {24000, 1001}, framesOfCut({24000, 1001}, 1, 5)},
+        {"at 50", {50, 1}, framesOfCut({50, 1}, 1, 5)},
+        {"ending inside its last frame", {10, 1}, {4800, 4800, 1000}},
+    };
+    for (const auto& [name, rate, frames] : cases) {
+        SCOPED_TRACE(name);
+        TestSupport::TempDirectory folder;
+        const WrittenSoundAtom atom = writeSoundAtom(folder, rate, frames);
+        const std::unique_ptr<ContainerIF> container = openAtom(atom.path);
+        ASSERT_NE(container, nullptr);
+        const FileMobIF& mob = onlyFileMob(*container);
+        const auto held = static_cast<std::size_t>(mob.GetSegments(mob.GetSlotIDAt(0)).at(0).length);
+        ASSERT_GE(2 * held, atom.samples.size());
+
+        const std::unique_ptr<MediaIF> media = container->CreateMedia();
+        EXPECT_EQ(media->GetSampleCount(), static_cast<std::int64_t>(frames.size()));
+        std::string read;
+        for (std::size_t frame = 0; frame < frames.size(); ++frame)
+            read += bytesOf(media->ReadSample(static_cast<std::int64_t>(frame)));
+        EXPECT_EQ(read.size(), 2 * held);
+        EXPECT_TRUE(read == atom.samples + std::string(2 * held - atom.samples.size(), '\0'));
+        EXPECT_FALSE(media->ReadSample(static_cast<std::int64_t>(frames.size())));
+    }
+}
+
 /// Earlier writers gave the file package's track of PCM the rate of the pictures: the same file with that track.
 std::string atFrameRate(std::string bytes)
 {
@@ -410,8 +461,8 @@ TEST(AtomMediaTest, SoundAtomWhoseFileTrackCountsFramesStillReads)
     const FileMobIF& mob = onlyFileMob(*container);
     EXPECT_EQ(mob.GetSlotEditRate(mob.GetSlotIDAt(0)), (Rational32{30000, 1001}));
     EXPECT_EQ(mob.GetLength(), 7);
-    // Its frames in the 1602/1601 sequence, without the silence that ends the clip.
-    EXPECT_TRUE(allSamples(*container) == atom.samples);
+    // Its frames in the 1602/1601 sequence, the last with the silence that ends the clip.
+    EXPECT_TRUE(allSamples(*container) == heldCadence(atom));
 }
 
 /// A clip holds all the edit units of its track, whatever the descriptor states for the size of a PCM sample.
