@@ -203,7 +203,8 @@ TEST(OpAtomTargetOfACut, StartsAClipThatPassesMidnightOnTheNextDay)
 /// samples on average, and the source's samples of the cut end a fraction of a sample before the end of its last
 /// frame. The atom holds them, and then silence up to that sample; ffprobe, which rounds the frames to the nearest
 /// sample, finds none of them missing. Cut from a fifth frame, the source's samples of the cut are a sample more than
-/// the frames of the clip's own sequence hold. A Wave target of the atom holds all that it holds.
+/// the frames of the clip's own sequence hold. A Wave target of the atom holds all that it holds, and an OP1a target as
+/// many frames.
 TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
 {
     const struct {
@@ -244,6 +245,15 @@ TEST(OpAtomTargetOfSound, HoldsEverySampleThatItsFramesDeclare)
         wave.target().assetKind(Vantrel::AssetKind::WAVE_MEDIA_ASSET);
         wave.complete();
         EXPECT_TRUE(soundChannels(folder.file("a0.wav")).at(0) == held);
+
+        // Frame-wrapped in the sequence from its first frame, the sound ends as the clip's frames do.
+        HostJob rewrap("", folder.file("rewrapped.mxf"));
+        Vantrel::FileBasedAsset& again = rewrap.job.setupFileBasedInput();
+        again.assetKind(Vantrel::AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+        again.pushBackMediaFilePath(wide(files[0]).c_str());
+        rewrap.complete();
+        EXPECT_EQ(probe(folder.file("rewrapped.mxf"), "stream=nb_read_packets", "-count_packets -select_streams a:0"),
+                  std::to_string(cut.frames));
     }
 }
 

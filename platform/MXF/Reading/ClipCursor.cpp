@@ -1,5 +1,6 @@
 #include "platform/MXF/Reading/ClipCursor.h"
 
+#include "platform/MXF/Essence/Sound/SampleCadence.h"
 #include "platform/MXF/Metadata/Structural/Queries.h"
 #include "platform/MXF/Reading/ElementWalker.h"
 #include "platform/MXF/Types/Exceptions.h"
@@ -144,8 +145,9 @@ bool ClipCursor::endsTheUnitBefore(std::int64_t unit, std::uint64_t available) c
     const std::uint64_t lastSample = available / m_track.bytesPerSample;
     if (!start || lastSample == 0 || *start / m_track.bytesPerSample != lastSample - 1)
         return false;
-    const Rational64 exactStart = Rational64(m_samplePhase) + secondsOf(unit, m_unitRate) * m_track.samplingRate;
-    return Rational64(static_cast<std::int64_t>(lastSample - 1)) < exactStart;
+    // The phase moves the unit and its first sample alike.
+    return Essence::SampleCadence(m_track.samplingRate, m_unitRate)
+        .beginsInTheUnitBefore(static_cast<std::uint64_t>(unit));
 }
 
 std::optional<ElementCursor::Element> ClipCursor::wholeClip(std::int64_t unit) const

@@ -33,6 +33,14 @@ public:
         return samplesBefore(firstUnit + unitCount) - samplesBefore(firstUnit);
     }
 
+    /// Whether the first sample that the cadence gives the edit unit begins before the unit's exact start, inside the
+    /// unit before it: the start is rounded down to that sample.
+    bool beginsInTheUnitBefore(std::uint64_t editUnit) const
+    {
+        const auto exact = static_cast<unsigned __int128>(editUnit) * m_perUnit.numerator();
+        return static_cast<unsigned __int128>(samplesBefore(editUnit)) * m_perUnit.denominator() < exact;
+    }
+
     /// The number of edit units after which the pattern repeats.
     std::uint64_t period() const { return m_perUnit.denominator(); }
 

@@ -87,12 +87,26 @@ bool WaveEssenceAnalyzer::readUnit(EditUnit& unit)
 
     const std::uint64_t size = std::min(wanted, m_reader.cachedSize());
     MXF_ENFORCE(size % blockAlign == 0, Exceptions::InvalidFormat, "The PCM ends inside a sample.");
+    if (endsInTheUnitBefore(size)) {
+        m_reader.readChain(size);
+        m_remaining = 0;
+        return false;
+    }
     unit.chain = m_reader.readChain(size);
     unit.duration = size == fullSize ? unit.duration * static_cast<int>(m_group)
                                      : static_cast<int>(size / blockAlign) / streamEditRate();
     m_position += m_group;
     m_remaining -= size;
     return size > 0;
+}
+
+/// Of the `size` bytes that end the sound: whether they are its last sample alone, which begins before the exact start
+/// of the next unit and so lies in the last one, as it does where the sound's frames began elsewhere in the cadence.
+/// The last unit has gone, so the sample is left out rather than made a unit of its own, a frame more.
+bool WaveEssenceAnalyzer::endsInTheUnitBefore(std::uint64_t size) const
+{
+    return size == m_wave.numberBlockAlign() && m_group == 1 && m_position > 0 && m_reader.sourceEnded() &&
+           m_reader.cachedSize() == size && cadence()->beginsInTheUnitBefore(m_position);
 }
 
 FileDescriptor* WaveEssenceAnalyzer::createDescriptor(Metadata::PartitionMetadata& metadata)

@@ -44,6 +44,7 @@ protected:
 private:
     /// Nothing until the rates are known. Every unit asks for it, so it is made again only when they change.
     const std::optional<Essence::SampleCadence>& cadence() const;
+    bool endsInTheUnitBefore(std::uint64_t size) const;
 
     Essence::Wave::WaveReader m_wave;
     bool m_aes3 = false;

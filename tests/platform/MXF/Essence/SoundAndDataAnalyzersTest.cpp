@@ -91,6 +91,30 @@ TEST(WaveAnalyzer, CutsToTheEditRateSetAfterItsBoundWasAskedAtAnother)
     EXPECT_EQ(analyzer.deliveredDuration(), Rational64(2) * rate525.denominator() / rate525.numerator());
 }
 
+/// Sound whose frames began elsewhere in the five-frame cadence may hold a sample more than the cadence gives its
+/// frames: it begins before the exact end of the last, as the sound of a cut from a fifth frame does, and a unit of
+/// it alone would make the file a frame longer. A sample that begins where a unit does starts that unit.
+TEST(WaveAnalyzer, EndsWithTheLastUnitThatASampleBeginsIn)
+{
+    const struct {
+        Rational32 rate;
+        int samples;
+        Sizes sizes;
+    } cases[] = {
+        {rate525, 11212, {"3204", "3202", "3204", "3202", "3204", "3204", "3202"}},
+        {rate525, 11213, {"3204", "3202", "3204", "3202", "3204", "3204", "3202", "4"}},
+        {10, 48001, {"9600", "9600", "9600", "9600", "9600", "9600", "9600", "9600", "9600", "9600", "2"}},
+    };
+    const PCMToWave::WaveHeaderStructure header{.bitsPerSample = 16, .numberOfChannels = 1, .samplesPerSecond = 48000};
+    for (const auto& [rate, samples, sizes] : cases) {
+        SCOPED_TRACE(samples);
+        Wave::WaveEssenceAnalyzer analyzer(
+            std::make_shared<PCMToWave>(sourceOf(std::string(2 * samples, 'x')), header));
+        analyzer.editRate(rate);
+        EXPECT_EQ(sizesOf(allUnits(analyzer)), sizes);
+    }
+}
+
 TEST(WaveHeader, IsReadByFfmpegAndByTheReaderWithoutTouchingTheSamples)
 {
     const EncodedStream pcm("stereo.wav", tones(48000, 8008) + "-c:a pcm_s16le");
