@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 namespace Vantrel::DataIO {
 namespace {
@@ -171,13 +172,16 @@ Units soundUnits(const std::vector<std::size_t>& samples)
 
 Units joinSound(
     const Rational32& editRate, const std::vector<Units>& sources,
-    SoundTrackInfo::SoundEssenceEncoding encoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED)
+    SoundTrackInfo::SoundEssenceEncoding encoding = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED,
+    std::optional<std::uint64_t> lastUnits = std::nullopt)
 {
     const SoundTrackInfo_ptr track = sampleSoundTrack(1, 2);
     track->m_editRate = editRate;
     track->m_soundEssenceEncoding = encoding;
     track->m_waveData = WaveData{.m_blockAlign = 4};
     MultiSoundElementUnitSource multi(track);
+    if (lastUnits)
+        multi.endsAfter(*lastUnits);
     for (const Units& units : sources)
         multi.push_back(std::make_shared<ListSource>(units));
     return readAll(multi);
@@ -202,6 +206,19 @@ TEST(MultiSoundElementUnitSource, BringsTheSoundBackToTheEditUnitsAtEachJoin)
 
     for (const std::size_t samples : {1899, 1941})
         EXPECT_THROW_MESSAGE(joinSound(25, {soundUnits({samples})}), Exceptions::InvalidValue, L"exceed the limit.");
+}
+
+/// Where the track ends inside a sample, that sample begins in its last edit unit, and a target counts it: the track
+/// keeps it where its last source gives it, and ends a sample short rather than with silence where that has none.
+TEST(MultiSoundElementUnitSource, EndsTheTrackWithTheSampleThatItsLastUnitReachesInto)
+{
+    constexpr auto pcm = SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNCOMPRESSED;
+    EXPECT_EQ(joinSound(Core::RATE_2997, std::vector(3, soundUnits({1602})), pcm, 3), soundUnits({1601, 1602, 1602}));
+    EXPECT_EQ(joinSound(Core::RATE_2997, {soundUnits({1602}), soundUnits({1602}), soundUnits({1601})}, pcm, 3),
+              soundUnits({1601, 1602, 1601}));
+    EXPECT_EQ(joinSound(Core::RATE_2997, std::vector(2, soundUnits({1602})), pcm, 3), soundUnits({1601, 1602}))
+        << "before its end";
+    EXPECT_EQ(joinSound(25, {soundUnits({1925})}, pcm, 1), soundUnits({1920})) << "which lies on a sample";
 }
 
 TEST(MultiSoundElementUnitSource, DoesNotCutADolbyEFrameInTwo)

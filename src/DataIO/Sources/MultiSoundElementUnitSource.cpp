@@ -48,8 +48,8 @@ ElementUnit MultiSoundElementUnitSource::aboutToSwitch(ElementUnit&& elementUnit
     const std::uint64_t blockAlign = blockAlignOf(*m_track);
     KIV_ENFORCE(blockAlign > 0 && m_track->m_editRate > 0 && m_track->m_audioSamplingRate.denominator() != 0,
                 InvalidFormat, L"Cannot concatenate sound without a block align, an edit rate and a sampling rate.");
-    const std::uint64_t expected = expectedSamples();
     const std::uint64_t actual = m_totalBytes / blockAlign;
+    const std::uint64_t expected = expectedSamples(actual);
     const std::uint64_t difference = std::max(actual, expected) - std::min(actual, expected);
     KIV_ENFORCE(difference <= MAX_NUMBER_SAMPLES, InvalidValue,
                 L"Number of samples that allowing to be drifting before a transition exceed the limit.");
@@ -74,12 +74,15 @@ void MultiSoundElementUnitSource::requireWholeDolbyEFrames() const
                                            << L".");
 }
 
-/// Rounded down, whereas `SoundCadence` rounds up.
-std::uint64_t MultiSoundElementUnitSource::expectedSamples() const
+/// Rounded down, whereas `SoundCadence` rounds up. At the track's end a sample that begins inside its last edit unit
+/// is kept where the source gives it, as a target counts it, but not made up.
+std::uint64_t MultiSoundElementUnitSource::expectedSamples(std::uint64_t actual) const
 {
     const Rational64 samples =
         Rational64(static_cast<long long>(m_units)) * m_track->m_audioSamplingRate / m_track->m_editRate;
-    return samples.numerator() / samples.denominator();
+    const std::uint64_t roundedDown = static_cast<std::uint64_t>(samples.numerator() / samples.denominator());
+    const bool endsInsideASample = m_lastUnits == m_units && samples.numerator() % samples.denominator() != 0;
+    return endsInsideASample ? std::clamp(actual, roundedDown, roundedDown + 1) : roundedDown;
 }
 
 } // namespace Vantrel::DataIO

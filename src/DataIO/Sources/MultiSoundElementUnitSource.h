@@ -4,6 +4,7 @@
 #include "Model/Forward.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Vantrel::DataIO {
 
@@ -19,16 +20,21 @@ public:
     /// Throws `OperationNotAllowed` for MPEG-1 audio.
     explicit MultiSoundElementUnitSource(SoundTrackInfo_const_ptr inputTrackInfo);
 
+    /// The track ends after so many edit units: there its sound reaches the sample that those units reach into, as a
+    /// target counts them, rather than the one that they round down to, where its last source gives that sample.
+    void endsAfter(std::uint64_t units) { m_lastUnits = units; }
+
 private:
     void updateElementUnitSourceCounters(std::uint64_t size) override;
     ElementUnit aboutToSwitch(ElementUnit&& elementUnit) override;
 
     void requireWholeDolbyEFrames() const;
-    std::uint64_t expectedSamples() const;
+    std::uint64_t expectedSamples(std::uint64_t actual) const;
 
     const SoundTrackInfo_const_ptr m_track;
     std::uint64_t m_totalBytes = 0;
     std::uint64_t m_units = 0; ///< The edit units of those that had bytes.
+    std::optional<std::uint64_t> m_lastUnits;
 };
 
 } // namespace Vantrel::DataIO

@@ -1,6 +1,7 @@
 #include "Processors/EditList/EditListSourceProcessor.h"
 
 #include "ChainProcessing/SampleSourceChainHandler.h"
+#include "Core/TimeUtils.h"
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/Sound/BlockAlign.h"
 #include "DataIO/Sources/MultiSoundElementUnitSource.h"
@@ -501,8 +502,13 @@ public:
             m_deliveredUnits[index] = 0;
             const EssenceTrackInfo_ptr& track = m_outputAssetInfo->m_tracks[index];
             if (track->m_trackType == TrackInfo::ASSETINFO_TRACKTYPE_SOUND) {
-                m_openTracks[index] = std::make_shared<DataIO::MultiSoundElementUnitSource>(
+                auto joined = std::make_shared<DataIO::MultiSoundElementUnitSource>(
                     std::dynamic_pointer_cast<const SoundTrackInfo>(track));
+                // Every track lasts as long as the composition, the shorter ones followed by silence.
+                if (m_outputAssetInfo->m_duration.numerator() > 0)
+                    joined->endsAfter(static_cast<std::uint64_t>(
+                        Core::convertSecondsToUnits(m_outputAssetInfo->m_duration, track->m_editRate)));
+                m_openTracks[index] = std::move(joined);
                 if (m_frameRate > Rational32(0) && track->m_editRate > m_frameRate)
                     m_countsSamples.insert(index);
                 const auto& sound = dynamic_cast<const SoundTrackInfo&>(*track);

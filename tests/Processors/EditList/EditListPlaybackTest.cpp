@@ -619,11 +619,12 @@ std::vector<std::int32_t> samples24(const std::string& path, int stream = 0)
 
 /// Where frames x 48000 / rate samples is no whole number, each join of the sound lies on that number rounded down,
 /// and every sample up to the next join is the next of the clip's source from its first frame on: a clip whose frames
-/// hold a sample fewer takes the one after them in its source, never a copy of its last sample or a silent one. Sound
-/// alone ends with its last sample, and the silent track that the OP1a target adds beside it with it, whether or not
-/// the sequences of the target's frames and of the silence end there too. Joins at 1, 2, 3 and 4 frames past a
-/// multiple of 5, from sources entered at each place of their sequence; the last clip ends with its source, after 34
-/// or 33 frames.
+/// hold a sample fewer takes the one after them in its source, never a copy of its last sample or a silent one. The
+/// sound ends with the sample that its last frame reaches into, where the last clip's source has it. Sound alone ends
+/// with its last sample, and the silent track that the OP1a target adds beside it with it, whether or not the
+/// sequences of the target's frames and of the silence end there too. Joins at 1, 2, 3 and 4 frames past a multiple
+/// of 5, from sources entered at each place of their sequence; the last clip ends with its source, after 34 or 33
+/// frames.
 TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
 {
     const std::vector<std::pair<long long, long long>> clips = {{1, 1},  {7, 2},  {13, 3}, {24, 4}, {0, 1},
@@ -645,6 +646,7 @@ TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
         };
         Playback playback;
         const auto source = std::make_shared<FileEditSource>(rampClip(text, 50), L"0a");
+        const auto sourceSamples = static_cast<std::int32_t>(samples24(rampClip(text, 50)).size());
         auto editList = editListOf({trackOf(2, rate, {})});
         std::vector<std::int32_t> expected;
         long long frames = 0;
@@ -659,6 +661,9 @@ TEST(EditListPlayback, PlaysTheSamplesOfTheClipsSourcesUpToEachJoin)
                 expected.push_back(static_cast<std::int32_t>(first + sample - samplesBefore(frames, false)));
             frames += length;
         }
+        const bool endsInsideASample = frames * 48000 * rate.denominator() % rate.numerator() != 0;
+        if (endsInsideASample && expected.back() < sourceSamples)
+            expected.push_back(expected.back() + 1);
         playback.setEditList(editList, {source});
         playback.complete();
 
