@@ -313,6 +313,12 @@ bool PushPullAdapter::isCut() const
     return m_endAfter.has_value();
 }
 
+std::optional<std::uint64_t> PushPullAdapter::cutAfter() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_endAfter;
+}
+
 std::uint64_t PushPullAdapter::unitsRead() const
 {
     const std::lock_guard lock(m_mutex);

@@ -65,6 +65,7 @@ public:
     void endAfter(std::uint64_t units);
     /// Whether `endAfter` ends the stream, as a cancel does, rather than its writer.
     bool isCut() const;
+    std::optional<std::uint64_t> cutAfter() const override;
     std::uint64_t unitsRead() const;
     /// The units read and those still queued, which for a closed queue are all that its stream will give.
     std::uint64_t unitsInAll() const;

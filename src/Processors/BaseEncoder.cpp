@@ -6,7 +6,10 @@ namespace Vantrel::Processors {
 
 bool BaseEncoder::nextIteration()
 {
-    if (auto unit = m_aborted ? std::nullopt : readInputUnit()) {
+    // An encoder that looks ahead, as x264 does for long GOPs, would otherwise code all that a cancel left in its
+    // queue before it gave back the last frame that the target keeps.
+    const bool inputDone = m_aborted || (givesAFrameForEachUnit() && hasTakenAllThatTheCutKeeps(m_inputUnitsCount));
+    if (auto unit = inputDone ? std::nullopt : readInputUnit()) {
         ++m_inputUnitsCount;
         encode(std::move(*unit));
         return true;

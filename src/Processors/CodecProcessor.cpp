@@ -2,6 +2,7 @@
 
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/ElementUnitSource.h"
+#include "DataIO/PushPullAdapter.h"
 #include "DataIO/PushPullAdapterManipulator.h"
 #include "Kiv/Assert.h"
 #include "Processors/CodecPushOutput.h"
@@ -67,6 +68,16 @@ DataIO::ElementUnitSink& CodecProcessor::outputSink()
     DataIO::ElementUnitSink* sink = pushOutput().outputTrackSink(0).get();
     KIV_ENFORCE(sink != nullptr, InvalidState, L"The output of '" << objectName() << L"' is not connected.");
     return *sink;
+}
+
+bool CodecProcessor::hasTakenAllThatTheCutKeeps(std::uint64_t unitsTaken)
+{
+    const std::optional<std::uint64_t> cut = outputSink().cutAfter();
+    if (!cut || unitsTaken < *cut)
+        return false;
+    if (const auto input = std::dynamic_pointer_cast<DataIO::PushPullAdapter>(pullInput().inputTrackSource(0)))
+        input->endAfter(input->unitsRead());
+    return true;
 }
 
 } // namespace Vantrel::Processors

@@ -56,6 +56,10 @@ protected:
     std::optional<DataIO::ElementUnit> readInputUnit();
     /// Throws `InvalidState` while the output is not connected.
     DataIO::ElementUnitSink& outputSink();
+    /// For a codec that gives a unit for each that it takes, once a cut downstream has fixed how many it needs and it
+    /// has taken that many: ends the input where it stands, so that what is queued in front and what is written there
+    /// later is dropped, and counted as dropped, rather than coded for nothing.
+    bool hasTakenAllThatTheCutKeeps(std::uint64_t unitsTaken);
 
 private:
     class RefreshListener;

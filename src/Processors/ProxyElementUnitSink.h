@@ -31,6 +31,12 @@ public:
         return !sink || sink->closed();
     }
 
+    std::optional<std::uint64_t> cutAfter() const override
+    {
+        const ElementUnitSink_ptr sink = currentSink();
+        return sink ? sink->cutAfter() : std::nullopt;
+    }
+
 private:
     ElementUnitSink_ptr currentSink() const { return m_output.outputTrackSink(0); }
 

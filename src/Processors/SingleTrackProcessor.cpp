@@ -12,6 +12,14 @@ public:
     void close() override { m_processor.close(); }
     bool closed() const override { return m_processor.closed(); }
 
+    std::optional<std::uint64_t> cutAfter() const override
+    {
+        if (!m_processor.givesAUnitForEach())
+            return std::nullopt;
+        const DataIO::ElementUnitSink_ptr sink = m_processor.m_output.outputTrackSink(0);
+        return sink ? sink->cutAfter() : std::nullopt;
+    }
+
 private:
     SingleTrackProcessor& m_processor;
 };

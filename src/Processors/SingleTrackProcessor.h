@@ -38,6 +38,9 @@ protected:
     virtual void write(DataIO::ElementUnit&& unit) = 0;
     virtual void close();
     virtual bool closed() const;
+    /// Whether the processor writes a unit for each that it takes, and nothing else: only then does its input tell
+    /// the writer in front of it where a cut ends the output (`ElementUnitSink::cutAfter`).
+    virtual bool givesAUnitForEach() const { return false; }
 
     /// Before and after the output takes a sink.
     virtual void validateOutputSink(const DataIO::ElementUnitSink_ptr& /*sink*/) const {}

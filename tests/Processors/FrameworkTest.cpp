@@ -108,7 +108,11 @@ struct Decoder final : DelayingCodec<BaseDecoder> {
 struct Encoder final : DelayingCodec<BaseEncoder> {
     using DelayingCodec::DelayingCodec;
 
-    void encode(ElementUnit&& unit) override { take(std::move(unit)); }
+    void encode(ElementUnit&& unit) override
+    {
+        ++taken;
+        take(std::move(unit));
+    }
     void emit(ElementUnit&& frame) override { writeSingleCompressedFrame(std::move(frame)); }
 
     /// A frame at a time, as a codec of many threads.
@@ -117,6 +121,8 @@ struct Encoder final : DelayingCodec<BaseEncoder> {
         emitAllBut(m_held.empty() ? 0 : m_held.size() - 1);
         return !m_held.empty();
     }
+
+    std::size_t taken = 0;
 };
 
 /// Takes any audio structure and two templates, though not both together.
@@ -334,4 +340,28 @@ TYPED_TEST(CodecIteration, AbortFlushesAndClosesWithoutReadingOn)
     EXPECT_FALSE(this->m_harness.step());
     EXPECT_EQ(this->m_harness.output().units(), numberedUnits(1));
     EXPECT_TRUE(this->m_harness.output().closed());
+}
+
+TEST(BaseEncoder, CodesNoMoreThanACutOfItsOutputKeepsAndDropsTheRestOfItsInput)
+{
+    // A cancel ends the target's input after three units while ten wait for the encoder, which gives each frame two
+    // units late, as an encoder that looks ahead does. Coding the other seven would only delay the end.
+    Encoder encoder(picture());
+    const auto input = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
+    const auto output = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
+    for (const Bytes& unit : numberedUnits(10))
+        input->write(unitOf(unit));
+    input->close();
+    output->endAfter(3);
+    encoder.pullInput().registerInputTrackSource(0, input);
+    encoder.pushOutput().registerOutputTrackSink(0, output);
+
+    runToEnd(encoder);
+    EXPECT_EQ(encoder.taken, 3u);
+    Units written;
+    while (!output->endOfStream())
+        written.push_back(bytesOf(*output->read()));
+    EXPECT_EQ(written, numberedUnits(3));
+    EXPECT_EQ(output->end(), DataIO::PushPullAdapter::End::CUT_WHOLE);
+    EXPECT_EQ(input->end(), DataIO::PushPullAdapter::End::CUT_SHORT);
 }

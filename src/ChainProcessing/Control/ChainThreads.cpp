@@ -384,7 +384,7 @@ bool ChainThreads::mayTheCancelHaveDroppedNothing() const
     using End = DataIO::PushPullAdapter::End;
     const std::lock_guard lock(m_abortMutex);
     const std::vector<DataIO::PushPullAdapter_ptr> inputs = targetInputs();
-    if (inputs.empty() || m_wholeAtStop)
+    if (inputs.empty() || m_wholeAtStop || hasACutDroppedAUnitBeforeTheTarget())
         return false;
     bool open = false;
     for (const DataIO::PushPullAdapter_ptr& adapter : inputs) {
@@ -524,7 +524,20 @@ bool ChainThreads::targetTookAll() const
             return end == End::BY_ITS_WRITER || end == End::CUT_WHOLE;
         });
     // Sources given up on as they waited for growth count as they do without a stop.
-    return inputsWhole && (!m_sourcesAskedToStop || m_sources.deliveredAllPromised()) && m_sources.finishedWhole();
+    return inputsWhole && !hasACutDroppedAUnitBeforeTheTarget() &&
+           (!m_sourcesAskedToStop || m_sources.deliveredAllPromised()) && m_sources.finishedWhole();
+}
+
+bool ChainThreads::hasACutDroppedAUnitBeforeTheTarget() const
+{
+    // A codec that has taken all that the cut of its output keeps ends its own input there, and drops what waits in
+    // it: a whole target then no longer shows that the cancel cost nothing.
+    return std::ranges::any_of(m_layers, [](const ThreadingLayer& layer) {
+        return layer.pushPullAdapters &&
+               std::ranges::any_of(layer.pushPullAdapters->adapters(), [](const DataIO::PushPullAdapter_ptr& adapter) {
+                   return adapter->end() == DataIO::PushPullAdapter::End::CUT_SHORT;
+               });
+    });
 }
 
 bool ChainThreads::stopLeftTheTargetWhole() const

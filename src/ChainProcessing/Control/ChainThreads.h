@@ -141,6 +141,8 @@ private:
     /// Whether the target has ended with every input ended by its writer, and no source that the cancel stopped lost
     /// essence by it.
     bool targetTookAll() const;
+    /// Whether a queue of any layer was cut short, as the input of a codec is once it has all that a cut keeps.
+    bool hasACutDroppedAUnitBeforeTheTarget() const;
     /// At the first abort step: what the abort finds of the target, which stands whatever comes after.
     void noteStop();
     /// Whether the first step of a stall's abort, which stops the stalled layer alone, stopped only the sources, and

@@ -30,6 +30,7 @@ private:
     /// Throws `NotImplemented` for a unit with a position offset.
     void encode(DataIO::ElementUnit&& unit) override;
     bool flush() override;
+    bool givesAFrameForEachUnit() const override { return false; }
 
     const std::unique_ptr<Impl> m_impl;
 };

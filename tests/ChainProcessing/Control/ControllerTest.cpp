@@ -6,6 +6,7 @@
 #include "DataIO/PushPullAdapter.h"
 #include "Kiv/Assert.h"
 #include "Notifications/IChainListener.h"
+#include "Processors/BaseEncoder.h"
 #include "tests/Support/ExpectThrow.h"
 #include "tests/Support/LibraryTest.h"
 #include "tests/Support/LogCapture.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -324,6 +326,96 @@ private:
     Topology::TopologyInfo m_topology;
 };
 
+/// An encoder that keeps every unit until its input ends, as one that looks ahead does, and waits after the first
+/// until it is let go.
+class HeldEncoder final : public BaseEncoder, public VantrelObjectHelper {
+public:
+    HeldEncoder() : BaseEncoder(emptySession(), sampleSoundTrack(1, 1)), VantrelObjectHelper(L"HeldEncoder") {}
+
+    EssenceTrackInfo_const_ptr trackInfo() const override { return pullInput().trackInfo(0); }
+    void setMaxThreadsCount(std::uint32_t) override {}
+    std::uint32_t maxThreadsCount() const override { return 1; }
+    void setNumWorkers(std::uint32_t) override {}
+    std::uint32_t numWorkers() const override { return 1; }
+
+    void waitUntilItHasOne()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_held.empty(); });
+    }
+
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void encode(DataIO::ElementUnit&& unit) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_held.push_back(std::move(unit));
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    bool flush() override
+    {
+        if (!m_held.empty()) {
+            writeSingleCompressedFrame(std::move(m_held.front()));
+            m_held.pop_front();
+        }
+        return !m_held.empty();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<DataIO::ElementUnit> m_held;
+    bool m_released = false;
+};
+
+/// Source, encoder and target, each in a layer of its own.
+class ThreeLayers final : public ChainBuilder, public VantrelObjectHelper {
+public:
+    ThreeLayers()
+        : VantrelObjectHelper(L"ThreeLayers"), source(std::make_shared<Source>(Source::HOLDS_ITS_END, length)),
+          encoder(std::make_shared<HeldEncoder>()), target(std::make_shared<TestTargetProcessor>(monoAsset()->m_tracks))
+    {
+    }
+
+    void setup(const MediaSessionInternal&, AssetInfo_const_ptr) override {}
+    void setScrubbingMode(bool) override {}
+    bool scrubbingMode() const override { return false; }
+    const Topology::TopologyInfo& topologyInfo() const override { return m_topology; }
+
+    bool buildNextLayer(LayerObjects& layer) override
+    {
+        switch (layersBuilt++) {
+        case 0: layer.registerProcessor(source); return true;
+        case 1:
+            layer.registerProcessor(encoder);
+            encoderInput = layer.connectUpstreamProcessorToPpa(*source, 0);
+            layer.connectPpaToDownstreamProcessor(encoderInput, *encoder, 0);
+            return true;
+        case 2:
+            layer.registerProcessor(target);
+            layer.connectPpaToDownstreamProcessor(layer.connectUpstreamProcessorToPpa(*encoder, 0), *target, 0);
+            return true;
+        default: return false;
+        }
+    }
+
+    const std::shared_ptr<Source> source;
+    const std::shared_ptr<HeldEncoder> encoder;
+    const std::shared_ptr<TestTargetProcessor> target;
+    DataIO::PushPullAdapter_ptr encoderInput;
+    int layersBuilt = 0;
+
+private:
+    Topology::TopologyInfo m_topology;
+};
+
 /// What the host hears, on the supervising thread.
 struct Recorder final : IEventNotifier {
     void onProgress(const IProgress& progress, Core::Int64 duration) override
@@ -550,6 +642,27 @@ TEST_F(Controller, ACancelAfterTheTargetHasTakenEveryUnitLeavesTheRunComplete)
     EXPECT_EQ(controller->run(), ChainManager::CONVERSION_COMPLETED);
     host.join();
     EXPECT_EQ(received(), numberedUnits(length));
+}
+
+TEST_F(Controller, ACancelThatACodecEndsBeforeAllItsInputIsCodedLeavesTheRunAborted)
+{
+    // The source has given all of its media, and the cancel ends the target's input after the one unit that the
+    // encoder holds; the encoder then takes no more and drops the rest of its queue. The target is whole, but the
+    // cancel cost it five units.
+    ThreeLayers chain;
+    MultithreadChainController controller(L"Controller", chain, emptySession());
+    controller.setEventNotifier(nullptr, std::chrono::hours(1), std::chrono::hours(1), length);
+    controller.setupChain();
+    std::thread host([&] {
+        chain.encoder->waitUntilItHasOne();
+        chain.source->waitUntilBlocked();
+        controller.cancel();
+        chain.encoder->release();
+    });
+    EXPECT_EQ(controller.run(), ChainManager::CONVERSION_ABORTED);
+    host.join();
+    EXPECT_EQ(chain.target->received().units(), numberedUnits(1));
+    EXPECT_EQ(chain.encoderInput->end(), DataIO::PushPullAdapter::End::CUT_SHORT);
 }
 
 TEST_F(Controller, AStopThatFindsTheTargetWithAllThereIsLeavesTheRunComplete)

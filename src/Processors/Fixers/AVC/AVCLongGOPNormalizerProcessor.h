@@ -14,6 +14,7 @@ public:
 
 private:
     void write(DataIO::ElementUnit&& unit) override;
+    bool givesAUnitForEach() const override { return true; }
     void notifyRefresh(std::size_t trackIndex, EssenceTrackInfo_const_ptr track) override;
 
     AVCStreamAnalyzer m_analyzer{false, false};
