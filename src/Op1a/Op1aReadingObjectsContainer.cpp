@@ -477,8 +477,19 @@ bool Op1aReadingObjectsContainer::fillFramePreCharge(const Seconds& inPoint, Ass
 
 std::wstring Op1aReadingObjectsContainer::entryFailure() const
 {
-    const std::wstring& shortfall = m_impl->essenceReader().seekShortfall();
-    return KIV_TEXT(L"'" << path() << L"'" << (shortfall.empty() ? L"." : L": ") << shortfall);
+    MXFIO::EssenceReader& reader = m_impl->essenceReader();
+    const std::wstring& shortfall = reader.seekShortfall();
+    if (!shortfall.empty())
+        return KIV_TEXT(L"'" << path() << L"': " << shortfall);
+    // The in point lies past what the file holds; a host that cut a file being written must learn how far it got.
+    const Rational64 indexed = reader.indexableDuration();
+    const Rational64 reached = indexed != 0 ? indexed : m_impl->essenceReach;
+    const DataIO::MXFGrowingSourceStatus* status = m_impl->growingStatus();
+    const bool givenUp = status && status->wasGivenUp();
+    if (givenUp)
+        return KIV_TEXT(L"'" << path() << L"' had grown to " << reached
+                             << L" s of essence, short of the in point, when the job's wait for more ran out.");
+    return KIV_TEXT(L"'" << path() << L"' holds " << reached << L" s of essence, short of the in point.");
 }
 
 } // namespace Vantrel::Op1a

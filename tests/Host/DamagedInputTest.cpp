@@ -201,6 +201,29 @@ TEST_F(DamagedInput, AFileCutBeforeItsFirstEditUnitIsWholeIsRefusedNamingTheFile
     }
 }
 
+TEST_F(DamagedInput, ACutWhoseInPointAGrowingFileNeverReachesIsRefusedSayingHowFarItGrew)
+{
+    // Cut where an edit unit ends, a file without its footer is one still being written that stops growing at 20
+    // edit units: the cut's in point, at 40, never comes, and the user must learn how far the file had got.
+    const std::string bytes = readFile(ffmpegs);
+    const std::string pictureKey = "\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01";
+    const std::size_t unit20 = bytes.rfind(pictureKey, bytes.find(streamPackets(ffmpegs, 0)[20]));
+    const std::string cut = folder.file("growing.mxf");
+    writeFile(cut, bytes.substr(0, unit20));
+    const std::size_t held = streamPackets(cut, 0).size();
+    ASSERT_EQ(held, 20u);
+
+    HostJob job(cut, folder.file("back.mxf"));
+    job.hangInterval = 300;
+    job.cut({8, 5}, {1, 5});
+    EXPECT_THROW_WHOLE_MESSAGE(job.run(), Exceptions::InvalidFormat,
+                               L"Could not seek essence reader to the specified in point position: 8/5s. '" +
+                                   wide(cut) + L"' had grown to " + std::to_wstring(held / 5) +
+                                   L"/5 s of essence, "
+                                   L"short of the in point, when the job's wait for more ran out.");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("back.mxf")));
+}
+
 TEST_F(DamagedInput, DamageThatTheDescriptionCannotReadIsRefusedInWordsNamingTheFile)
 {
     // The reader of the header metadata knows offsets, and the description's own checks know no file at all; a host
