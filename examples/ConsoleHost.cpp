@@ -1,6 +1,7 @@
 #include "ConsoleHost.h"
 
 #include <Vantrel/Exceptions.h>
+#include <Vantrel/GenericIdWarning.h>
 #include <Vantrel/IProgress.h>
 #include <Vantrel/IWarning.h>
 #include <Vantrel/KivInitializer.h>
@@ -84,7 +85,11 @@ void ConsoleNotifier::onProgress(const Vantrel::IProgress& progress, Vantrel::Co
 void ConsoleNotifier::onWarning(const Vantrel::IWarning& warning)
 {
     clearBar();
-    std::cerr << "warning: " << narrow(warning.asString()) << '\n';
+    // The library's own warnings tell their story in the detailed text, behind a heading that says nothing to a user.
+    const auto* const generic = dynamic_cast<const Vantrel::GenericIdWarning*>(&warning);
+    const bool told = generic && generic->getId() == Vantrel::GenericIdWarning::UNSPECIFIED_WARNING &&
+                      generic->getDetailedInfo() && *generic->getDetailedInfo();
+    std::cerr << "warning: " << narrow(told ? generic->getDetailedInfo() : warning.asString()) << '\n';
 }
 
 void ConsoleNotifier::clearBar()

@@ -113,6 +113,11 @@ TEST(Convert, ListsWhatAFailedJobKeptAndNothingWhereItKeptNothing)
             runExample("convert", "--wait 200 " + folder.file("cut.mxf") + " " + folder.file("out.mxf"));
         EXPECT_EQ(outcome.status, 1) << size;
         EXPECT_THAT(outcome.err, HasSubstr("error: ")) << size;
+        if (size > 2000) {
+            // A warning shows its story, not the heading of the library's generic ones.
+            EXPECT_THAT(outcome.err, HasSubstr("warning: The essence of '" + folder.file("cut.mxf") + "' ends early"));
+        }
+        EXPECT_THAT(outcome.err, Not(HasSubstr("Unspecified warning"))) << size;
         EXPECT_EQ(outcome.out, std::filesystem::exists(folder.file("out.mxf")) ? folder.file("out.mxf") + "\n" : "")
             << size;
         EXPECT_EQ(std::filesystem::exists(folder.file("out.mxf")), size > 2000) << size;
