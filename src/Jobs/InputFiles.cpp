@@ -136,9 +136,12 @@ void rethrowNamingTheInput(const JobDefinition& job, InputFailures which)
                    message.find(L"'" + Utilities::QVPathUtils::decodeIfFileURL(file) + L"'") != std::wstring_view::npos;
         };
         const bool named = files.empty() || std::ranges::any_of(files, names);
-        // The assignment takes the texts and keeps the class, and with it the error code that a host looks at.
-        if (!named)
-            failure = Exceptions::InvalidState(KIV_TEXT(L"'" << files.front() << L"': " << message).c_str());
+        // The assignment takes the texts and keeps the class, and with it the error code that a host looks at. A file
+        // URL is named by its path, as its reader and its description name it.
+        if (!named) {
+            const std::wstring lead = Utilities::QVPathUtils::decodeIfFileURL(files.front());
+            failure = Exceptions::InvalidState(KIV_TEXT(L"'" << lead << L"': " << message).c_str());
+        }
         throw;
     }
 }

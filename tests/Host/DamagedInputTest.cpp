@@ -893,12 +893,15 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
         int picture;
         bool toAtoms;
         std::wstring failure;
+        bool byURL = false;
     };
     const Case cases[] = {
         {0, false, L"edit unit 0 of the stream holds no picture, so edit unit 1 would be read as part of it."},
         {5, false, noPictureStart},
         // A master clip decodes its first picture for its head frame, which fails on its own where that is damaged.
         {5, true, noPictureStart},
+        // Named by its path, as its reader and its description name it.
+        {5, false, noPictureStart, true},
     };
     // The decoder of the head frame takes a few pictures beyond the first before it gives that back, so it may meet
     // the damaged one before the atom's writer does: the job then fails as the decoder saw it.
@@ -906,10 +909,11 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 2});
     const std::string damaged = folder.file("damaged.mxf");
     for (const Case& row : cases) {
-        SCOPED_TRACE(testing::Message() << "picture " << row.picture << (row.toAtoms ? " to atoms" : " to OP1a"));
+        SCOPED_TRACE(testing::Message() << "picture " << row.picture << (row.toAtoms ? " to atoms" : " to OP1a")
+                                        << (row.byURL ? ", by its URL" : ""));
         writeFile(damaged, withDamagedPictureStart(whole, row.picture));
         const std::string target = folder.file(row.toAtoms ? "Clip01" : "back.mxf");
-        HostJob job(damaged, target);
+        HostJob job(row.byURL ? "file://" + damaged : damaged, target);
         if (row.toAtoms) {
             job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
             job.target().metaFilePath(wide(target).c_str());
