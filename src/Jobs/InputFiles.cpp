@@ -114,10 +114,12 @@ bool isOfTheBytes(const Exceptions::BaseException& failure)
 
 } // namespace
 
-void rethrowNamingTheInput(const JobDefinition& job, InputFailures which)
+void rethrowNamingTheInput(const JobDefinition& job, InputFailures which, const std::wstring& from)
 {
     const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
-    const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
+    std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
+    if (!files.empty() && !from.empty())
+        files.insert(files.begin(), from);
     try {
         Kiv::Exceptions::normalizeAndRethrowCurrentException();
     } catch (const Exceptions::IOError&) {

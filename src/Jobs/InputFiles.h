@@ -33,8 +33,10 @@ enum class InputFailures { Any, OfItsBytes };
 /// it names a file of the input already: the writers' analysers, the decoders and the checks of a chain see units,
 /// not the file that they came from, while a host that runs many jobs must learn which input failed. A failure to
 /// read or write a file (`IOError`) names its own file, and one of the system's (`OSError`, `BadAlloc`) is the
-/// process's, not the input's: they are left as they are, as are those that `which` leaves out. Called while an
-/// exception is handled.
-[[noreturn]] void rethrowNamingTheInput(const JobDefinition& job, InputFailures which = InputFailures::Any);
+/// process's, not the input's: they are left as they are, as are those that `which` leaves out. `from`, where the
+/// chain can tell, is the one file of an input of several (an atom, a track file) whose units the failure came from:
+/// it leads in place of the first, and a message that names it is named. Called while an exception is handled.
+[[noreturn]] void rethrowNamingTheInput(const JobDefinition& job, InputFailures which = InputFailures::Any,
+                                        const std::wstring& from = {});
 
 } // namespace Vantrel

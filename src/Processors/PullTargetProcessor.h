@@ -5,6 +5,8 @@
 
 #include <Vantrel/IMediaAsset.h>
 
+#include <optional>
+
 namespace Vantrel {
 class FileBasedAsset;
 }
@@ -61,6 +63,9 @@ public:
     /// Called on the target's thread once it iterates no more, whether its work is done or it was stopped. A target
     /// that keeps files open between iterations may close them here, and must not throw.
     virtual void iterationsEnded() {}
+    /// Once the target's thread has failed: the input track whose unit it took last, where it judges each unit before
+    /// it takes the next, so that a failure to judge one is of that track. Empty where the target cannot tell.
+    virtual std::optional<std::size_t> inputTrackOfTheFailure() const { return std::nullopt; }
 
 protected:
     /// Shapes the output as the constraints ask.

@@ -941,6 +941,40 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     }
 }
 
+TEST_F(DamagedInput, AFailureOfTheUnitsOfOneAtomOfAClipNamesThatAtom)
+{
+    // The writer's analyser, the decoder of the head frame and the fixers see units; of a clip read through its AAF
+    // the user must learn which atom holds the damaged picture, not the AAF that names them all.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 2});
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(whole, clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    const std::string pictures = atomOf(atomFiles, "V01");
+    writeFile(pictures, withDamagedPictureStart(pictures, 5));
+
+    for (const bool toAtoms : {false, true}) {
+        SCOPED_TRACE(toAtoms ? "to atoms" : "to OP1a");
+        const std::string target = folder.file(toAtoms ? "Clip02" : "back.mxf");
+        HostJob job("", target);
+        readClip(job, clip, atomFiles, true);
+        if (toAtoms) {
+            job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+            job.target().metaFilePath(wide(target).c_str());
+        }
+        try {
+            job.run();
+            ADD_FAILURE() << "the job did not fail";
+        } catch (const Exceptions::BaseException& failure) {
+            EXPECT_THAT(failure.message(), testing::StartsWith(L"'" + wide(pictures) + L"': "));
+            EXPECT_THAT(failure.message(), testing::AnyOf(HasSubstr(L"edit unit 5 of the stream does not begin"),
+                                                          HasSubstr(L"Edit unit 5 of the codec's input")));
+        }
+    }
+}
+
 TEST_F(DamagedInput, BytesThatAD10RewrapDropsAheadOfItsFirstPictureAreNamedInTheJobsWarnings)
 {
     // The first picture element with bytes ahead of its sequence header, in place of as many of its trailing zeros.

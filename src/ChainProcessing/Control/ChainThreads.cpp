@@ -153,6 +153,17 @@ std::exception_ptr ChainThreads::firstFailure() const
     return nullptr;
 }
 
+const ActiveProcessor* ChainThreads::processorThatFailed(const std::exception_ptr& failure) const
+{
+    if (!failure)
+        return nullptr;
+    for (const ProcessorThreadHolder* holder : threadHolders()) {
+        if (holder->getError() == failure)
+            return &holder->processor();
+    }
+    return nullptr;
+}
+
 void ChainThreads::finish() noexcept
 {
     {

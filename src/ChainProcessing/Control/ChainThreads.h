@@ -41,6 +41,8 @@ public:
     /// That of the first thread, from the source on, that has failed; null when none has. After an abort from the host
     /// only a failure from before it counts: a processor that the abort stops may fail for that reason alone.
     std::exception_ptr failure() const;
+    /// The processor whose thread failed with `failure`; null for a failure of no thread.
+    const Processors::ActiveProcessor* processorThatFailed(const std::exception_ptr& failure) const;
 
     /// Ends the threads that are left and waits for them. Not from within a handler of the event listener.
     void finish() noexcept;

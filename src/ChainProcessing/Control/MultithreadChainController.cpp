@@ -4,15 +4,22 @@
 #include "ChainProcessing/Control/ChainSupervisor.h"
 #include "ChainProcessing/Control/TargetAssetChangedListener.h"
 #include "ChainProcessing/LayerObjects.h"
+#include "ChainProcessing/Topology/TopologyInfo.h"
 #include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
+#include "Model/EssenceTrackInfo.h"
+#include "Processors/BaseDecoder.h"
 #include "Processors/CodecProcessor.h"
+#include "Processors/PullTargetProcessor.h"
 #include "Processors/SourcePushProcessor.h"
 
+#include <limits>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace Vantrel::ChainProcessing {
@@ -24,6 +31,40 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr milliseconds defaultHangDetectionInterval = std::chrono::minutes(1);
+constexpr std::size_t noTrack = std::numeric_limits<std::size_t>::max();
+
+/// The files of the source tracks that feed a track of the processor, or all of its tracks, through the processors
+/// before it; an empty name for a track whose source cannot tell. A processor that gives each input track one output
+/// track passes that one on, and any other all of them.
+void collectFilesFeeding(const Topology::ProcessorInfo& info, std::optional<std::size_t> outputTrack,
+                         std::set<std::wstring>& files)
+{
+    using enum Topology::Direction;
+    if (auto* const source = dynamic_cast<const Processors::SourcePushProcessor*>(&info.processor())) {
+        std::vector<std::size_t> tracks;
+        if (outputTrack) {
+            tracks.push_back(*outputTrack);
+        } else {
+            for (std::size_t track = 0; track < info.trackCount(Downstream); ++track) {
+                if (info.connections(Downstream)[track])
+                    tracks.push_back(track);
+            }
+        }
+        for (const std::size_t track : tracks) {
+            const EssenceTrackInfo_const_ptr described = source->pushOutput().trackInfo(track);
+            files.insert(described ? described->m_mediaFile : std::wstring());
+        }
+        return;
+    }
+    const std::vector<Topology::ConnectionInfo*>& inputs = info.connections(Upstream);
+    const bool oneToOne = outputTrack && inputs.size() == info.trackCount(Downstream) && *outputTrack < inputs.size();
+    for (std::size_t slot = 0; slot < inputs.size(); ++slot) {
+        if (inputs[slot] && (!oneToOne || slot == *outputTrack)) {
+            const Topology::ConnectionInfo::SideInfo& upstream = inputs[slot]->side(Upstream);
+            collectFilesFeeding(upstream.processorInfo(), upstream.trackIndex(), files);
+        }
+    }
+}
 
 } // namespace
 
@@ -40,6 +81,13 @@ struct MultithreadChainController::Impl {
     void runLayerPreload(const LayerObjects& layer);
     void collectResultingAssets();
     void abandonSetup();
+    /// The one file whose units reach the processor whose thread failed with the current exception; empty where the
+    /// failure is no thread's, or units of several files, or of none that the source names, reach it.
+    std::wstring fileOfTheFailure() const;
+    /// Whether a failure in a preload is of the input's units, although the layer that raised it does not say so: one
+    /// of a source's thread, which reads them and drives the fixers behind it, or of a decoder's. The target's and the
+    /// encoders' refusals are of what they are asked to do.
+    bool failedOnTheInputsUnits() const;
 
     bool hasThreads() const;
     /// After an abort the supervisor must look again, even if no thread reports.
@@ -109,8 +157,41 @@ void MultithreadChainController::Impl::runLayerPreload(const LayerObjects& layer
         m_supervisor.superviseLayerPreload(m_hangDetectionInterval);
         m_threads.pauseProcessorThreads();
     } catch (...) {
-        rethrowNamingTheInput(m_session.jobDefinition(), InputFailures::OfItsBytes);
+        rethrowNamingTheInput(m_session.jobDefinition(),
+                              failedOnTheInputsUnits() ? InputFailures::Any : InputFailures::OfItsBytes,
+                              fileOfTheFailure());
     }
+}
+
+std::wstring MultithreadChainController::Impl::fileOfTheFailure() const
+{
+    try {
+        const Processors::ActiveProcessor* failed = m_threads.processorThatFailed(std::current_exception());
+        if (!failed)
+            return {};
+        const Topology::ProcessorInfo& info = m_chainBuilder.topologyInfo().processorInfo(*failed);
+        std::set<std::wstring> files;
+        const auto* const target = dynamic_cast<const Processors::PullTargetProcessor*>(failed);
+        const std::size_t track = target ? target->inputTrackOfTheFailure().value_or(noTrack) : noTrack;
+        const std::vector<Topology::ConnectionInfo*>& inputs = info.connections(Topology::Upstream);
+        if (track < inputs.size() && inputs[track]) {
+            const Topology::ConnectionInfo::SideInfo& upstream = inputs[track]->side(Topology::Upstream);
+            collectFilesFeeding(upstream.processorInfo(), upstream.trackIndex(), files);
+        } else {
+            collectFilesFeeding(info, std::nullopt, files);
+        }
+        return files.size() == 1 ? *files.begin() : std::wstring();
+    } catch (...) {
+        // A processor that cannot tell its tracks leaves the failure to name the input as a whole.
+        return {};
+    }
+}
+
+bool MultithreadChainController::Impl::failedOnTheInputsUnits() const
+{
+    const Processors::ActiveProcessor* failed = m_threads.processorThatFailed(std::current_exception());
+    return dynamic_cast<const Processors::BaseDecoder*>(failed) ||
+           dynamic_cast<const Processors::SourcePushProcessor*>(failed);
 }
 
 void MultithreadChainController::Impl::collectResultingAssets()
@@ -231,7 +312,7 @@ ChainManager::ConversionResult MultithreadChainController::run()
     try {
         m_impl->m_supervisor.superviseRun(m_impl->m_hangDetectionInterval);
     } catch (...) {
-        rethrowNamingTheInput(m_impl->m_session.jobDefinition());
+        rethrowNamingTheInput(m_impl->m_session.jobDefinition(), InputFailures::Any, m_impl->fileOfTheFailure());
     }
     // Sources that were made to finish with what was there may still have delivered all that they promise, and a
     // target may have finished with all there is before the stop reached it: an in-place edit is then in place, and

@@ -10,6 +10,7 @@
 #include <Vantrel/FileBasedAsset.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     bool attemptToAbort() override;
     /// Closes the file that an abort left as it is, which would otherwise stay claimed until the target is released.
     void iterationsEnded() override;
+    /// The analysers take a unit of their track and judge it before they take the next.
+    std::optional<std::size_t> inputTrackOfTheFailure() const override;
     /// The edit units of the asset written so far: those of a cut's pre-charge, before its origin, and of its roll-out,
     /// after its end, are in the file but not in the count.
     std::uint64_t processedEditUnitsCount() override;
@@ -241,6 +244,8 @@ private:
     std::uint32_t m_kagSize = 0;
 
     std::vector<IntrospectionSource_ptr> m_trackSources; ///< One for each track of the asset.
+    static constexpr std::size_t noTrackTaken = std::numeric_limits<std::size_t>::max();
+    std::atomic<std::size_t> m_trackTaken = noTrackTaken; ///< That of the unit that they gave last.
     std::vector<DataIO::ElementUnitSource_ptr> m_silencedTrackSources;
 
     std::shared_ptr<SonyPackageMetadataSetProvider> m_packageMetadataSetProvider;

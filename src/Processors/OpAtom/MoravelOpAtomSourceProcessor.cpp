@@ -7,6 +7,7 @@
 #include "Handlers/PictureTrackInfoHandler.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
+#include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
 #include "Model/PictureTrackInfo.h"
@@ -183,6 +184,10 @@ private:
                                   Rational64& preCharge) const;
     Rational64 seekTrack(MoravelOpAtomEssenceReader& reader, const Rational64& position) const;
     Slice read(ReaderAndSink& track) const;
+    /// `read`, with the checks of the unit, any failure led by the track's atom: each track is one atom's, and the
+    /// layers that read it and the fixers behind the source name offsets and units only.
+    Slice readNamingTheAtom(ReaderAndSink& track) const;
+    [[noreturn]] static void rethrowNamingTheAtom(const ReaderAndSink& track);
     bool noteEndOfTrack(const ReaderAndSink& entry);
 
     /// What the metadata promises of a track's range from where its reading started, in edit units and seconds.
@@ -375,6 +380,31 @@ MoravelOpAtomSourceProcessor::Impl::Promise MoravelOpAtomSourceProcessor::Impl::
 }
 
 /// A null slice when the track has ended, or the waiting for it was aborted.
+Slice MoravelOpAtomSourceProcessor::Impl::readNamingTheAtom(ReaderAndSink& track) const
+{
+    try {
+        Slice frame = read(track);
+        // An index entry of no bytes: a picture or sound in samples left out would put every later unit of its track a
+        // frame early against the others.
+        if (frame && frame.empty() && EssenceTrackInfoHandler::hasElementInEveryEditUnit(*track.reader->trackInfo())) {
+            KIV_THROW(InvalidFormat, L"Edit unit " << track.reader->currentFrameIndex() - 1 - track.startFrame
+                                                   << L" of the track with Id = "
+                                                   << track.reader->trackInfo()->m_trackID << L" holds no bytes.");
+        }
+        return frame;
+    } catch (...) {
+        rethrowNamingTheAtom(track);
+    }
+}
+
+void MoravelOpAtomSourceProcessor::Impl::rethrowNamingTheAtom(const ReaderAndSink& track)
+{
+    const std::wstring& atom = track.reader->trackInfo()->m_mediaFile;
+    if (atom.empty())
+        throw;
+    Kiv::Exceptions::rethrowNamingTheFile(atom);
+}
+
 Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
 {
     MoravelOpAtomEssenceReader& reader = *track.reader;
@@ -441,15 +471,8 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
             tryUpdatingRollout();
             m_state = State::ITERATING;
         }
-        Slice frame = read(*entry);
+        Slice frame = readNamingTheAtom(*entry);
         lock.unlock();
-        // An index entry of no bytes: a picture or sound in samples left out would put every later unit of its track a
-        // frame early against the others.
-        if (frame && frame.empty() && EssenceTrackInfoHandler::hasElementInEveryEditUnit(*entry->reader->trackInfo())) {
-            KIV_THROW(InvalidFormat, L"Edit unit " << entry->reader->currentFrameIndex() - 1 - entry->startFrame
-                                                   << L" of the track with Id = "
-                                                   << entry->reader->trackInfo()->m_trackID << L" holds no bytes.");
-        }
 
         if (frame) {
             frames.emplace_back(&*entry, std::move(frame));
@@ -470,8 +493,14 @@ bool MoravelOpAtomSourceProcessor::Impl::nextIteration()
         return false;
     }
     const bool pushed = !frames.empty();
-    for (auto& [entry, frame] : frames)
-        entry->sink->write(DataIO::ElementUnit(std::move(frame)));
+    for (auto& [entry, frame] : frames) {
+        // The fixers behind the source judge the units within the write, and know no file.
+        try {
+            entry->sink->write(DataIO::ElementUnit(std::move(frame)));
+        } catch (...) {
+            rethrowNamingTheAtom(*entry);
+        }
+    }
 
     const std::lock_guard lock(m_mutex);
     if (m_abortRequested)

@@ -130,6 +130,12 @@ void MoravelOpAtomTargetProcessor::registerInputTrackSource(std::size_t trackInd
     m_impl->m_inputTrackSources[trackIndex] = std::move(source);
 }
 
+std::optional<std::size_t> MoravelOpAtomTargetProcessor::inputTrackOfTheFailure() const
+{
+    const std::size_t written = m_impl->m_trackWritten;
+    return written == std::numeric_limits<std::size_t>::max() ? std::nullopt : std::optional<std::size_t>(written);
+}
+
 DataIO::ElementUnitSource_ptr MoravelOpAtomTargetProcessor::inputTrackSource(std::size_t trackIndex)
 {
     checkTrackIndex(trackIndex);
@@ -216,6 +222,7 @@ bool MoravelOpAtomTargetProcessor::Impl::doNextIteration()
         for (const auto& [index, source] : m_inputTrackSources) {
             if (source->endOfStream())
                 continue;
+            m_trackWritten = index;
             std::optional<DataIO::ElementUnit> unit = source->read();
             if (source->endOfStream() && (!unit || unit->size() == 0))
                 continue;

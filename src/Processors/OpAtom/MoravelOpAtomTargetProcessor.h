@@ -53,6 +53,8 @@ public:
 
     bool nextIteration() override;
     void iterationsEnded() override;
+    /// Each track's writer judges the unit that it is given.
+    std::optional<std::size_t> inputTrackOfTheFailure() const override;
     bool attemptToAbort() override;
     bool attemptToAbortAfterFailure() override;
     std::uint64_t processedEditUnitsCount() override;

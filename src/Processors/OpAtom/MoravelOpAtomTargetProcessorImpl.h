@@ -10,6 +10,7 @@
 #include <Vantrel/FileWritingPolicy.h>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -77,6 +78,8 @@ public:
     Core::Event<Kiv::DataIO::BufferHolder> m_initializedEvent;
     Core::Event<Kiv::DataIO::BufferHolder> m_aafWrittenEvent;
     std::map<std::size_t, DataIO::ElementUnitSource_ptr> m_inputTrackSources;
+    /// The track whose unit was last given to its writer, which judges it there.
+    std::atomic<std::size_t> m_trackWritten = std::numeric_limits<std::size_t>::max();
     std::map<std::size_t, TrackWriter_ptr> m_trackWriters;
     TrackWriter_ptr m_masterTrackWriter;
     bool m_optimizeForReadWhileWrite = false;

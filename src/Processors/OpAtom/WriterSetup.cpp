@@ -138,6 +138,10 @@ void MoravelOpAtomTargetProcessor::Impl::initializeMasterTrackWriter()
     if (masterSource->endOfStream())
         return;
 
+    for (const auto& [index, writer] : m_trackWriters) {
+        if (writer == m_masterTrackWriter)
+            m_trackWritten = index;
+    }
     bool hasWritten = false;
     while (!m_masterTrackWriter->initialized() && !masterSource->endOfStream()) {
         std::optional<DataIO::ElementUnit> unit = masterSource->read();

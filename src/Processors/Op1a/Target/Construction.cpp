@@ -125,7 +125,8 @@ void MXFTargetProcessor::refresh(std::size_t, EssenceTrackInfo_const_ptr)
 void MXFTargetProcessor::registerInputTrackSource(std::size_t trackIndex, DataIO::ElementUnitSource_ptr source)
 {
     checkInputTrackIndex(trackIndex);
-    m_trackSources[trackIndex] = source ? std::make_shared<IntrospectionSource>(std::move(source)) : nullptr;
+    m_trackSources[trackIndex] =
+        source ? std::make_shared<IntrospectionSource>(std::move(source), trackIndex, m_trackTaken) : nullptr;
 }
 
 DataIO::ElementUnitSource_ptr MXFTargetProcessor::inputTrackSource(std::size_t trackIndex)

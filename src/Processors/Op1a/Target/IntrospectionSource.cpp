@@ -22,6 +22,7 @@ const DataIO::ElementUnit::Metadata& IntrospectionSource::firstUnitMetadata()
 
 std::optional<DataIO::ElementUnit> IntrospectionSource::read()
 {
+    m_taken = m_track;
     if (m_firstUnitDelivered)
         return m_source->read();
     checkFirstUnitRead();

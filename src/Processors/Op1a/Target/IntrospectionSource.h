@@ -2,12 +2,19 @@
 
 #include "DataIO/ElementUnitSource.h"
 
+#include <atomic>
+#include <cstddef>
+
 namespace Vantrel::Processors::Op1a {
 
-/// Lets the metadata of a source's first unit be looked at, before or after the unit is read.
+/// Lets the metadata of a source's first unit be looked at, before or after the unit is read, and notes the track of
+/// each unit that it gives in `taken`, which its reader shares with the sources of its other tracks.
 class IntrospectionSource final : public DataIO::ElementUnitSource {
 public:
-    explicit IntrospectionSource(DataIO::ElementUnitSource_ptr source) : m_source(std::move(source)) {}
+    IntrospectionSource(DataIO::ElementUnitSource_ptr source, std::size_t track, std::atomic<std::size_t>& taken)
+        : m_source(std::move(source)), m_track(track), m_taken(taken)
+    {
+    }
 
     const DataIO::ElementUnitSource_ptr& internalSource() const { return m_source; }
 
@@ -21,6 +28,8 @@ public:
 
 private:
     DataIO::ElementUnitSource_ptr m_source;
+    const std::size_t m_track;
+    std::atomic<std::size_t>& m_taken;
     bool m_firstUnitChecked = false;
     bool m_firstUnitDelivered = false;
     std::optional<DataIO::ElementUnit> m_firstUnit;

@@ -58,6 +58,12 @@ bool MXFTargetProcessor::attemptToAbort()
     return true;
 }
 
+std::optional<std::size_t> MXFTargetProcessor::inputTrackOfTheFailure() const
+{
+    const std::size_t taken = m_trackTaken;
+    return taken == noTrackTaken ? std::nullopt : std::optional<std::size_t>(taken);
+}
+
 void MXFTargetProcessor::iterationsEnded()
 {
     // A host may keep the job's objects long after the run, as one that reads its result does: the next job on this
