@@ -41,14 +41,6 @@ std::optional<std::wstring> fileAt(const std::vector<std::wstring>& files, const
     return std::nullopt;
 }
 
-/// The input as the host named it, by its first file, with a space before it; nothing for an input without files.
-std::wstring namedInput(const JobDefinition& job)
-{
-    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
-    const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
-    return files.empty() ? L"" : L" '" + files.front() + L"'";
-}
-
 /// A link, or a URL, names the file by another name: the file that is read is named too, before a comma.
 std::wstring alsoNamed(const std::wstring& read, const std::wstring& written)
 {
@@ -56,6 +48,13 @@ std::wstring alsoNamed(const std::wstring& read, const std::wstring& written)
 }
 
 } // namespace
+
+std::wstring namedInput(const JobDefinition& job)
+{
+    const auto* const input = dynamic_cast<const FileBasedAsset*>(job.inputAsset());
+    const std::vector<std::wstring> files = input ? filesOf(*input) : std::vector<std::wstring>();
+    return files.empty() ? L"" : L" '" + files.front() + L"'";
+}
 
 std::optional<std::wstring> inputFileAt(const JobDefinition& job, const std::wstring& path)
 {

@@ -9,6 +9,10 @@ class FileBasedAsset;
 class JobDefinition;
 class MediaSessionInternal;
 
+/// The input as the host named it, by its first file in quotes, with a space before it; nothing for an input without
+/// files.
+std::wstring namedInput(const JobDefinition& job);
+
 /// The file of the job's input that `path` names, through whatever link, if it names one: a target that opened it
 /// would empty what the job is to read.
 std::optional<std::wstring> inputFileAt(const JobDefinition& job, const std::wstring& path);

@@ -975,6 +975,53 @@ TEST_F(DamagedInput, AFailureOfTheUnitsOfOneAtomOfAClipNamesThatAtom)
     }
 }
 
+TEST_F(DamagedInput, ATrackWhoseCodingTheDamagedMetadataHidesIsRefusedNamingTheFile)
+{
+    // A byte of the sound descriptor's essence container label: the description can no longer tell the coding of the
+    // sound, which each target and the chain before it refuse as "Unknown".
+    std::string bytes = readFile(ffmpegs);
+    const std::string descriptor("\x06\x0e\x2b\x34\x02\x53\x01\x01\x0d\x01\x01\x01\x01\x01\x47\x00", 16);
+    const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+    int damagedLabels = 0;
+    for (std::size_t set = bytes.find(descriptor); set != bytes.npos; set = bytes.find(descriptor, set + 1)) {
+        // A BER length, then items of a two-byte tag and a two-byte length.
+        const std::size_t lengthSize = byteAt(set + 16) & 0x80 ? 1 + (byteAt(set + 16) & 0x7f) : 1;
+        std::size_t length = lengthSize == 1 ? byteAt(set + 16) : 0;
+        for (std::size_t at = set + 17; at < set + 16 + lengthSize; ++at)
+            length = length << 8 | byteAt(at);
+        const std::size_t end = set + 16 + lengthSize + length;
+        for (std::size_t item = set + 16 + lengthSize; item + 4 <= end;
+             item += 4 + (std::size_t{byteAt(item + 2)} << 8 | byteAt(item + 3))) {
+            if (byteAt(item) == 0x30 && byteAt(item + 1) == 0x04) {
+                bytes[item + 4 + 13] = '\x66'; // where 0x06 maps the sound of AES3 and Wave
+                ++damagedLabels;
+            }
+        }
+    }
+    ASSERT_GE(damagedLabels, 1);
+    const std::string damaged = folder.file("damaged.mxf");
+    writeFile(damaged, bytes);
+
+    for (const AssetKind kind : {AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET,
+                                 AssetKind::WAVE_MEDIA_ASSET}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string target = folder.file(kind == AssetKind::WAVE_MEDIA_ASSET               ? "back_%d.wav"
+                                               : kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET ? "Clip02"
+                                                                                                 : "back.mxf");
+        HostJob job(damaged, target);
+        job.target().assetKind(kind);
+        if (kind == AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET)
+            job.target().metaFilePath(wide(target).c_str());
+        try {
+            job.run();
+            ADD_FAILURE() << "the job did not fail";
+        } catch (const Exceptions::BaseException& failure) {
+            EXPECT_THAT(failure.message(), testing::StartsWith(L"'" + wide(damaged) + L"': "));
+            EXPECT_THAT(failure.message(), HasSubstr(L"Unknown"));
+        }
+    }
+}
+
 TEST_F(DamagedInput, BytesThatAD10RewrapDropsAheadOfItsFirstPictureAreNamedInTheJobsWarnings)
 {
     // The first picture element with bytes ahead of its sequence header, in place of as many of its trailing zeros.

@@ -197,9 +197,11 @@ TEST(WaveTarget, RefusesNamesThatAreNotOneIntegerPerTrackBeforeWritingAnything)
 TEST(WaveTarget, RefusesAnInputWithoutSoundSayingSoBeforeWritingAnything)
 {
     const TempDirectory folder;
-    WaveJob job(op1aClip({.coding = ClipCoding::DV25, .soundTracks = 0}), folder.file("out_%d.wav"));
-    EXPECT_THROW_MESSAGE(job->run(), Exceptions::OperationNotAllowed,
-                         L"A Wave target holds sound only, and the job reads no sound track.");
+    const std::string pictures = op1aClip({.coding = ClipCoding::DV25, .soundTracks = 0});
+    WaveJob job(pictures, folder.file("out_%d.wav"));
+    EXPECT_THROW_WHOLE_MESSAGE(job->run(), Exceptions::OperationNotAllowed,
+                               L"A Wave target holds sound only, and the job reads no sound track of its input '" +
+                                   wide(pictures) + L"'.");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

@@ -10,6 +10,7 @@
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/SoundTrackInfoHandler.h"
 #include "Jobs/IAssetInfoExtractor.h"
+#include "Jobs/InputFiles.h"
 #include "Jobs/MediaSessionInternal.h"
 #include "Jobs/MediaSessionLogging.h"
 #include "Kiv/Assert.h"
@@ -18,6 +19,7 @@
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
 #include "Model/AssetInfo.h"
+#include "Model/PictureTrackInfo.h"
 #include "Model/SoundTrackInfo.h"
 #include "Notifications/IChainNotificationChannel.h"
 #include "Sample/HostStreams.h"
@@ -29,6 +31,22 @@ namespace {
 FileBasedAsset* fileBasedTarget(const MediaSessionInternal& session)
 {
     return dynamic_cast<FileBasedAsset*>(session.jobDefinition().targetAsset());
+}
+
+/// A track of the input whose coding its description could not tell, as damaged metadata leaves one: the chain and
+/// the target refuse it for what it lacks ("Sound analyzer not implemented for this encoding type:Unknown."), naming no
+/// file, though it is the input's file that is at fault.
+const EssenceTrackInfo* unreadTrack(const AssetInfo& source)
+{
+    for (const EssenceTrackInfo_ptr& track : source.m_tracks) {
+        const auto* const picture = dynamic_cast<const PictureTrackInfo*>(track.get());
+        const auto* const sound = dynamic_cast<const SoundTrackInfo*>(track.get());
+        if ((picture &&
+             picture->m_pictureEssenceEncoding == PictureTrackInfo::ASSETINFO_PICTUREESSENCEENCODING_UNKNOWN) ||
+            (sound && sound->m_soundEssenceEncoding == SoundTrackInfo::ASSETINFO_SOUNDESSENCEENCODING_UNKNOWN))
+            return track.get();
+    }
+    return nullptr;
 }
 
 void registerNotificationChannels(const JobDefinition& job, ChainController& controller)
@@ -96,9 +114,18 @@ ChainManager::ConversionResult BaseProcessingChainManagerImpl::run()
         MediaSessionLogging::logJobDefinition(m_session.jobDefinition());
         checkPreconditions();
         const AssetInfo_ptr source = analyseSource();
-        createBuilderAndController(source);
-        settingUp.unlock();
-        const ChainManager::ConversionResult result = buildAndRunChain(*source);
+        ChainManager::ConversionResult result{};
+        try {
+            createBuilderAndController(source);
+            settingUp.unlock();
+            result = buildAndRunChain(*source);
+        } catch (...) {
+            // The chain's refusals of such a track name the file that holds it; the rest are led as they are.
+            const EssenceTrackInfo* const unread = unreadTrack(*source);
+            if (!unread)
+                throw;
+            rethrowNamingTheInput(m_session.jobDefinition(), InputFailures::Any, unread->m_mediaFile);
+        }
         // A host may keep the manager long after: the next job into a folder of this one's need not wait for that.
         m_session.createdFiles().runEnded();
         return result;

@@ -2,6 +2,8 @@
 
 #include "ChainProcessing/Target/SoundLayout.h"
 #include "Handlers/SoundTrackInfoHandler.h"
+#include "Jobs/InputFiles.h"
+#include "Jobs/MediaSessionInternal.h"
 #include "Kiv/Assert.h"
 #include "Model/TrackCast.h"
 #include "Processors/Wave/WaveTargetProcessor.h"
@@ -49,7 +51,8 @@ void WaveChainTargetProvider::customizeTargetSoundTracks(SoundTrackMappings& map
         audioPreset() ? missingToMultiple(targetTrackCount(mappings), audioPreset()->m_channelsPerAudioTrack) : 0;
     // Else the chain fails later for a target of no tracks, naming none of this.
     if (mappings.empty() && silentTracksToAdd == 0)
-        KIV_THROW(OperationNotAllowed, L"A Wave target holds sound only, and the job reads no sound track.");
+        KIV_THROW(OperationNotAllowed, L"A Wave target holds sound only, and the job reads no sound track of its input"
+                                           << namedInput(session().jobDefinition()) << L".");
 }
 
 Processors::PullTargetProcessor_ptr WaveChainTargetProvider::createTargetProcessor(const wchar_t* name,
