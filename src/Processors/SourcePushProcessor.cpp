@@ -20,6 +20,12 @@ bool shallDeepSearch(const BoundsDetectionRules& rules, TrackInfo::TrackType tra
     return rule == rules.end() ? rules.empty() : rule->second;
 }
 
+std::wstring SourcePushProcessor::fileOfTrack(std::size_t trackIndex) const
+{
+    const EssenceTrackInfo_const_ptr track = pushOutput().trackInfo(trackIndex);
+    return track ? track->m_mediaFile : std::wstring();
+}
+
 std::vector<EssenceTrackInfo_const_ptr> SourcePushProcessor::outputCapabilities(std::size_t trackIndex) const
 {
     return {pushOutput().trackInfo(trackIndex)};

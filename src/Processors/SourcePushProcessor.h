@@ -57,6 +57,10 @@ public:
     /// Asks the source to find the tracks' bounded edit-unit sizes before it runs.
     virtual void forceDetectBoundedEditUnitSize(const BoundsDetectionRules& rules) = 0;
 
+    /// The one file that holds what an output track delivers, which a failure of its units is to name; empty where
+    /// the source cannot tell. By default the file of the track's description. Asked once the chain is set up.
+    virtual std::wstring fileOfTrack(std::size_t trackIndex) const;
+
     /// How many of the last output tracks were added by a decorator. Can be asked before the preload.
     virtual std::size_t insertedTrackCount() const { return 0; }
 

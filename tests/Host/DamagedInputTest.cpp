@@ -941,10 +941,13 @@ TEST_F(DamagedInput, AnEditUnitWhosePictureStartIsDamagedFailsARewrapNamingItAnd
     }
 }
 
-TEST_F(DamagedInput, AFailureOfTheUnitsOfOneAtomOfAClipNamesThatAtom)
+TEST_F(DamagedInput, AFailureOfTheUnitsOfOneFileOfAClipOrAPackageNamesThatFile)
 {
-    // The writer's analyser, the decoder of the head frame and the fixers see units; of a clip read through its AAF
-    // the user must learn which atom holds the damaged picture, not the AAF that names them all.
+    // The writer's analyser, the decoders and the fixers see units; of a clip read through its AAF, or a package
+    // through its composition, the user must learn which file holds the damaged picture, not the document that names
+    // them all.
+    const ScopedFeature imf{Utilities::Features::ENABLE_IMF};
+    const ScopedFeature labels{Utilities::Features::SYNTHETIC_MCA_GENERATION_FOR_NAB2019};
     const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 2});
     const std::string clip = folder.file("Clip01");
     HostJob atoms(whole, clip);
@@ -955,22 +958,69 @@ TEST_F(DamagedInput, AFailureOfTheUnitsOfOneAtomOfAClipNamesThatAtom)
     const std::string pictures = atomOf(atomFiles, "V01");
     writeFile(pictures, withDamagedPictureStart(pictures, 5));
 
-    for (const bool toAtoms : {false, true}) {
-        SCOPED_TRACE(toAtoms ? "to atoms" : "to OP1a");
-        const std::string target = folder.file(toAtoms ? "Clip02" : "back.mxf");
+    const std::string package = folder.file("package");
+    std::filesystem::create_directory(package);
+    HostJob packaging(withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                                   .frames = 5,
+                                                   .bits = 24,
+                                                   .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
+                                                              "-color_trc bt709 -colorspace bt709 -color_range tv "
+                                                              "-profile:v 3"}),
+                                         folder.file("withSource.mxf")),
+                      package);
+    packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    packaging.complete();
+    const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
+    // The frame identifier of the fourth ProRes frame.
+    const std::string trackFile = package + "/v000000.mxf";
+    std::string bytes = readFile(trackFile);
+    std::size_t frame = bytes.find("icpf");
+    for (int skipped = 0; skipped < 3; ++skipped)
+        frame = bytes.find("icpf", frame + 1);
+    ASSERT_NE(frame, bytes.npos);
+    bytes.replace(frame, 4, "xxxx");
+    writeFile(trackFile, bytes);
+
+    struct Case {
+        const char* name;
+        bool fromPackage;
+        bool toAtoms;
+        const char* video;
+    };
+    const Case cases[] = {
+        {"a clip to OP1a", false, false, nullptr},
+        {"a clip to atoms", false, true, nullptr},
+        {"a package rewrapped", true, false, nullptr},
+        {"a package decoded", true, false, "XDCAM-HD 50 - 1080i/25"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string target = folder.file(row.toAtoms ? "Clip02" : "back.mxf");
         HostJob job("", target);
-        readClip(job, clip, atomFiles, true);
-        if (toAtoms) {
+        if (row.fromPackage) {
+            FileBasedAsset& input = job.job.setupFileBasedInput();
+            input.assetKind(AssetKind::IMF_MEDIA_ASSET);
+            input.metaFilePath(written.metaFilePath());
+            input.pushBackMediaFilePath(written.mediaFilePath(0));
+        } else {
+            readClip(job, clip, atomFiles, true);
+        }
+        if (row.toAtoms) {
             job.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
             job.target().metaFilePath(wide(target).c_str());
         }
+        if (row.video)
+            job.target().videoTemplate(wide(row.video).c_str());
         try {
             job.run();
             ADD_FAILURE() << "the job did not fail";
         } catch (const Exceptions::BaseException& failure) {
-            EXPECT_THAT(failure.message(), testing::StartsWith(L"'" + wide(pictures) + L"': "));
+            EXPECT_THAT(failure.message(),
+                        testing::StartsWith(L"'" + wide(row.fromPackage ? trackFile : pictures) + L"': "));
             EXPECT_THAT(failure.message(), testing::AnyOf(HasSubstr(L"edit unit 5 of the stream does not begin"),
-                                                          HasSubstr(L"Edit unit 5 of the codec's input")));
+                                                          HasSubstr(L"Edit unit 5 of the codec's input"),
+                                                          HasSubstr(L"the frame identifier is missing"),
+                                                          HasSubstr(L"Edit unit 3 of the codec's input")));
         }
     }
 }

@@ -11,7 +11,6 @@
 #include "Kiv/Basic/ScopeExit.h"
 #include "Kiv/Exceptions.h"
 #include "Kiv/Log.h"
-#include "Model/EssenceTrackInfo.h"
 #include "Processors/BaseDecoder.h"
 #include "Processors/CodecProcessor.h"
 #include "Processors/PullTargetProcessor.h"
@@ -50,10 +49,8 @@ void collectFilesFeeding(const Topology::ProcessorInfo& info, std::optional<std:
                     tracks.push_back(track);
             }
         }
-        for (const std::size_t track : tracks) {
-            const EssenceTrackInfo_const_ptr described = source->pushOutput().trackInfo(track);
-            files.insert(described ? described->m_mediaFile : std::wstring());
-        }
+        for (const std::size_t track : tracks)
+            files.insert(source->fileOfTrack(track));
         return;
     }
     const std::vector<Topology::ConnectionInfo*>& inputs = info.connections(Upstream);

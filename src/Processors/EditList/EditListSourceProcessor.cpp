@@ -805,4 +805,22 @@ EssenceTrackInfo_const_ptr EditListSourceProcessor::trackInfo(std::size_t trackI
     return m_impl->m_outputAssetInfo->m_tracks[trackIndex];
 }
 
+std::wstring EditListSourceProcessor::fileOfTrack(std::size_t trackIndex) const
+{
+    const auto composition = m_impl->m_compositionTracks.find(trackIndex);
+    const Vantrel::EditList::EditListInfo_ptr editList = m_impl->m_editListSession.getContainer().editListInfo();
+    if (composition == m_impl->m_compositionTracks.end() || !editList || composition->second >= editList->tracksCount())
+        return {};
+    const Vantrel::EditList::EditTrack_const_ptr track = editList->track(composition->second);
+    std::set<std::wstring> files;
+    for (std::size_t clipIndex = 0; clipIndex < track->clipsCount(); ++clipIndex) {
+        const Vantrel::EditList::EditClip_const_ptr clip = track->clip(clipIndex);
+        if (clip->isFiller())
+            continue;
+        const EssenceTrackInfo_const_ptr played = clip->sourceEssenceTrack();
+        files.insert(played ? played->m_mediaFile : std::wstring());
+    }
+    return files.size() == 1 ? *files.begin() : std::wstring();
+}
+
 } // namespace Vantrel::Processors::EditList

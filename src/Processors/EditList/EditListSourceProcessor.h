@@ -59,6 +59,8 @@ public:
     DataIO::ElementUnitSink_ptr outputTrackSink(std::size_t trackIndex) override;
     std::size_t trackCount() const override;
     EssenceTrackInfo_const_ptr trackInfo(std::size_t trackIndex) const override;
+    /// A track plays the files of its clips in turn: the one file where they are all one, and none otherwise.
+    std::wstring fileOfTrack(std::size_t trackIndex) const override;
 
     class Impl;
 
