@@ -771,6 +771,35 @@ TEST_F(SampleAssets, AHostHearsOfThePushedUnitsAsTheyAreWrittenNotAtTheHangInter
     EXPECT_EQ(job.progress.back(), 6u);
 }
 
+TEST_F(SampleAssets, AStopOnceTheRunHasCompletedLeavesTheHostEveryUnitToRead)
+{
+    // An abort once the run had returned emptied the queues that the host had not read yet: the run said complete,
+    // and the host read a stream that ended early.
+    struct HoldingHost final : IMediaAssetDescriptionListener {
+        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
+        {
+            for (std::size_t track = 0; track < asset->trackCount(); ++track)
+                sources.push_back(asset->trackSource(track));
+        }
+        ISampleBasedPullOutputAsset* asset = nullptr;
+        std::vector<IQVSource_ptr> sources;
+    };
+    HostJob job(sourceClip(3));
+    const auto host = Core::makeShared<HoldingHost>();
+    host->asset = &job.job.setupSampleBasedPullTarget(host);
+    ASSERT_EQ(job.run(), Result::CONVERSION_COMPLETED);
+    job.manager().abort();
+    job.manager().cancel();
+    ASSERT_EQ(host->sources.size(), 3u);
+    for (const IQVSource_ptr& source : host->sources) {
+        std::size_t units = 0;
+        while (source->readUnit())
+            ++units;
+        EXPECT_EQ(units, 3u);
+        EXPECT_TRUE(source->endOfStream());
+    }
+}
+
 TEST_F(SampleAssets, AnOutputThatTheHostDoesNotReadWaitsForIt)
 {
     HostJob job(sourceClip(20, 1));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace Vantrel::Processors::Sample {
@@ -128,6 +129,22 @@ public:
         sink->write(std::move(unit));
     }
 
+    /// The end of the media: the host's queues keep what they hold for it, whatever stop comes later.
+    void finishOutput()
+    {
+        const std::lock_guard lock(m_endMutex);
+        closeOutput();
+        m_finished = true;
+    }
+
+    /// A stop clears the host's queues, so that no write stays blocked, but only until the target has finished.
+    void stopOutput()
+    {
+        const std::lock_guard lock(m_endMutex);
+        if (!m_finished)
+            m_outputAsset.abort();
+    }
+
     void closeOutput() const
     {
         for (const SourceProcessingInfo& info : m_infos) {
@@ -178,6 +195,8 @@ public:
     Core::SharedPtr<SampleBasedOutputAsset> m_resultingAsset;
     const SampleBasedOutputAsset& m_outputAsset;
     std::atomic<bool> m_aborted = false;
+    std::mutex m_endMutex;
+    bool m_finished = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<std::int32_t> m_writesInProgress = 0;
     bool m_sourcesChecked = false;
@@ -233,14 +252,14 @@ bool ExternalTargetProcessor::nextIteration()
     if (wrote)
         ++impl.m_processedEditUnits;
     if (!more)
-        impl.closeOutput();
+        impl.finishOutput();
     return more;
 }
 
 bool ExternalTargetProcessor::attemptToAbort()
 {
     m_impl->m_aborted.exchange(true);
-    m_impl->m_outputAsset.abort();
+    m_impl->stopOutput();
     return true;
 }
 
