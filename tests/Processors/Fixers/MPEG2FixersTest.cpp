@@ -125,9 +125,19 @@ TEST(D10Trimming, CutsOnlyZerosAndSequenceEndCodes)
         D10TrimmingProcessor trimmer(emptySession(), L"D10TrimmingProcessor", {}, track(c.encoding, c.editRate));
         ProcessorHarness harness(trimmer);
         if (c.expectedSize == 0) {
-            EXPECT_THROW_MESSAGE(harness.process({frame}), InvalidFormat,
-                                 L"Unable to trim frame to size required to comply with D-10 specification. Trimmed "
-                                 L"information contains non-zero data.");
+            try {
+                harness.process({frame});
+                ADD_FAILURE() << "the frame was trimmed";
+            } catch (const Exceptions::InvalidFormat& failure) {
+                const std::wstring message = failure.message();
+                EXPECT_TRUE(message.starts_with(L"Unable to trim frame to size required to comply with D-10 "
+                                                L"specification. Trimmed information contains non-zero data. The "
+                                                L"picture of " +
+                                                std::to_wstring(frame.size()) +
+                                                L" bytes holds more than zeros past "
+                                                L"the 250000 bytes of a D-10 picture at its rate."))
+                    << message;
+            }
             continue;
         }
         frame.resize(c.expectedSize);

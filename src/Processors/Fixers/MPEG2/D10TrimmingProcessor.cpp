@@ -52,9 +52,11 @@ void D10TrimmingProcessor::write(DataIO::ElementUnit&& unit)
 
     DataIO::Slice frame = unit.extractContiguousBuffer();
     if (m_maximumFrameSize != 0 && frame.size() > m_maximumFrameSize) {
-        KIV_ENFORCE(
-            isPadding(frame.bytes().subspan(m_maximumFrameSize)), InvalidFormat,
-            L"Unable to trim frame to size required to comply with D-10 specification. Trimmed information contains non-zero data.");
+        KIV_REQUIRE(isPadding(frame.bytes().subspan(m_maximumFrameSize)), InvalidFormat,
+                    L"Unable to trim frame to size required to comply with D-10 specification. Trimmed information "
+                    L"contains non-zero data. The picture of "
+                        << frame.size() << L" bytes holds more than zeros past the " << m_maximumFrameSize
+                        << L" bytes of a D-10 picture at its rate.");
         frame.truncate(m_maximumFrameSize);
     }
     sink->write(DataIO::ElementUnit(std::move(frame)));
