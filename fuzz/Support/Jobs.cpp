@@ -8,6 +8,7 @@
 #include <Vantrel/IEssenceInfo.h>
 #include <Vantrel/IEventNotifier.h>
 #include <Vantrel/IOFactory.h>
+#include <Vantrel/InFileEditTargetAsset.h>
 #include <Vantrel/MediaSession.h>
 #include <Vantrel/MetadataExtractor.h>
 #include <Vantrel/UserProductInfo.h>
@@ -41,6 +42,32 @@ void setUpInput(Vantrel::JobDefinition& job, Vantrel::AssetKind kind, const std:
         input.pushBackMediaFilePath(mediaFile.wstring().c_str());
 }
 
+const Vantrel::UserProductInfo& fuzzProduct()
+{
+    static const Vantrel::UserProductInfo product(L"Vantrel", L"fuzz", L"fuzz",
+                                                  {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
+                                                  L"0b6f5c1e-2d8a-4c3f-9e71-5a4d2c8b9f10");
+    return product;
+}
+
+/// Written through the system's cache, which the temporary folder may need.
+void writeThroughTheCache(Vantrel::FileBasedAsset& target)
+{
+    const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
+    policy->setUseDirectFileIO(false);
+    target.setFileWritingPolicy(policy);
+}
+
+void runJob(const Vantrel::JobDefinition& job)
+{
+    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
+    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
+    QuietNotifier notifier;
+    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"fuzz");
+    manager->setEventNotifier(&notifier, hangIntervalMs, progressIntervalMs);
+    manager->run();
+}
+
 } // namespace
 
 void describe(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile, const std::filesystem::path& metaFile)
@@ -64,22 +91,26 @@ void rewrapToOp1a(Vantrel::AssetKind kind, const std::filesystem::path& mediaFil
     startLibrary();
     Vantrel::JobDefinition job;
     setUpInput(job, kind, mediaFile, {});
-    const Vantrel::UserProductInfo product(L"Vantrel", L"fuzz", L"fuzz",
-                                           {1, 0, 0, 0, Vantrel::ProductVersion::RELEASE_RELEASED},
-                                           L"0b6f5c1e-2d8a-4c3f-9e71-5a4d2c8b9f10");
-    Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(product);
+    Vantrel::FileBasedAsset& target = job.setupFileBasedTarget(fuzzProduct());
     target.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
     target.pushBackMediaFilePath((mediaFile.parent_path() / "output.mxf").wstring().c_str());
-    const auto policy = Vantrel::Core::makeShared<Vantrel::FileWritingPolicy>();
-    policy->setUseDirectFileIO(false);
-    target.setFileWritingPolicy(policy);
+    writeThroughTheCache(target);
+    runJob(job);
+}
 
-    Vantrel::IOFactory& factory = Vantrel::IOFactory::getInstance();
-    const Vantrel::MediaSession_ptr session = factory.createMediaSession(job);
-    QuietNotifier notifier;
-    const Vantrel::ChainManager_ptr manager = factory.createChainManager(*session, L"fuzz");
-    manager->setEventNotifier(&notifier, hangIntervalMs, progressIntervalMs);
-    manager->run();
+void editCopyInPlace(const std::filesystem::path& mediaFile)
+{
+    startLibrary();
+    const std::filesystem::path edited = mediaFile.parent_path() / "edited.mxf";
+    std::filesystem::copy_file(mediaFile, edited);
+    Vantrel::JobDefinition job;
+    setUpInput(job, Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET, mediaFile, {});
+    Vantrel::IInFileEditTargetAsset& target = job.setupInFileEditTarget(fuzzProduct());
+    target.assetKind(Vantrel::AssetKind::SINGLE_ITEM_MXF_MEDIA_ASSET);
+    target.pushBackMediaFilePath(edited.wstring().c_str());
+    target.setEditStartPosition({0, 1});
+    writeThroughTheCache(target);
+    runJob(job);
 }
 
 } // namespace Fuzz

@@ -15,4 +15,8 @@ void describe(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile,
 /// Rewraps the input to an OP1a file in the same folder.
 void rewrapToOp1a(Vantrel::AssetKind kind, const std::filesystem::path& mediaFile);
 
+/// Edits a copy of an OP1a input in place, in the same folder, with the input's own essence from its start: every
+/// element fits the space of the one that it replaces, so that the edit goes on to the metadata and the system items.
+void editCopyInPlace(const std::filesystem::path& mediaFile);
+
 } // namespace Fuzz
