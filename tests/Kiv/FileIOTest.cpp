@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,16 +93,21 @@ TEST_F(FileIOTest, AShortReadNamesBothCountsAndCanBeRepeated)
     writeFile(m_folder.file("a"), "0123456789");
     FileHandler file(path("a"), FileIO::OpenForRead, FileIO::SequentialScan | FileIO::ExclusiveWrite);
     char bytes[17] = {};
-    EXPECT_THROW_MESSAGE(file.read(bytes, 16), IOError,
-                         L"Error happened requesting to read at the position 0 a buffer of 16 bytes to a file as were "
-                         L"read 10 bytes. The file is '" +
-                             path("a") + L"'. File access flags: SequentialScan|ExclusiveWrite.");
+    EXPECT_THROW_WHOLE_MESSAGE(file.read(bytes, 16), IOError,
+                               L"Error happened requesting to read at the position 0 a buffer of 16 bytes, of which "
+                               L"the file holds 10 before it ends. The file is '" +
+                                   path("a") + L"'. File access flags: SequentialScan|ExclusiveWrite.");
     EXPECT_EQ(file.position(), 0u);
 
     writeFile(m_folder.file("a"), "0123456789abcdef");
     file.read(bytes, 16);
     EXPECT_STREQ(bytes, "0123456789abcdef");
-    EXPECT_THROW_MESSAGE(file.read(bytes, 1), IOError, L"position 16 a buffer of 1 bytes. The file is '");
+    // The end of the file is no failure of the system's, whatever a call before it left in errno.
+    errno = ENOENT;
+    EXPECT_THROW_WHOLE_MESSAGE(file.read(bytes, 1), IOError,
+                               L"Error happened requesting to read at the position 16 a buffer of 1 bytes, where the "
+                               L"file ends. The file is '" +
+                                   path("a") + L"'. File access flags: SequentialScan|ExclusiveWrite.");
     EXPECT_THROW_MESSAGE(file.seek(-1), IOError, L"position -1 from previous position: 16.");
 }
 

@@ -211,11 +211,15 @@ std::size_t FileHandler::read(void* data, std::size_t count)
     const int error = errno;
     if (atDescriptor)
         m_descriptorOffset += got;
-    if (got == 0)
-        failTransfer(L"read", count, L"", error);
     // Short at the end of the file, which has no reason to give, or after a failure of the device, which has.
+    if (got != count && error == 0) {
+        failTransfer(L"read", count,
+                     got == 0 ? std::wstring(L", where the file ends")
+                              : KIV_TEXT(L", of which the file holds " << got << L" before it ends"),
+                     error);
+    }
     if (got != count)
-        failTransfer(L"read", count, KIV_TEXT(L" to a file as were read " << got << L" bytes"), error);
+        failTransfer(L"read", count, KIV_TEXT(L", of which " << got << L" were read"), error);
     m_position += count;
     return count;
 }

@@ -169,8 +169,6 @@ std::int64_t transferAll(fhandle& handle, SystemCall call, Byte* data, std::size
         }
         done += result;
     }
-    if (done == 0)
-        errno = ENODATA;
     return done;
 }
 
