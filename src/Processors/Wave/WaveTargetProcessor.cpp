@@ -1,7 +1,6 @@
 #include "Processors/Wave/WaveTargetProcessor.h"
 
 #include "Core/Rates.h"
-#include "Core/TimeUtils.h"
 #include "DataIO/Bytes/FileDataSinkSource.h"
 #include "DataIO/ElementUnitSliceSource.h"
 #include "Handlers/AssetInfoHandler.h"
@@ -88,13 +87,14 @@ public:
 
 private:
     /// A Wave file has no pre-charge: the sound of a long-GOP cut, which the reader gives from the key picture before
-    /// the in point, starts at the in point's sample.
+    /// the in point, starts at the in point's sample, past those that the sequence of frame sizes gives the frames
+    /// before it.
     static DataIO::ElementUnitSource_ptr fromTheCut(DataIO::ElementUnitSource_ptr source, const SoundTrackInfo& track)
     {
         if (*track.m_framePreCharge == 0)
             return source;
-        const auto samples = static_cast<std::uint64_t>(
-            Core::convertSecondsToUnits(*track.m_framePreCharge, Rational32(track.m_audioSamplingRate)));
+        const std::uint64_t samples =
+            Op1a::samplesOfLead(*track.m_framePreCharge, Rational32(track.m_audioSamplingRate), track.m_editRate);
         using Trimming = Op1a::PreChargeTrimmingSource;
         return std::make_shared<Trimming>(std::move(source), Trimming::Measure::Bytes,
                                           samples * headerFor(track).blockAlign);

@@ -196,6 +196,29 @@ TEST(LongGOPCutToWave, HoldsTheCutsSoundFromItsFirstSample)
     }
 }
 
+// At 30000/1001 the sound of the frames before the in point is the samples that the sequence gives them, not the
+// clock rounded down: a Wave cut that left out 4804 samples for three frames, which hold 4805, started a sample early.
+TEST(LongGOPCutToWave, HoldsTheCutsSoundFromTheInPointsOwnSampleAt30000Over1001)
+{
+    const std::string source =
+        op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 30, .rate = "30000/1001", .soundTracks = 1});
+    const std::string sound = soundChannels(source).at(0);
+    const auto byteOfFrame = [](int frame) { return std::size_t{4} * ((frame * 16016 + 5) / 10); };
+    const TempDirectory folder;
+    for (const int start : {13, 15, 16, 17}) {
+        SCOPED_TRACE("in point " + std::to_string(start));
+        const std::string pattern = folder.file("cut" + std::to_string(start) + "_%d.wav");
+        HostJob job(source, pattern);
+        job.target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+        job.cut({start * 1001, 30000}, {cutLength * 1001, 30000});
+        job.complete();
+        const std::string played = soundChannels(folder.file("cut" + std::to_string(start) + "_0.wav")).at(0);
+        const std::string cut = sound.substr(byteOfFrame(start), byteOfFrame(start + cutLength) - byteOfFrame(start));
+        EXPECT_TRUE(played == cut) << played.size() << " bytes, from source byte " << sound.find(played.substr(0, 4096))
+                                   << " where the cut starts at " << byteOfFrame(start);
+    }
+}
+
 struct UnindexedCase {
     std::string name;
     Clip clip;
