@@ -2,6 +2,7 @@
 
 #include "DataIO/ElementUnitSink.h"
 #include "DataIO/QVMemoryBlockFactory.h"
+#include "DataIO/Sound/BlockAlign.h"
 #include "Handlers/AssetInfoHandler.h"
 #include "Handlers/EssenceTrackInfoHandler.h"
 #include "Handlers/PictureTrackInfoHandler.h"
@@ -21,6 +22,7 @@
 #include "Utilities/Media/MPEG2SequenceHeader.h"
 #include "Utilities/WarningQueue.h"
 #include "platform/MXF/DataIO/SyncWordFinder.h"
+#include "platform/MXF/Essence/Sound/SampleCadence.h"
 #include "platform/MXF/Reading/EssenceReader.h"
 #include "platform/MXF/Types/Exceptions.h"
 
@@ -52,7 +54,58 @@ struct TrackSink {
     DataIO::ElementUnitSink_ptr sink; ///< Without one the track's elements are passed over unread.
     bool recordsPrefixes = false;     ///< For the start-code search of MPEG-2 and AVC pictures downstream.
     std::atomic<std::uint64_t> processedCount = 0;
+    /// Of frame-wrapped PCM read from the key picture before a long-GOP cut's in point: the frames of that
+    /// pre-charge, the samples that the cut's own sequence of frame sizes gives them, and those delivered so far.
+    std::uint64_t leadUnits = 0;
+    std::uint64_t leadSamples = 0;
+    std::uint64_t mostSamplesInAUnit = 0;
+    std::uint64_t blockAlign = 0;
+    std::uint64_t deliveredLead = 0;
 };
+
+/// A cut's sequence of frame sizes starts again at its first frame, the pre-charge's, which may lie anywhere in the
+/// source's sequence: at 30000/1001 the four frames from 22 hold 6407 samples, and the cut's first four 6406. The
+/// last frame of the pre-charge, which plays nothing, gives up or gains that sample, so that the sound from the cut's
+/// origin is the in point's own.
+void prepareLead(TrackSink& entry)
+{
+    const auto* sound = dynamic_cast<const SoundTrackInfo*>(entry.track.get());
+    if (!sound || !SoundTrackInfoHandler::isPCMAudio(*sound) || SoundTrackInfoHandler::isAES3_331(*sound) ||
+        DataIO::blockAlignOf(*sound) == 0 || DataIO::editUnitsAreSamples(*sound) || sound->m_editRate <= 0 ||
+        sound->m_audioSamplingRate <= 0)
+        return;
+    const std::int64_t units = EssenceTrackInfoHandler::framePreChargeInFrames(*sound);
+    if (units <= 0)
+        return;
+    const MXF::SDK::Essence::SampleCadence cadence(Rational32(sound->m_audioSamplingRate), sound->m_editRate);
+    entry.leadUnits = static_cast<std::uint64_t>(units);
+    entry.leadSamples = cadence.samplesBefore(entry.leadUnits);
+    entry.mostSamplesInAUnit = cadence.mostSamplesIn();
+    entry.blockAlign = DataIO::blockAlignOf(*sound);
+}
+
+Slice withTheCutsLead(TrackSink& entry, Slice sound)
+{
+    const std::uint64_t samples = sound.size() / entry.blockAlign;
+    if (samples > entry.mostSamplesInAUnit + 1) {
+        entry.leadUnits = 0;
+        return sound;
+    }
+    entry.deliveredLead += samples;
+    if (entry.processedCount + 1 < entry.leadUnits)
+        return sound;
+    if (entry.deliveredLead > entry.leadSamples) {
+        sound.removePrefix(std::min(entry.deliveredLead - entry.leadSamples, samples) * entry.blockAlign);
+    } else if (entry.deliveredLead < entry.leadSamples) {
+        // Silence, which plays no more than the rest of the pre-charge.
+        const std::uint64_t missing = (entry.leadSamples - entry.deliveredLead) * entry.blockAlign;
+        Slice longer(DataIO::QVMemoryBlockFactory::instance().create(missing + sound.size()));
+        std::fill_n(longer.begin(), missing, std::uint8_t{0});
+        std::copy(sound.begin(), sound.end(), longer.begin() + missing);
+        sound = std::move(longer);
+    }
+    return sound;
+}
 
 /// The pictures whose units the target's analyser cuts at their start codes.
 bool hasStartCodes(const EssenceTrackInfo& track)
@@ -252,6 +305,10 @@ void MXFSourceProcessor::Impl::registerSink(std::size_t trackIndex, DataIO::Elem
     entry.sink = std::move(sink);
     entry.recordsPrefixes = hasStartCodes(*info);
     entry.processedCount = 0;
+    entry.deliveredLead = 0;
+    entry.leadUnits = 0;
+    if (entry.sink)
+        prepareLead(entry);
 }
 
 /// Null unless the track has a sink.
@@ -585,6 +642,8 @@ void MXFSourceProcessor::Impl::deliver(Delivery delivery)
         // While the picture is still in this core's cache: the analyser takes it a queue's length later, from memory.
         if (delivery.target->recordsPrefixes)
             MXF::SDK::DataIO::SyncWordFinder::recordPrefixes(delivery.essence);
+        if (delivery.countsAsEditUnit && delivery.target->processedCount < delivery.target->leadUnits)
+            delivery.essence = withTheCutsLead(*delivery.target, std::move(delivery.essence));
         delivery.target->sink->write(DataIO::ElementUnit(std::move(delivery.essence), delivery.metadata));
     }
     if (delivery.countsAsEditUnit && !m_iteratingSuppressed)

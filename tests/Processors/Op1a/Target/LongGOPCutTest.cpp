@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -216,6 +217,52 @@ TEST(LongGOPCutToWave, HoldsTheCutsSoundFromTheInPointsOwnSampleAt30000Over1001)
         const std::string cut = sound.substr(byteOfFrame(start), byteOfFrame(start + cutLength) - byteOfFrame(start));
         EXPECT_TRUE(played == cut) << played.size() << " bytes, from source byte " << sound.find(played.substr(0, 4096))
                                    << " where the cut starts at " << byteOfFrame(start);
+    }
+}
+
+// The frames before the in point begin where the source's sequence of frame sizes has them, but the cut's own sequence
+// starts again at its first: from 22 the four frames before 26 hold 6407 samples, which the cut's first four give 6406.
+// Whatever the target, the cut's sound must still start at the in point's own sample.
+TEST(LongGOPCutAt30000Over1001, PlaysTheSoundFromTheInPointsOwnSampleWhereverThePreChargeStartsInTheSequence)
+{
+    const std::string source =
+        op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 40, .rate = "30000/1001", .soundTracks = 1});
+    const std::string sound = soundChannels(source).at(0);
+    const auto byteOfFrame = [](int frame) { return std::size_t{4} * ((frame * 16016 + 5) / 10); };
+    const TempDirectory folder;
+    for (const int start : {16, 26}) {
+        const std::string cut = sound.substr(byteOfFrame(start), byteOfFrame(start + cutLength) - byteOfFrame(start));
+        const auto expectTheCut = [&](const std::string& played) {
+            EXPECT_TRUE(played == cut) << played.size() << " bytes, from source byte "
+                                       << sound.find(played.substr(0, 4096)) << " where the cut starts at "
+                                       << byteOfFrame(start);
+        };
+        const std::string name = "cut" + std::to_string(start);
+        const auto cutInto = [&](const std::string& target) {
+            auto job = std::make_unique<HostJob>(source, target);
+            job->cut({start * 1001, 30000}, {cutLength * 1001, 30000});
+            return job;
+        };
+        SCOPED_TRACE("in point " + std::to_string(start));
+        {
+            SCOPED_TRACE("rewrapped");
+            cutInto(folder.file(name + ".mxf"))->complete();
+            expectTheCut(playedSoundChannels(folder.file(name + ".mxf")).at(0));
+        }
+        {
+            SCOPED_TRACE("transcoded");
+            const auto job = cutInto(folder.file(name + "_coded.mxf"));
+            job->target().videoTemplate(L"XDCAM-HD 50 - 1080i/29.97");
+            job->complete();
+            expectTheCut(playedSoundChannels(folder.file(name + "_coded.mxf")).at(0));
+        }
+        {
+            SCOPED_TRACE("into Wave");
+            const auto job = cutInto(folder.file(name + "_%d.wav"));
+            job->target().assetKind(AssetKind::WAVE_MEDIA_ASSET);
+            job->complete();
+            expectTheCut(soundChannels(folder.file(name + "_0.wav")).at(0));
+        }
     }
 }
 
