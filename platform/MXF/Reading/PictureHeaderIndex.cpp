@@ -90,7 +90,11 @@ std::optional<bool> isAVCIntraSlice(std::span<const std::uint8_t> slice)
     try {
         DataIO::MemoryBitReader reader(bytes);
         reader.readExpGolomb();
-        const std::uint32_t type = reader.readExpGolomb() % 5;
+        constexpr std::uint32_t largestSliceType = 9;
+        const std::uint32_t sliceType = reader.readExpGolomb();
+        if (sliceType > largestSliceType)
+            return std::nullopt;
+        const std::uint32_t type = sliceType % 5;
         return type == intra || type == switchingIntra;
     } catch (const Exceptions::BaseException&) {
         return std::nullopt;
@@ -116,8 +120,13 @@ std::optional<bool> isIntraPicture(ContainerTrack::HeaderCoding coding, const KL
         const std::uint8_t code = bytes[at + 3];
         if (coding == ContainerTrack::HeaderCoding::MPEG2Video) {
             // picture_start_code, then 10 bits of temporal_reference and 3 of picture_coding_type (ISO/IEC 13818-2).
-            if (code == MPEG2::PictureStartCode)
-                return (bytes[at + 5] >> mpeg2CodingTypeShift & mpeg2CodingTypeBits) == MPEG2::PictureHeader::I;
+            // A type that no picture has is damage, which the reading of the picture names where it meets it.
+            if (code == MPEG2::PictureStartCode) {
+                const unsigned type = bytes[at + 5] >> mpeg2CodingTypeShift & mpeg2CodingTypeBits;
+                if (type < MPEG2::PictureHeader::I || type > MPEG2::PictureHeader::B)
+                    return std::nullopt;
+                return type == MPEG2::PictureHeader::I;
+            }
         } else if ((code & avcTypeBits) == avcIDRSlice) {
             return true;
         } else if ((code & avcTypeBits) == avcSlice) {

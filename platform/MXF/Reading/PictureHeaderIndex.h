@@ -30,7 +30,7 @@ class ContentStorageReader;
 class FrameCursor;
 
 /// Whether the picture of an element can be decoded without those before it, as its own header tells: an I picture.
-/// Nothing where the header cannot be read.
+/// Nothing where the header cannot be read or gives a type that no picture has.
 std::optional<bool> isIntraPicture(ContainerTrack::HeaderCoding coding, const KLV::Value& value);
 
 /// The index entries of a track of long-GOP pictures as their own headers give them, for a file that has no index or

@@ -490,6 +490,19 @@ TEST(LongGOPCutOfAFileWhoseIndexContradictsItsPictures, IsRefusedNamingTheEditUn
                                  L"from others: the index contradicts the pictures");
         EXPECT_FALSE(std::filesystem::exists(target));
     }
+    // A key frame whose own header is damaged is no sign that the index is wrong: the failure tells the damage.
+    const std::string damaged = folder.file("damaged key frame.mxf");
+    writeFile(damaged, withPictureOfNoCodingType(source, 10).first);
+    HostJob job(damaged, folder.file("cut of damaged key frame.mxf"));
+    job.cut({17, 25}, {cutLength, 25});
+    try {
+        job.run();
+        ADD_FAILURE() << "the cut was not refused";
+    } catch (const Vantrel::Exceptions::MXFException& failure) {
+        const std::wstring message = failure.message();
+        EXPECT_NE(message.find(L"the picture coding type is unknown"), std::wstring::npos) << narrow(message);
+        EXPECT_EQ(message.find(L"the index contradicts"), std::wstring::npos) << narrow(message);
+    }
 }
 
 // At 30000/1001 a frame holds no whole number of samples, and a file counts them in the sequence 1602, 1601, 1602,
