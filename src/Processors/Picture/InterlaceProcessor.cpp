@@ -100,8 +100,9 @@ public:
 
     void write(DataIO::ElementUnit&& unit) override
     {
-        KIV_ENFORCE(!closed(), InvalidState, L"Can't write slice while sink is already closed");
-        m_processor.processElementUnit(std::move(unit));
+        // Dropped, as the queue itself drops it: a cut or an abort may close it while a picture is on its way.
+        if (!closed())
+            m_processor.processElementUnit(std::move(unit));
     }
 
     void close() override

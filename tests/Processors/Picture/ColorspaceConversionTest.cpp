@@ -68,6 +68,18 @@ TEST(ColorspaceConversion, ConvertsBarsBetweenTheMatricesAsFfmpegDoes)
     writePng(rec709, raster, "uyvy422", testing::TempDir() + "bars709.png");
 }
 
+TEST(ColorspaceConversion, DropsWhatItIsHandedOnceItsOutputIsClosed)
+{
+    // A cancel closes an encoder's queue at the cut, and an abort every queue, while the decoder in front of the
+    // converter may be handing it a picture: the job must end as the stop says, not fail.
+    const Processor_ptr processor = ColorspaceConversionProcessorFactory().createTransformProcessor(
+        emptySession(), L"Test", {}, track(COMPONENTORDER_UYVY_4220, ColorRec::Rec601),
+        track(COMPONENTORDER_UYVY_4220, ColorRec::Rec709));
+    ProcessorHarness harness(*processor);
+    harness.output().close();
+    EXPECT_EQ(harness.process({rec601Bars()}), Units{});
+}
+
 TEST(ColorspaceConversion, MakesRGBOfVideoLevelsWithThePrimariesOfTheRecommendation)
 {
     const Bytes yuv = rec601Bars();

@@ -86,6 +86,21 @@ TEST(InterlaceProcessor, WeavesPairsOfFramesWithTheFirstOnTheEvenLines)
     writePng(output[0], hd, "uyvy422", testing::TempDir() + "woven.png");
 }
 
+TEST(InterlaceProcessor, DropsWhatItIsHandedOnceItsOutputIsClosed)
+{
+    // A cancel closes an encoder's queue at the cut, and an abort every queue, while the decoder in front of the
+    // weaver may be handing it a picture: the job must end as the stop says, not fail.
+    for (const std::uint8_t layout : {FRAME_LAYOUT_MIXED_FIELDS, FRAME_LAYOUT_SINGLE_FIELD}) {
+        PictureTrackInfo_ptr target = interlaced25(layout);
+        if (layout == FRAME_LAYOUT_SINGLE_FIELD)
+            target->m_storedHeight = target->m_sampledHeight = target->m_displayHeight = 1080;
+        const Processor_ptr processor = create(InterlaceProcessorFactory(), progressive50(), target);
+        ProcessorHarness harness(*processor);
+        harness.output().close();
+        EXPECT_EQ(harness.process(alternating(4, 1920 * 1080 * 2)), Units{}) << int{layout};
+    }
+}
+
 TEST(InterlaceProcessor, KeepsOneFrameOfEachPairForASingleField)
 {
     // Topness 0 is legal and, like 1, keeps the earlier frame of each pair; passing all would double the duration.
