@@ -345,23 +345,31 @@ TYPED_TEST(CodecIteration, AbortFlushesAndClosesWithoutReadingOn)
 TEST(BaseEncoder, CodesNoMoreThanACutOfItsOutputKeepsAndDropsTheRestOfItsInput)
 {
     // A cancel ends the target's input after three units while ten wait for the encoder, which gives each frame two
-    // units late, as an encoder that looks ahead does. Coding the other seven would only delay the end.
-    Encoder encoder(picture());
-    const auto input = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
-    const auto output = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
-    for (const Bytes& unit : numberedUnits(10))
-        input->write(unitOf(unit));
-    input->close();
-    output->endAfter(3);
-    encoder.pullInput().registerInputTrackSource(0, input);
-    encoder.pushOutput().registerOutputTrackSink(0, output);
+    // units late, as an encoder that looks ahead does. Coding the other seven would only delay the end. A cancel that
+    // keeps all ten, as one that comes as the conversion ends, drops nothing on either side.
+    using End = DataIO::PushPullAdapter::End;
+    const struct {
+        std::uint64_t cut;
+        End input;
+    } cases[] = {{3, End::CUT_SHORT}, {10, End::CUT_WHOLE}};
+    for (const auto& [cut, inputEnd] : cases) {
+        Encoder encoder(picture());
+        const auto input = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
+        const auto output = std::make_shared<DataIO::PushPullAdapter>(1 << 20, 1);
+        for (const Bytes& unit : numberedUnits(10))
+            input->write(unitOf(unit));
+        input->close();
+        output->endAfter(cut);
+        encoder.pullInput().registerInputTrackSource(0, input);
+        encoder.pushOutput().registerOutputTrackSink(0, output);
 
-    runToEnd(encoder);
-    EXPECT_EQ(encoder.taken, 3u);
-    Units written;
-    while (!output->endOfStream())
-        written.push_back(bytesOf(*output->read()));
-    EXPECT_EQ(written, numberedUnits(3));
-    EXPECT_EQ(output->end(), DataIO::PushPullAdapter::End::CUT_WHOLE);
-    EXPECT_EQ(input->end(), DataIO::PushPullAdapter::End::CUT_SHORT);
+        runToEnd(encoder);
+        EXPECT_EQ(encoder.taken, cut);
+        Units written;
+        while (!output->endOfStream())
+            written.push_back(bytesOf(*output->read()));
+        EXPECT_EQ(written, numberedUnits(cut)) << cut;
+        EXPECT_EQ(output->end(), End::CUT_WHOLE) << cut;
+        EXPECT_EQ(input->end(), inputEnd) << cut;
+    }
 }
