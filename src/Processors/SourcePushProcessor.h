@@ -70,7 +70,9 @@ public:
     /// chain's set-up on and whenever the host changes it. Called from the chain's and the host's threads.
     virtual void setMemoryProfileMode(ChainProcessing::MemoryProfileMode) {}
 
-    // Growing media. These are called on the controller's threads while the source iterates.
+    // Growing media. These are called on the controller's threads while the source iterates, and where the host's wait
+    // is short, before it has opened its media: a source that cannot tell yet waits for nothing, is complete and gives
+    // no duration, as one of media that do not grow.
 
     /// Whether the source waits for its media to grow, which it last did less than `maximumWait` ago.
     virtual bool isWaiting(std::chrono::milliseconds maximumWait) = 0;

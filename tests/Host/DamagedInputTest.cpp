@@ -839,6 +839,25 @@ TEST_F(DamagedInput, AnAtomWhoseHeaderMetadataCannotBeReadIsRefusedNamingTheAtom
     }
 }
 
+TEST_F(DamagedInput, AWaitForGrowthShorterThanTheOpeningOfAClipsAtomsStopsTheJobAtWorst)
+{
+    // The controller asks whether the input grows once the wait has passed, which may be before a clip's atoms are
+    // open: the job is then stopped as for any input that does not grow, or converts, and never fails on the question.
+    const std::string whole = op1aClip({.coding = ClipCoding::MPEG2HD422, .frames = 8, .channels = 8});
+    const std::string clip = folder.file("Clip01");
+    HostJob atoms(whole, clip);
+    atoms.target().assetKind(AssetKind::ZUVO_MASTER_CLIP_MEDIA_ASSET);
+    atoms.target().metaFilePath(wide(clip).c_str());
+    atoms.complete();
+    const std::vector<std::string> atomFiles = filesIn(clip, ".mxf");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        HostJob job("", folder.file("back.mxf"));
+        readClip(job, clip, atomFiles, true);
+        job.hangInterval = 1;
+        EXPECT_NO_THROW(job.run());
+    }
+}
+
 TEST_F(DamagedInput, AMasterClipWhoseAtomIsCutAfterItsEssenceLosesNothing)
 {
     const std::string clip = folder.file("Clip01");

@@ -313,11 +313,13 @@ TEST_F(OpAtomSource, FindsTheLargestEditUnitOfTheKindsAskedFor)
     }
 }
 
-TEST_F(OpAtomSource, QuestionsBeforeThePreloadAreRefused)
+TEST_F(OpAtomSource, BeforeThePreloadItsMediaDoNotGrowAndItsOutputIsRefused)
 {
+    // The controller asks about growth once the host's wait has passed, which may come before the atoms are open.
     Reading reading(clip().description);
-    EXPECT_THROW_MESSAGE(reading.processor.isWaiting(std::chrono::milliseconds(1)), Exceptions::InvalidState,
-                         L"Calling isWaiting for a not even partially initialized MoravelOpAtomSourceProcessor");
+    EXPECT_FALSE(reading.processor.isWaiting(std::chrono::milliseconds(1)));
+    EXPECT_TRUE(reading.processor.isSourceComplete());
+    EXPECT_EQ(reading.processor.availableDuration(), std::nullopt);
     EXPECT_THROW_MESSAGE(reading.processor.outputAssetInfo(), Exceptions::InvalidState,
                          L"MoravelOpAtomSourceProcessor has not been preloaded yet.");
     EXPECT_THROW_MESSAGE(MoravelOpAtomSourceProcessor(L"Source", reading.session, nullptr), Exceptions::InvalidValue,

@@ -111,9 +111,10 @@ public:
     }
 
     bool initialized() const { return m_state.load() >= State::INITIALIZED; }
+    bool partlyInitialized() const { return m_state.load() >= State::INITIALIZED_ONLY_BASE_READERS; }
     void requirePartlyInitialized(const wchar_t* operation) const
     {
-        KIV_ENFORCE(m_state.load() >= State::INITIALIZED_ONLY_BASE_READERS, InvalidState,
+        KIV_ENFORCE(partlyInitialized(), InvalidState,
                     L"Calling " << operation << L" for a not even partially initialized MoravelOpAtomSourceProcessor");
     }
 
@@ -777,7 +778,8 @@ void MoravelOpAtomSourceProcessor::forceDetectBoundedEditUnitSize(const BoundsDe
 
 bool MoravelOpAtomSourceProcessor::isWaiting(std::chrono::milliseconds maximumWait)
 {
-    m_impl->requirePartlyInitialized(L"isWaiting");
+    if (!m_impl->partlyInitialized())
+        return false;
     KIV_ENFORCE(maximumWait.count() >= 0, InvalidValue,
                 L"Type size exceeded when converting signed to unsigned value.");
     const std::uint64_t threshold =
@@ -793,7 +795,8 @@ bool MoravelOpAtomSourceProcessor::isWaiting(std::chrono::milliseconds maximumWa
 
 bool MoravelOpAtomSourceProcessor::isSourceComplete() const
 {
-    m_impl->requirePartlyInitialized(L"isSourceComplete");
+    if (!m_impl->partlyInitialized())
+        return true;
     bool complete = true;
     m_impl->forEachReader([&](MoravelOpAtomEssenceReader& reader) { complete = complete && reader.isComplete(); });
     return complete;
@@ -842,7 +845,8 @@ std::chrono::milliseconds MoravelOpAtomSourceProcessor::timeSinceLastSeenGrowing
 
 std::optional<Rational64> MoravelOpAtomSourceProcessor::availableDuration() const
 {
-    m_impl->requirePartlyInitialized(L"availableDuration");
+    if (!m_impl->partlyInitialized())
+        return std::nullopt;
     Rational64 duration = Core::s_timelineEnd;
     m_impl->forEachReader(
         [&](MoravelOpAtomEssenceReader& reader) { duration = std::min(duration, reader.availableDuration()); });
