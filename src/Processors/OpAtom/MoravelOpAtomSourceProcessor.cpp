@@ -380,7 +380,6 @@ MoravelOpAtomSourceProcessor::Impl::Promise MoravelOpAtomSourceProcessor::Impl::
     return {units, Core::convertUnitsToSeconds(units, track.reader->editRate())};
 }
 
-/// A null slice when the track has ended, or the waiting for it was aborted.
 Slice MoravelOpAtomSourceProcessor::Impl::readNamingTheAtom(ReaderAndSink& track) const
 {
     try {
@@ -406,6 +405,7 @@ void MoravelOpAtomSourceProcessor::Impl::rethrowNamingTheAtom(const ReaderAndSin
     Kiv::Exceptions::rethrowNamingTheFile(atom);
 }
 
+/// A null slice when the track has ended, or the waiting for it was aborted.
 Slice MoravelOpAtomSourceProcessor::Impl::read(ReaderAndSink& track) const
 {
     MoravelOpAtomEssenceReader& reader = *track.reader;
