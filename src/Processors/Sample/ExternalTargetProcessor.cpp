@@ -132,16 +132,23 @@ public:
     /// The end of the media: the host's queues keep what they hold for it, whatever stop comes later.
     void finishOutput()
     {
-        const std::lock_guard lock(m_endMutex);
+        {
+            const std::lock_guard lock(m_endMutex);
+            m_finished = !m_stopped;
+        }
         closeOutput();
-        m_finished = true;
     }
 
     /// A stop clears the host's queues, so that no write stays blocked, but only until the target has finished.
+    /// Neither holds the lock while it calls the host, whose sinks may wait on a thread of its own that stops the job.
     void stopOutput()
     {
-        const std::lock_guard lock(m_endMutex);
-        if (!m_finished)
+        bool beforeTheEnd = false;
+        {
+            const std::lock_guard lock(m_endMutex);
+            m_stopped = beforeTheEnd = !m_finished;
+        }
+        if (beforeTheEnd)
             m_outputAsset.abort();
     }
 
@@ -195,8 +202,10 @@ public:
     Core::SharedPtr<SampleBasedOutputAsset> m_resultingAsset;
     const SampleBasedOutputAsset& m_outputAsset;
     std::atomic<bool> m_aborted = false;
+    /// Which came first of the target's end and a stop: whichever it is, the other leaves the host's queues to it.
     std::mutex m_endMutex;
     bool m_finished = false;
+    bool m_stopped = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<std::int32_t> m_writesInProgress = 0;
     bool m_sourcesChecked = false;
