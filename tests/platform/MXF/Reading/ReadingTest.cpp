@@ -347,7 +347,11 @@ TEST(MxfReading, AFileThatIsCutShortGoesOnWhenTheRestArrives)
         whole.essence().changeMasterEditRate(25);
         const Tracks expected = whole.readAll();
         const std::uint64_t metadataEnd = whole.reader.headerPartition()->headerMetadataEnd();
-        for (const std::uint64_t size : {0ul, 10ul, 60ul, 600ul, metadataEnd / 2})
+        // Some of the header pack's length field, or all of it and not yet the rest of the pack, is no damage.
+        std::set<std::uint64_t> early{0, 10, 60, 600, metadataEnd / 2};
+        for (std::uint64_t size = KLV::keySize; size < 100; ++size)
+            early.insert(size);
+        for (const std::uint64_t size : early)
             EXPECT_THROW(FileInMemory(whole.source.bytes, size), Exceptions::NotEnoughData) << size;
 
         std::set<std::uint64_t> sizes;
