@@ -603,6 +603,26 @@ TEST_F(Caches, APatchIsWrittenBackAloneFromAnAlignedOffset)
     EXPECT_EQ(m_file->bytes, expected);
 }
 
+TEST_F(Caches, ForgettingWritesBackWhatThePagesHoldAndThenReadsWhatWasWrittenPastThem)
+{
+    std::string expected = m_file->bytes = randomBytes(20'000);
+    PageCache cache(m_file, m_file, 4096, 0, 2);
+    put(cache, 5000, "abc");
+    cache.seek(9000);
+    EXPECT_EQ(readSome(cache, 10), expected.substr(9000, 10));
+    cache.forget();
+    EXPECT_EQ(m_file->bytes, expected.replace(5000, 3, "abc"));
+
+    // A write past the cache, such as the edit's to the system items, is neither hidden nor written over.
+    put(*m_file, 9002, "xyz");
+    put(*m_file, 5100, "uvw");
+    cache.seek(9000);
+    EXPECT_EQ(readSome(cache, 10), expected.replace(9002, 3, "xyz").substr(9000, 10));
+    put(cache, 5000, "def");
+    cache.finish();
+    EXPECT_EQ(m_file->bytes, expected.replace(5100, 3, "uvw").replace(5000, 3, "def"));
+}
+
 TEST_F(Caches, AGrowingSourceIsToppedUpAndItsPaddingNeverRead)
 {
     for (const auto& sink : {std::shared_ptr<MemoryFile>(), m_file}) {
