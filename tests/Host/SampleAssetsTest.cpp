@@ -19,7 +19,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -770,86 +769,6 @@ TEST_F(SampleAssets, AHostHearsOfThePushedUnitsAsTheyAreWrittenNotAtTheHangInter
     EXPECT_TRUE(heard);
     EXPECT_THAT(job.states, testing::Not(testing::Contains(static_cast<int>(ProcessingState::STALLED_IN_READER))));
     EXPECT_EQ(job.progress.back(), 6u);
-}
-
-TEST_F(SampleAssets, AStopOnceTheRunHasCompletedLeavesTheHostEveryUnitToRead)
-{
-    // An abort once the run had returned emptied the queues that the host had not read yet: the run said complete,
-    // and the host read a stream that ended early.
-    struct HoldingHost final : IMediaAssetDescriptionListener {
-        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
-        {
-            for (std::size_t track = 0; track < asset->trackCount(); ++track)
-                sources.push_back(asset->trackSource(track));
-        }
-        ISampleBasedPullOutputAsset* asset = nullptr;
-        std::vector<IQVSource_ptr> sources;
-    };
-    HostJob job(sourceClip(3));
-    const auto host = Core::makeShared<HoldingHost>();
-    host->asset = &job.job.setupSampleBasedPullTarget(host);
-    ASSERT_EQ(job.run(), Result::CONVERSION_COMPLETED);
-    job.manager().abort();
-    job.manager().cancel();
-    ASSERT_EQ(host->sources.size(), 3u);
-    for (const IQVSource_ptr& source : host->sources) {
-        std::size_t units = 0;
-        while (source->readUnit())
-            ++units;
-        EXPECT_EQ(units, 3u);
-        EXPECT_TRUE(source->endOfStream());
-    }
-}
-
-TEST_F(SampleAssets, AStopThatAHostsThreadMakesWhileTheTargetClosesItsSinksReturnsAtOnce)
-{
-    // A host whose last close waits on a thread of its own that stops the job, as a host's window that is stopping it
-    // must answer before a sink can close: the target held its end's lock over the close, so that the stop waited
-    // for the close and the close for the stop.
-    struct StoppingSink final : IQVSink {
-        bool closed() const override { return m_closed; }
-        void close() override
-        {
-            if (!m_closing.exchange(true)) {
-                // Kept past the close, which must not wait for the stop once the stop has not returned.
-                m_stop = std::async(std::launch::async, [this] { manager->abort(); });
-                stopReturned = m_stop.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-            }
-            m_closed = true;
-        }
-        void writeUnit(QVElementUnit unit) override { units.push_back(std::move(unit)); }
-        ChainProcessing::ChainManager* manager = nullptr;
-        std::vector<QVElementUnit> units;
-        std::atomic<bool> stopReturned = false;
-
-    private:
-        std::atomic<bool> m_closing = false;
-        std::atomic<bool> m_closed = false;
-        std::future<void> m_stop;
-    };
-    struct StoppingHost final : IMediaAssetDescriptionListener {
-        void onMediaAssetDescriptionUpdated(const unsigned char*, std::size_t) override
-        {
-            for (std::size_t track = 0; track < asset->trackCount(); ++track) {
-                sinks.push_back(Core::makeShared<StoppingSink>());
-                sinks.back()->manager = manager;
-                asset->setTrackSink(track, sinks.back());
-            }
-        }
-        ISampleBasedPushOutputAsset* asset = nullptr;
-        ChainProcessing::ChainManager* manager = nullptr;
-        std::vector<Core::SharedPtr<StoppingSink>> sinks;
-    } host;
-    HostJob job(sourceClip(3, 1));
-    host.asset = &job.job.setupSampleBasedPushTarget(Core::SharedPtr<StoppingHost>(&host, false));
-    host.manager = &job.manager();
-    job.run();
-    ASSERT_EQ(host.sinks.size(), 2u);
-    EXPECT_TRUE(host.sinks[0]->stopReturned);
-    for (const Core::SharedPtr<StoppingSink>& sink : host.sinks) {
-        EXPECT_TRUE(sink->closed());
-        EXPECT_EQ(sink->units.size(), 3u);
-    }
 }
 
 TEST_F(SampleAssets, AnOutputThatTheHostDoesNotReadWaitsForIt)

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace Vantrel::Processors::Sample {
@@ -129,29 +128,6 @@ public:
         sink->write(std::move(unit));
     }
 
-    /// The end of the media: the host's queues keep what they hold for it, whatever stop comes later.
-    void finishOutput()
-    {
-        {
-            const std::lock_guard lock(m_endMutex);
-            m_finished = !m_stopped;
-        }
-        closeOutput();
-    }
-
-    /// A stop clears the host's queues, so that no write stays blocked, but only until the target has finished.
-    /// Neither holds the lock while it calls the host, whose sinks may wait on a thread of its own that stops the job.
-    void stopOutput()
-    {
-        bool beforeTheEnd = false;
-        {
-            const std::lock_guard lock(m_endMutex);
-            m_stopped = beforeTheEnd = !m_finished;
-        }
-        if (beforeTheEnd)
-            m_outputAsset.abort();
-    }
-
     void closeOutput() const
     {
         for (const SourceProcessingInfo& info : m_infos) {
@@ -202,10 +178,6 @@ public:
     Core::SharedPtr<SampleBasedOutputAsset> m_resultingAsset;
     const SampleBasedOutputAsset& m_outputAsset;
     std::atomic<bool> m_aborted = false;
-    /// Which came first of the target's end and a stop: whichever it is, the other leaves the host's queues to it.
-    std::mutex m_endMutex;
-    bool m_finished = false;
-    bool m_stopped = false;
     std::atomic<std::uint64_t> m_processedEditUnits = 0;
     std::atomic<std::int32_t> m_writesInProgress = 0;
     bool m_sourcesChecked = false;
@@ -261,14 +233,14 @@ bool ExternalTargetProcessor::nextIteration()
     if (wrote)
         ++impl.m_processedEditUnits;
     if (!more)
-        impl.finishOutput();
+        impl.closeOutput();
     return more;
 }
 
 bool ExternalTargetProcessor::attemptToAbort()
 {
     m_impl->m_aborted.exchange(true);
-    m_impl->stopOutput();
+    m_impl->m_outputAsset.abort();
     return true;
 }
 
