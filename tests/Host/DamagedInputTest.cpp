@@ -647,6 +647,29 @@ void cutShort(const std::string& file, std::size_t percent)
     writeFile(file, bytes.substr(0, bytes.size() * percent / 100));
 }
 
+/// The composition and the first track file of an IMF package of five ProRes frames that a job writes into `package`.
+struct WrittenPackage {
+    std::wstring cpl;
+    std::wstring firstTrackFile;
+};
+
+WrittenPackage proResPackage(const TempDirectory& folder, const std::string& package)
+{
+    std::filesystem::create_directory(package);
+    HostJob packaging(withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
+                                                   .frames = 5,
+                                                   .bits = 24,
+                                                   .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
+                                                              "-color_trc bt709 -colorspace bt709 -color_range tv "
+                                                              "-profile:v 3"}),
+                                         folder.file("withSource.mxf")),
+                      package);
+    packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
+    packaging.complete();
+    const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
+    return {written.metaFilePath(), written.mediaFilePath(0)};
+}
+
 TEST_F(DamagedInput, AnAtomCutShortFailsAfterOneWaitAndATrackFileAtOnceNamingWhatItHolds)
 {
     const ScopedFeature imf{Utilities::Features::ENABLE_IMF};
@@ -716,24 +739,13 @@ TEST_F(DamagedInput, AnAtomCutShortFailsAfterOneWaitAndATrackFileAtOnceNamingWha
 
     // A package whose picture track file lost its last picture and footer.
     const std::string package = folder.file("package");
-    std::filesystem::create_directory(package);
-    HostJob packaging(withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
-                                                   .frames = 5,
-                                                   .bits = 24,
-                                                   .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
-                                                              "-color_trc bt709 -colorspace bt709 -color_range tv "
-                                                              "-profile:v 3"}),
-                                         folder.file("withSource.mxf")),
-                      package);
-    packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
-    packaging.complete();
-    const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
+    const WrittenPackage written = proResPackage(folder, package);
     const auto readPackage = [&] {
         HostJob fromPackage("", folder.file("fromPackage.mxf"));
         FileBasedAsset& packageInput = fromPackage.job.setupFileBasedInput();
         packageInput.assetKind(AssetKind::IMF_MEDIA_ASSET);
-        packageInput.metaFilePath(written.metaFilePath());
-        packageInput.pushBackMediaFilePath(written.mediaFilePath(0));
+        packageInput.metaFilePath(written.cpl.c_str());
+        packageInput.pushBackMediaFilePath(written.firstTrackFile.c_str());
         return lossReported(fromPackage);
     };
     // A package is delivered whole: a track file that ends early is cut short, and not waited for as a file that may
@@ -978,18 +990,7 @@ TEST_F(DamagedInput, AFailureOfTheUnitsOfOneFileOfAClipOrAPackageNamesThatFile)
     writeFile(pictures, withDamagedPictureStart(pictures, 5));
 
     const std::string package = folder.file("package");
-    std::filesystem::create_directory(package);
-    HostJob packaging(withPhysicalSource(op1aClip({.coding = ClipCoding::ProRes,
-                                                   .frames = 5,
-                                                   .bits = 24,
-                                                   .options = "-s 1920x1080 -aspect 16:9 -color_primaries bt709 "
-                                                              "-color_trc bt709 -colorspace bt709 -color_range tv "
-                                                              "-profile:v 3"}),
-                                         folder.file("withSource.mxf")),
-                      package);
-    packaging.target().assetKind(AssetKind::IMF_MEDIA_ASSET);
-    packaging.complete();
-    const auto& written = dynamic_cast<const FileBasedAsset&>(*packaging.manager().result().outputMediaAsset(0));
+    const WrittenPackage written = proResPackage(folder, package);
     // The frame identifier of the fourth ProRes frame.
     const std::string trackFile = package + "/v000000.mxf";
     std::string bytes = readFile(trackFile);
@@ -1019,8 +1020,8 @@ TEST_F(DamagedInput, AFailureOfTheUnitsOfOneFileOfAClipOrAPackageNamesThatFile)
         if (row.fromPackage) {
             FileBasedAsset& input = job.job.setupFileBasedInput();
             input.assetKind(AssetKind::IMF_MEDIA_ASSET);
-            input.metaFilePath(written.metaFilePath());
-            input.pushBackMediaFilePath(written.mediaFilePath(0));
+            input.metaFilePath(written.cpl.c_str());
+            input.pushBackMediaFilePath(written.firstTrackFile.c_str());
         } else {
             readClip(job, clip, atomFiles, true);
         }
